@@ -20,7 +20,9 @@ void CriticalSectionLeave(CriticalSection* cs);
 // Recursive mutex that tracks its owning thread and recursion count. A named one
 // is shared with other processes through a lock file held with flock.
 struct Mutex;
+// A name already open in this process gives the same mutex, not owned anew.
 Mutex* MutexCreate(int initiallyOwned, const char* name);  // null on failure
+// Never releases a mutex that another thread owns.
 void MutexDestroy(Mutex* mutex);
 // ms of -1 (or WaitForever) waits without limit. WaitSignalled when owned, else WaitTimedOut / WaitFailed.
 int MutexWait(Mutex* mutex, int32_t ms);
@@ -31,6 +33,7 @@ int MutexBusy(Mutex* mutex);     // 1 when a wait of 0 ms times out
 // semaphore, with the maximum kept here.
 struct Semaphore;
 Semaphore* SemaphoreCreate(int32_t initialCount, int32_t maximumCount, const char* name);  // null on failure
+// Threads still blocked in a wait keep the object alive until they leave.
 void SemaphoreClose(Semaphore* semaphore);
 int SemaphoreRelease(Semaphore* semaphore, int32_t count);  // 1, or 0 when past the maximum
 int SemaphoreWait(Semaphore* semaphore, int32_t ms);        // 0 taken, 258 timed out, -1 failed
