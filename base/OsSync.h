@@ -27,7 +27,7 @@ void MutexDestroy(Mutex* mutex);
 // ms of -1 (or WaitForever) waits without limit. WaitSignalled when owned, else WaitTimedOut / WaitFailed.
 int MutexWait(Mutex* mutex, int32_t ms);
 int MutexRelease(Mutex* mutex);  // 1 released one level, 0 when the caller is not the owner
-int MutexBusy(Mutex* mutex);     // 1 when a wait of 0 ms times out
+int MutexBusy(Mutex* mutex);     // 1 when a wait of 0 ms would time out; ownership is left as it was
 
 // Counting semaphore with a maximum count; a named one is a POSIX named
 // semaphore, with the maximum kept here.
@@ -35,7 +35,7 @@ struct Semaphore;
 Semaphore* SemaphoreCreate(int32_t initialCount, int32_t maximumCount, const char* name);  // null on failure
 // Threads still blocked in a wait keep the object alive until they leave.
 void SemaphoreClose(Semaphore* semaphore);
-int SemaphoreRelease(Semaphore* semaphore, int32_t count);  // 1, or 0 when past the maximum
+int SemaphoreRelease(Semaphore* semaphore, int32_t count);  // 1, or 0 when count < 1 or past the maximum
 int SemaphoreWait(Semaphore* semaphore, int32_t ms);        // 0 taken, 258 timed out, -1 failed
 
 // Manual-reset event with its own guard mutex. A Set releases every thread

@@ -105,16 +105,26 @@ TEST(Event, SetReleasesAThreadBlockedWithoutLimit) {
 
 TEST(Event, OneSetOnAnAutoResetEventReleasesEveryBlockedThread) {
   Kelvo_Event event(0, 0);
+  Stopwatch setAt;
   constexpr int kWaiters = 4;
   std::vector<int> results(kWaiters, -2);
+  std::vector<int64_t> waited(kWaiters, 0);
   std::vector<std::unique_ptr<TestThread>> waiters;
   for (int i = 0; i < kWaiters; ++i) {
-    waiters.push_back(std::make_unique<TestThread>([&, i] { results[i] = event.Wait(10000); }));
+    waiters.push_back(std::make_unique<TestThread>([&, i] {
+      results[i] = event.Wait(20000);
+      waited[i] = setAt.Milliseconds();
+    }));
   }
   for (auto& waiter : waiters) ASSERT_TRUE(waiter->WaitUntilBlocked());
+  setAt = Stopwatch();
   event.Set();
   for (auto& waiter : waiters) waiter->Join();
-  for (int result : results) EXPECT_EQ(result, kSignalled);
+  for (int i = 0; i < kWaiters; ++i) {
+    EXPECT_EQ(results[i], kSignalled) << i;
+    // Released by the Set itself, not by running into the limit.
+    EXPECT_LT(waited[i], 5000) << i;
+  }
   EXPECT_EQ(event.Wait(0), kTimedOut);
 }
 
@@ -131,7 +141,7 @@ TEST(Event, SetThenResetStillReleasesABlockedThread) {
 
 // A Set that races a timing-out Wait is seen exactly once: by that Wait or by the next.
 TEST(Event, SetDuringATimeOutIsNeitherLostNorTakenTwice) {
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 400; ++round) {
     Kelvo_Event event(0, 0);
     std::atomic<bool> go{false};
     int result = -2;
@@ -141,9 +151,9 @@ TEST(Event, SetDuringATimeOutIsNeitherLostNorTakenTwice) {
     });
     while (!go) {
     }
-    // Spread the Set over the time-out, from well before to just after.
+    // Spread the Set over the last part of the 2 ms wait and just past it.
     const Stopwatch sinceStart;
-    while (sinceStart.Microseconds() < round % 30 * 100) {
+    while (sinceStart.Microseconds() < 1500 + round % 20 * 50) {
     }
     event.Set();
     waiter.join();

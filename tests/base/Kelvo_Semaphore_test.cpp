@@ -93,16 +93,25 @@ TEST_P(SemaphoreTest, PostReleasesBlockedWaiters) {
   Kelvo_Semaphore semaphore;
   ASSERT_EQ(semaphore.Init(0, 2, Name()), 1);
   int results[2] = {-2, -2};
-  const int waits[2] = {-1, 10000};
+  int64_t waited[2] = {0, 0};
+  const int waits[2] = {-1, 20000};
+  Stopwatch postedAt;
   std::vector<std::unique_ptr<TestThread>> waiters;
   for (int i = 0; i < 2; ++i) {
-    waiters.push_back(std::make_unique<TestThread>([&, i] { results[i] = semaphore.Wait(waits[i]); }));
+    waiters.push_back(std::make_unique<TestThread>([&, i] {
+      results[i] = semaphore.Wait(waits[i]);
+      waited[i] = postedAt.Milliseconds();
+    }));
   }
   for (auto& waiter : waiters) ASSERT_TRUE(waiter->WaitUntilBlocked());
+  postedAt = Stopwatch();
   EXPECT_EQ(semaphore.Post(2), 1);
   for (auto& waiter : waiters) waiter->Join();
-  EXPECT_EQ(results[0], kTaken);
-  EXPECT_EQ(results[1], kTaken);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(results[i], kTaken) << i;
+    // Released by the Post itself, not by running into the limit.
+    EXPECT_LT(waited[i], 5000) << i;
+  }
   EXPECT_EQ(semaphore.Wait(0), kTimedOut);
 }
 
