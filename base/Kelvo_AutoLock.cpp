@@ -2,22 +2,22 @@
 
 #include "Kelvo_BaseLock.h"
 
-Kelvo_AutoLock::Kelvo_AutoLock(Kelvo_BaseLock* lock) : lock_(lock) {
-  if (lock_ != nullptr) lock_->Lock();
+Kelvo_AutoLock::Kelvo_AutoLock(Kelvo_BaseLock* lock) : m_lock(lock) {
+  if (m_lock != nullptr) m_lock->Lock();
 }
 
 Kelvo_AutoLock::~Kelvo_AutoLock() {
-  if (lock_ != nullptr) lock_->Unlock();
+  if (m_lock != nullptr) m_lock->Unlock();
 }
 
 void Kelvo_AutoLock::Lock() {}
 
 void Kelvo_AutoLock::Unlock() {
-  if (lock_ != nullptr) lock_->Unlock();
-  lock_ = nullptr;
+  if (m_lock != nullptr) m_lock->Unlock();
+  m_lock = nullptr;
 }
 
 Kelvo_AutoLock& Kelvo_AutoLock::operator=(const Kelvo_AutoLock& other) {
-  lock_ = other.lock_;
+  m_lock = other.m_lock;
   return *this;
 }

@@ -18,5 +18,5 @@ class Kelvo_AutoLock {
   Kelvo_AutoLock(const Kelvo_AutoLock&) = delete;
 
  private:
-  Kelvo_BaseLock* lock_;  // borrowed
+  Kelvo_BaseLock* m_lock;  // borrowed
 };

@@ -18,21 +18,21 @@ int32_t WrappingAdd(int32_t a, int32_t b) {
 
 }  // namespace
 
-Kelvo_Counter::Kelvo_Counter() : state_(new (std::nothrow) State) {}
+Kelvo_Counter::Kelvo_Counter() : m_state(new (std::nothrow) State) {}
 
-Kelvo_Counter::~Kelvo_Counter() { delete state_; }
+Kelvo_Counter::~Kelvo_Counter() { delete m_state; }
 
 int32_t Kelvo_Counter::Get() const {
-  if (state_ == nullptr) return 0;
-  Kelvo_AutoLock hold(&state_->lock);
-  return state_->value;
+  if (m_state == nullptr) return 0;
+  Kelvo_AutoLock hold(&m_state->lock);
+  return m_state->value;
 }
 
 int32_t Kelvo_Counter::Set(int32_t v) {
-  if (state_ == nullptr) return 0;
-  Kelvo_AutoLock hold(&state_->lock);
-  state_->value = v;
-  return state_->value;
+  if (m_state == nullptr) return 0;
+  Kelvo_AutoLock hold(&m_state->lock);
+  m_state->value = v;
+  return m_state->value;
 }
 
 int32_t Kelvo_Counter::Inc() { return Add(1); }
@@ -40,10 +40,10 @@ int32_t Kelvo_Counter::Inc() { return Add(1); }
 int32_t Kelvo_Counter::Dec() { return Add(-1); }
 
 int32_t Kelvo_Counter::Add(int n) {
-  if (state_ == nullptr) return 0;
-  Kelvo_AutoLock hold(&state_->lock);
-  state_->value = WrappingAdd(state_->value, n);
-  return state_->value;
+  if (m_state == nullptr) return 0;
+  Kelvo_AutoLock hold(&m_state->lock);
+  m_state->value = WrappingAdd(m_state->value, n);
+  return m_state->value;
 }
 
 int Kelvo_Counter::operator=(int v) {

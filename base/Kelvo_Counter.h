@@ -19,5 +19,5 @@ class Kelvo_Counter {
 
  private:
   struct State;
-  State* state_;
+  State* m_state;
 };

@@ -11,28 +11,28 @@ struct Kelvo_Event::State {
   OsLayer::Event* event = nullptr;  // starts unsignalled even when the flag starts set
 };
 
-Kelvo_Event::Kelvo_Event(int manualReset, int initialState, const char*) : state_(new (std::nothrow) State) {
-  if (state_ == nullptr) return;
-  state_->signalled = initialState != 0 ? 1 : 0;
-  state_->manualReset = manualReset != 0 ? 1 : 0;
-  state_->event = OsLayer::EventCreate();
+Kelvo_Event::Kelvo_Event(int manualReset, int initialState, const char*) : m_state(new (std::nothrow) State) {
+  if (m_state == nullptr) return;
+  m_state->signalled = initialState != 0 ? 1 : 0;
+  m_state->manualReset = manualReset != 0 ? 1 : 0;
+  m_state->event = OsLayer::EventCreate();
 }
 
 Kelvo_Event::~Kelvo_Event() {
-  if (state_ != nullptr) OsLayer::EventDestroy(state_->event);
-  delete state_;
+  if (m_state != nullptr) OsLayer::EventDestroy(m_state->event);
+  delete m_state;
 }
 
 int Kelvo_Event::Set() {
-  if (state_ == nullptr || state_->event == nullptr) return 0;
-  OsLayer::Event* event = state_->event;
+  if (m_state == nullptr || m_state->event == nullptr) return 0;
+  OsLayer::Event* event = m_state->event;
   OsLayer::EventLockGuard(event);
   int result;
-  if (state_->signalled != 0) {
+  if (m_state->signalled != 0) {
     OsLayer::EventSetLocked(event);
     result = 0;
   } else {
-    state_->signalled = 1;
+    m_state->signalled = 1;
     result = OsLayer::EventSetLocked(event);
   }
   OsLayer::EventUnlockGuard(event);
@@ -40,22 +40,22 @@ int Kelvo_Event::Set() {
 }
 
 int Kelvo_Event::Reset() {
-  if (state_ == nullptr || state_->event == nullptr) return 0;
-  OsLayer::Event* event = state_->event;
+  if (m_state == nullptr || m_state->event == nullptr) return 0;
+  OsLayer::Event* event = m_state->event;
   OsLayer::EventLockGuard(event);
-  state_->signalled = 0;
+  m_state->signalled = 0;
   const int result = OsLayer::EventResetLocked(event);
   OsLayer::EventUnlockGuard(event);
   return result;
 }
 
 int Kelvo_Event::Wait(uint32_t ms) {
-  if (state_ == nullptr || state_->event == nullptr) return OsLayer::WaitFailed;
-  OsLayer::Event* event = state_->event;
+  if (m_state == nullptr || m_state->event == nullptr) return OsLayer::WaitFailed;
+  OsLayer::Event* event = m_state->event;
   OsLayer::EventLockGuard(event);
-  if (state_->signalled != 0) {
-    if (state_->manualReset == 0) {
-      state_->signalled = 0;
+  if (m_state->signalled != 0) {
+    if (m_state->manualReset == 0) {
+      m_state->signalled = 0;
       OsLayer::EventResetLocked(event);
     }
     OsLayer::EventUnlockGuard(event);
@@ -63,12 +63,12 @@ int Kelvo_Event::Wait(uint32_t ms) {
   }
   // Waiting releases the guard and takes it back before the result is looked at.
   const int result = OsLayer::EventWaitLocked(event, ms);
-  if (state_->manualReset == 0 && result == OsLayer::WaitSignalled) {
+  if (m_state->manualReset == 0 && result == OsLayer::WaitSignalled) {
     OsLayer::EventResetLocked(event);
-    state_->signalled = 0;
+    m_state->signalled = 0;
   }
   OsLayer::EventUnlockGuard(event);
   return result;
 }
 
-OsLayer::Event* Kelvo_Event::GetHandle() { return state_ != nullptr ? state_->event : nullptr; }
+OsLayer::Event* Kelvo_Event::GetHandle() { return m_state != nullptr ? m_state->event : nullptr; }

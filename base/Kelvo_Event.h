@@ -28,5 +28,5 @@ class Kelvo_Event : public Kelvo_BaseEvent {
 
  private:
   struct State;
-  State* state_;
+  State* m_state;
 };

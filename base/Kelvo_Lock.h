@@ -18,5 +18,5 @@ class Kelvo_Lock : public Kelvo_BaseLock {
   Kelvo_Lock& operator=(const Kelvo_Lock&) = delete;
 
  private:
-  OsLayer::CriticalSection* section_;
+  OsLayer::CriticalSection* m_section;
 };

@@ -10,35 +10,35 @@ struct Kelvo_Mutex::State {
   uint8_t valid = 0;
 };
 
-Kelvo_Mutex::Kelvo_Mutex() : state_(new (std::nothrow) State) {}
+Kelvo_Mutex::Kelvo_Mutex() : m_state(new (std::nothrow) State) {}
 
 Kelvo_Mutex::~Kelvo_Mutex() {
-  if (state_ != nullptr) OsLayer::MutexDestroy(state_->handle);
-  delete state_;
+  if (m_state != nullptr) OsLayer::MutexDestroy(m_state->handle);
+  delete m_state;
 }
 
 int Kelvo_Mutex::Init(int initialOwner, const char* name) {
-  if (state_ == nullptr) return 0;
+  if (m_state == nullptr) return 0;
   // A second Init lets the previous mutex go first, as the destructor would.
-  OsLayer::MutexDestroy(state_->handle);
-  state_->handle = OsLayer::MutexCreate(initialOwner, name);
-  state_->valid = state_->handle != nullptr ? 1 : 0;
-  return state_->valid;
+  OsLayer::MutexDestroy(m_state->handle);
+  m_state->handle = OsLayer::MutexCreate(initialOwner, name);
+  m_state->valid = m_state->handle != nullptr ? 1 : 0;
+  return m_state->valid;
 }
 
-int Kelvo_Mutex::IsValid() { return state_ != nullptr ? state_->valid : 0; }
+int Kelvo_Mutex::IsValid() { return m_state != nullptr ? m_state->valid : 0; }
 
 int Kelvo_Mutex::Lock(int ms) {
-  if (state_ == nullptr || state_->handle == nullptr) return 0;
-  return OsLayer::MutexWait(state_->handle, ms) == OsLayer::WaitSignalled ? 1 : 0;
+  if (m_state == nullptr || m_state->handle == nullptr) return 0;
+  return OsLayer::MutexWait(m_state->handle, ms) == OsLayer::WaitSignalled ? 1 : 0;
 }
 
 int Kelvo_Mutex::Unlock() {
-  if (state_ == nullptr || state_->handle == nullptr) return 0;
-  return OsLayer::MutexRelease(state_->handle);
+  if (m_state == nullptr || m_state->handle == nullptr) return 0;
+  return OsLayer::MutexRelease(m_state->handle);
 }
 
 int Kelvo_Mutex::IsLocked() {
-  if (state_ == nullptr || state_->handle == nullptr) return 0;
-  return OsLayer::MutexBusy(state_->handle);
+  if (m_state == nullptr || m_state->handle == nullptr) return 0;
+  return OsLayer::MutexBusy(m_state->handle);
 }

@@ -22,5 +22,5 @@ class Kelvo_Mutex {
 
  private:
   struct State;
-  State* state_;
+  State* m_state;
 };

@@ -20,32 +20,32 @@ void LetGo(OsLayer::Semaphore* handle) {
 
 }  // namespace
 
-Kelvo_Semaphore::Kelvo_Semaphore() : state_(new (std::nothrow) State) {}
+Kelvo_Semaphore::Kelvo_Semaphore() : m_state(new (std::nothrow) State) {}
 
 Kelvo_Semaphore::~Kelvo_Semaphore() {
-  if (state_ != nullptr) LetGo(state_->handle);
-  delete state_;
+  if (m_state != nullptr) LetGo(m_state->handle);
+  delete m_state;
 }
 
 int Kelvo_Semaphore::Init(int initialCount, int maximumCount, const char* name) {
-  if (state_ == nullptr) return 0;
+  if (m_state == nullptr) return 0;
   // A second Init lets the previous semaphore go first, as the destructor would.
-  LetGo(state_->handle);
-  state_->handle = OsLayer::SemaphoreCreate(initialCount, maximumCount, name);
-  state_->valid = state_->handle != nullptr ? 1 : 0;
-  return state_->valid;
+  LetGo(m_state->handle);
+  m_state->handle = OsLayer::SemaphoreCreate(initialCount, maximumCount, name);
+  m_state->valid = m_state->handle != nullptr ? 1 : 0;
+  return m_state->valid;
 }
 
 int Kelvo_Semaphore::Post(int n) {
-  if (state_ == nullptr || state_->handle == nullptr) return 0;
-  return OsLayer::SemaphoreRelease(state_->handle, n);
+  if (m_state == nullptr || m_state->handle == nullptr) return 0;
+  return OsLayer::SemaphoreRelease(m_state->handle, n);
 }
 
 int Kelvo_Semaphore::Wait(int ms) {
-  if (state_ == nullptr || state_->handle == nullptr) return OsLayer::WaitFailed;
+  if (m_state == nullptr || m_state->handle == nullptr) return OsLayer::WaitFailed;
   // The handle is copied first: the destructor may run while this thread is blocked.
-  OsLayer::Semaphore* handle = state_->handle;
+  OsLayer::Semaphore* handle = m_state->handle;
   return OsLayer::SemaphoreWait(handle, ms);
 }
 
-int Kelvo_Semaphore::IsValid() { return state_ != nullptr ? state_->valid : 0; }
+int Kelvo_Semaphore::IsValid() { return m_state != nullptr ? m_state->valid : 0; }

@@ -21,5 +21,5 @@ class Kelvo_Semaphore {
 
  private:
   struct State;
-  State* state_;
+  State* m_state;
 };
