@@ -8,9 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
-#include <deque>
+#include <forward_list>
 #include <mutex>
 #include <string>
 
@@ -20,50 +19,77 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-void CopyOut(const char* from, size_t n, char* out, int outSize) {
-  if (out == nullptr || outSize <= 0) return;
-  n = std::min(n, static_cast<size_t>(outSize - 1));
-  std::memcpy(out, from, n);
-  out[n] = 0;
+// Copies length bytes of text into out, cut to fit size with its NUL.
+void CopyCut(char* out, int size, const char* text, size_t length) {
+  if (out == nullptr || size <= 0) return;
+  size_t n = length < static_cast<size_t>(size - 1) ? length : static_cast<size_t>(size - 1);
+  if (n > 0) std::memcpy(out, text, n);
+  out[n] = '\0';
 }
 
-// The program's own file and the installation folder. Texts handed out stay
-// valid for the life of the process: a deque keeps its elements in place.
-struct ProgramLocation {
-  std::mutex lock;
-  std::string path;
-  std::string fileName;
-  std::string ownFolder;
-  std::deque<std::string> installFolders;
-  const char* folder = nullptr;
+// Position of the last "/" or "\" in text, or -1.
+ptrdiff_t LastSeparator(const char* text, size_t length) {
+  for (size_t i = length; i > 0; --i)
+    if (IsSeparator(text[i - 1])) return static_cast<ptrdiff_t>(i - 1);
+  return -1;
+}
 
-  ProgramLocation() {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    path.assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-    size_t cut = path.find_last_of('/');
-    fileName = cut == std::string::npos ? path : path.substr(cut + 1);
-    ownFolder = cut == std::string::npos ? std::string() : path.substr(0, cut);
-    Choose(nullptr);
-  }
+int64_t In512Blocks(uint64_t count, uint64_t unitBytes) {
+  return static_cast<int64_t>(static_cast<unsigned __int128>(count) * unitBytes / 512u);
+}
 
-  // The folder given, else $KELVO_HOME, else the program's own folder.
-  void Choose(const char* chosen) {
-    if (chosen == nullptr || *chosen == 0) chosen = std::getenv("KELVO_HOME");
-    if (chosen == nullptr || *chosen == 0) {
-      folder = ownFolder.c_str();
-      return;
+// The executable's path and its split, read once.
+struct ExecutableLocation {
+  char path[PATH_MAX] = {};
+  char folder[PATH_MAX] = {};
+  const char* fileName = path;
+
+  ExecutableLocation() {
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n < 0) n = 0;
+    path[n] = '\0';
+    ptrdiff_t cut = LastSeparator(path, static_cast<size_t>(n));
+    if (cut >= 0) {
+      CopyCut(folder, sizeof(folder), path, static_cast<size_t>(cut));
+      fileName = path + cut + 1;
     }
-    std::string text(chosen);
-    while (text.size() > 1 && IsSeparator(text.back())) text.pop_back();
-    installFolders.push_back(text);
-    folder = installFolders.back().c_str();
   }
 };
 
-ProgramLocation& Location() {
-  static ProgramLocation* location = new ProgramLocation;  // never destroyed: texts outlive static teardown
-  return *location;
+const ExecutableLocation& Executable() {
+  static const ExecutableLocation location;
+  return location;
+}
+
+// Every installation folder handed out so far. Texts are never removed, so a
+// pointer returned by ProgramFolder outlives any later SetProgramFolder.
+struct FolderStore {
+  std::mutex lock;
+  std::forward_list<std::string> texts;
+  const char* current = nullptr;
+};
+
+FolderStore& Folders() {
+  // Leaked on purpose: threads still logging while statics are destroyed may ask.
+  static FolderStore* store = new FolderStore;
+  return *store;
+}
+
+// The store's copy of folder without its trailing separators; call under the lock.
+const char* InternFolder(FolderStore& store, const char* folder) {
+  size_t length = std::strlen(folder);
+  while (length > 0 && IsSeparator(folder[length - 1])) --length;
+  std::string text(folder, length);
+  for (const std::string& known : store.texts)
+    if (known == text) return known.c_str();
+  store.texts.push_front(std::move(text));
+  return store.texts.front().c_str();
+}
+
+const char* DefaultFolder() {
+  const char* home = std::getenv("KELVO_HOME");
+  if (home != nullptr && home[0] != '\0') return home;
+  return Executable().folder;
 }
 
 }  // namespace
@@ -84,46 +110,48 @@ int PathKind(const char* path) {
 
 void SplitSearchPath(const char* path, char* folder, int folderSize, char* pattern, int patternSize) {
   if (path == nullptr) {
-    CopyOut("", 0, folder, folderSize);
-    CopyOut("", 0, pattern, patternSize);
+    CopyCut(folder, folderSize, "", 0);
+    CopyCut(pattern, patternSize, "", 0);
     return;
   }
-  const size_t length = std::strlen(path);
+  size_t length = std::strlen(path);
   if (PathKind(path) == PathFolder) {
-    const size_t keep = length > 1 && IsSeparator(path[length - 1]) ? length - 1 : length;
-    CopyOut(path, keep, folder, folderSize);
-    CopyOut("*.*", 3, pattern, patternSize);
+    if (length > 0 && IsSeparator(path[length - 1])) --length;
+    CopyCut(folder, folderSize, path, length);
+    CopyCut(pattern, patternSize, "*.*", 3);
     return;
   }
-  size_t cut = length;
-  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
-  if (cut == 0) {
-    CopyOut("", 0, folder, folderSize);
-    CopyOut(path, length, pattern, patternSize);
+  ptrdiff_t cut = LastSeparator(path, length);
+  if (cut < 0) {
+    CopyCut(folder, folderSize, "", 0);
+    CopyCut(pattern, patternSize, path, length);
     return;
   }
-  CopyOut(path, cut - 1, folder, folderSize);
-  CopyOut(path + cut, length - cut, pattern, patternSize);
+  CopyCut(folder, folderSize, path, static_cast<size_t>(cut));
+  CopyCut(pattern, patternSize, path + cut + 1, length - static_cast<size_t>(cut) - 1);
 }
 
 void MakeParentFolders(const char* path) {
   if (path == nullptr) return;
   const char* walk = path;
-  // A network path is walked from its share's "$" on; without one nothing is made.
+  // A network path's server and share cannot be created; only what follows "$" can.
   if (path[0] == '\\' && path[1] == '\\') {
     walk = std::strchr(path, '$');
     if (walk == nullptr) return;
   }
+  const int savedErrno = errno;
   char prefix[PATH_MAX];
-  for (const char* p = walk; *p != 0; ++p) {
+  for (const char* p = walk; *p != '\0'; ++p) {
     if (!IsSeparator(*p)) continue;
-    const size_t n = static_cast<size_t>(p - path);
-    if (n >= sizeof prefix) return;
-    if (n == 0) continue;  // the root
-    std::memcpy(prefix, path, n);
-    prefix[n] = 0;
-    if (PathKind(prefix) != PathFolder) mkdir(prefix, 0777);
+    size_t length = static_cast<size_t>(p - path);
+    if (length >= PATH_MAX) break;
+    if (length == 0) continue;  // the root of an absolute path
+    std::memcpy(prefix, path, length);
+    prefix[length] = '\0';
+    struct stat st;
+    if (stat(prefix, &st) != 0) mkdir(prefix, 0777);
   }
+  errno = savedErrno;
 }
 
 int OpenWithFolders(const char* path, int oflag, int pmode) {
@@ -131,41 +159,51 @@ int OpenWithFolders(const char* path, int oflag, int pmode) {
     errno = EINVAL;
     return -1;
   }
-  if (oflag & O_CREAT) MakeParentFolders(path);
+  if ((oflag & O_CREAT) != 0) MakeParentFolders(path);
   return open(path, oflag | O_CLOEXEC, pmode);
 }
 
 int LastCError() { return errno; }
 
-const char* ProgramPath() { return Location().path.c_str(); }
+const char* ProgramPath() { return Executable().path; }
+
+const char* ProgramFileName() { return Executable().fileName; }
 
 const char* ProgramFolder() {
-  ProgramLocation& location = Location();
-  std::lock_guard<std::mutex> guard(location.lock);
-  return location.folder;
+  FolderStore& store = Folders();
+  std::lock_guard<std::mutex> guard(store.lock);
+  if (store.current == nullptr) {
+    try {
+      store.current = InternFolder(store, DefaultFolder());
+    } catch (...) {
+      return Executable().folder;
+    }
+  }
+  return store.current;
 }
 
-const char* ProgramFileName() { return Location().fileName.c_str(); }
-
 void SetProgramFolder(const char* folder) {
-  ProgramLocation& location = Location();
-  std::lock_guard<std::mutex> guard(location.lock);
-  location.Choose(folder);
+  FolderStore& store = Folders();
+  std::lock_guard<std::mutex> guard(store.lock);
+  try {
+    store.current = InternFolder(store, folder != nullptr && folder[0] != '\0' ? folder : DefaultFolder());
+  } catch (...) {
+    // Out of memory: the folder stays what it was.
+  }
 }
 
 void LocalTime(time_t t, struct tm* out) {
   if (out == nullptr) return;
-  if (localtime_r(&t, out) == nullptr) std::memset(out, 0, sizeof *out);
+  if (localtime_r(&t, out) == nullptr) std::memset(out, 0, sizeof(*out));
 }
 
 int DiskSpace(const char* folder, int64_t* blockSize, int64_t* totalBlocks, int64_t* freeBlocks) {
-  struct statvfs st;
-  if (folder == nullptr || statvfs(folder, &st) != 0) return 0;
-  const unsigned long long unit = st.f_frsize ? st.f_frsize : st.f_bsize;
-  if (blockSize) *blockSize = 512;
-  if (totalBlocks) *totalBlocks = static_cast<int64_t>(st.f_blocks * unit / 512);
-  // The disk's free blocks, not only the share an unprivileged caller may use.
-  if (freeBlocks) *freeBlocks = static_cast<int64_t>(st.f_bfree * unit / 512);
+  struct statvfs vfs;
+  if (folder == nullptr || statvfs(folder, &vfs) != 0) return 0;
+  uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  if (blockSize != nullptr) *blockSize = 512;
+  if (totalBlocks != nullptr) *totalBlocks = In512Blocks(vfs.f_blocks, unit);
+  if (freeBlocks != nullptr) *freeBlocks = In512Blocks(vfs.f_bfree, unit);
   return 1;
 }
 

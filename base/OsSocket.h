@@ -18,7 +18,8 @@ int WaitSocket(int socket, int ms, int mode);
 // 1 on success, 0 on failure.
 int SetBlocking(int socket, int block);
 
-// 1 connected or already connected, 0 in progress on a non-blocking socket, -1 failed.
+// 1 connected or already connected, 0 in progress on a non-blocking socket,
+// -1 failed (the reason in LastSocketError).
 int Connect(int socket, const struct sockaddr* address, socklen_t length);
 
 // One resolved address. The caller frees it with ReleaseAddressRecord.
@@ -33,8 +34,9 @@ struct AddressRecord {
 AddressRecord* HostLookup(const char* host, int port);
 void ReleaseAddressRecord(AddressRecord* record);
 
-// Dotted text of an IPv4 address into buffer (at most size - 1 characters);
-// returns buffer, or null for any other family.
+// Dotted text of an IPv4 address (address points to a struct in_addr) into
+// buffer (at most size - 1 characters); returns buffer, or null for any other
+// family or without a buffer.
 const char* AddressText(int family, const void* address, char* buffer, int size);
 
 }  // namespace OsLayer
