@@ -110,17 +110,21 @@ Kelvo_QueueObject* Kelvo_Queue::PeekItemAt(int32_t index, int32_t waitMs) {
   return link ? link->item : nullptr;
 }
 
-Kelvo_QueueObject* Kelvo_Queue::RemoveItemAt(int32_t index, int32_t waitMs) {
-  if (waitMs > 0 && WaitForData(waitMs) != 0) return nullptr;
-  Kelvo_AutoLock guard(m_state->lock);
-  QueueLink* link = LinkAt(index);
-  if (link == nullptr) return nullptr;
+// Unlinks the element of link and hands it out; the lock is held.
+Kelvo_QueueObject* Kelvo_Queue::TakeOut(QueueLink* link) {
   Kelvo_QueueObject* item = link->item;
   link->Unlink();
   delete link;
   item->m_link = nullptr;
   item->m_lock = nullptr;
   return item;
+}
+
+Kelvo_QueueObject* Kelvo_Queue::RemoveItemAt(int32_t index, int32_t waitMs) {
+  if (waitMs > 0 && WaitForData(waitMs) != 0) return nullptr;
+  Kelvo_AutoLock guard(m_state->lock);
+  QueueLink* link = LinkAt(index);
+  return link ? TakeOut(link) : nullptr;
 }
 
 unsigned long Kelvo_Queue::GetItemCount() {
@@ -130,15 +134,7 @@ unsigned long Kelvo_Queue::GetItemCount() {
 
 void Kelvo_Queue::RemoveAll() {
   Kelvo_AutoLock guard(m_state->lock);
-  while (m_state->count > 0) {
-    QueueLink* link = m_state->head.next;
-    Kelvo_QueueObject* item = link->item;
-    link->Unlink();
-    delete link;
-    item->m_link = nullptr;
-    item->m_lock = nullptr;
-    delete item;
-  }
+  while (m_state->count > 0) delete TakeOut(m_state->head.next);
   m_state->event->Reset();
 }
 
@@ -164,15 +160,7 @@ void Kelvo_Queue::QSort(CompareFunction compare, void* context) {
 
   std::vector<Kelvo_QueueObject*> items;
   items.reserve(count);
-  while (m_state->count > 0) {
-    QueueLink* link = m_state->head.next;
-    items.push_back(link->item);
-    link->Unlink();
-    delete link;
-    link = nullptr;
-    items.back()->m_link = nullptr;
-    items.back()->m_lock = nullptr;
-  }
+  while (m_state->count > 0) items.push_back(TakeOut(m_state->head.next));
   // Bottom-up merge sort: runs of 1, 2, 4, ... merged pairwise.
   std::vector<Kelvo_QueueObject*> merged(items.size());
   const size_t n = items.size();

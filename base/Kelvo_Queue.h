@@ -54,6 +54,7 @@ class Kelvo_Queue {
   friend class Kelvo_QueueObject;
   friend struct QueueLink;
   QueueLink* LinkAt(int32_t index);
+  Kelvo_QueueObject* TakeOut(QueueLink* link);
   int WaitForData(int32_t ms);
 
   QueueState* m_state;

@@ -140,22 +140,7 @@ int Kelvo_StringArray::operator!=(const Kelvo_StringArray& other) const { return
 int Kelvo_StringArray::Split(const char* text, char sep, int merge) {
   RemoveAll();
   if (text == nullptr || *text == 0) return 0;
-  const char* start = text;
-  const char* p = text;
-  while (*p != 0) {
-    if (*p != sep) {
-      ++p;
-      continue;
-    }
-    InsertNew(-1, start, static_cast<int>(p - start), true);
-    ++p;
-    if (merge) {
-      while (*p == sep) ++p;
-    }
-    start = p;
-  }
-  if (p > start) InsertNew(-1, start, static_cast<int>(p - start), true);
-  return GetSize();
+  return SplitBytes(text, text + std::strlen(text), sep, merge, false);
 }
 
 int Kelvo_StringArray::Split(Kelvo_String* s, char sep, int merge) {
@@ -165,9 +150,12 @@ int Kelvo_StringArray::Split(Kelvo_String* s, char sep, int merge) {
   }
   const Kelvo_String source(*s);  // s may be one of the strings about to go
   RemoveAll();
-  const char* start = source.data();
-  const char* end = start + source.length();
-  const char* p = start;
+  return SplitBytes(source.data(), source.data() + source.length(), sep, merge, true);
+}
+
+int Kelvo_StringArray::SplitBytes(const char* begin, const char* end, char sep, int merge, bool keepEmptyLast) {
+  const char* start = begin;
+  const char* p = begin;
   while (p < end) {
     if (*p != sep) {
       ++p;
@@ -180,6 +168,6 @@ int Kelvo_StringArray::Split(Kelvo_String* s, char sep, int merge) {
     }
     start = p;
   }
-  InsertNew(-1, start, static_cast<int>(end - start), true);
+  if (p > start || keepEmptyLast) InsertNew(-1, start, static_cast<int>(p - start), true);
   return GetSize();
 }

@@ -44,6 +44,7 @@ class Kelvo_StringArray {
 
  private:
   Kelvo_String* InsertNew(int i, const char* data, int n, bool binary);
+  int SplitBytes(const char* begin, const char* end, char sep, int merge, bool keepEmptyLast);
 
   Kelvo_Queue* m_queue;
 };
