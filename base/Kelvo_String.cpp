@@ -241,6 +241,8 @@ void Kelvo_String::Reset() { m_buffer.Clear(); }
 void Kelvo_String::AppendBytes(const char* data, int32_t n) {
   if (data == nullptr || n <= 0) return;
   char* start = m_buffer.Start();
+  // Fits, and is not our own text: the common case.
+  if ((data < start || data > start + m_buffer.Capacity()) && m_buffer.TryAppend(data, n)) return;
   if (data >= start && data <= start + m_buffer.Capacity()) {
     const int32_t offset = static_cast<int32_t>(data - start);
     const int32_t length = m_buffer.Length();

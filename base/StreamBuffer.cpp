@@ -50,6 +50,7 @@ int32_t StreamBuffer::WriteBytes(const void* data, int32_t n) {
   if (data == nullptr) return 0;
   const char* bytes = static_cast<const char*>(data);
   if (n < 0) n = static_cast<int32_t>(std::strlen(bytes));
+  if (n == 0 || TryAppend(bytes, n)) return n;
   int32_t written = 0;
   while (written < n) {
     if (m_count <= 0) {

@@ -2,7 +2,9 @@
 // The byte buffer engine under every text, file and socket stream of the
 // library, and its own printf-style formatter.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class StreamBuffer {
  public:
@@ -24,6 +26,14 @@ class StreamBuffer {
   int PutByte(int byte);
   // Bulk write; n < 0 writes up to the NUL. Bytes written, or the make-room result <= 0.
   int32_t WriteBytes(const void* data, int32_t n);
+  // Appends n bytes when they fit in the free space (write mode); false otherwise.
+  bool TryAppend(const char* data, int32_t n) {
+    if (n <= 0 || n > m_count) return false;
+    std::memcpy(m_position, data, static_cast<size_t>(n));
+    Advance(n);
+    m_lastByte = static_cast<uint8_t>(data[n - 1]);
+    return true;
+  }
   // Writes a 2-, 4- or 8-byte value, most significant byte first when the
   // byte-order flag is set, in host order otherwise. size, or -1.
   int WriteValue(const void* value, int size);
