@@ -104,9 +104,12 @@ TEST(KelvoQueue, ElementsMoveBetweenQueuesAndUnlinkWhenDeleted) {
   EXPECT_EQ(Names(a), "c0ab");
   a.PeekHead(0)->ToTail();
   EXPECT_EQ(Names(a), "0abc");
-  a.PeekItemAt(1, 0)->Remove();  // "a" lives on outside the queue
+  Kelvo_QueueObject* taken = a.PeekItemAt(1, 0);
+  taken->Remove();  // "a" lives on outside the queue
   EXPECT_EQ(Names(a), "0bc");
   EXPECT_EQ(a.GetItemCount(), 3u);
+  EXPECT_EQ(taken->GetOwner(), nullptr);
+  delete taken;
 }
 
 TEST(KelvoQueue, RemoveAllAndDestructionDeleteEveryElement) {
