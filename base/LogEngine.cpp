@@ -1,0 +1,243 @@
+#include "LogEngine.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "Kelvo_AutoLock.h"
+#include "Kelvo_BaseLock.h"
+#include "Kelvo_Lock.h"
+#include "OsFiles.h"
+#include "OsThread.h"
+
+namespace {
+
+constexpr int32_t kMinimumSizeLimit = 1048576;
+constexpr int32_t kMinimumLineLimit = 5120;
+// "[yyyy-mm-dd hh:mi:ss mmm tttt] " is 31 characters wide.
+constexpr int kPrefixWidth = 31;
+
+int64_t SystemClockMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::atomic<LogEngine::ClockFunction> g_clock{SystemClockMs};
+
+uint32_t TickCount() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+void DefaultMainFolder(Kelvo_String* folder) { folder->sprintf("%s/log_files", OsLayer::ProgramFolder()); }
+
+}  // namespace
+
+void LogEngine::SetClock(ClockFunction clock) { g_clock.store(clock ? clock : SystemClockMs); }
+
+int64_t LogEngine::NowMs() { return g_clock.load()(); }
+
+LogEngine::LogEngine(int withLock) : m_lock(withLock ? new Kelvo_Lock : new Kelvo_BaseLock) {
+  m_writer.SetKind(StreamWriter::SinkFile, 0);
+  DefaultMainFolder(&m_mainFolder);
+  m_lastWrite = NowMs() / 1000;
+}
+
+LogEngine::~LogEngine() {
+  {
+    Kelvo_AutoLock guard(m_lock);
+    CloseFile();
+  }
+  delete m_lock;
+}
+
+void LogEngine::CloseFile() {
+  m_writer.Detach();  // flushes first
+  if (m_handle >= 0) close(m_handle);
+  m_handle = -1;
+}
+
+void LogEngine::Init(const char* name, int level) {
+  Kelvo_AutoLock guard(m_lock);
+  m_name.strcpy(name);
+  m_threshold.store(level, std::memory_order_relaxed);
+}
+
+void LogEngine::ChangeLevel(int level) {
+  Kelvo_AutoLock guard(m_lock);
+  m_threshold.store(level, std::memory_order_relaxed);
+}
+
+void LogEngine::SetSizeLimit(int32_t bytes) {
+  Kelvo_AutoLock guard(m_lock);
+  m_sizeLimit = bytes < kMinimumSizeLimit ? kMinimumSizeLimit : bytes;
+}
+
+void LogEngine::SetLineLimit(int32_t lines) {
+  Kelvo_AutoLock guard(m_lock);
+  m_lineLimit = lines < kMinimumLineLimit ? kMinimumLineLimit : lines;
+}
+
+void LogEngine::CheckFile(const struct tm& t, bool allowOpen) {
+  const int year = t.tm_year + 1900;
+  const int month = t.tm_mon + 1;
+  if (year == m_year && month == m_month && t.tm_mday == m_day) {
+    if (m_size < m_sizeLimit) return;
+    m_sequence = 1;
+  } else {
+    m_year = year;
+    m_month = month;
+    m_day = t.tm_mday;
+    m_sequence = 1;
+    m_dayFolder.sprintf("%s/logfiles-%04d/%02d/%4.4d-%2.2d-%2.2d", m_mainFolder.c_str(), year, month, year, month,
+                        t.tm_mday);
+  }
+  CloseFile();
+  if (!allowOpen) {
+    Kelvo_String parents(m_dayFolder);
+    parents.strcat("/");
+    OsLayer::MakeParentFolders(parents.c_str());
+    m_size = m_sizeLimit;  // the next line opens a file
+    return;
+  }
+  Kelvo_String name;
+  Kelvo_String path;
+  for (;;) {
+    name.sprintf("%s_%04d-%02d-%02d %02d-%d[%03d].log", m_name.c_str(), year, month, t.tm_mday, t.tm_hour,
+                 t.tm_min / 15 + 1, m_sequence);
+    ++m_sequence;
+    if (name == m_fileName) continue;
+    path.sprintf("%s/%s", m_dayFolder.c_str(), name.c_str());
+    const int64_t existing = OsLayer::FileSize(path.c_str());
+    if (existing < m_sizeLimit) {
+      m_size = existing;
+      break;
+    }
+  }
+  m_fileName = name;
+  const int handle = OsLayer::OpenWithFolders(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0660);
+  if (handle < 0) {
+    m_size = m_sizeLimit;  // lines are dropped until a later line opens a file
+    return;
+  }
+  m_handle = handle;
+  m_writer.Attach(handle);
+}
+
+int LogEngine::WriteFormatted(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int n = m_writer.Printf(format, args);
+  va_end(args);
+  return n;
+}
+
+void LogEngine::WritePrefix(const struct tm& t, int milliseconds) {
+  const int n = WriteFormatted("[%4d-%02d-%02d %02d:%02d:%02d %03d %04x] ", t.tm_year + 1900, t.tm_mon + 1,
+                                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, milliseconds, OsLayer::CurrentThreadId());
+  if (n > 0) m_size += n;
+}
+
+void LogEngine::EndLine() {
+  if (m_writer.LastByte() != '\n' && m_writer.WriteByte('\n') == 1) ++m_size;
+}
+
+void LogEngine::Print(int64_t time, int level, const char* format, va_list args) {
+  if (level > m_threshold.load(std::memory_order_relaxed)) return;
+  Kelvo_AutoLock guard(m_lock);
+  try {
+    struct tm t;
+    OsLayer::LocalTime(static_cast<time_t>(time), &t);
+    m_lastWrite = time;
+    CheckFile(t, true);
+    WritePrefix(t, static_cast<int>(NowMs() % 1000));
+    if (format != nullptr) {
+      const int n = m_writer.Printf(format, args);
+      if (n > 0) m_size += n;
+    }
+    EndLine();
+    m_writer.Flush();
+  } catch (...) {
+    // A failed line may be incomplete; the lock is released all the same.
+  }
+}
+
+void LogEngine::HexPrint(int level, const char* data, int len, const char* format, va_list args) {
+  if (level > m_threshold.load(std::memory_order_relaxed)) return;
+  Kelvo_AutoLock guard(m_lock);
+  try {
+    const int64_t time = NowMs() / 1000;
+    struct tm t;
+    OsLayer::LocalTime(static_cast<time_t>(time), &t);
+    m_lastWrite = time;
+    CheckFile(t, true);
+    WritePrefix(t, static_cast<int>(TickCount() % 1000));
+    if (format != nullptr) {
+      const int n = m_writer.Printf(format, args);
+      if (n > 0) m_size += n;
+    }
+    EndLine();
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int i = 0; data != nullptr && i < len; ++i) {
+      const unsigned char byte = static_cast<unsigned char>(data[i]);
+      const char pair[3] = {kHex[byte >> 4], kHex[byte & 15], ' '};
+      if (m_writer.WriteBytes(pair, 3) == 3) m_size += 3;
+      if ((i + 1) % 32 == 0 && m_writer.WriteByte('\n') == 1) ++m_size;
+    }
+    if (m_writer.WriteByte('\n') == 1) ++m_size;
+    m_writer.Flush();
+  } catch (...) {
+  }
+}
+
+void LogEngine::WriteContinuation(const char* text) {
+  Kelvo_AutoLock guard(m_lock);
+  static const char kBlanks[kPrefixWidth + 1] = "                               ";
+  if (m_writer.WriteBytes(kBlanks, kPrefixWidth) == kPrefixWidth) m_size += kPrefixWidth;
+  const int32_t n = text ? static_cast<int32_t>(std::strlen(text)) : 0;
+  if (n > 0 && m_writer.WriteBytes(text, n) == n) m_size += n;
+  if (n == 0 || text[n - 1] != '\n') {
+    if (m_writer.WriteByte('\n') == 1) ++m_size;
+  }
+}
+
+void LogEngine::SetMainDir(const char* folder) {
+  if (folder == nullptr) return;
+  Kelvo_AutoLock guard(m_lock);
+  Kelvo_String text(folder);
+  text.Trim();
+  if (text.length() == 0) {
+    DefaultMainFolder(&m_mainFolder);
+  } else if (text[0] == '/' || text[1] == ':') {
+    m_mainFolder = text;
+  } else {
+    m_mainFolder.sprintf("%s/%s", OsLayer::ProgramFolder(), text.c_str());
+  }
+}
+
+const char* LogEngine::MainDir() {
+  Kelvo_AutoLock guard(m_lock);
+  return m_mainFolder.c_str();
+}
+
+void LogEngine::GetWatchInfo(Kelvo_String* mainFolder, int64_t* lastWrite) {
+  Kelvo_AutoLock guard(m_lock);
+  if (mainFolder) *mainFolder = m_mainFolder;
+  if (lastWrite) *lastWrite = m_lastWrite;
+}
+
+void LogEngine::Flush() {
+  Kelvo_AutoLock guard(m_lock);
+  m_writer.Flush();
+}
+
+void LogEngine::CheckFile() {
+  Kelvo_AutoLock guard(m_lock);
+  struct tm t;
+  OsLayer::LocalTime(static_cast<time_t>(NowMs() / 1000), &t);
+  CheckFile(t, false);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The engine behind a Kelvo_Log: the current file, its day folder, rollover by
+// day and by size. Internal to the library; every public operation takes the
+// engine's lock (a lock that does nothing for a log made without one).
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <ctime>
+
+#include "Kelvo_String.h"
+#include "StreamWriter.h"
+
+class Kelvo_BaseLock;
+
+class LogEngine {
+ public:
+  // Wall-clock time in milliseconds since 1970; replaceable so tests can move the clock.
+  typedef int64_t (*ClockFunction)();
+  static void SetClock(ClockFunction clock);
+  static int64_t NowMs();
+
+  explicit LogEngine(int withLock);
+  virtual ~LogEngine();
+  LogEngine(const LogEngine&) = delete;
+  LogEngine& operator=(const LogEngine&) = delete;
+
+  void Init(const char* name, int level);
+  void ChangeLevel(int level);
+  void SetSizeLimit(int32_t bytes);
+  void SetLineLimit(int32_t lines);
+  int Level() const { return m_threshold.load(std::memory_order_relaxed); }
+
+  // One line stamped with time (seconds since 1970) and the clock's milliseconds.
+  void Print(int64_t time, int level, const char* format, va_list args) __attribute__((format(printf, 4, 0)));
+  // One line stamped with the current time, then a hexadecimal dump of data.
+  void HexPrint(int level, const char* data, int len, const char* format, va_list args)
+      __attribute__((format(printf, 5, 0)));
+  void WriteContinuation(const char* text);
+  void SetMainDir(const char* folder);
+  const char* MainDir();
+  // A copy of the main folder and the last write time, for the watchdog.
+  void GetWatchInfo(Kelvo_String* mainFolder, int64_t* lastWrite);
+  void Flush();
+  // The file check for the current time, without opening a file.
+  void CheckFile();
+
+ private:
+  void CheckFile(const struct tm& t, bool allowOpen);
+  void WritePrefix(const struct tm& t, int milliseconds);
+  int WriteFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void EndLine();
+  void CloseFile();
+
+  Kelvo_BaseLock* m_lock;
+  Kelvo_String m_name;
+  std::atomic<int> m_threshold{3};
+  StreamWriter m_writer;
+  int m_handle = -1;
+  Kelvo_String m_mainFolder;
+  Kelvo_String m_dayFolder;
+  Kelvo_String m_fileName;
+  int32_t m_sizeLimit = 2097152;
+  int32_t m_lineLimit = 524288;  // kept for callers that set it; no rule uses it
+  int64_t m_size = 0;
+  int m_year = 0, m_month = 0, m_day = 0;  // date of the day folder; 0 before the first
+  int64_t m_lastWrite = 0;
+  int32_t m_sequence = 1;
+};
