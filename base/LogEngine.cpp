@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Kelvo_AutoLock.h"
+#include "Kelvo_FileItem.h"
+#include "Kelvo_FindFiles.h"
+#include "Kelvo_KernelDebug.h"
 #include "Kelvo_BaseLock.h"
 #include "Kelvo_Lock.h"
 #include "OsFiles.h"
@@ -31,6 +36,59 @@ uint32_t TickCount() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+int DiskFreeMegabytes(const char* folder, int64_t* freeMegabytes) {
+  int64_t blockSize = 0, totalBlocks = 0, freeBlocks = 0;
+  if (!Kelvo_FileItem::GetDiskInfo(folder, blockSize, totalBlocks, freeBlocks)) return 0;
+  *freeMegabytes = blockSize * freeBlocks / 1048576;
+  return 1;
+}
+
+std::atomic<LogEngine::FreeSpaceFunction> g_freeSpace{DiskFreeMegabytes};
+
+bool AllDigits(const char* p, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+  }
+  return true;
+}
+
+// Only what the log itself lays out is ever deleted: "logfiles-YYYY", "MM",
+// "YYYY-MM-DD" folders and "*.log" files; anything else beside them stays.
+enum class LogLevelOfTree { Year, Month, Day, File };
+
+bool IsLogEntry(Kelvo_FileItem* item, LogLevelOfTree level) {
+  const char* name = item->GetName();
+  const size_t n = std::strlen(name);
+  switch (level) {
+    case LogLevelOfTree::Year:
+      return item->IsDir() && n == 13 && std::strncmp(name, "logfiles-", 9) == 0 && AllDigits(name + 9, 4);
+    case LogLevelOfTree::Month:
+      return item->IsDir() && n == 2 && AllDigits(name, 2);
+    case LogLevelOfTree::Day:
+      return item->IsDir() && n == 10 && AllDigits(name, 4) && name[4] == '-' && AllDigits(name + 5, 2) &&
+             name[7] == '-' && AllDigits(name + 8, 2);
+    case LogLevelOfTree::File:
+      return !item->IsDir() && n > 4 && std::strcmp(name + n - 4, ".log") == 0;
+  }
+  return false;
+}
+
+// Searches pattern, sorted by creation time; the log entries of that level, oldest first.
+std::vector<std::string> OldestFirst(Kelvo_FindFiles& search, const char* pattern, LogLevelOfTree level) {
+  std::vector<std::string> found;
+  search.Find(pattern);
+  search.QSortByCreateTime();
+  for (Kelvo_FileItem* item = search.FindFirst(); item != nullptr; item = search.FindNext()) {
+    if (IsLogEntry(item, level)) found.emplace_back(item->GetFullPathName2());
+  }
+  return found;
+}
+
+void Announce(const char* format, const char* path) {
+  Kelvo_KernelDebugLog(3, format, path);
+  Kelvo_KernelDebugPrint(3, format, path);
 }
 
 void DefaultMainFolder(Kelvo_String* folder) { folder->sprintf("%s/log_files", OsLayer::ProgramFolder()); }
@@ -240,4 +298,47 @@ void LogEngine::CheckFile() {
   struct tm t;
   OsLayer::LocalTime(static_cast<time_t>(NowMs() / 1000), &t);
   CheckFile(t, false);
+}
+
+void LogEngine::SetFreeSpaceProbe(FreeSpaceFunction probe) { g_freeSpace.store(probe ? probe : DiskFreeMegabytes); }
+
+int LogEngine::WatchdogCheck() {
+  CheckFile();
+  Kelvo_String mainFolder;
+  GetWatchInfo(&mainFolder, nullptr);
+  int64_t freeMegabytes = 0;
+  if (!g_freeSpace.load()(mainFolder.c_str(), &freeMegabytes)) return 0;
+  if (freeMegabytes > 500) return 0;
+
+  Kelvo_FindFiles search;
+  Kelvo_String pattern;
+  pattern.sprintf("%s/logfiles-*", mainFolder.c_str());
+  const std::vector<std::string> years = OldestFirst(search, pattern.c_str(), LogLevelOfTree::Year);
+  if (years.empty()) return 1;
+  const std::vector<std::string> months = OldestFirst(search, years[0].c_str(), LogLevelOfTree::Month);
+  if (months.empty()) {
+    Kelvo_FileItem::DeleteTree(years[0].c_str());
+    return 1;
+  }
+  const std::vector<std::string> days = OldestFirst(search, months[0].c_str(), LogLevelOfTree::Day);
+  if (days.empty()) {
+    Kelvo_FileItem::DeleteTree(months[0].c_str());
+    return 1;
+  }
+  if (years.size() > 1 || months.size() > 1 || days.size() > 1) {
+    Kelvo_FileItem::DeleteTree(days[0].c_str());
+    Announce("[重要信息] !!!!!!!由于磁盘空间不足，系统自动删除日志目录 %s !!!!!!!\n", days[0].c_str());
+    return 1;
+  }
+  // Only today's folder is left: its oldest files go, ten at a time.
+  const std::vector<std::string> files = OldestFirst(search, days[0].c_str(), LogLevelOfTree::File);
+  if (files.size() >= 50) {
+    for (size_t i = 0; i < 10; ++i) {
+      Announce("[重要信息] !!!!!!!由于磁盘空间不足，系统自动删除日志文件 %s !!!!!!!\n", files[i].c_str());
+      Kelvo_FileItem item;
+      item.AttachFile(files[i].c_str());
+      item.Delete();
+    }
+  }
+  return 1;
 }

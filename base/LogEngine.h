@@ -43,6 +43,15 @@ class LogEngine {
   void Flush();
   // The file check for the current time, without opening a file.
   void CheckFile();
+  // Once a second from the watchdog: the file check, then, when less than 501 MB
+  // are free under the main folder, the oldest log folder or files go. 1 when it
+  // deleted something or tried to, else 0.
+  int WatchdogCheck();
+
+  // Free megabytes of the disk holding a folder; 1, or 0 when it cannot be told.
+  // Replaceable so tests can pretend the disk is low.
+  typedef int (*FreeSpaceFunction)(const char* folder, int64_t* freeMegabytes);
+  static void SetFreeSpaceProbe(FreeSpaceFunction probe);
 
  private:
   void CheckFile(const struct tm& t, bool allowOpen);
