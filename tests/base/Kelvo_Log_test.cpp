@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Kelvo_KernelDebug.h"
 #include "LogEngine.h"
 #include "OsFiles.h"
 
@@ -80,8 +80,10 @@ TEST_F(LogTest, LineHasTheExactPrefixAndGoesToTheDayFolderAndQuarterFile) {
   const std::string file = Day("2024-03-15") + "/N_2024-03-15 09-2[001].log";
   const std::string text = Read(file);
   ASSERT_FALSE(text.empty()) << file;
-  const std::regex line(R"(\[2024-03-15 09:20:05 123 [0-9a-f]{4}\] <App> order 42 accepted\n)");
-  EXPECT_TRUE(std::regex_match(text, line)) << text;
+  ASSERT_EQ(text.size(), 31u + 24u) << text;  // prefix, text, line feed
+  EXPECT_EQ(text.substr(0, 25), "[2024-03-15 09:20:05 123 ");
+  EXPECT_EQ(text.substr(25, 4).find_first_not_of("0123456789abcdef"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(29), "] <App> order 42 accepted\n");
   EXPECT_EQ(text.find(']'), 29u);  // the prefix is 31 characters with its closing "] "
   EXPECT_EQ(text.substr(29, 2), "] ");
 }
@@ -208,6 +210,90 @@ TEST_F(LogTest, MainFolderRules) {
   EXPECT_STREQ(log.GetDirInfo(), "C:\\logs");
   log.SetMainDir(" ");
   EXPECT_EQ(std::string(log.GetDirInfo()), program + "/log_files");
+}
+
+}  // namespace
+
+namespace {
+
+int64_t g_freeMegabytes = 400;
+int FakeFreeSpace(const char*, int64_t* freeMegabytes) {
+  *freeMegabytes = g_freeMegabytes;
+  return 1;
+}
+
+std::vector<std::string> g_notices;
+void CaptureNotices(int level, const char* format, va_list args) {
+  char text[1024];
+  vsnprintf(text, sizeof text, format, args);
+  g_notices.push_back(std::to_string(level) + ":" + text);
+}
+
+class LogCleanupTest : public LogTest {
+ protected:
+  void SetUp() override {
+    LogTest::SetUp();
+    LogEngine::SetFreeSpaceProbe(FakeFreeSpace);
+    g_notices.clear();
+    SetKelvo_KernelDebugLogFunction(CaptureNotices);
+  }
+  void TearDown() override {
+    ResetKelvo_KernelDebugLogFunction();
+    LogEngine::SetFreeSpaceProbe(nullptr);
+    LogTest::TearDown();
+  }
+  void Touch(const std::string& path) {
+    OsLayer::MakeParentFolders(path.c_str());
+    std::ofstream(path) << "x";
+  }
+};
+
+TEST_F(LogCleanupTest, LowDiskDeletesTheOldestDayFolderAndLeavesOtherFoldersAlone) {
+  LogEngine engine(1);
+  engine.Init("N", 3);
+  engine.SetMainDir(root_.c_str());
+  for (const char* day : {"2024-03-13", "2024-03-14", "2024-03-15"}) Touch(Day(day) + "/N_old.log");
+  Touch(root_ + "/logfiles-keep/unrelated.txt");
+  Touch(root_ + "/other/unrelated.txt");
+  SetClock(At(2024, 3, 15, 12, 0, 0));
+
+  g_freeMegabytes = 600;
+  EXPECT_EQ(engine.WatchdogCheck(), 0);
+  EXPECT_EQ(OsLayer::PathKind(Day("2024-03-13").c_str()), OsLayer::PathFolder);
+
+  g_freeMegabytes = 400;
+  EXPECT_EQ(engine.WatchdogCheck(), 1);
+  EXPECT_EQ(OsLayer::PathKind(Day("2024-03-13").c_str()), OsLayer::PathNone);
+  EXPECT_EQ(OsLayer::PathKind(Day("2024-03-14").c_str()), OsLayer::PathFolder);
+  ASSERT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(g_notices[0], "3:[重要信息] !!!!!!!由于磁盘空间不足，系统自动删除日志目录 " + Day("2024-03-13") + " !!!!!!!\n");
+  EXPECT_EQ(engine.WatchdogCheck(), 1);
+  EXPECT_EQ(engine.WatchdogCheck(), 1);  // today's folder alone: fewer than 50 files, nothing goes
+  EXPECT_EQ(OsLayer::PathKind(Day("2024-03-15").c_str()), OsLayer::PathFolder);
+  EXPECT_EQ(OsLayer::PathKind((root_ + "/logfiles-keep/unrelated.txt").c_str()), OsLayer::PathFile);
+  EXPECT_EQ(OsLayer::PathKind((root_ + "/other/unrelated.txt").c_str()), OsLayer::PathFile);
+}
+
+TEST_F(LogCleanupTest, OnlyTodaysFolderLeftLosesItsTenOldestFiles) {
+  LogEngine engine(1);
+  engine.Init("N", 3);
+  engine.SetMainDir(root_.c_str());
+  SetClock(At(2024, 3, 15, 12, 0, 0));
+  for (int i = 1; i <= 60; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/N_2024-03-15 09-1[%03d].log", i);
+    Touch(Day("2024-03-15") + name);
+  }
+  Touch(Day("2024-03-15") + "/notes.txt");  // not a log file: never deleted
+  EXPECT_EQ(engine.WatchdogCheck(), 1);
+  EXPECT_EQ(g_notices.size(), 10u);
+  EXPECT_EQ(OsLayer::PathKind((Day("2024-03-15") + "/N_2024-03-15 09-1[001].log").c_str()), OsLayer::PathNone);
+  EXPECT_EQ(OsLayer::PathKind((Day("2024-03-15") + "/N_2024-03-15 09-1[011].log").c_str()), OsLayer::PathFile);
+  EXPECT_NE(g_notices[0].find("由于磁盘空间不足，系统自动删除日志文件 "), std::string::npos);
+  EXPECT_EQ(engine.WatchdogCheck(), 1);
+  EXPECT_EQ(engine.WatchdogCheck(), 1);  // 40 left: below 50, nothing more goes
+  EXPECT_EQ(g_notices.size(), 20u);
+  EXPECT_EQ(OsLayer::PathKind((Day("2024-03-15") + "/notes.txt").c_str()), OsLayer::PathFile);
 }
 
 }  // namespace
