@@ -71,11 +71,11 @@ class Kelvo_KObjManager {
  private:
   static uint32_t doMonitor(void* argument);
   void CheckSilence(MP_Thread* thread, int64_t now);
-  // Takes the first entry of the type out of the registry; null when none is left.
+  // Takes the first entry of the type (0: any) out of the registry; null when none is left.
   Kelvo_QueueObject* TakeFirst(int type);
 
   Kelvo_Queue m_registry{0, 0};
-  Kelvo_Lock m_registryLock;  // guards the registry and m_passTotalMs
+  Kelvo_Lock m_registryLock;  // guards the registry, m_passTotalMs and the two flags
   uint32_t m_passTotalMs = 0;
   MP_Thread* m_watchdog;
   bool m_finished = false;  // the watchdog was stopped
