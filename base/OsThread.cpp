@@ -32,8 +32,21 @@ void DropReference(Thread* thread) {
   delete thread;
 }
 
+// Marks the end and drops the thread's reference also when the thread leaves
+// by pthread_exit, whose unwinding skips the rest of RunThread.
+struct RunEnd {
+  Thread* thread;
+  ~RunEnd() {
+    pthread_mutex_lock(&thread->gate);
+    thread->finished = true;
+    pthread_mutex_unlock(&thread->gate);
+    DropReference(thread);
+  }
+};
+
 void* RunThread(void* argument) {
   Thread* thread = static_cast<Thread*>(argument);
+  const RunEnd end{thread};
   pthread_mutex_lock(&thread->gate);
   thread->id = gettid();
   thread->started = true;
@@ -42,13 +55,7 @@ void* RunThread(void* argument) {
   const bool run = !thread->abandoned;
   pthread_mutex_unlock(&thread->gate);
 
-  void* result = run ? thread->entry(thread->argument) : nullptr;
-
-  pthread_mutex_lock(&thread->gate);
-  thread->finished = true;
-  pthread_mutex_unlock(&thread->gate);
-  DropReference(thread);
-  return result;
+  return run ? thread->entry(thread->argument) : nullptr;
 }
 
 void AbandonIfHeld(Thread* thread) {
