@@ -1,12 +1,15 @@
 #include "Kelvo_Log.h"
 
+#include "Kelvo_KObjManager.h"
 #include "LogEngine.h"
 
 // The engine is registered with the object manager, whose watchdog checks its
 // file once a second; unregistering frees it.
-Kelvo_Log::Kelvo_Log(int withLock) : m_engine(new LogEngine(withLock)) {}
+Kelvo_Log::Kelvo_Log(int withLock) : m_engine(new LogEngine(withLock)) {
+  Kelvo_KObjManager::GetInstance()->RegisterLog(m_engine);
+}
 
-Kelvo_Log::~Kelvo_Log() { delete m_engine; }
+Kelvo_Log::~Kelvo_Log() { Kelvo_KObjManager::GetInstance()->UnregisterLog(m_engine); }
 
 void Kelvo_Log::Init(const char* name, int level) { m_engine->Init(name, level); }
 

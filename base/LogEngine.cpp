@@ -14,6 +14,7 @@
 #include "Kelvo_KernelDebug.h"
 #include "Kelvo_BaseLock.h"
 #include "Kelvo_Lock.h"
+#include "Kelvo_Thread.h"
 #include "OsFiles.h"
 #include "OsThread.h"
 
@@ -31,12 +32,6 @@ int64_t SystemClockMs() {
 }
 
 std::atomic<LogEngine::ClockFunction> g_clock{SystemClockMs};
-
-uint32_t TickCount() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
-}
 
 int DiskFreeMegabytes(const char* folder, int64_t* freeMegabytes) {
   int64_t blockSize = 0, totalBlocks = 0, freeBlocks = 0;
@@ -233,7 +228,7 @@ void LogEngine::HexPrint(int level, const char* data, int len, const char* forma
     OsLayer::LocalTime(static_cast<time_t>(time), &t);
     m_lastWrite = time;
     CheckFile(t, true);
-    WritePrefix(t, static_cast<int>(TickCount() % 1000));
+    WritePrefix(t, static_cast<int>(Kelvo_THREAD_GetTickCount() % 1000));
     if (format != nullptr) {
       const int n = m_writer.Printf(format, args);
       if (n > 0) m_size += n;

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <ctime>
 
+#include "Kelvo_KObjManager.h"
 #include "Kelvo_String.h"
 #include "StreamWriter.h"
 
 class Kelvo_BaseLock;
 
-class LogEngine {
+class LogEngine : public KObjManagedLog {
  public:
   // Wall-clock time in milliseconds since 1970; replaceable so tests can move the clock.
   typedef int64_t (*ClockFunction)();
@@ -20,7 +21,7 @@ class LogEngine {
   static int64_t NowMs();
 
   explicit LogEngine(int withLock);
-  virtual ~LogEngine();
+  ~LogEngine() override;
   LogEngine(const LogEngine&) = delete;
   LogEngine& operator=(const LogEngine&) = delete;
 
@@ -46,7 +47,7 @@ class LogEngine {
   // Once a second from the watchdog: the file check, then, when less than 501 MB
   // are free under the main folder, the oldest log folder or files go. 1 when it
   // deleted something or tried to, else 0.
-  int WatchdogCheck();
+  int WatchdogCheck() override;
 
   // Free megabytes of the disk holding a folder; 1, or 0 when it cannot be told.
   // Replaceable so tests can pretend the disk is low.

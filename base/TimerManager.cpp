@@ -8,9 +8,12 @@
 #include <mutex>
 
 #include "Kelvo_AutoLock.h"
+#include "Kelvo_String.h"
 #include "Kelvo_KernelDebug.h"
 #include "Kelvo_Timer.h"
-#include "OsThread.h"
+#include "Kelvo_KObjManager.h"
+#include "Kelvo_Thread.h"
+#include "MP_Thread.h"
 
 namespace {
 
@@ -21,11 +24,7 @@ constexpr int kInitialLists = 256;
 // A timer may fire up to this many milliseconds early.
 constexpr int32_t kEarlyBound = 4;
 
-uint32_t TickCount() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
-}
+uint32_t TickCount() { return Kelvo_THREAD_GetTickCount(); }
 
 uint32_t MakeId(int group, int slot, uint16_t sequence) {
   return (static_cast<uint32_t>(group) << 24) | (static_cast<uint32_t>(slot) << 16) | sequence;
@@ -124,7 +123,14 @@ TimerManager* TimerManager::Get() {
 void TimerManager::Destroy() {
   std::lock_guard<std::mutex> guard(g_managerCreation);
   TimerManager* manager = g_manager.exchange(nullptr);
-  delete manager;
+  if (manager == nullptr) return;
+  manager->m_stopping = true;
+  if (manager->m_thread != nullptr) {
+    Kelvo_KObjManager::GetInstance()->UnregisterThread(manager->m_thread);
+    manager->m_thread = nullptr;
+  }
+  // A timer thread that did not stop in time still reaches the manager: it stays.
+  if (MP_Thread::LeftRunningCount() == 0) delete manager;
 }
 
 TimerManager::TimerManager() : m_fired(1, 1) {
@@ -134,8 +140,6 @@ TimerManager::TimerManager() : m_fired(1, 1) {
 }
 
 TimerManager::~TimerManager() {
-  m_stopping = true;
-  if (m_thread != nullptr) OsLayer::ThreadJoin(static_cast<OsLayer::Thread*>(m_thread));
   m_fired.RemoveAll();
   for (int i = 0; i < m_listCount; ++i) delete m_lists[i];
   delete[] m_lists;
@@ -145,14 +149,19 @@ TimerManager::~TimerManager() {
 
 void TimerManager::StartThread() {
   m_threadStarted = true;
-  OsLayer::Thread* thread = nullptr;
-  uint32_t id = 0;
-  auto loop = [](void* argument) -> void* {
+  Kelvo_String name;
+  name.sprintf("MP_TimerThread(%s)", kName);
+  auto body = [](void* argument) -> uint32_t {
     TimerManager* self = static_cast<TimerManager*>(argument);
-    while (!self->m_stopping) self->RunOnce(10);
-    return nullptr;
+    MP_Thread* thread = self->m_thread;
+    while (thread->Running() && !self->m_stopping) self->RunOnce(10);
+    return 0;
   };
-  if (OsLayer::ThreadStart(loop, this, 1, &id, &thread)) m_thread = thread;
+  // Held until it is known, so the body finds its own thread object.
+  MP_Thread* thread =
+      Kelvo_KObjManager::GetInstance()->RegisterThread(body, this, 0, m_status, sizeof m_status, name.c_str());
+  m_thread = thread;
+  if (thread != nullptr) thread->Resume();
 }
 
 // ---- owners ----

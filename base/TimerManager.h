@@ -9,6 +9,7 @@
 #include "Kelvo_Queue.h"
 
 class Kelvo_Timer;
+class MP_Thread;
 struct TimerSlot;
 struct OwnerSlot;
 struct DeltaList;
@@ -80,5 +81,5 @@ class TimerManager {
   char m_status[256] = {};
   bool m_threadStarted = false;
   volatile bool m_stopping = false;
-  void* m_thread = nullptr;
+  MP_Thread* m_thread = nullptr;  // registered with the object manager, which frees it
 };
