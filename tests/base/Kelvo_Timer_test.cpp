@@ -59,7 +59,10 @@ class Recorder : public Kelvo_Timer {
 std::mutex g_logLock;
 std::vector<std::string> g_log;
 
+// Timer messages come at levels 0 and 1; thread life-cycle lines (the timer
+// thread starting) come at other levels and are not the timers' business.
 void CaptureLog(int level, const char* format, va_list args) {
+  if (level != 0 && level != 1) return;
   char text[512];
   vsnprintf(text, sizeof text, format, args);
   std::lock_guard<std::mutex> guard(g_logLock);
