@@ -158,6 +158,8 @@ const char* SqliteDB::GetLastErrorText() {
 
 void SqliteDB::Release() { delete this; }
 
+void SqliteDB::ForgetRecordSet(SqliteRecordSet* recordSet) { std::erase(m_recordSets, recordSet); }
+
 int SqliteDB::RunText(const char* sql) {
   int rc = CheckOpen(sql);
   if (rc != SQLITE_OK) return rc;
@@ -348,10 +350,17 @@ int SqliteDB::RunQuery(const char* sql, const KelvoDBParam* params, int count, K
     NoteTransactionEnded(rc);
     return rc;
   }
-  SqliteRecordSet* rows = new (std::nothrow) SqliteRecordSet(statement, rc == SQLITE_DONE);
+  SqliteRecordSet* rows = new (std::nothrow) SqliteRecordSet(statement, rc == SQLITE_DONE, this);
   if (rows == nullptr) {
     sqlite3_finalize(statement);
     return Fail(SQLITE_NOMEM, "out of memory");
+  }
+  try {
+    m_recordSets.push_back(rows);
+  } catch (...) {
+    rows->Detach();
+    rows->Release();
+    throw;
   }
   *recordSet = rows;
   NoteTransactionEnded(SQLITE_OK);
@@ -418,12 +427,14 @@ int SqliteDB::FailFromConnection(int rc) { return Fail(rc, sqlite3_errmsg(m_conn
 
 void SqliteDB::Close() {
   if (m_connection == nullptr) return;
+  // Their statements would keep the connection, its transaction and its lock.
+  for (SqliteRecordSet* recordSet : m_recordSets) recordSet->Detach();
+  m_recordSets.clear();
   const bool inTransaction = !sqlite3_get_autocommit(m_connection);
   if (m_depth > 0 || inTransaction) {
     if (inTransaction) ExecRaw("rollback", nullptr);
     std::fprintf(stderr, "kelvodb: %s closed with a transaction open; its work was rolled back\n", m_fileName.c_str());
   }
-  // Record sets still held keep the connection until they are released.
   sqlite3_close_v2(m_connection);
   m_connection = nullptr;
   m_fileName.clear();

@@ -5,9 +5,12 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 #include "KelvoDB.h"
 #include "TransactionStatement.h"
+
+class SqliteRecordSet;
 
 class SqliteDB final : public KelvoDB {
  public:
@@ -24,6 +27,9 @@ class SqliteDB final : public KelvoDB {
   int GetLastError() override;
   const char* GetLastErrorText() override;
   void Release() override;
+
+  // Called by a record set of this database when it is released.
+  void ForgetRecordSet(SqliteRecordSet* recordSet);
 
  private:
   ~SqliteDB() override;
@@ -72,4 +78,6 @@ class SqliteDB final : public KelvoDB {
   std::string m_failedText;
   int m_lastError;
   std::string m_lastErrorText;
+  // Record sets made and not yet released; closing detaches them.
+  std::vector<SqliteRecordSet*> m_recordSets;
 };

@@ -1,12 +1,21 @@
 #include "SqliteRecordSet.h"
 
-SqliteRecordSet::SqliteRecordSet(sqlite3_stmt* statement, bool atEnd)
-    : m_statement(statement), m_atEnd(atEnd), m_columnCount(sqlite3_column_count(statement)) {
+#include "SqliteDB.h"
+
+SqliteRecordSet::SqliteRecordSet(sqlite3_stmt* statement, bool atEnd, SqliteDB* owner)
+    : m_statement(statement), m_owner(owner), m_atEnd(atEnd), m_columnCount(sqlite3_column_count(statement)) {
   // A finished statement would hold its read lock until reset.
   if (m_atEnd) sqlite3_reset(m_statement);
 }
 
 SqliteRecordSet::~SqliteRecordSet() { sqlite3_finalize(m_statement); }
+
+void SqliteRecordSet::Detach() {
+  sqlite3_finalize(m_statement);
+  m_statement = nullptr;
+  m_owner = nullptr;
+  m_atEnd = true;
+}
 
 bool SqliteRecordSet::IsEOF() { return m_atEnd; }
 
@@ -37,4 +46,7 @@ int SqliteRecordSet::Next() {
   return rc == SQLITE_DONE ? 0 : (rc & 0xff);
 }
 
-void SqliteRecordSet::Release() { delete this; }
+void SqliteRecordSet::Release() {
+  if (m_owner != nullptr) m_owner->ForgetRecordSet(this);
+  delete this;
+}

@@ -4,12 +4,17 @@
 
 #include "KelvoRecordSet.h"
 
+class SqliteDB;
+
 class SqliteRecordSet final : public KelvoRecordSet {
  public:
   // Takes the statement, already stepped once: atEnd tells whether that step
-  // found no row. The statement keeps no pointer to the database object, so a
-  // record set released after the database still frees cleanly.
-  SqliteRecordSet(sqlite3_stmt* statement, bool atEnd);
+  // found no row. The owner hears of the release; its owner is null once the database has closed.
+  SqliteRecordSet(sqlite3_stmt* statement, bool atEnd, SqliteDB* owner);
+
+  // The database is closing: the statement goes now, so that it holds no lock
+  // on the file, and the record set stays at its end until it is released.
+  void Detach();
 
   bool IsEOF() override;
   int GetInt(int column) override;
@@ -23,6 +28,7 @@ class SqliteRecordSet final : public KelvoRecordSet {
   bool HasValue(int column) const;
 
   sqlite3_stmt* m_statement;
+  SqliteDB* m_owner;
   bool m_atEnd;
   int m_columnCount;
 };

@@ -157,6 +157,21 @@ TEST_F(KelvoDBQueryTest, BoundValuesOfEveryType) {
   rows->Release();
 }
 
+TEST_F(KelvoDBQueryTest, QueryKeepsItsOwnCopyOfTheBoundText) {
+  ASSERT_EQ(m_db->Execute("insert into t values('a', 1, 0); insert into t values('b', 2, 0);"
+                          "insert into t values('a', 3, 0)"),
+            0);
+  std::string name = "a";
+  KelvoRecordSet* rows = nullptr;
+  // No "order by": the rows are found one step at a time, after the change.
+  ASSERT_EQ(m_db->QueryBound("select n from t where name = ?", {KelvoDBParam::MakeText(name.c_str())}, &rows), 0);
+  name = "b";  // the caller's buffer changes while the rows are still being read
+  Rows found;
+  for (; !rows->IsEOF(); rows->Next()) found.push_back(rows->GetText(0));
+  rows->Release();
+  EXPECT_EQ(found, (Rows{"1", "3"}));
+}
+
 TEST_F(KelvoDBQueryTest, BoundStatementsThatCannotRunChangeNothing) {
   struct Case {
     const char* sql;
@@ -217,16 +232,20 @@ TEST_F(KelvoDBQueryTest, FailedQueryGivesNoRecordSetAndTheNextStatementRuns) {
   EXPECT_EQ(m_db->Query("select 1", nullptr), SQLITE_MISUSE);
 }
 
-TEST_F(KelvoDBQueryTest, RecordSetMayBeReleasedAfterItsDatabase) {
+TEST_F(KelvoDBQueryTest, RecordSetsOfAClosedDatabaseAreAtTheirEnd) {
   ASSERT_EQ(m_db->Execute("insert into t values('a', 1, 0); insert into t values('b', 2, 0)"), 0);
-  KelvoRecordSet* rows = Select("select name from t order by n");
-  ASSERT_NE(rows, nullptr);
+  KelvoRecordSet* released = Select("select name from t order by n");
+  KelvoRecordSet* reopened = Select("select name from t order by n");
+  KelvoRecordSet* kept = Select("select name from t order by n");
+  ASSERT_NE(kept, nullptr);
+  kept->Release();  // released before the close: the database must not touch it again
+  ASSERT_EQ(m_db->Open(At("config.dat").c_str(), 1, 2, 0, 0), 0);
+  ExpectAtEnd(reopened);
+  reopened->Release();
   m_db->Release();
   Forget(m_db);
-  EXPECT_STREQ(rows->GetText(0), "a");
-  EXPECT_EQ(rows->Next(), 0);
-  EXPECT_STREQ(rows->GetText(0), "b");
-  rows->Release();
+  ExpectAtEnd(released);
+  released->Release();
 }
 
 TEST_F(KelvoDBQueryTest, DialectTheCallersRelyOn) {

@@ -210,14 +210,19 @@ TEST_F(KelvoDBTransactionTest, FullDatabaseInsideATransactionNeverCommitsHalfOfI
 }
 
 TEST_F(KelvoDBTransactionTest, ClosingWithATransactionOpenRollsItBackAndSaysSo) {
-  for (bool reopen : {false, true}) {
-    SCOPED_TRACE(reopen ? "open again" : "release");
+  enum Close { Release, ReleaseHoldingRows, OpenAgain };
+  for (Close how : {Release, ReleaseHoldingRows, OpenAgain}) {
+    SCOPED_TRACE(how);
     ASSERT_EQ(Run("Begin Transaction;"), 0);
     ASSERT_EQ(Insert(1), 0);
     ASSERT_EQ(Run("Begin Transaction;"), 0);
     ASSERT_EQ(Insert(2), 0);
+    KelvoRecordSet* held = nullptr;
+    if (how == ReleaseHoldingRows) {
+      ASSERT_EQ(m_db->Query("select v from t", &held), 0);
+    }
     testing::internal::CaptureStderr();
-    if (reopen) {
+    if (how == OpenAgain) {
       ASSERT_EQ(m_db->Open(At("config.dat").c_str(), 1, 2, 0, 0), 0);
     } else {
       m_db->Release();
@@ -228,8 +233,10 @@ TEST_F(KelvoDBTransactionTest, ClosingWithATransactionOpenRollsItBackAndSaysSo) 
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("closed with a transaction open"), std::string::npos) << said;
     EXPECT_EQ(Stored(), Rows{});
-    ASSERT_EQ(Insert(3), 0);
+    // A record set still held must not keep the old transaction's lock.
+    EXPECT_EQ(Insert(3), 0) << m_db->GetLastErrorText();
     EXPECT_EQ(Committed(), Rows{"3"});
+    if (held != nullptr) held->Release();
     ASSERT_EQ(Run("delete from t"), 0);
   }
 }
