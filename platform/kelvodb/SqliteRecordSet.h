@@ -9,7 +9,7 @@ class SqliteDB;
 class SqliteRecordSet final : public KelvoRecordSet {
  public:
   // Takes the statement, already stepped once: atEnd tells whether that step
-  // found no row. The owner hears of the release; its owner is null once the database has closed.
+  // found no row. The owner is told of the release, unless it has closed since.
   SqliteRecordSet(sqlite3_stmt* statement, bool atEnd, SqliteDB* owner);
 
   // The database is closing: the statement goes now, so that it holds no lock
