@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <string>
 
 #include "Kelvo_SocketManagerHelper.h"
@@ -10,7 +11,7 @@
 #include "SocketManagerRegistry.h"
 
 struct Kelvo_TcpClientHandler::Private {
-  uint32_t id = 0;  // 0 when the handler has no connection
+  std::atomic<uint32_t> id{0};  // 0 when the handler has no connection; read by senders on any thread
   Kelvo_SocketAddr peer;
   Kelvo_SocketAddr local;
   Kelvo_SocketAddr* bind = nullptr;  // &local once InitLocal was called
@@ -65,24 +66,27 @@ uint32_t Kelvo_TcpClientHandler::Connect(const char* host, int port) {
 }
 
 void Kelvo_TcpClientHandler::Close() {
-  if (m_private->id == 0) return;
-  if (m_private->engine != nullptr) m_private->engine->Close(m_private->id);
+  const uint32_t id = m_private->id;
+  if (id == 0) return;
+  if (m_private->engine != nullptr) m_private->engine->Close(id);
   m_private->id = 0;
 }
 
 int Kelvo_TcpClientHandler::SendData(const char* data, int len) {
-  if (m_private->id == 0 || m_private->engine == nullptr) return -1;
+  const uint32_t id = m_private->id;
+  if (id == 0 || m_private->engine == nullptr) return -1;
   if (data == nullptr && len > 0) return 0;
   Kelvo_String* str = new Kelvo_String;
   if (len > 0) str->memcpy(data, len);
-  if (m_private->engine->SendData(m_private->id, str)) return len > 0 ? len : 0;
+  if (m_private->engine->SendData(id, str)) return len > 0 ? len : 0;
   delete str;
   return 0;
 }
 
 int Kelvo_TcpClientHandler::SendData(Kelvo_String*& str) {
-  if (m_private->id == 0 || m_private->engine == nullptr) return -1;
-  return m_private->engine->SendData(m_private->id, str);
+  const uint32_t id = m_private->id;
+  if (id == 0 || m_private->engine == nullptr) return -1;
+  return m_private->engine->SendData(id, str);
 }
 
 int Kelvo_TcpClientHandler::Printf(const char* fmt, ...) {
@@ -94,11 +98,12 @@ int Kelvo_TcpClientHandler::Printf(const char* fmt, ...) {
 }
 
 int Kelvo_TcpClientHandler::vPrintf(const char* fmt, va_list args) {
-  if (m_private->id == 0 || m_private->engine == nullptr) return -1;
+  const uint32_t id = m_private->id;
+  if (id == 0 || m_private->engine == nullptr) return -1;
   Kelvo_String* str = new Kelvo_String;
   str->vsprintf(fmt, args);
   const int length = static_cast<int>(str->length());
-  if (m_private->engine->SendData(m_private->id, str)) return length;
+  if (m_private->engine->SendData(id, str)) return length;
   delete str;
   return 0;
 }
