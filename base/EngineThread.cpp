@@ -28,8 +28,10 @@ int EngineThread::Start() {
 
 int EngineThread::Running() { return m_keepRunning.load(std::memory_order_acquire); }
 
+void EngineThread::AskStop() { m_keepRunning.store(0, std::memory_order_release); }
+
 void EngineThread::Stop(uint32_t ms) {
-  m_keepRunning.store(0, std::memory_order_release);
+  AskStop();
   if (m_thread == nullptr) return;
   if (OsLayer::CurrentThreadId() == m_threadId.load()) return;  // from its own entry: it ends when the entry returns
   if (m_started && m_ended.Wait(ms) != 0) {

@@ -26,6 +26,8 @@ class EngineThread {
   int Start();
   // 1 until a stop was asked; the entry loops while this is 1.
   int Running();
+  // Asks the thread to stop without waiting; the owner then wakes it.
+  void AskStop();
   // Asks the thread to stop and joins it. When it has not ended after ms, that
   // is logged and the wait goes on: the entry may still be using its owner.
   void Stop(uint32_t ms);

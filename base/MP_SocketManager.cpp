@@ -135,6 +135,11 @@ MP_SocketManager::~MP_SocketManager() {
 
 void MP_SocketManager::StopThreads() {
   m_stopped = true;
+  // Woken, so neither waits out its 100 ms.
+  if (m_transferThread != nullptr) m_transferThread->AskStop();
+  if (m_connectThread != nullptr) m_connectThread->AskStop();
+  Wake(m_transferWake);
+  Wake(m_connectWake);
   if (m_transferThread != nullptr) {
     m_transferThread->Stop(2000);
     delete m_transferThread;
