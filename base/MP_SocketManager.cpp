@@ -619,6 +619,7 @@ void MP_SocketManager::HandleEvent(uint32_t id, uint32_t events) {
                              PortOf(item->m_localAddr), error);
       }
       if (readable) {
+        guard.Unlock();  // taken again for each connection
         AcceptConnections(item, id);
         return;
       }
@@ -820,40 +821,55 @@ bool MP_SocketManager::ReadDataToBuff(MP_SockItem* item, uint32_t id, int n) {
 
 void MP_SocketManager::AcceptConnections(MP_SockItem* listener, uint32_t id) {
   for (int round = 0; round < kAcceptsPerRound; ++round) {
-    struct sockaddr_storage remote;
-    socklen_t remoteLength = sizeof remote;
-    const int sock =
-        accept4(listener->m_socket, reinterpret_cast<struct sockaddr*>(&remote), &remoteLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (sock < 0) {
-      const int error = errno;
-      if (error == EINTR || error == ECONNABORTED || error == EPROTO) continue;
-      if (!WouldBlock(error)) {
-        Kelvo_KernelDebugLog(1, "<warning> listen[%s:%d] error[%d]!", TextOf(listener->m_localAddr),
-                             PortOf(listener->m_localAddr), error);
-      }
-      break;
+    MP_SockItem* item = nullptr;
+    uint32_t itemId = 0;
+    Kelvo_TcpClientHandler* handler = nullptr;
+    {
+      // Held while OnAccept runs, so closing the listener waits for it.
+      Kelvo_AutoLock guard(&listener->m_itemLock);
+      if (listener->m_id.load() != id) return;
+      if (!AcceptOne(listener, item, itemId, handler)) break;
     }
-    AcceptOne(listener, sock, reinterpret_cast<struct sockaddr*>(&remote), remoteLength);
-    if (listener->m_id.load() != id) return;  // closed from OnAccept
+    // The new connection is finished without the listener's lock: no item lock
+    // is ever taken while another is held.
+    if (item == nullptr) continue;
+    if (handler == nullptr) {
+      ReleaseItem(item, itemId);  // shuts the refused connection down and closes it
+      continue;
+    }
+    ServeAccepted(item, itemId, handler);
   }
-  PostRead(listener, id);
+  Kelvo_AutoLock guard(&listener->m_itemLock);
+  if (listener->m_id.load() == id) PostRead(listener, id);
 }
 
-void MP_SocketManager::AcceptOne(MP_SockItem* listener, int sock, const struct sockaddr* remote,
-                                 socklen_t remoteLength) {
+bool MP_SocketManager::AcceptOne(MP_SockItem* listener, MP_SockItem*& item, uint32_t& id,
+                                 Kelvo_TcpClientHandler*& handler) {
+  struct sockaddr_storage remote;
+  socklen_t remoteLength = sizeof remote;
+  const int sock =
+      accept4(listener->m_socket, reinterpret_cast<struct sockaddr*>(&remote), &remoteLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (sock < 0) {
+    const int error = errno;
+    if (error == EINTR || error == ECONNABORTED || error == EPROTO) return true;
+    if (!WouldBlock(error)) {
+      Kelvo_KernelDebugLog(1, "<warning> listen[%s:%d] error[%d]!", TextOf(listener->m_localAddr),
+                           PortOf(listener->m_localAddr), error);
+    }
+    return false;
+  }
   SetKeepAlive(sock);
   Kelvo_Sock_Opt_NoDelay(sock, 1);
   Kelvo_Sock_Opt_Reuse(sock, 1);
   Kelvo_TcpServerHandler* server = static_cast<Kelvo_TcpServerHandler*>(listener->m_handler);
-  MP_SockItem* item = AllocItem();
+  item = AllocItem();
   if (item == nullptr) {
     Kelvo_KernelDebugLog(1, "<error> accept alloc item error !!! ");
     CloseAccepted(sock);
-    return;
+    return true;
   }
-  // The listener's lock is held; the new item's comes after it.
-  Kelvo_AutoLock guard(&item->m_itemLock);
-  const uint32_t id = item->m_id.load();
+  // Nobody knows the new item's id yet, so nothing else reaches it.
+  id = item->m_id.load();
   {
     Kelvo_AutoLock send(&item->m_sendLock);
     item->m_kind = SockItemKind::Tcp;
@@ -861,20 +877,23 @@ void MP_SocketManager::AcceptOne(MP_SockItem* listener, int sock, const struct s
     item->m_localAddr = server->GetLocalAddr();
     item->m_reconnect = 0;
   }
-  m_scratchAddr.Init(remote, static_cast<int>(remoteLength));
-  Kelvo_TcpClientHandler* handler = nullptr;
+  m_scratchAddr.Init(reinterpret_cast<struct sockaddr*>(&remote), static_cast<int>(remoteLength));
   try {
     handler = server->OnAccept(&m_scratchAddr);
   } catch (...) {
     handler = nullptr;
   }
-  if (handler == nullptr) {
-    ReleaseItem(item, id);  // shuts the refused connection down and closes it
-    return;
+  if (handler != nullptr) {
+    handler->SetManager(this);
+    TakeLocalName(sock, handler->GetLocalAddr());
+    *handler->GetPeerAddr() = m_scratchAddr;
   }
-  handler->SetManager(this);
-  TakeLocalName(sock, handler->GetLocalAddr());
-  *handler->GetPeerAddr() = m_scratchAddr;
+  return true;
+}
+
+void MP_SocketManager::ServeAccepted(MP_SockItem* item, uint32_t id, Kelvo_TcpClientHandler* handler) {
+  Kelvo_AutoLock guard(&item->m_itemLock);
+  if (item->m_id.load() != id) return;
   handler->SetId(id);
   {
     Kelvo_AutoLock send(&item->m_sendLock);

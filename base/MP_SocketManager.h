@@ -85,8 +85,12 @@ class MP_SocketManager : public Kelvo_SocketManagerHelper {
   void FailedCompletion(MP_SockItem* item, uint32_t id, int error);
   void EvaluateConnect(MP_SockItem* item, uint32_t id);
   void ConnectEstablished(MP_SockItem* item, uint32_t id);
+  // The listener is not locked on entry.
   void AcceptConnections(MP_SockItem* listener, uint32_t id);
-  void AcceptOne(MP_SockItem* listener, int sock, const struct sockaddr* remote, socklen_t remoteLength);
+  // Listener locked: accepts one connection and asks OnAccept about it; false
+  // when none is pending. item stays null when none could be made.
+  bool AcceptOne(MP_SockItem* listener, MP_SockItem*& item, uint32_t& id, Kelvo_TcpClientHandler*& handler);
+  void ServeAccepted(MP_SockItem* item, uint32_t id, Kelvo_TcpClientHandler* handler);
   void ReadDatagram(MP_SockItem* item, uint32_t id);
   // Item lock held: arms reading again; a failure drops the connection.
   void PostRead(MP_SockItem* item, uint32_t id);

@@ -20,9 +20,13 @@ class RecordingServer : public Kelvo_TcpServerHandler {
  public:
   explicit RecordingServer(int refuse = 0) : m_refuse(refuse) {}
   ~RecordingServer() override {
-    Close();
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_served.clear();  // each closes its connection
+    Close();  // no OnAccept after this
+    std::vector<std::unique_ptr<RecordingClient>> served;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      served.swap(m_served);
+    }
+    served.clear();  // each closes its connection, outside the lock that OnAccept takes
   }
   Kelvo_TcpClientHandler* OnAccept(Kelvo_SocketAddr* peer) override {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -117,6 +121,9 @@ TEST(KelvoTcpServerHandler, ListeningAndAcceptedSocketsCarryKeepAlive) {
     EXPECT_EQ(IntOption(sock, IPPROTO_TCP, TCP_KEEPINTVL), 5);
     EXPECT_EQ(IntOption(sock, IPPROTO_TCP, TCP_NODELAY), 1);
   }
+  // Through the connection's send lock, so the engine closes the socket only
+  // after this thread has looked at it (the thread sanitizer sees no other order).
+  EXPECT_EQ(server.Served(0)->SendData("k", 1), 1);
   close(client);
 }
 
