@@ -1,0 +1,3 @@
+#include "Kelvo_SocketHandlerObj.h"
+
+Kelvo_SocketHandlerObj::~Kelvo_SocketHandlerObj() = default;

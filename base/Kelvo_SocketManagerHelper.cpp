@@ -1,0 +1,3 @@
+#include "Kelvo_SocketManagerHelper.h"
+
+Kelvo_SocketManagerHelper::~Kelvo_SocketManagerHelper() = default;
