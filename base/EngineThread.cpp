@@ -8,13 +8,16 @@
 #include <exception>
 
 #include "Kelvo_KernelDebug.h"
+#include "Kelvo_Thread.h"
 #include "OsThread.h"
 
 EngineThread::EngineThread(const char* name, Entry entry, void* argument) : m_entry(entry), m_argument(argument) {
   std::snprintf(m_name, sizeof m_name, "%s", name != nullptr ? name : "anonymous");
-  uint32_t id = 0;
-  if (!OsLayer::ThreadStart(&EngineThread::Run, this, 0, &id, &m_thread)) m_thread = nullptr;
-  m_threadId = id;
+  m_thread = new Kelvo_Thread(&EngineThread::Run, this, 0, m_name);
+  if (!m_thread->IsValid()) {
+    delete m_thread;
+    m_thread = nullptr;
+  }
 }
 
 EngineThread::~EngineThread() { Stop(2000); }
@@ -22,35 +25,42 @@ EngineThread::~EngineThread() { Stop(2000); }
 int EngineThread::Start() {
   if (m_thread == nullptr) return 0;
   m_started = true;
-  OsLayer::ThreadResume(m_thread);
+  m_thread->Resume();
   return 1;
 }
 
-int EngineThread::Running() { return m_keepRunning.load(std::memory_order_acquire); }
+// Also stamps the thread's last-active time for the watchdog.
+int EngineThread::Running() {
+  if (m_thread != nullptr && !m_thread->Running()) return 0;
+  return m_keepRunning.load(std::memory_order_acquire);
+}
 
-void EngineThread::AskStop() { m_keepRunning.store(0, std::memory_order_release); }
+void EngineThread::AskStop() {
+  m_keepRunning.store(0, std::memory_order_release);
+  if (m_thread != nullptr) m_thread->NotifyQuit();
+}
 
 void EngineThread::Stop(uint32_t ms) {
   AskStop();
   if (m_thread == nullptr) return;
   if (OsLayer::CurrentThreadId() == m_threadId.load()) return;  // from its own entry: it ends when the entry returns
-  if (m_started && m_ended.Wait(ms) != 0) {
+  // Ends within ms as a rule, whether or not its entry got to run.
+  m_thread->WaitFor(ms);
+  if (m_entryStarted.load() && m_ended.Wait(0) != 0) {
     Kelvo_KernelDebugLog(-1, "thread[%x](%s) did not stop within %u ms, waiting for it\n", m_threadId.load(), m_name,
                          ms);
+    m_ended.Wait(0xFFFFFFFFu);
   }
-  // A thread still held never runs its entry; the join lets it end.
-  OsLayer::ThreadJoin(m_thread);
+  delete m_thread;  // ended (or never let go): the library frees it at once
   m_thread = nullptr;
 }
 
-uint32_t EngineThread::TickCount() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
-}
+uint32_t EngineThread::TickCount() { return Kelvo_THREAD_GetTickCount(); }
 
-void* EngineThread::Run(void* argument) {
+uint32_t EngineThread::Run(void* argument) {
   EngineThread* self = static_cast<EngineThread*>(argument);
+  self->m_threadId.store(OsLayer::CurrentThreadId());
+  self->m_entryStarted.store(true);
   char shortName[16] = {};
   std::memcpy(shortName, self->m_name, sizeof shortName - 1);  // the system keeps 15 characters
   pthread_setname_np(pthread_self(), shortName);
@@ -62,5 +72,5 @@ void* EngineThread::Run(void* argument) {
     Kelvo_KernelDebugLog(1, "<error> thread(%s) ended by exception", self->m_name);
   }
   self->m_ended.Set();
-  return nullptr;
+  return 0;
 }

@@ -1,15 +1,13 @@
 #pragma once
-// A thread of the socket engine: named, created held and let go by Start, and
-// stopped cooperatively (never killed). Every thread the engine makes is one of
-// these, so the library's thread class can take over in this one place.
+// A thread of the socket engine: a library thread (so the watchdog sees it),
+// named, created held and let go by Start, and stopped cooperatively (never
+// killed). Stop waits for the end, since the entry uses its engine.
 #include <atomic>
 #include <cstdint>
 
 #include "Kelvo_Event.h"
 
-namespace OsLayer {
-struct Thread;
-}
+class Kelvo_Thread;
 
 class EngineThread {
  public:
@@ -37,7 +35,7 @@ class EngineThread {
   static uint32_t TickCount();
 
  private:
-  static void* Run(void* argument);
+  static uint32_t Run(void* argument);
 
   char m_name[64] = {};
   Entry m_entry;
@@ -45,6 +43,7 @@ class EngineThread {
   std::atomic<int> m_keepRunning{1};
   std::atomic<uint32_t> m_threadId{0};
   bool m_started = false;
-  OsLayer::Thread* m_thread = nullptr;
+  std::atomic<bool> m_entryStarted{false};
+  Kelvo_Thread* m_thread = nullptr;
   Kelvo_Event m_ended{1, 0};
 };
