@@ -163,7 +163,8 @@ class XIniSection {
 
   Group* FindGroup(const char* name) const {
     if (name == nullptr || !m_buckets) return nullptr;
-    for (Group* group = m_buckets[Kelvo_HashKey(name) % kNameBuckets]; group != nullptr; group = group->m_nextInBucket) {
+    for (Group* group = m_buckets[Kelvo_HashKey(name) % kNameBuckets]; group != nullptr;
+         group = group->m_nextInBucket) {
       if (std::strcmp(group->m_name.c_str(), name) == 0) return group;
     }
     return nullptr;
@@ -255,9 +256,7 @@ class XIniSection {
     strings->Add(comment)->SetQuote(0);
   }
 
-  void AddTextLine(std::string_view text) {
-    m_entries.InsertAt(-1)->Set(text.data(), static_cast<int>(text.size()));
-  }
+  void AddTextLine(std::string_view text) { m_entries.InsertAt(-1)->Set(text.data(), static_cast<int>(text.size())); }
 
   // Visits every entry in order, then puts the table's cursor back where the
   // key-name walk left it (the walk itself moves it).
@@ -336,16 +335,16 @@ class XIniSection {
   }
 
   std::vector<std::unique_ptr<Group>> m_groups;  // in order of first appearance
-  std::unique_ptr<Group*[]> m_buckets;            // with the first name, released with the last
-  int m_cursorIndex = -1;                         // where the key-name walk stands; -1 none
+  std::unique_ptr<Group*[]> m_buckets;           // with the first name, released with the last
+  int m_cursorIndex = -1;                        // where the key-name walk stands; -1 none
 };
 
 namespace {
 
 // Name, form, tails and entries, without children.
 std::unique_ptr<XIniSection> CopyOwn(XIniSection& from) {
-  auto to = std::make_unique<XIniSection>(std::string_view(from.m_name.data(), from.m_name.length()), from.Form(),
-                                          nullptr);
+  auto to =
+      std::make_unique<XIniSection>(std::string_view(from.m_name.data(), from.m_name.length()), from.Form(), nullptr);
   to->m_headerTail = from.m_headerTail;
   to->m_closingTail = from.m_closingTail;
   // Pair by pair: a table assignment would merge the unkeyed text lines into one.
@@ -498,15 +497,31 @@ void ExpandPath(const char* format, va_list args, std::string& out, std::vector<
       case 'i': {
         long long value;
         switch (length) {
-          case Length::Char: value = static_cast<signed char>(va_arg(ap, int)); break;
-          case Length::Short: value = static_cast<short>(va_arg(ap, int)); break;
-          case Length::Long: value = va_arg(ap, long); break;
+          case Length::Char:
+            value = static_cast<signed char>(va_arg(ap, int));
+            break;
+          case Length::Short:
+            value = static_cast<short>(va_arg(ap, int));
+            break;
+          case Length::Long:
+            value = va_arg(ap, long);
+            break;
           case Length::LongLong:
-          case Length::LongDouble: value = va_arg(ap, long long); break;
-          case Length::Max: value = va_arg(ap, intmax_t); break;
-          case Length::Size: value = va_arg(ap, ssize_t); break;
-          case Length::Difference: value = va_arg(ap, ptrdiff_t); break;
-          default: value = va_arg(ap, int); break;
+          case Length::LongDouble:
+            value = va_arg(ap, long long);
+            break;
+          case Length::Max:
+            value = va_arg(ap, intmax_t);
+            break;
+          case Length::Size:
+            value = va_arg(ap, ssize_t);
+            break;
+          case Length::Difference:
+            value = va_arg(ap, ptrdiff_t);
+            break;
+          default:
+            value = va_arg(ap, int);
+            break;
         }
         AppendRendered(out, spec + "lld", value);
         break;
@@ -517,15 +532,31 @@ void ExpandPath(const char* format, va_list args, std::string& out, std::vector<
       case 'X': {
         unsigned long long value;
         switch (length) {
-          case Length::Char: value = static_cast<unsigned char>(va_arg(ap, unsigned int)); break;
-          case Length::Short: value = static_cast<unsigned short>(va_arg(ap, unsigned int)); break;
-          case Length::Long: value = va_arg(ap, unsigned long); break;
+          case Length::Char:
+            value = static_cast<unsigned char>(va_arg(ap, unsigned int));
+            break;
+          case Length::Short:
+            value = static_cast<unsigned short>(va_arg(ap, unsigned int));
+            break;
+          case Length::Long:
+            value = va_arg(ap, unsigned long);
+            break;
           case Length::LongLong:
-          case Length::LongDouble: value = va_arg(ap, unsigned long long); break;
-          case Length::Max: value = va_arg(ap, uintmax_t); break;
-          case Length::Size: value = va_arg(ap, size_t); break;
-          case Length::Difference: value = static_cast<unsigned long long>(va_arg(ap, ptrdiff_t)); break;
-          default: value = va_arg(ap, unsigned int); break;
+          case Length::LongDouble:
+            value = va_arg(ap, unsigned long long);
+            break;
+          case Length::Max:
+            value = va_arg(ap, uintmax_t);
+            break;
+          case Length::Size:
+            value = va_arg(ap, size_t);
+            break;
+          case Length::Difference:
+            value = static_cast<unsigned long long>(va_arg(ap, ptrdiff_t));
+            break;
+          default:
+            value = va_arg(ap, unsigned int);
+            break;
         }
         AppendRendered(out, spec + "ll" + conversion, value);
         break;
@@ -1075,12 +1106,24 @@ int Kelvo_XIni::ReadByteValue(const char* key, unsigned char* value) const {
     *value = static_cast<unsigned char>(HexNumber(t));
   } else if (t[0] == '\\') {
     switch (t[1]) {
-      case '0': *value = 0; break;
-      case '\\': *value = '\\'; break;
-      case 'n': *value = '\n'; break;
-      case 'r': *value = '\r'; break;
-      case 't': *value = '\t'; break;
-      default: *value = ' '; break;  // "\space" and anything unknown
+      case '0':
+        *value = 0;
+        break;
+      case '\\':
+        *value = '\\';
+        break;
+      case 'n':
+        *value = '\n';
+        break;
+      case 'r':
+        *value = '\r';
+        break;
+      case 't':
+        *value = '\t';
+        break;
+      default:
+        *value = ' ';
+        break;  // "\space" and anything unknown
     }
   } else {
     *value = static_cast<unsigned char>(t[0]);
@@ -1197,7 +1240,8 @@ int Kelvo_XIni::StoreValue(const char* key, const Kelvo_String& text) {
 }
 
 int Kelvo_XIni::Write(const char* key, char value) {
-  return StoreValue(key, CharText(static_cast<unsigned char>(value), static_cast<uint32_t>(static_cast<int32_t>(value))));
+  return StoreValue(key,
+                    CharText(static_cast<unsigned char>(value), static_cast<uint32_t>(static_cast<int32_t>(value))));
 }
 
 int Kelvo_XIni::Write(const char* key, unsigned char value) { return StoreValue(key, CharText(value, value)); }

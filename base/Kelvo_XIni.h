@@ -115,6 +115,9 @@ class Kelvo_XIni {
   // a current section, for an empty key, or for a key or text holding a line
   // break. A new key goes after all entries; an existing one keeps its place
   // and loses its trailing comment.
+  // Printable bytes as themselves; TAB, LF, CR, space and backslash as "\t",
+  // "\n", "\r", "\space" and "\\"; any other byte, and '0' (which would read
+  // as the number 0), as "0x%x" (sign-extended for a char).
   int Write(const char* key, char value);
   int Write(const char* key, unsigned char value);
   int Write(const char* key, short value, int hex = 0);

@@ -179,8 +179,8 @@ TEST_F(XIniTest, ReadsEveryConstruct) {
   keys.push_back(Or(ini.GetFirstKeyName(), "-"));
   for (int i = 1; i < ini.GetKVCount(); ++i) keys.push_back(Or(ini.GetNextKeyName(), "-"));
   EXPECT_EQ(ini.GetNextKeyName(), nullptr);
-  const std::vector<std::string> expectedKeys = {"a", "b", "c", "d", "e", "f", "-", "-", "-", "-", "-", "-", "after",
-                                                 "-", "-"};
+  const std::vector<std::string> expectedKeys = {"a", "b", "c", "d", "e",     "f", "-", "-",
+                                                 "-", "-", "-", "-", "after", "-", "-"};
   EXPECT_EQ(keys, expectedKeys);
 
   ASSERT_NE(ini.SetSectionName("first.inner.deep"), nullptr);
@@ -335,8 +335,7 @@ TEST_F(XIniTest, SelectsSectionsByDottedAndFormattedPaths) {
       {"%03d", [](Kelvo_XIni& x) { return x.SetSectionName("%03d", 7); }, "007", "padded"},
       {"%*d", [](Kelvo_XIni& x) { return x.SetSectionName("%0*d", 3, 7); }, "007", "padded"},
       {"%%", [](Kelvo_XIni& x) { return x.SetSectionName("%%"); }, "%", "percent"},
-      {"a NULL text adds nothing", [](Kelvo_XIni& x) { return x.SetSectionName("a.b%s", kNoText); }, "a.b",
-       "first b"},
+      {"a NULL text adds nothing", [](Kelvo_XIni& x) { return x.SetSectionName("a.b%s", kNoText); }, "a.b", "first b"},
       {"a trailing dot", [](Kelvo_XIni& x) { return x.SetSectionName("s."); }, "s.", "first s"},
       {"an empty level", [](Kelvo_XIni& x) { return x.SetSectionName("a..b"); }, nullptr, nullptr},
       {"an empty first level", [](Kelvo_XIni& x) { return x.SetSectionName(".s"); }, nullptr, nullptr},
@@ -613,9 +612,9 @@ TEST_F(XIniTest, ReadsValuesByTheirRules) {
     unsigned char byte;
   };
   const CharCase chars[] = {
-      {"letter", 'A'}, {"tab", '\t'},      {"lf", '\n'},     {"cr", '\r'},      {"nul", 0},     {"backslash", '\\'},
-      {"space", ' '},  {"unknown", ' '},  {"hexchar", 'A'}, {"highchar", 0xB0}, {"zero", 0},    {"oct", 0x10},
-      {"word", 'h'},   {"neg", '-'},
+      {"letter", 'A'},     {"tab", '\t'},  {"lf", '\n'},     {"cr", '\r'},     {"nul", 0},
+      {"backslash", '\\'}, {"space", ' '}, {"unknown", ' '}, {"hexchar", 'A'}, {"highchar", 0xB0},
+      {"zero", 0},         {"oct", 0x10},  {"word", 'h'},    {"neg", '-'},
   };
   for (const CharCase& c : chars) {
     SCOPED_TRACE(c.key);
@@ -692,8 +691,8 @@ TEST_F(XIniTest, WritesValueTextsByType) {
       {"float", [](Kelvo_XIni& x) { return x.Write("k", 1.5f); }, "1.500000"},
       {"double", [](Kelvo_XIni& x) { return x.Write("k", -0.25); }, "-0.250000"},
       {"text", [](Kelvo_XIni& x) { return x.Write("k", "plain text"); }, "plain text"},
-      {"unsigned text",
-       [](Kelvo_XIni& x) { return x.Write("k", reinterpret_cast<const unsigned char*>("期货")); }, "期货"},
+      {"unsigned text", [](Kelvo_XIni& x) { return x.Write("k", reinterpret_cast<const unsigned char*>("期货")); },
+       "期货"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -843,9 +842,9 @@ TEST_F(XIniTest, ProfileReadersFallBackByTheirRules) {
     int result;
   };
   const IntCase ints[] = {
-      {"s", "n", file.c_str(), 42},        {"s", "hex", file.c_str(), 16},   {" s [1]", "n", file.c_str(), 2},
-      {"s[9]", "n", file.c_str(), 2},      {"s", "absent", file.c_str(), -7}, {"u", "n", file.c_str(), -7},
-      {"s", "n", missing.c_str(), -7},     {"S", "n", file.c_str(), -7},      {nullptr, "n", file.c_str(), -7},
+      {"s", "n", file.c_str(), 42},    {"s", "hex", file.c_str(), 16},    {" s [1]", "n", file.c_str(), 2},
+      {"s[9]", "n", file.c_str(), 2},  {"s", "absent", file.c_str(), -7}, {"u", "n", file.c_str(), -7},
+      {"s", "n", missing.c_str(), -7}, {"S", "n", file.c_str(), -7},      {nullptr, "n", file.c_str(), -7},
       {"s.t", "n", file.c_str(), -7},  // no levels: a name with a dot
   };
   for (const IntCase& c : ints) {
