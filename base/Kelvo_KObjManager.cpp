@@ -1,5 +1,7 @@
 #include "Kelvo_KObjManager.h"
 
+#include "Kelvo_Base.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -57,7 +59,7 @@ Kelvo_KObjManager* Kelvo_KObjManager::CreateInstance() {
 Kelvo_KObjManager* Kelvo_KObjManager::GetInstance() {
   Kelvo_KObjManager* manager = g_instance.load(std::memory_order_acquire);
   if (manager == nullptr) manager = CreateInstance();
-  manager->StartWatchdog();  // only the first call releases it
+  if (!KelvoBaseFinished()) manager->StartWatchdog();  // only the first call releases it
   return manager;
 }
 

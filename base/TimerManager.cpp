@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "Kelvo_AutoLock.h"
+#include "Kelvo_Base.h"
 #include "Kelvo_String.h"
 #include "Kelvo_KernelDebug.h"
 #include "Kelvo_Timer.h"
@@ -113,7 +114,7 @@ TimerManager* TimerManager::Create() {
 
 TimerManager* TimerManager::Get() {
   TimerManager* manager = Create();
-  if (!manager->m_threadStarted) {
+  if (!manager->m_threadStarted && !KelvoBaseFinished()) {
     std::lock_guard<std::mutex> guard(g_managerCreation);
     if (!manager->m_threadStarted) manager->StartThread();
   }
