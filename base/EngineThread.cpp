@@ -26,6 +26,9 @@ int EngineThread::Start() {
   if (m_thread == nullptr) return 0;
   m_started = true;
   m_thread->Resume();
+  // Back once the thread runs under its name, so the engine's threads are there
+  // (and visible as such) when the engine is handed out.
+  m_running.Wait(5000);
   return 1;
 }
 
@@ -64,6 +67,7 @@ uint32_t EngineThread::Run(void* argument) {
   char shortName[16] = {};
   std::memcpy(shortName, self->m_name, sizeof shortName - 1);  // the system keeps 15 characters
   pthread_setname_np(pthread_self(), shortName);
+  self->m_running.Set();
   try {
     self->m_entry(self->m_argument);
   } catch (const std::exception& error) {

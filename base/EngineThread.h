@@ -46,4 +46,5 @@ class EngineThread {
   std::atomic<bool> m_entryStarted{false};
   Kelvo_Thread* m_thread = nullptr;
   Kelvo_Event m_ended{1, 0};
+  Kelvo_Event m_running{1, 0};
 };
