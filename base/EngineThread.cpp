@@ -23,6 +23,7 @@ int EngineThread::Start() {
   if (m_thread == nullptr) return 0;
   m_started = true;
   OsLayer::ThreadResume(m_thread);
+  m_named.Wait(0xFFFFFFFFu);
   return 1;
 }
 
@@ -54,6 +55,7 @@ void* EngineThread::Run(void* argument) {
   char shortName[16] = {};
   std::memcpy(shortName, self->m_name, sizeof shortName - 1);  // the system keeps 15 characters
   pthread_setname_np(pthread_self(), shortName);
+  self->m_named.Set();
   try {
     self->m_entry(self->m_argument);
   } catch (const std::exception& error) {

@@ -22,7 +22,8 @@ class EngineThread {
   EngineThread(const EngineThread&) = delete;
   EngineThread& operator=(const EngineThread&) = delete;
 
-  // 1 when the thread was created and is now let go, else 0.
+  // 1 when the thread was created and is now let go, else 0. Returns once the
+  // thread carries its name.
   int Start();
   // 1 until a stop was asked; the entry loops while this is 1.
   int Running();
@@ -46,5 +47,6 @@ class EngineThread {
   std::atomic<uint32_t> m_threadId{0};
   bool m_started = false;
   OsLayer::Thread* m_thread = nullptr;
+  Kelvo_Event m_named{1, 0};
   Kelvo_Event m_ended{1, 0};
 };

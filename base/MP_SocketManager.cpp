@@ -6,6 +6,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,9 +33,13 @@ constexpr int kEventsPerWait = 64;
 // starve the other sockets; the rest are taken at the next round.
 constexpr int kAcceptsPerRound = 512;
 
+// The coarse clock is enough for a 12-second jam check and cheaper per send.
 uint32_t SendStartTick() {
-  const uint32_t now = EngineThread::TickCount();
-  return now != 0 ? now : 1;  // 0 means "never sent"
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const uint32_t tick =
+      static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+  return tick != 0 ? tick : 1;  // 0 means "never sent"
 }
 
 Kelvo_TcpClientHandler* ClientOf(MP_SockItem* item) {
@@ -404,7 +409,7 @@ int MP_SocketManager::SendData(uint32_t id, Kelvo_String*& str) {
   if (item->m_id.load() != id || item->m_kind == SockItemKind::Free) return 0;
   const uint32_t waiting = static_cast<uint32_t>(item->m_sendQueue.GetItemCount());
   if (waiting > kJamWaitingSends && item->m_lastSendStart != 0 && item->m_peerAddr != nullptr) {
-    const uint32_t since = EngineThread::TickCount() - item->m_lastSendStart;
+    const uint32_t since = SendStartTick() - item->m_lastSendStart;
     if (since > kJamMs) {
       Kelvo_KernelDebugLog(1, "<error> Send buffer size[%d],delay[%d],ip[%s:%d]!!!!", static_cast<int>(waiting),
                            static_cast<int>(since), TextOf(item->m_peerAddr), PortOf(item->m_peerAddr));
@@ -413,10 +418,26 @@ int MP_SocketManager::SendData(uint32_t id, Kelvo_String*& str) {
       return 0;
     }
   }
-  item->m_sendQueue.AddItemAtTail(new MP_SendItem(str));
-  str = nullptr;
+  const bool idle = item->m_currentSend == nullptr && item->m_connected && item->m_socket >= 0;
+  if (idle && waiting == 0) {
+    // Nothing waits: the string goes out at once, and only a rest is queued.
+    const ssize_t n = ::send(item->m_socket, str->data(), str->length(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) item->m_lastSendStart = SendStartTick();
+    if (n == static_cast<ssize_t>(str->length())) {
+      delete str;
+      str = nullptr;
+      return 1;
+    }
+    MP_SendItem* element = new MP_SendItem(str);
+    str = nullptr;
+    if (n > 0) element->Advance(static_cast<int32_t>(n));
+    item->m_sendQueue.AddItemAtHead(element);
+  } else {
+    item->m_sendQueue.AddItemAtTail(new MP_SendItem(str));
+    str = nullptr;
+  }
   // Before the connection is made the strings only wait; connecting discards them.
-  if (item->m_currentSend == nullptr && item->m_connected && item->m_socket >= 0) {
+  if (idle) {
     const int error = Pump(item);
     if (error != 0) {
       Kelvo_KernelDebugLog(1, "<error> senddata failed because error[%d]", error);
@@ -505,6 +526,7 @@ void MP_SocketManager::Post(uint32_t id, int kind, int socket) {
     Kelvo_AutoLock guard(&m_postLock);
     wake = m_posted.empty();
     m_posted.push_back(PostedWork{id, kind, socket});
+    m_postedWaiting.store(true, std::memory_order_release);
   }
   if (wake) Wake(m_transferWake);
 }
@@ -563,9 +585,10 @@ void MP_SocketManager::doTransfer() {
         LogException("doTransfer");
       }
     }
-    {
+    if (m_postedWaiting.load(std::memory_order_acquire)) {
       Kelvo_AutoLock guard(&m_postLock);
       work.swap(m_posted);
+      m_postedWaiting.store(false, std::memory_order_relaxed);
     }
     for (const PostedWork& piece : work) {
       try {

@@ -126,6 +126,7 @@ class MP_SocketManager : public Kelvo_SocketManagerHelper {
   int m_connectWake = -1;   // eventfd: the reconnect queue has a new head
   Kelvo_Lock m_postLock;
   std::vector<PostedWork> m_posted;
+  std::atomic<bool> m_postedWaiting{false};  // m_posted may hold work; read without the lock
 
   EngineThread* m_transferThread = nullptr;
   EngineThread* m_connectThread = nullptr;
