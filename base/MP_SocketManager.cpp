@@ -9,7 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <exception>
 
@@ -115,6 +117,7 @@ void LogException(const char* where) {
 
 MP_SocketManager::MP_SocketManager() {
   Kelvo_SOCK_Init();
+  m_lastStepTick = EngineThread::TickCount();
   m_epoll = epoll_create1(EPOLL_CLOEXEC);
   m_transferWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   m_connectWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -241,6 +244,10 @@ void MP_SocketManager::ScheduleReconnect(MP_SockItem* item, int32_t delay) {
     Kelvo_AutoLock schedule(&m_scheduleLock);
     UnlinkFromSchedule(item);
     item->Remove();
+    // Delays count from the last schedule step (less the time it has not yet
+    // taken off); so the new item is due delay ms from now, not from that step.
+    const int64_t sinceStep = static_cast<int32_t>(EngineThread::TickCount() - m_lastStepTick) + int64_t{m_accumulated};
+    delay = static_cast<int32_t>(std::min<int64_t>(int64_t{delay} + std::max<int64_t>(sinceStep, 0), INT32_MAX));
     MP_SockItem* at = static_cast<MP_SockItem*>(m_reconnectQueue.PeekHead(0));
     while (at != nullptr && delay >= at->m_delay) {
       if (at->m_delay >= 0) delay -= at->m_delay;
@@ -517,6 +524,8 @@ void MP_SocketManager::PostRead(MP_SockItem* item, uint32_t id) {
   }
   if (error == 0) return;
   Kelvo_KernelDebugLog(1, "<warning> reset readop error[%d-%d]!!!", -1, error);
+  // A datagram socket stays the handler's until it closes it; only reception stops.
+  if (item->m_kind == SockItemKind::Udp) return;
   DropConnection(item, id, CallDisConnect(item, error));
 }
 
@@ -1001,8 +1010,6 @@ void MP_SocketManager::ConnectEntry(void* engine) { static_cast<MP_SocketManager
 void MP_SocketManager::doConnect() {
   ConnectWait waits[kMaxPendingConnects];
   int pending = 0;
-  int32_t accumulated = 0;
-  uint32_t lastTick = EngineThread::TickCount();
   struct pollfd watched[kMaxPendingConnects + 1];
   int slotOf[kMaxPendingConnects + 1];
   while (m_connectThread->Running()) {
@@ -1016,7 +1023,7 @@ void MP_SocketManager::doConnect() {
         watched[count] = pollfd{waits[i].socket, POLLOUT, 0};
         slotOf[count++] = i;
       }
-      const int ready = poll(watched, static_cast<nfds_t>(count), NextWaitMs(pending, accumulated, lastTick));
+      const int ready = poll(watched, static_cast<nfds_t>(count), NextWaitMs(pending));
       if (ready > 0) {
         if ((watched[0].revents & POLLIN) != 0) Drain(m_connectWake);
         for (int k = 1; k < count; ++k) {
@@ -1027,7 +1034,7 @@ void MP_SocketManager::doConnect() {
           --pending;
         }
       }
-      ScheduleStep(waits, pending, accumulated, lastTick);
+      ScheduleStep(waits, pending);
     } catch (...) {
       LogException("doConnect");
     }
@@ -1060,22 +1067,25 @@ void MP_SocketManager::DropStaleWaits(ConnectWait* waits, int& pending) {
   }
 }
 
-int MP_SocketManager::NextWaitMs(int pending, int32_t accumulated, uint32_t lastTick) {
+int MP_SocketManager::NextWaitMs(int pending) {
   if (pending >= kMaxPendingConnects) return kScheduleStepMs;
   Kelvo_AutoLock schedule(&m_scheduleLock);
   MP_SockItem* head = static_cast<MP_SockItem*>(m_reconnectQueue.PeekHead(0));
   if (head == nullptr) return kScheduleStepMs;
-  const int64_t left = static_cast<int64_t>(head->m_delay) - accumulated -
-                       static_cast<int32_t>(EngineThread::TickCount() - lastTick);
+  const int64_t left = static_cast<int64_t>(head->m_delay) - m_accumulated -
+                       static_cast<int32_t>(EngineThread::TickCount() - m_lastStepTick);
   if (left <= 0) return 0;
   return left < kScheduleStepMs ? static_cast<int>(left) : kScheduleStepMs;
 }
 
-void MP_SocketManager::ScheduleStep(ConnectWait* waits, int& pending, int32_t& accumulated, uint32_t& lastTick) {
-  const uint32_t now = EngineThread::TickCount();
-  const int32_t elapsed = static_cast<int32_t>(now - lastTick);
-  accumulated += elapsed < 0 ? kScheduleStepMs : elapsed;
-  lastTick = now;
+void MP_SocketManager::ScheduleStep(ConnectWait* waits, int& pending) {
+  {
+    Kelvo_AutoLock schedule(&m_scheduleLock);
+    const uint32_t now = EngineThread::TickCount();
+    const int32_t elapsed = static_cast<int32_t>(now - m_lastStepTick);
+    m_accumulated += elapsed < 0 ? kScheduleStepMs : elapsed;
+    m_lastStepTick = now;
+  }
   if (pending >= kMaxPendingConnects) {
     DropStaleWaits(waits, pending);
     return;
@@ -1092,15 +1102,15 @@ void MP_SocketManager::ScheduleStep(ConnectWait* waits, int& pending, int32_t& a
       Kelvo_AutoLock schedule(&m_scheduleLock);
       item = static_cast<MP_SockItem*>(m_reconnectQueue.PeekHead(0));
       if (item == nullptr) {
-        accumulated = 0;
+        m_accumulated = 0;
         return;
       }
-      item->m_delay -= accumulated;
+      item->m_delay -= m_accumulated;
       if (item->m_delay > 0) {
-        accumulated = 0;
+        m_accumulated = 0;
         return;
       }
-      accumulated = -item->m_delay;
+      m_accumulated = -item->m_delay;  // the overshoot counts against the next item
       item->m_delay = 0;
       id = item->m_id.load();
       if ((id & 0xFFFFu) == 0) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -211,8 +213,8 @@ TEST(KelvoTcpClientHandler, RefusedConnectIsRetriedAfterTheDelayThenGivenUp) {
   const auto failures = client.WaitFor(Kind::ConnectFaild, 3);
   ASSERT_EQ(failures.size(), 3u);
   for (const auto& failure : failures) EXPECT_EQ(failure.value, ECONNREFUSED);
-  EXPECT_GE(failures[1].atMs - failures[0].atMs, 190);
-  EXPECT_GE(failures[2].atMs - failures[1].atMs, 190);
+  EXPECT_GE(failures[1].atMs - failures[0].atMs, 195);
+  EXPECT_GE(failures[2].atMs - failures[1].atMs, 195);
   // Given up: the engine released the connection while the handler keeps its id.
   EXPECT_TRUE(Eventually([&] { return !EngineHolds(client); }));
   EXPECT_EQ(client.OfKind(Kind::ConnectFaild).size(), 3u);
@@ -429,6 +431,70 @@ TEST(KelvoTcpClientHandler, CloseFromTheTimerThreadDuringTraffic) {
   EXPECT_EQ(client.SendData("x", 1), -1);
   EXPECT_EQ(client.Overlaps(), 0);
   close(peer);
+}
+
+struct Throwing {
+  const char* name;
+  std::function<void(RecordingClient&)> setUp;
+  const char* message;  // logged by the engine, "" for none
+  bool stillConnected;  // the connection carries data afterwards
+};
+
+// A callback that throws never ends an engine thread; the exception counts as
+// the result the engine would give up with, or is logged and reading goes on.
+TEST(KelvoTcpClientHandler, ExceptionsFromCallbacksStayInsideTheEngine) {
+  const std::vector<Throwing> cases = {
+      {"OnDataOk", [](RecordingClient& c) {
+         auto first = std::make_shared<std::atomic<bool>>(true);
+         c.m_onData = [first] {
+           if (first->exchange(false)) throw std::runtime_error("data");
+         };
+       },
+       "<error> data process fatal error!!remote addr[127.0.0.1:", true},
+      {"OnConnectOk", [](RecordingClient& c) { c.m_onConnect = [] { throw 42; }; },
+       "<error> process OnConnectOk error!!!!", true},
+      {"AllocBufferForRead", [](RecordingClient& c) {
+         c.m_take = [](long, int) -> long { throw std::runtime_error("buffer"); };
+       },
+       "<error> data error! no buffer provide!", false},
+  };
+  for (const Throwing& thrower : cases) {
+    SCOPED_TRACE(thrower.name);
+    LogCapture log;
+    RawListener listener;
+    RecordingClient client;
+    thrower.setUp(client);
+    ASSERT_NE(client.Connect("127.0.0.1", listener.Port()), 0u);
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(client.WaitFor(Kind::ConnectOk, 1).size(), 1u);
+    ASSERT_TRUE(SendAll(peer, "one"));
+    if (thrower.stillConnected) {
+      if (std::string(thrower.name) == "OnDataOk") {
+        ASSERT_TRUE(log.WaitFor(thrower.message));
+        ASSERT_TRUE(SendAll(peer, "two"));
+        EXPECT_EQ(client.WaitForBytes(3), "two");  // the block that threw is not recorded
+      } else {
+        EXPECT_EQ(client.WaitForBytes(3), "one");
+        EXPECT_EQ(log.Count(thrower.message), 1);
+      }
+      EXPECT_TRUE(client.OfKind(Kind::DisConnect).empty());
+    } else {
+      EXPECT_EQ(client.WaitFor(Kind::DisConnect, 1).size(), 1u);
+      EXPECT_TRUE(log.WaitFor(thrower.message));
+    }
+    client.Close();
+    close(peer);
+  }
+  // OnConnectFaild that throws gives the connection up.
+  RawListener refusing(false);
+  RecordingClient client;
+  client.m_connectFaildDelay = [](int) -> int { throw std::runtime_error("failed"); };
+  ASSERT_NE(client.Connect("127.0.0.1", refusing.Port()), 0u);
+  ASSERT_EQ(client.WaitFor(Kind::ConnectFaild, 1).size(), 1u);
+  EXPECT_TRUE(Eventually([&] { return !EngineHolds(client); }));
+  EXPECT_EQ(client.OfKind(Kind::ConnectFaild).size(), 1u);
+  client.Close();
 }
 
 // Takes about 12 seconds: a peer that stops reading jams the send queue.
