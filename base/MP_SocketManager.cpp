@@ -6,9 +6,12 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <exception>
 
@@ -32,9 +35,13 @@ constexpr int kEventsPerWait = 64;
 // starve the other sockets; the rest are taken at the next round.
 constexpr int kAcceptsPerRound = 512;
 
+// The coarse clock is enough for a 12-second jam check and cheaper per send.
 uint32_t SendStartTick() {
-  const uint32_t now = EngineThread::TickCount();
-  return now != 0 ? now : 1;  // 0 means "never sent"
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const uint32_t tick =
+      static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+  return tick != 0 ? tick : 1;  // 0 means "never sent"
 }
 
 Kelvo_TcpClientHandler* ClientOf(MP_SockItem* item) {
@@ -110,6 +117,7 @@ void LogException(const char* where) {
 
 MP_SocketManager::MP_SocketManager() {
   Kelvo_SOCK_Init();
+  m_lastStepTick = EngineThread::TickCount();
   m_epoll = epoll_create1(EPOLL_CLOEXEC);
   m_transferWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   m_connectWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -236,6 +244,10 @@ void MP_SocketManager::ScheduleReconnect(MP_SockItem* item, int32_t delay) {
     Kelvo_AutoLock schedule(&m_scheduleLock);
     UnlinkFromSchedule(item);
     item->Remove();
+    // Delays count from the last schedule step (less the time it has not yet
+    // taken off); so the new item is due delay ms from now, not from that step.
+    const int64_t sinceStep = static_cast<int32_t>(EngineThread::TickCount() - m_lastStepTick) + int64_t{m_accumulated};
+    delay = static_cast<int32_t>(std::min<int64_t>(int64_t{delay} + std::max<int64_t>(sinceStep, 0), INT32_MAX));
     MP_SockItem* at = static_cast<MP_SockItem*>(m_reconnectQueue.PeekHead(0));
     while (at != nullptr && delay >= at->m_delay) {
       if (at->m_delay >= 0) delay -= at->m_delay;
@@ -404,7 +416,7 @@ int MP_SocketManager::SendData(uint32_t id, Kelvo_String*& str) {
   if (item->m_id.load() != id || item->m_kind == SockItemKind::Free) return 0;
   const uint32_t waiting = static_cast<uint32_t>(item->m_sendQueue.GetItemCount());
   if (waiting > kJamWaitingSends && item->m_lastSendStart != 0 && item->m_peerAddr != nullptr) {
-    const uint32_t since = EngineThread::TickCount() - item->m_lastSendStart;
+    const uint32_t since = SendStartTick() - item->m_lastSendStart;
     if (since > kJamMs) {
       Kelvo_KernelDebugLog(1, "<error> Send buffer size[%d],delay[%d],ip[%s:%d]!!!!", static_cast<int>(waiting),
                            static_cast<int>(since), TextOf(item->m_peerAddr), PortOf(item->m_peerAddr));
@@ -413,10 +425,26 @@ int MP_SocketManager::SendData(uint32_t id, Kelvo_String*& str) {
       return 0;
     }
   }
-  item->m_sendQueue.AddItemAtTail(new MP_SendItem(str));
-  str = nullptr;
+  const bool idle = item->m_currentSend == nullptr && item->m_connected && item->m_socket >= 0;
+  if (idle && waiting == 0) {
+    // Nothing waits: the string goes out at once, and only a rest is queued.
+    const ssize_t n = ::send(item->m_socket, str->data(), str->length(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) item->m_lastSendStart = SendStartTick();
+    if (n == static_cast<ssize_t>(str->length())) {
+      delete str;
+      str = nullptr;
+      return 1;
+    }
+    MP_SendItem* element = new MP_SendItem(str);
+    str = nullptr;
+    if (n > 0) element->Advance(static_cast<int32_t>(n));
+    item->m_sendQueue.AddItemAtHead(element);
+  } else {
+    item->m_sendQueue.AddItemAtTail(new MP_SendItem(str));
+    str = nullptr;
+  }
   // Before the connection is made the strings only wait; connecting discards them.
-  if (item->m_currentSend == nullptr && item->m_connected && item->m_socket >= 0) {
+  if (idle) {
     const int error = Pump(item);
     if (error != 0) {
       Kelvo_KernelDebugLog(1, "<error> senddata failed because error[%d]", error);
@@ -496,6 +524,8 @@ void MP_SocketManager::PostRead(MP_SockItem* item, uint32_t id) {
   }
   if (error == 0) return;
   Kelvo_KernelDebugLog(1, "<warning> reset readop error[%d-%d]!!!", -1, error);
+  // A datagram socket stays the handler's until it closes it; only reception stops.
+  if (item->m_kind == SockItemKind::Udp) return;
   DropConnection(item, id, CallDisConnect(item, error));
 }
 
@@ -505,6 +535,7 @@ void MP_SocketManager::Post(uint32_t id, int kind, int socket) {
     Kelvo_AutoLock guard(&m_postLock);
     wake = m_posted.empty();
     m_posted.push_back(PostedWork{id, kind, socket});
+    m_postedWaiting.store(true, std::memory_order_release);
   }
   if (wake) Wake(m_transferWake);
 }
@@ -563,9 +594,10 @@ void MP_SocketManager::doTransfer() {
         LogException("doTransfer");
       }
     }
-    {
+    if (m_postedWaiting.load(std::memory_order_acquire)) {
       Kelvo_AutoLock guard(&m_postLock);
       work.swap(m_posted);
+      m_postedWaiting.store(false, std::memory_order_relaxed);
     }
     for (const PostedWork& piece : work) {
       try {
@@ -978,8 +1010,6 @@ void MP_SocketManager::ConnectEntry(void* engine) { static_cast<MP_SocketManager
 void MP_SocketManager::doConnect() {
   ConnectWait waits[kMaxPendingConnects];
   int pending = 0;
-  int32_t accumulated = 0;
-  uint32_t lastTick = EngineThread::TickCount();
   struct pollfd watched[kMaxPendingConnects + 1];
   int slotOf[kMaxPendingConnects + 1];
   while (m_connectThread->Running()) {
@@ -993,7 +1023,7 @@ void MP_SocketManager::doConnect() {
         watched[count] = pollfd{waits[i].socket, POLLOUT, 0};
         slotOf[count++] = i;
       }
-      const int ready = poll(watched, static_cast<nfds_t>(count), NextWaitMs(pending, accumulated, lastTick));
+      const int ready = poll(watched, static_cast<nfds_t>(count), NextWaitMs(pending));
       if (ready > 0) {
         if ((watched[0].revents & POLLIN) != 0) Drain(m_connectWake);
         for (int k = 1; k < count; ++k) {
@@ -1004,7 +1034,7 @@ void MP_SocketManager::doConnect() {
           --pending;
         }
       }
-      ScheduleStep(waits, pending, accumulated, lastTick);
+      ScheduleStep(waits, pending);
     } catch (...) {
       LogException("doConnect");
     }
@@ -1037,22 +1067,25 @@ void MP_SocketManager::DropStaleWaits(ConnectWait* waits, int& pending) {
   }
 }
 
-int MP_SocketManager::NextWaitMs(int pending, int32_t accumulated, uint32_t lastTick) {
+int MP_SocketManager::NextWaitMs(int pending) {
   if (pending >= kMaxPendingConnects) return kScheduleStepMs;
   Kelvo_AutoLock schedule(&m_scheduleLock);
   MP_SockItem* head = static_cast<MP_SockItem*>(m_reconnectQueue.PeekHead(0));
   if (head == nullptr) return kScheduleStepMs;
-  const int64_t left = static_cast<int64_t>(head->m_delay) - accumulated -
-                       static_cast<int32_t>(EngineThread::TickCount() - lastTick);
+  const int64_t left = static_cast<int64_t>(head->m_delay) - m_accumulated -
+                       static_cast<int32_t>(EngineThread::TickCount() - m_lastStepTick);
   if (left <= 0) return 0;
   return left < kScheduleStepMs ? static_cast<int>(left) : kScheduleStepMs;
 }
 
-void MP_SocketManager::ScheduleStep(ConnectWait* waits, int& pending, int32_t& accumulated, uint32_t& lastTick) {
-  const uint32_t now = EngineThread::TickCount();
-  const int32_t elapsed = static_cast<int32_t>(now - lastTick);
-  accumulated += elapsed < 0 ? kScheduleStepMs : elapsed;
-  lastTick = now;
+void MP_SocketManager::ScheduleStep(ConnectWait* waits, int& pending) {
+  {
+    Kelvo_AutoLock schedule(&m_scheduleLock);
+    const uint32_t now = EngineThread::TickCount();
+    const int32_t elapsed = static_cast<int32_t>(now - m_lastStepTick);
+    m_accumulated += elapsed < 0 ? kScheduleStepMs : elapsed;
+    m_lastStepTick = now;
+  }
   if (pending >= kMaxPendingConnects) {
     DropStaleWaits(waits, pending);
     return;
@@ -1069,15 +1102,15 @@ void MP_SocketManager::ScheduleStep(ConnectWait* waits, int& pending, int32_t& a
       Kelvo_AutoLock schedule(&m_scheduleLock);
       item = static_cast<MP_SockItem*>(m_reconnectQueue.PeekHead(0));
       if (item == nullptr) {
-        accumulated = 0;
+        m_accumulated = 0;
         return;
       }
-      item->m_delay -= accumulated;
+      item->m_delay -= m_accumulated;
       if (item->m_delay > 0) {
-        accumulated = 0;
+        m_accumulated = 0;
         return;
       }
-      accumulated = -item->m_delay;
+      m_accumulated = -item->m_delay;  // the overshoot counts against the next item
       item->m_delay = 0;
       id = item->m_id.load();
       if ((id & 0xFFFFu) == 0) {

@@ -100,8 +100,8 @@ class MP_SocketManager : public Kelvo_SocketManagerHelper {
   int Pump(MP_SockItem* item);
 
   // Connect thread.
-  void ScheduleStep(ConnectWait* waits, int& pending, int32_t& accumulated, uint32_t& lastTick);
-  int NextWaitMs(int pending, int32_t accumulated, uint32_t lastTick);
+  void ScheduleStep(ConnectWait* waits, int& pending);
+  int NextWaitMs(int pending);
   // True when a connect is left pending on sock.
   bool StartConnect(MP_SockItem* item, uint32_t id, int& sock);
   void ConnectSignalled(ConnectWait& wait, int slot);
@@ -120,12 +120,16 @@ class MP_SocketManager : public Kelvo_SocketManagerHelper {
   Kelvo_Queue m_inUseQueue;
   Kelvo_Queue m_reconnectQueue;        // due order; delays relative to the item before
   Kelvo_Lock m_scheduleLock;           // the delays, and every move into or out of the reconnect queue
+  // The head of the reconnect queue is due m_delay ms after m_lastStepTick - m_accumulated.
+  uint32_t m_lastStepTick = 0;         // schedule lock
+  int32_t m_accumulated = 0;           // schedule lock; ms not yet taken off the head
 
   int m_epoll = -1;
   int m_transferWake = -1;  // eventfd: posted work waits
   int m_connectWake = -1;   // eventfd: the reconnect queue has a new head
   Kelvo_Lock m_postLock;
   std::vector<PostedWork> m_posted;
+  std::atomic<bool> m_postedWaiting{false};  // m_posted may hold work; read without the lock
 
   EngineThread* m_transferThread = nullptr;
   EngineThread* m_connectThread = nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -211,8 +213,8 @@ TEST(KelvoTcpClientHandler, RefusedConnectIsRetriedAfterTheDelayThenGivenUp) {
   const auto failures = client.WaitFor(Kind::ConnectFaild, 3);
   ASSERT_EQ(failures.size(), 3u);
   for (const auto& failure : failures) EXPECT_EQ(failure.value, ECONNREFUSED);
-  EXPECT_GE(failures[1].atMs - failures[0].atMs, 190);
-  EXPECT_GE(failures[2].atMs - failures[1].atMs, 190);
+  EXPECT_GE(failures[1].atMs - failures[0].atMs, 195);
+  EXPECT_GE(failures[2].atMs - failures[1].atMs, 195);
   // Given up: the engine released the connection while the handler keeps its id.
   EXPECT_TRUE(Eventually([&] { return !EngineHolds(client); }));
   EXPECT_EQ(client.OfKind(Kind::ConnectFaild).size(), 3u);
@@ -376,26 +378,32 @@ TEST(KelvoTcpClientHandler, CloseFromAnotherThreadWaitsForTheRunningCallback) {
   close(peer);
 }
 
+// What the timer thread reports back; it outlives the timer, so OnTimer never
+// touches a destroyed member.
+struct TimerReport {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool fired = false;
+  bool WaitFired() {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(10), [&] { return fired; });
+  }
+};
+
 class ClosingTimer : public Kelvo_Timer {
  public:
-  explicit ClosingTimer(RecordingClient& client) : m_client(client) {}
-  ~ClosingTimer() override = default;
+  ClosingTimer(RecordingClient& client, TimerReport& report) : m_client(client), m_report(report) {}
   void OnTimer(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char*) override {
     m_client.Close();
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_fired = true;
-    m_changed.notify_all();
-  }
-  bool WaitFired() {
-    std::unique_lock<std::mutex> guard(m_lock);
-    return m_changed.wait_for(guard, std::chrono::seconds(10), [&] { return m_fired; });
+    TimerReport& report = m_report;
+    std::lock_guard<std::mutex> guard(report.lock);
+    report.fired = true;
+    report.changed.notify_all();
   }
 
  private:
   RecordingClient& m_client;
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  bool m_fired = false;
+  TimerReport& m_report;
 };
 
 TEST(KelvoTcpClientHandler, CloseFromTheTimerThreadDuringTraffic) {
@@ -415,12 +423,104 @@ TEST(KelvoTcpClientHandler, CloseFromTheTimerThreadDuringTraffic) {
     }
   });
   ASSERT_GE(client.WaitForBytes(64 * 20).size(), 64u * 20);
-  ClosingTimer timer(client);
+  TimerReport report;
+  ClosingTimer timer(client, report);
   ASSERT_NE(timer.SetTimer(1), 0u);
-  ASSERT_TRUE(timer.WaitFired());
+  ASSERT_TRUE(report.WaitFired());
   peerSide.join();  // ends when the connection is gone
   EXPECT_EQ(client.SendData("x", 1), -1);
   EXPECT_EQ(client.Overlaps(), 0);
+  close(peer);
+}
+
+struct Throwing {
+  const char* name;
+  std::function<void(RecordingClient&)> setUp;
+  const char* message;  // logged by the engine, "" for none
+  bool stillConnected;  // the connection carries data afterwards
+};
+
+// A callback that throws never ends an engine thread; the exception counts as
+// the result the engine would give up with, or is logged and reading goes on.
+TEST(KelvoTcpClientHandler, ExceptionsFromCallbacksStayInsideTheEngine) {
+  const std::vector<Throwing> cases = {
+      {"OnDataOk", [](RecordingClient& c) {
+         auto first = std::make_shared<std::atomic<bool>>(true);
+         c.m_onData = [first] {
+           if (first->exchange(false)) throw std::runtime_error("data");
+         };
+       },
+       "<error> data process fatal error!!remote addr[127.0.0.1:", true},
+      {"OnConnectOk", [](RecordingClient& c) { c.m_onConnect = [] { throw 42; }; },
+       "<error> process OnConnectOk error!!!!", true},
+      {"AllocBufferForRead", [](RecordingClient& c) {
+         c.m_take = [](long, int) -> long { throw std::runtime_error("buffer"); };
+       },
+       "<error> data error! no buffer provide!", false},
+  };
+  for (const Throwing& thrower : cases) {
+    SCOPED_TRACE(thrower.name);
+    LogCapture log;
+    RawListener listener;
+    RecordingClient client;
+    thrower.setUp(client);
+    ASSERT_NE(client.Connect("127.0.0.1", listener.Port()), 0u);
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(client.WaitFor(Kind::ConnectOk, 1).size(), 1u);
+    ASSERT_TRUE(SendAll(peer, "one"));
+    if (thrower.stillConnected) {
+      if (std::string(thrower.name) == "OnDataOk") {
+        ASSERT_TRUE(log.WaitFor(thrower.message));
+        ASSERT_TRUE(SendAll(peer, "two"));
+        EXPECT_EQ(client.WaitForBytes(3), "two");  // the block that threw is not recorded
+      } else {
+        EXPECT_EQ(client.WaitForBytes(3), "one");
+        EXPECT_EQ(log.Count(thrower.message), 1);
+      }
+      EXPECT_TRUE(client.OfKind(Kind::DisConnect).empty());
+    } else {
+      EXPECT_EQ(client.WaitFor(Kind::DisConnect, 1).size(), 1u);
+      EXPECT_TRUE(log.WaitFor(thrower.message));
+    }
+    client.Close();
+    close(peer);
+  }
+  // OnConnectFaild that throws gives the connection up.
+  RawListener refusing(false);
+  RecordingClient client;
+  client.m_connectFaildDelay = [](int) -> int { throw std::runtime_error("failed"); };
+  ASSERT_NE(client.Connect("127.0.0.1", refusing.Port()), 0u);
+  ASSERT_EQ(client.WaitFor(Kind::ConnectFaild, 1).size(), 1u);
+  EXPECT_TRUE(Eventually([&] { return !EngineHolds(client); }));
+  EXPECT_EQ(client.OfKind(Kind::ConnectFaild).size(), 1u);
+  client.Close();
+}
+
+// Takes about 12 seconds: a peer that stops reading jams the send queue.
+TEST(KelvoTcpClientHandler, JammedSendQueueRefusesDataAndLosesTheConnection) {
+  LogCapture log;
+  RawListener listener;
+  RecordingClient client;
+  ASSERT_NE(client.Connect("127.0.0.1", listener.Port()), 0u);
+  const int peer = listener.Accept();  // never reads
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(client.WaitFor(Kind::ConnectOk, 1).size(), 1u);
+  // Fill what the system buffers, then leave more than 1,024 strings waiting.
+  const std::string big(256 * 1024, 'b');
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(client.SendData(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+  for (int i = 0; i < 1100; ++i) ASSERT_EQ(client.SendData("s", 1), 1);
+  // Refused once no send has moved bytes for 12 seconds; no event marks that moment.
+  const int64_t start = NowMs();
+  ASSERT_TRUE(Eventually([&] { return client.SendData("t", 1) == 0; }, 30000));
+  EXPECT_GE(NowMs() - start, 11000);
+  EXPECT_TRUE(log.WaitFor("<error> Send buffer size["));
+  EXPECT_TRUE(log.WaitFor("],ip[127.0.0.1:" + std::to_string(listener.Port()) + "]!!!!"));
+  // The engine then reads the connection, finds nothing and treats it as lost.
+  const auto lost = client.WaitFor(Kind::DisConnect, 1);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_TRUE(log.WaitFor("<warning> doReadTcp MP_SOCK_ioctl error["));
+  client.Close();
   close(peer);
 }
 

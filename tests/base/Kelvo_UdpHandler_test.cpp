@@ -24,10 +24,11 @@ struct Datagram {
 class RecordingUdp : public Kelvo_UdpHandler {
  public:
   std::atomic<int> m_result{0};
+  std::atomic<bool> m_nullBuffer{false};
   ~RecordingUdp() override { Close(); }
   void* AllocBufferForRead(long& len) override {
     m_offered = len;
-    return m_buffer;
+    return m_nullBuffer ? nullptr : m_buffer;
   }
   int OnDataFrom(void* data, int len, Kelvo_SocketAddr* from, Kelvo_SocketAddr* local) override {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -122,19 +123,48 @@ TEST(KelvoUdpHandler, DatagramsArriveWithTheirSender) {
   close(raw);
 }
 
-TEST(KelvoUdpHandler, NegativeResultStopsReceptionButNotSending) {
+struct StopCase {
+  const char* name;
+  bool nullBuffer;
+  std::string message;  // with the sender's port appended when it ends in ':'
+};
+
+TEST(KelvoUdpHandler, ReceptionStopsButTheSocketStaysTheHandlers) {
+  const StopCase cases[] = {
+      {"negative result", false, "<error> udp data error!!remote address [127.0.0.1:"},
+      {"no buffer", true, "<error> udp fatal data error no buff!!"},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    RecordingUdp udp;
+    udp.m_result = -1;
+    udp.m_nullBuffer = c.nullBuffer;
+    ASSERT_NE(udp.Open("127.0.0.1", 0), 0u);
+    const int raw = OpenRawUdp();
+    SendTo(raw, "127.0.0.1", udp.GetLocalAddr()->GetPort(), "stop");
+    const std::string message =
+        c.message.back() == ':' ? c.message + std::to_string(LocalPort(raw)) + "]" : c.message;
+    EXPECT_TRUE(log.WaitFor(message));
+    Kelvo_SocketAddr back;
+    back.Init("127.0.0.1", LocalPort(raw));
+    EXPECT_EQ(udp.SendData(&back, "ok", 2), 2);
+    EXPECT_EQ(ReceiveDatagram(raw), "ok");
+    close(raw);
+  }
+}
+
+TEST(KelvoUdpHandler, AnEmptyDatagramIsTakenAwayAndTheNextOneArrives) {
   LogCapture log;
   RecordingUdp udp;
-  udp.m_result = -1;
   ASSERT_NE(udp.Open("127.0.0.1", 0), 0u);
   const int raw = OpenRawUdp();
-  SendTo(raw, "127.0.0.1", udp.GetLocalAddr()->GetPort(), "stop");
-  ASSERT_EQ(udp.WaitFor(1).size(), 1u);
-  EXPECT_TRUE(log.WaitFor("<error> udp data error!!remote address [127.0.0.1:" + std::to_string(LocalPort(raw)) + "]"));
-  Kelvo_SocketAddr back;
-  back.Init("127.0.0.1", LocalPort(raw));
-  EXPECT_EQ(udp.SendData(&back, "ok", 2), 2);
-  EXPECT_EQ(ReceiveDatagram(raw), "ok");
+  SendTo(raw, "127.0.0.1", udp.GetLocalAddr()->GetPort(), "");
+  SendTo(raw, "127.0.0.1", udp.GetLocalAddr()->GetPort(), "after");
+  const auto got = udp.WaitFor(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].data, "after");
+  EXPECT_EQ(log.Count(" udp error 0 \n"), 1);
   close(raw);
 }
 

@@ -103,12 +103,12 @@ TEST(MP_SocketManager, ReconnectScheduleKeepsEveryDueTime) {
     const auto aBoth = a.WaitFor(Kind::ConnectFaild, 2);
     ASSERT_EQ(aBoth.size(), 2u);
     const int64_t aWaited = aBoth[1].atMs - aBoth[0].atMs;
-    EXPECT_GE(aWaited, 950);
+    EXPECT_GE(aWaited, 990);
     EXPECT_LT(aWaited, 1450);  // not pushed back by B's 600 ms
     if (!c.closeTheEarlierOne) {
       const auto bBoth = b.WaitFor(Kind::ConnectFaild, 2);
       ASSERT_EQ(bBoth.size(), 2u);
-      EXPECT_GE(bBoth[1].atMs - bBoth[0].atMs, 550);
+      EXPECT_GE(bBoth[1].atMs - bBoth[0].atMs, 590);
       EXPECT_LT(bBoth[1].atMs, aBoth[1].atMs);
     } else {
       EXPECT_EQ(b.OfKind(Kind::ConnectFaild).size(), 1u);
