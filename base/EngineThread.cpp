@@ -27,6 +27,8 @@ int EngineThread::Start() {
   return 1;
 }
 
+int EngineThread::IsCurrent() const { return OsLayer::CurrentThreadId() == m_threadId.load() ? 1 : 0; }
+
 int EngineThread::Running() { return m_keepRunning.load(std::memory_order_acquire); }
 
 void EngineThread::AskStop() { m_keepRunning.store(0, std::memory_order_release); }
@@ -34,7 +36,7 @@ void EngineThread::AskStop() { m_keepRunning.store(0, std::memory_order_release)
 void EngineThread::Stop(uint32_t ms) {
   AskStop();
   if (m_thread == nullptr) return;
-  if (OsLayer::CurrentThreadId() == m_threadId.load()) return;  // from its own entry: it ends when the entry returns
+  if (IsCurrent()) return;  // from its own entry: it ends when the entry returns
   if (m_started && m_ended.Wait(ms) != 0) {
     Kelvo_KernelDebugLog(-1, "thread[%x](%s) did not stop within %u ms, waiting for it\n", m_threadId.load(), m_name,
                          ms);
@@ -47,7 +49,8 @@ void EngineThread::Stop(uint32_t ms) {
 uint32_t EngineThread::TickCount() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                               static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
 void* EngineThread::Run(void* argument) {
