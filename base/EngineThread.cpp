@@ -32,6 +32,8 @@ int EngineThread::Start() {
   return 1;
 }
 
+int EngineThread::IsCurrent() const { return OsLayer::CurrentThreadId() == m_threadId.load() ? 1 : 0; }
+
 // Also stamps the thread's last-active time for the watchdog.
 int EngineThread::Running() {
   if (m_thread != nullptr && !m_thread->Running()) return 0;
@@ -46,7 +48,7 @@ void EngineThread::AskStop() {
 void EngineThread::Stop(uint32_t ms) {
   AskStop();
   if (m_thread == nullptr) return;
-  if (OsLayer::CurrentThreadId() == m_threadId.load()) return;  // from its own entry: it ends when the entry returns
+  if (IsCurrent()) return;  // from its own entry: it ends when the entry returns
   // Ends within ms as a rule, whether or not its entry got to run.
   m_thread->WaitFor(ms);
   if (m_entryStarted.load() && m_ended.Wait(0) != 0) {

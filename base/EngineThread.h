@@ -30,6 +30,8 @@ class EngineThread {
   // is logged and the wait goes on: the entry may still be using its owner.
   void Stop(uint32_t ms);
   const char* Name() const { return m_name; }
+  // 1 when called on this thread.
+  int IsCurrent() const;
 
   // Milliseconds on a monotonic clock; wraps at 2^32.
   static uint32_t TickCount();

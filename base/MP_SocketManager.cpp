@@ -142,6 +142,12 @@ MP_SocketManager::~MP_SocketManager() {
 }
 
 void MP_SocketManager::StopThreads() {
+  if ((m_transferThread != nullptr && m_transferThread->IsCurrent()) ||
+      (m_connectThread != nullptr && m_connectThread->IsCurrent())) {
+    // From a callback: a thread cannot wait for itself, and its object must outlive it.
+    Kelvo_KernelDebugLog(1, "<error> socket engine threads cannot be stopped from their own callbacks");
+    return;
+  }
   m_stopped = true;
   // Woken, so neither waits out its 100 ms.
   if (m_transferThread != nullptr) m_transferThread->AskStop();
@@ -879,8 +885,8 @@ bool MP_SocketManager::AcceptOne(MP_SockItem* listener, MP_SockItem*& item, uint
                                  Kelvo_TcpClientHandler*& handler) {
   struct sockaddr_storage remote;
   socklen_t remoteLength = sizeof remote;
-  const int sock =
-      accept4(listener->m_socket, reinterpret_cast<struct sockaddr*>(&remote), &remoteLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  const int sock = accept4(listener->m_socket, reinterpret_cast<struct sockaddr*>(&remote), &remoteLength,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (sock < 0) {
     const int error = errno;
     if (error == EINTR || error == ECONNABORTED || error == EPROTO) return true;
@@ -977,8 +983,8 @@ void MP_SocketManager::ReadDatagram(MP_SockItem* item, uint32_t id) {
   }
   struct sockaddr_storage from;
   socklen_t fromLength = sizeof from;
-  const ssize_t r =
-      recvfrom(sock, buffer, static_cast<size_t>(len), MSG_DONTWAIT, reinterpret_cast<struct sockaddr*>(&from), &fromLength);
+  const ssize_t r = recvfrom(sock, buffer, static_cast<size_t>(len), MSG_DONTWAIT,
+                             reinterpret_cast<struct sockaddr*>(&from), &fromLength);
   if (r < 0) {
     const int error = errno;
     if (!WouldBlock(error) && error != EINTR) Kelvo_KernelDebugLog(1, " udp error %d \n", error);

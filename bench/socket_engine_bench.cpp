@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,7 +30,6 @@
 
 #include "Kelvo_TcpClientHandler.h"
 #include "Kelvo_TcpServerHandler.h"
-#include "SocketManagerRegistry.h"
 
 namespace {
 
@@ -43,7 +41,7 @@ int RoundsPerIteration(int connections) { return connections == 1 ? 2000 : 200; 
 int ServerCpu() {
   static const int cpu = [] {
     cpu_set_t allowed;
-    sched_getaffinity(0, sizeof allowed, &allowed);
+    sched_getaffinity(getpid(), sizeof allowed, &allowed);  // the main thread, never pinned
     for (int c = 0; c < CPU_SETSIZE; ++c) {
       if (CPU_ISSET(c, &allowed)) return c;
     }
@@ -55,7 +53,7 @@ int ServerCpu() {
 int ClientCpu() {
   static const int cpu = [] {
     cpu_set_t allowed;
-    sched_getaffinity(0, sizeof allowed, &allowed);
+    sched_getaffinity(getpid(), sizeof allowed, &allowed);  // the main thread, never pinned
     for (int c = ServerCpu() + 1; c < CPU_SETSIZE; ++c) {
       if (CPU_ISSET(c, &allowed)) return c;
     }
@@ -113,7 +111,8 @@ void Publish(benchmark::State& state, const char* prefix, Figures& figures) {
   std::sort(all.begin(), all.end());
   const size_t n = all.size();
   const std::string name(prefix);
-  state.counters[name + "_msgs_per_s"] = figures.seconds > 0 ? static_cast<double>(figures.messages) / figures.seconds : 0;
+  state.counters[name + "_msgs_per_s"] =
+      figures.seconds > 0 ? static_cast<double>(figures.messages) / figures.seconds : 0;
   state.counters[name + "_p50_us"] = n ? all[n / 2] : 0;
   state.counters[name + "_p99_us"] = n ? all[std::min(n - 1, n * 99 / 100)] : 0;
 }

@@ -508,7 +508,9 @@ TEST(KelvoTcpClientHandler, JammedSendQueueRefusesDataAndLosesTheConnection) {
   ASSERT_EQ(client.WaitFor(Kind::ConnectOk, 1).size(), 1u);
   // Fill what the system buffers, then leave more than 1,024 strings waiting.
   const std::string big(256 * 1024, 'b');
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(client.SendData(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_EQ(client.SendData(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+  }
   for (int i = 0; i < 1100; ++i) ASSERT_EQ(client.SendData("s", 1), 1);
   // Refused once no send has moved bytes for 12 seconds; no event marks that moment.
   const int64_t start = NowMs();
