@@ -4,7 +4,13 @@
 
 Kelvo_Timer::Kelvo_Timer() : m_ownerId(TimerManager::Get()->AddOwner(this)) {}
 
-Kelvo_Timer::~Kelvo_Timer() { TimerManager::Get()->RemoveOwner(this, m_ownerId); }
+Kelvo_Timer::~Kelvo_Timer() { StopTimers(); }
+
+void Kelvo_Timer::StopTimers() {
+  if (m_ownerId == 0) return;
+  TimerManager::Get()->RemoveOwner(this, m_ownerId);
+  m_ownerId = 0;
+}
 
 void Kelvo_Timer::OnTimer(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char*) {}
 

@@ -33,6 +33,12 @@ class Kelvo_Timer {
 
   uint32_t OwnerId() const { return m_ownerId; }
 
+ protected:
+  // What the destructor does, for a derived class to call first in its own
+  // destructor: an OnTimer in progress runs on the timer thread until this
+  // returns, and it may still read the derived members. Later calls do nothing.
+  void StopTimers();
+
  private:
   uint32_t m_ownerId;
 };

@@ -17,6 +17,7 @@ using Clock = std::chrono::steady_clock;
 
 class Counter : public Kelvo_Timer {
  public:
+  ~Counter() override { StopTimers(); }
   void OnTimer(uint32_t, uint32_t, uint32_t, uint32_t seq, uint32_t, const char*) override {
     const auto now = Clock::now();
     std::lock_guard<std::mutex> guard(m_lock);

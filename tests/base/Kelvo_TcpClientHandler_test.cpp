@@ -393,6 +393,7 @@ struct TimerReport {
 class ClosingTimer : public Kelvo_Timer {
  public:
   ClosingTimer(RecordingClient& client, TimerReport& report) : m_client(client), m_report(report) {}
+  ~ClosingTimer() override { StopTimers(); }
   void OnTimer(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char*) override {
     m_client.Close();
     TimerReport& report = m_report;

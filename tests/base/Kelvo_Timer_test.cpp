@@ -31,6 +31,7 @@ struct Firing {
 
 class Recorder : public Kelvo_Timer {
  public:
+  ~Recorder() override { StopTimers(); }  // before the members an OnTimer may be using go
   void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
                const char* data) override {
     std::lock_guard<std::mutex> guard(m_lock);
