@@ -404,13 +404,13 @@ XIniSection* FindLevel(const XIniSection* parent, std::string_view level, int* p
 
 // One conversion rendered by the C library's printf in the C locale.
 template <class T>
-void AppendRendered(std::string& out, const std::string& spec, T value) {
+void AppendRendered(std::string& out, const std::string& pattern, T value) {
   const locale_t previous = uselocale(CLocale());
   char text[256];
-  const int n = std::snprintf(text, sizeof text, spec.c_str(), value);
+  const int n = std::snprintf(text, sizeof text, pattern.c_str(), value);
   if (n >= static_cast<int>(sizeof text)) {
     std::string large(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(large.data(), large.size(), spec.c_str(), value);
+    std::snprintf(large.data(), large.size(), pattern.c_str(), value);
     out.append(large.data(), static_cast<size_t>(n));
   } else if (n > 0) {
     out.append(text, static_cast<size_t>(n));
@@ -441,8 +441,8 @@ void ExpandPath(const char* format, va_list args, std::string& out, std::vector<
       ++p;
       continue;
     }
-    std::string spec = "%";
-    while (*p != 0 && std::strchr("-+ #0", *p) != nullptr) spec.push_back(*p++);
+    std::string pattern = "%";
+    while (*p != 0 && std::strchr("-+ #0", *p) != nullptr) pattern.push_back(*p++);
     auto number = [&p, &ap](bool* negative) {
       long n = 0;
       if (*p == '*') {
@@ -458,16 +458,16 @@ void ExpandPath(const char* format, va_list args, std::string& out, std::vector<
     if (*p == '*' || (*p >= '1' && *p <= '9')) {
       bool negative = false;
       const long width = number(&negative);
-      if (negative) spec.push_back('-');
-      spec += std::to_string(width);
+      if (negative) pattern.push_back('-');
+      pattern += std::to_string(width);
     }
     if (*p == '.') {
       ++p;
       bool negative = false;
       const long precision = number(&negative);
       if (!negative) {
-        spec.push_back('.');
-        spec += std::to_string(precision);
+        pattern.push_back('.');
+        pattern += std::to_string(precision);
       }
     }
     Length length = Length::None;
@@ -523,7 +523,7 @@ void ExpandPath(const char* format, va_list args, std::string& out, std::vector<
             value = va_arg(ap, int);
             break;
         }
-        AppendRendered(out, spec + "lld", value);
+        AppendRendered(out, pattern + "lld", value);
         break;
       }
       case 'u':
@@ -558,11 +558,11 @@ void ExpandPath(const char* format, va_list args, std::string& out, std::vector<
             value = va_arg(ap, unsigned int);
             break;
         }
-        AppendRendered(out, spec + "ll" + conversion, value);
+        AppendRendered(out, pattern + "ll" + conversion, value);
         break;
       }
       case 'c':
-        AppendRendered(out, spec + "c", va_arg(ap, int));
+        AppendRendered(out, pattern + "c", va_arg(ap, int));
         break;
       case 'e':
       case 'E':
@@ -573,26 +573,26 @@ void ExpandPath(const char* format, va_list args, std::string& out, std::vector<
       case 'a':
       case 'A':
         if (length == Length::LongDouble) {
-          AppendRendered(out, spec + "L" + conversion, va_arg(ap, long double));
+          AppendRendered(out, pattern + "L" + conversion, va_arg(ap, long double));
         } else {
-          AppendRendered(out, spec + conversion, va_arg(ap, double));
+          AppendRendered(out, pattern + conversion, va_arg(ap, double));
         }
         break;
       case 's':
         if (length == Length::Long) {
           const wchar_t* text = va_arg(ap, const wchar_t*);
-          if (text != nullptr) AppendRendered(out, spec + "ls", text);
+          if (text != nullptr) AppendRendered(out, pattern + "ls", text);
         } else {
           const char* text = va_arg(ap, const char*);
-          if (text != nullptr) AppendRendered(out, spec + "s", text);
+          if (text != nullptr) AppendRendered(out, pattern + "s", text);
         }
         break;
       case 'p':
-        AppendRendered(out, spec + "p", va_arg(ap, void*));
+        AppendRendered(out, pattern + "p", va_arg(ap, void*));
         break;
       case 'm': {
         char buffer[256];
-        AppendRendered(out, spec + "s", static_cast<const char*>(strerror_r(savedErrno, buffer, sizeof buffer)));
+        AppendRendered(out, pattern + "s", static_cast<const char*>(strerror_r(savedErrno, buffer, sizeof buffer)));
         break;
       }
       case 'n':
