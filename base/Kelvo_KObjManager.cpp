@@ -1,11 +1,10 @@
 #include "Kelvo_KObjManager.h"
 
-#include "Kelvo_Base.h"
-
 #include <atomic>
 #include <mutex>
 
 #include "Kelvo_AutoLock.h"
+#include "Kelvo_Base.h"
 #include "Kelvo_Thread.h"
 #include "KernelDebugReport.h"
 

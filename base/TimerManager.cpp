@@ -1,7 +1,5 @@
 #include "TimerManager.h"
 
-#include <time.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -9,11 +7,11 @@
 
 #include "Kelvo_AutoLock.h"
 #include "Kelvo_Base.h"
-#include "Kelvo_String.h"
-#include "Kelvo_KernelDebug.h"
-#include "Kelvo_Timer.h"
 #include "Kelvo_KObjManager.h"
+#include "Kelvo_KernelDebug.h"
+#include "Kelvo_String.h"
 #include "Kelvo_Thread.h"
+#include "Kelvo_Timer.h"
 #include "MP_Thread.h"
 
 namespace {
