@@ -2,6 +2,7 @@
 // The process-wide timer manager behind Kelvo_Timer: the owner table, the
 // timer table with its delta lists, the fired queue and the one timer thread.
 // Internal to the library.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -79,7 +80,7 @@ class TimerManager {
 
   Kelvo_Queue m_fired;
   char m_status[256] = {};
-  bool m_threadStarted = false;
-  volatile bool m_stopping = false;
+  std::atomic<bool> m_threadStarted{false};
+  std::atomic<bool> m_stopping{false};
   MP_Thread* m_thread = nullptr;  // registered with the object manager, which frees it
 };

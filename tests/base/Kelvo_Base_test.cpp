@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "Kelvo_KernelDebug.h"
@@ -18,8 +19,15 @@
 
 namespace {
 
+// The thread sanitizer starts a background thread of its own at some point.
+#ifdef __SANITIZE_THREAD__
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+
 int ThreadsOfThisProcess() {
-  int count = 0;
+  int count = -kSanitizerThreads;
   if (DIR* tasks = opendir("/proc/self/task")) {
     while (dirent* entry = readdir(tasks)) {
       if (entry->d_name[0] != '.') ++count;
@@ -29,11 +37,12 @@ int ThreadsOfThisProcess() {
   return count;
 }
 
-int g_delivered = 0;
+std::atomic<int> g_delivered{0};  // the hook is called from library threads too
 void CountMessages(int, const char*, va_list) { ++g_delivered; }
 
 class Ticker : public Kelvo_Timer {
  public:
+  ~Ticker() override { StopTimers(); }
   void OnTimer(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char*) override {}
 };
 
@@ -51,6 +60,7 @@ class KvbaseDeathTest : public ::testing::Test {
 TEST_F(KvbaseDeathTest, FiniStopsEveryLibraryThreadAfterAllServicesWereUsed) {
   EXPECT_EXIT(
       {
+        const int baseline = 1;
         kvbase_init();
         {
           Ticker ticker;
@@ -64,7 +74,7 @@ TEST_F(KvbaseDeathTest, FiniStopsEveryLibraryThreadAfterAllServicesWereUsed) {
           thread.Resume();
         }
         kvbase_fini();
-        std::exit(ThreadsOfThisProcess() == 1 ? 0 : 10 + ThreadsOfThisProcess());
+        std::exit(ThreadsOfThisProcess() == baseline ? 0 : 10 + ThreadsOfThisProcess());
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -72,10 +82,11 @@ TEST_F(KvbaseDeathTest, FiniStopsEveryLibraryThreadAfterAllServicesWereUsed) {
 TEST_F(KvbaseDeathTest, FiniInAProcessThatNeverUsedTheServicesAndASecondFiniDoNothingBad) {
   EXPECT_EXIT(
       {
+        const int baseline = 1;
         kvbase_init();
         kvbase_fini();
         kvbase_fini();
-        std::exit(ThreadsOfThisProcess() == 1 ? 0 : 10 + ThreadsOfThisProcess());
+        std::exit(ThreadsOfThisProcess() == baseline ? 0 : 10 + ThreadsOfThisProcess());
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -83,6 +94,7 @@ TEST_F(KvbaseDeathTest, FiniInAProcessThatNeverUsedTheServicesAndASecondFiniDoNo
 TEST_F(KvbaseDeathTest, MessagesAfterTheHooksAreResetAreDroppedAndLateUsesStartNoThread) {
   EXPECT_EXIT(
       {
+        const int baseline = 1;
         kvbase_init();
         SetKelvo_KernelDebugLogFunction(CountMessages);
         Kelvo_KernelDebugLog(1, "before");
@@ -94,7 +106,7 @@ TEST_F(KvbaseDeathTest, MessagesAfterTheHooksAreResetAreDroppedAndLateUsesStartN
           late.SetTimer(5);
         }
         const bool dropped = g_delivered == before && before >= 1;
-        std::exit(dropped && ThreadsOfThisProcess() == 1 ? 0 : 1);
+        std::exit(dropped && ThreadsOfThisProcess() == baseline ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
