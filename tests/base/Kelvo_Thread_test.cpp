@@ -1,6 +1,8 @@
 #include "Kelvo_Thread.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -82,10 +84,18 @@ uint32_t Address32(const void* p) { return static_cast<uint32_t>(reinterpret_cas
 
 int Pid() { return static_cast<int>(getpid()); }
 
+// The same lines reach both hooks; two threads reporting at once may reach
+// them in different orders, so the lines are compared as sets.
 void ExpectPrintHookGotTheSame(const KernelDebugCapture& capture, const std::string& part) {
+  auto byContent = [](const CapturedLine& a, const CapturedLine& b) {
+    return a.level != b.level ? a.level < b.level : a.text < b.text;
+  };
   std::vector<CapturedLine> printed = capture.PrintLines({part});
   for (CapturedLine& line : printed) line.fromLogHook = true;
-  EXPECT_EQ(printed, capture.LogLines({part}));
+  std::vector<CapturedLine> logged = capture.LogLines({part});
+  std::sort(printed.begin(), printed.end(), byContent);
+  std::sort(logged.begin(), logged.end(), byContent);
+  EXPECT_EQ(printed, logged);
 }
 
 TEST(MP_ThreadStateText, EachStateHasItsText) {
