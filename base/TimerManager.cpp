@@ -83,6 +83,20 @@ struct OwnerSlot {
 
 namespace {
 
+// A new group of 256 slots at the end of a table, its slots put on the free list in order.
+template <typename Slot>
+void AddGroup(Slot** groups, int& groupCount, Slot*& freeList) {
+  Slot* group = new Slot[kSlotsPerGroup];
+  const int g = groupCount++;
+  groups[g] = group;
+  for (int s = kSlotsPerGroup - 1; s >= 0; --s) {
+    group[s].group = g;
+    group[s].slot = s;
+    group[s].nextFree = freeList;
+    freeList = &group[s];
+  }
+}
+
 class FiredTimer : public Kelvo_QueueObject {
  public:
   uint32_t id = 0;
@@ -169,15 +183,7 @@ uint32_t TimerManager::AddOwner(Kelvo_Timer* timer) {
   Kelvo_AutoLock guard(&m_ownerLock);
   if (m_freeOwners == nullptr) {
     if (m_ownerGroupCount >= kMaxGroups) return 0;
-    OwnerSlot* group = new OwnerSlot[kSlotsPerGroup];
-    const int g = m_ownerGroupCount++;
-    m_ownerGroups[g] = group;
-    for (int s = kSlotsPerGroup - 1; s >= 0; --s) {
-      group[s].group = g;
-      group[s].slot = s;
-      group[s].nextFree = m_freeOwners;
-      m_freeOwners = &group[s];
-    }
+    AddGroup(m_ownerGroups, m_ownerGroupCount, m_freeOwners);
   }
   OwnerSlot* slot = m_freeOwners;
   m_freeOwners = slot->nextFree;
@@ -187,14 +193,19 @@ uint32_t TimerManager::AddOwner(Kelvo_Timer* timer) {
   return slot->ownerId;
 }
 
+// The owner slot an id names (its group and slot bits), null for id 0 or a missing group.
+OwnerSlot* TimerManager::OwnerSlotOf(uint32_t ownerId) const {
+  if (ownerId == 0) return nullptr;
+  OwnerSlot* group = m_ownerGroups[ownerId >> 24];
+  return group != nullptr ? &group[(ownerId >> 16) & 0xFF] : nullptr;
+}
+
 void TimerManager::RemoveOwner(Kelvo_Timer* timer, uint32_t ownerId) {
   if (ownerId == 0) return;
   // Held while an OnTimer runs: once this returns, no OnTimer of the object runs.
   Kelvo_AutoLock guard(&m_ownerLock);
-  OwnerSlot* group = m_ownerGroups[ownerId >> 24];
-  if (group == nullptr) return;
-  OwnerSlot* slot = &group[(ownerId >> 16) & 0xFF];
-  if (slot->ownerId != ownerId || slot->timer != timer) return;
+  OwnerSlot* slot = OwnerSlotOf(ownerId);
+  if (slot == nullptr || slot->ownerId != ownerId || slot->timer != timer) return;
   {
     Kelvo_AutoLock timers(&m_timerLock);
     while (slot->timers != nullptr) {
@@ -292,11 +303,8 @@ void TimerManager::FreeSlot(TimerSlot* timer) {
   if (timer->ownerPrevious != nullptr) {
     timer->ownerPrevious->ownerNext = timer->ownerNext;
   } else if (timer->ownerId != 0) {
-    OwnerSlot* group = m_ownerGroups[timer->ownerId >> 24];
-    if (group != nullptr) {
-      OwnerSlot* owner = &group[(timer->ownerId >> 16) & 0xFF];
-      if (owner->timers == timer) owner->timers = timer->ownerNext;
-    }
+    OwnerSlot* owner = OwnerSlotOf(timer->ownerId);
+    if (owner != nullptr && owner->timers == timer) owner->timers = timer->ownerNext;
   }
   if (timer->ownerNext != nullptr) timer->ownerNext->ownerPrevious = timer->ownerPrevious;
   timer->ownerPrevious = timer->ownerNext = nullptr;
@@ -321,15 +329,7 @@ uint32_t TimerManager::Set(uint32_t ownerId, uint32_t count, uint32_t ms, uint32
                            static_cast<int>(seq), data ? data : "NULL");
       return 0;
     }
-    TimerSlot* group = new TimerSlot[kSlotsPerGroup];
-    const int g = m_timerGroupCount++;
-    m_timerGroups[g] = group;
-    for (int s = kSlotsPerGroup - 1; s >= 0; --s) {
-      group[s].group = g;
-      group[s].slot = s;
-      group[s].nextFree = m_freeTimers;
-      m_freeTimers = &group[s];
-    }
+    AddGroup(m_timerGroups, m_timerGroupCount, m_freeTimers);
     Kelvo_KernelDebugLog(0, "成功分配第%d个定时资源组(每组256个资源)\n", m_timerGroupCount);
     Kelvo_KernelDebugPrint(0, "成功分配第%d个定时资源组(每组256个资源)\n", m_timerGroupCount);
   }
@@ -350,8 +350,7 @@ uint32_t TimerManager::Set(uint32_t ownerId, uint32_t count, uint32_t ms, uint32
   if (data != nullptr) timer->data.assign(data);
   // Into the owner's list of timers.
   if (ownerId != 0) {
-    OwnerSlot* group = m_ownerGroups[ownerId >> 24];
-    OwnerSlot* slot = group ? &group[(ownerId >> 16) & 0xFF] : nullptr;
+    OwnerSlot* slot = OwnerSlotOf(ownerId);
     if (slot != nullptr && slot->ownerId == ownerId) {
       timer->ownerNext = slot->timers;
       if (slot->timers != nullptr) slot->timers->ownerPrevious = timer;
@@ -475,8 +474,7 @@ void TimerManager::Deliver(int32_t waitMs) {
     {
       Kelvo_AutoLock guard(&m_ownerLock);
       const uint32_t ownerId = fired->ownerId;
-      OwnerSlot* group = ownerId != 0 ? m_ownerGroups[ownerId >> 24] : nullptr;
-      OwnerSlot* slot = group ? &group[(ownerId >> 16) & 0xFF] : nullptr;
+      OwnerSlot* slot = OwnerSlotOf(ownerId);
       if (slot != nullptr && slot->ownerId == ownerId && slot->timer != nullptr) {
         try {
           slot->timer->OnTimer(fired->id, fired->fireCount, fired->owner, fired->attr, fired->seq,

@@ -56,6 +56,7 @@ class TimerManager {
   void Tick(uint32_t now);
   void Deliver(int32_t waitMs);
   TimerSlot* FindLocked(uint32_t id, const char* operation);
+  OwnerSlot* OwnerSlotOf(uint32_t ownerId) const;
   // slack: 1 when arming from a caller, whose clock may be up to a millisecond
   // past the whole tick, so the early bound holds against the clock itself.
   void Insert(TimerSlot* timer, uint32_t now, int32_t slack);
