@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "Kelvo_String.h"
 #include "SocketManagerRegistry.h"
@@ -36,6 +38,17 @@ int ThreadsNamed(const std::string& prefix) {
     n += name.rfind(prefix, 0) == 0 ? 1 : 0;
   }
   closedir(tasks);
+  return n;
+}
+
+// A thread that has signalled its end may still be listed for a moment
+// while the system tears it down: waits up to a second for the count.
+int ThreadsNamedSettled(const std::string& prefix, int expected) {
+  int n = ThreadsNamed(prefix);
+  for (int k = 0; k < 100 && n != expected; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    n = ThreadsNamed(prefix);
+  }
   return n;
 }
 
@@ -142,8 +155,8 @@ TEST(MP_SocketManager, StoppingTheRegistryEndsEveryEngineThread) {
   EXPECT_GE(ThreadsNamed("SockTranferWork"), 1);
   EXPECT_GE(ThreadsNamed("SockConnectWork"), 1);
   StopSocketManagers();
-  EXPECT_EQ(ThreadsNamed("SockTranferWork"), 0);
-  EXPECT_EQ(ThreadsNamed("SockConnectWork"), 0);
+  EXPECT_EQ(ThreadsNamedSettled("SockTranferWork", 0), 0);
+  EXPECT_EQ(ThreadsNamedSettled("SockConnectWork", 0), 0);
   FreeSocketManagers();
 
   // A later request makes a new engine that works.
@@ -154,7 +167,7 @@ TEST(MP_SocketManager, StoppingTheRegistryEndsEveryEngineThread) {
   const int peer = listener.Accept();
   EXPECT_GE(peer, 0);
   EXPECT_EQ(client.WaitFor(Kind::ConnectOk, 1).size(), 1u);
-  EXPECT_EQ(ThreadsNamed("SockTranferWork"), 1);
+  EXPECT_EQ(ThreadsNamedSettled("SockTranferWork", 1), 1);
   client.Close();
   close(peer);
 }
