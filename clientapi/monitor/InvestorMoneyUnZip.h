@@ -1,0 +1,35 @@
+#pragma once
+// Inflates the compressed money and group-money pushes: raw deflate data (no
+// zlib header or trailer) holding consecutive fixed-size records. The output
+// is handed on record by record while it is inflated, so a push of any size
+// needs only the fixed output buffer; a trailing partial record is dropped.
+#include <cstdint>
+#include <functional>
+
+#include <zlib.h>
+
+class InvestorMoneyUnZip {
+ public:
+  static constexpr uint32_t OutputSize = 409600;
+
+  InvestorMoneyUnZip();
+  ~InvestorMoneyUnZip();
+  InvestorMoneyUnZip(const InvestorMoneyUnZip&) = delete;
+  InvestorMoneyUnZip& operator=(const InvestorMoneyUnZip&) = delete;
+
+  // Calls onRecord for each whole record of recordSize bytes inflated from
+  // data; the record lives during the call only. Returns the zlib result that
+  // ended the stream (Z_STREAM_END when it ended cleanly, Z_BUF_ERROR when
+  // the data stopped before its end). Records inflated before an error are
+  // all delivered.
+  int Inflate(const char* data, uint32_t length, uint32_t recordSize, const std::function<void(char*)>& onRecord);
+
+  // Whole records and trailing bytes of the last Inflate.
+  uint32_t Records() const { return m_records; }
+  uint32_t TrailingBytes() const { return m_trailing; }
+
+ private:
+  char* m_output;  // OutputSize bytes, 8-byte aligned
+  uint32_t m_records;
+  uint32_t m_trailing;
+};

@@ -1,0 +1,116 @@
+#pragma once
+// The implementation of the risk-monitor API: the front list, the registered
+// callbacks and the connection handler, and every request operation.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "KVMonitorClientApi.h"
+#include "Kelvo_Lock.h"
+#include "MonitorFront.h"
+#include "MonitorTimings.h"
+
+class Kelvo_String;
+class TcpHandler;
+
+class KVMoniterClient : public CKVMonitorClientApi {
+ public:
+  explicit KVMoniterClient(const MonitorTimings& timings = MonitorTimings());
+  ~KVMoniterClient() override;
+
+  void Release() override;
+  void Connect(const char* host, int port) override;
+  void RegisterSpi(CKVMonitorClientSpi* spi) override;
+  int ReqUserLogin(ReqUserLoginField* login, int requestId) override;
+  int ReqUserLogout(QryUserField* user, int requestId) override;
+  int ReqQryInvestorMoney(QryInvestorField* query, int requestId) override;
+  int ReqQryInvestorPosition(QryInvestorInstrumentField* query, int requestId) override;
+  int ReqQryCancelTimes(QryInvestorInstrumentField* query, int requestId) override;
+  int ReqQryCancelLimit(QryInvestorInstrumentField* query, int requestId) override;
+  int ReqQryPositionLimit(QryInvestorInstrumentField* query, int requestId) override;
+  int ReqQryInstrument(QryInstrumentField* query, int requestId) override;
+  int ReqQryInvestor(QryInvestorField* query, int requestId) override;
+  int ReqQryRealBrokerInfo(QryInvestorField* query, int requestId) override;
+  int ReqSendMonitorMsg(RiskNoticeField* notice) override;
+  int ReqOffsetOrder(ClosePositionField* order, int requestId) override;
+  int ReqQryMonitorAccounts(QryUserField* user, int requestId) override;
+  int ReqQryAccountGlobleConfig(QryInvestorField* query, int requestId) override;
+  int ReqQryOrder(QryOrderField* query, int requestId) override;
+  int ReqOrderInsert(InputOrderField* order, int requestId) override;
+  int ReqOrderAction(InputOrderActionField* action, int requestId) override;
+  int ReqQryInvestorPositionDetail(QryInvestorPositionDetailField* query, int requestId) override;
+  int ReqQryMonitorMsg(QryUserField* user, int requestId) override;
+  int ReqQryTrade(QryTradeField* query, int requestId) override;
+  int ReqQryAccountGroup(QryUserField* user, int requestId) override;
+  int ReqQryAccountStatus(QryUserField* user, int requestId) override;
+  int ReqUpdAccountStatus(AccountStatusField* status, int requestId) override;
+  int ReqQryAccountAmount(QryUserField* user, int requestId) override;
+  int ReqSubPushInfo(SubPushInfoField* subscription, int requestId) override;
+  int RspCheckOrder(CheckOrderField* verdict) override;
+  int ReqQryCheckOrder(QryInvestorField* query, int requestId) override;
+  int ReqQryRiskValue(QryRiskValueField* query, int requestId) override;
+  int ReqQryNetValue2RiskPlan(QryNetValue2RiskPlanField* query, int requestId) override;
+  int ReqQryAllRiskPlan(QryNetValue2RiskPlanField* query, int requestId) override;
+  int ReqQryCurrentRiskPlan(QryNetValue2RiskPlanField* query, int requestId) override;
+  int ReqQryRiskPlan(RiskPlanUpdateField* query, int requestId) override;
+  int ReqQryPoolInfo(RiskPlanUpdateField* query, int requestId) override;
+  int ReqTradingAccountPasswordUpdate(TradingAccountPasswordUpdateField* update, int requestId) override;
+  int ReqQryUnTradeOrder(QryOrderField* query, int requestId) override;
+  int ReqQryOptvaluationmodel(QryOptvaluationmodelField* query, int requestId) override;
+  int ReqQryExecOrder(QryExecOrderField* query, int requestId) override;
+  int ReqQryProductLimitForbid(QryUserField* user, int requestId) override;
+  int ReqQryInvestorPositionStock(QryInvestorPositionStockField* query, int requestId) override;
+  int ReqQryRateInfo(QryRateInfoField* query, int requestId) override;
+  int ReqQryHkMiniPirice(QryHkMiniPiriceField* query, int requestId) override;
+  int ReqQryGroupAssetUnit(QryGroupAssetUnitField* query, int requestId) override;
+  int ReqQryMultInstrument(QryMultInstrumentField* query, int requestId) override;
+  int RspCheckConditionOrder(CheckConditionOrderRspField* verdict) override;
+  int ReqQryCheckConditionOrder(QryInvestorField* query, int requestId) override;
+  int SubmitCTPUserSystemInfo(const char* record) override;
+  int SubmitCFFEXUserSystemInfo(const char* record) override;
+  int SubmitHSUserSystemInfo(const char* record) override;
+  int SubmitKingStarUserSystemInfo(const char* record) override;
+  int ReqQryStockPoolInfo(RiskPlanUpdateField* query, int requestId) override;
+  int ReqSubInvestorPosLimit(QryInvestorField* query, int requestId) override;
+  int ReqSubInvestorTradeLimit(QryInvestorField* query, int requestId) override;
+  int ReqTryRiskReset(TryRiskAccountField* account, int requestId) override;
+  int ReqTryRiskAccounts(TryRiskAccountField* account, int requestId) override;
+  int ReqTryRiskMarginRate(TryRiskMarginRateField* rate, int requestId) override;
+  int ReqTryRiskPrice(TryRiskPriceField* price, int requestId) override;
+  int ReqBeginTryRisk(TryRiskAccountField* account, int requestId) override;
+  int ReqSubOrderFee(QryInvestorField* query, int requestId) override;
+  int ReqQrySelfTrade(QryUserField* user, int requestId) override;
+  int ReqQryServerInfo(QryUserField* user, int requestId) override;
+  int ReqQryOrderEx(QryOrderField* query, int requestId) override;
+  int ReqQryUnTradeOrderEx(QryOrderField* query, int requestId) override;
+  int ReqQryExecOrderEx(QryExecOrderField* query, int requestId) override;
+  int ReqQryTradeEx(QryTradeField* query, int requestId) override;
+  int ReqQryInvestorPositionDetailEx(QryInvestorPositionDetailField* query, int requestId) override;
+  int ReqRequest(const char* text, int requestId) override;
+
+  // On the timer thread, after the last missed heartbeat reply: the next front.
+  void ReConnect();
+  // On the timer thread, after a protocol fault: the same front again.
+  void ConnectSameFront();
+
+  CKVMonitorClientSpi* Spi() const { return m_spi.load(std::memory_order_acquire); }
+  const MonitorTimings& Timings() const { return m_timings; }
+  TcpHandler* Handler() const { return m_handler; }
+
+  // A new packet: header (with the current tick) and body bytes.
+  static Kelvo_String* BuildPacket(uint32_t version, uint32_t messageId, const void* body, uint32_t length,
+                                   uint32_t requestId, uint8_t isLast);
+
+ private:
+  // Frames and sends one request; 0 always.
+  int Send(uint32_t messageId, const void* body, uint32_t length, int requestId,
+           uint32_t version = 0xFEBB, uint8_t isLast = 0);
+
+  MonitorTimings m_timings;
+  std::atomic<CKVMonitorClientSpi*> m_spi;
+  TcpHandler* m_handler;
+  Kelvo_Lock m_frontLock;  // the front list and its indexes
+  std::vector<MonitorFront*> m_fronts;
+  size_t m_nextFront;
+  size_t m_currentFront;
+};

@@ -1,0 +1,25 @@
+#include "KVMonitorClientLibrary.h"
+
+#include <mutex>
+
+#include "KVClientLog.h"
+
+namespace {
+std::mutex g_startLock;
+bool g_started = false;
+}  // namespace
+
+void KVMonitorClientStartup() {
+  std::lock_guard<std::mutex> guard(g_startLock);
+  if (g_started) return;
+  KVClientLog::Create();
+  KVClientLog::Trace(1, "Current version: user monitor api 4.1.2.9 x32");
+  g_started = true;
+}
+
+void KVMonitorClientCleanup() {
+  std::lock_guard<std::mutex> guard(g_startLock);
+  if (!g_started) return;
+  KVClientLog::Destroy();
+  g_started = false;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// A scripted risk server on loopback for tests and the demo: it accepts
+// connections, frames what clients send, answers the requests it has been
+// given answers for, replies to heartbeats, and sends pushes (plain or raw
+// deflate compressed) when told. It can also be told to misbehave: stay silent
+// on heartbeats, reply with a stale sequence number, send raw bytes (a bad
+// version, an oversized or a short body) and close its connections.
+//
+// It uses plain sockets and its own thread, nothing of the client library.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KelvoPduHeader.h"
+
+namespace riskpeer {
+
+struct Frame {
+  KelvoPduHeader header{};
+  std::string body;
+};
+
+// The bytes of one message: header fields and body.
+std::string Encode(uint32_t messageId, const std::string& body, uint32_t requestId = 0, uint8_t isLast = 0,
+                   uint32_t version = KelvoPdu::VersionMonitor);
+std::string Encode(const Frame& frame);
+// Raw deflate (no zlib header or trailer) of data.
+std::string Deflate(const std::string& data);
+// The bytes of a record.
+template <class T>
+std::string Bytes(const T& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+// An 88-byte error block.
+std::string ErrorBlock(int32_t errorId, const char* message);
+
+class ScriptedRiskServer {
+ public:
+  // What to send back for one request; empty for nothing.
+  using Responder = std::function<std::vector<Frame>(const Frame& request)>;
+
+  ScriptedRiskServer();
+  ~ScriptedRiskServer();
+  ScriptedRiskServer(const ScriptedRiskServer&) = delete;
+  ScriptedRiskServer& operator=(const ScriptedRiskServer&) = delete;
+
+  // Listens on host:port (0: a free port). False when it cannot.
+  bool Start(uint16_t port = 0, const char* host = "127.0.0.1");
+  void Stop();
+  uint16_t Port() const { return m_port; }
+
+  // Answers to requests with message id requestId.
+  void OnRequest(uint32_t messageId, Responder responder);
+  // Answers requests with message id messageId with one message per record
+  // (answer id: the request's with the answer bit), echoing the request id,
+  // is-last on the last; no records: one message of an empty record of
+  // emptySize bytes with is-last set.
+  void AnswerRecords(uint32_t messageId, std::vector<std::string> records, uint32_t emptySize);
+  // Heartbeat replies: on (default) or off; a positive lag answers with a
+  // sequence number that many below the heartbeat's.
+  void SetHeartbeatReplies(bool on, uint32_t lag = 0);
+
+  // To every connected client. False when no client is connected or a send fails.
+  bool Send(uint32_t messageId, const std::string& body, uint32_t requestId = 0, uint8_t isLast = 0,
+            uint32_t version = KelvoPdu::VersionMonitor);
+  bool SendRaw(const std::string& bytes);
+  // A compressed push of the concatenated records.
+  bool SendCompressed(uint32_t messageId, const std::string& records);
+  // Closes every client connection (the listener stays).
+  void CloseClients();
+
+  // What clients sent, in order (heartbeats included).
+  std::vector<Frame> Received();
+  size_t Count(uint32_t messageId);
+  // Waits until at least n messages with this id arrived; the nth (from 1) is put in out.
+  bool WaitFor(uint32_t messageId, size_t n, int timeoutMs, Frame* out = nullptr);
+  void ClearReceived();
+  int Connections();
+  int AcceptedTotal();
+  bool WaitForConnections(int n, int timeoutMs);
+  bool WaitForAccepted(int total, int timeoutMs);
+
+ private:
+  struct Client {
+    int fd = -1;
+    std::string input;
+  };
+  void Run();
+  void Receive(Client& client);
+  void Handle(int fd, const Frame& frame);
+  bool SendTo(int fd, const std::string& bytes);
+  void Wake();
+
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::mutex m_sendLock;  // one writer at a time, whole messages
+  std::thread m_thread;
+  int m_listener = -1;
+  int m_wake[2] = {-1, -1};
+  uint16_t m_port = 0;
+  bool m_running = false;
+  std::vector<Client> m_clients;
+  std::vector<int> m_closeRequests;
+  bool m_closeAll = false;
+  int m_accepted = 0;
+  std::vector<Frame> m_received;
+  std::map<uint32_t, Responder> m_responders;
+  bool m_heartbeatReplies = true;
+  uint32_t m_heartbeatLag = 0;
+};
+
+}  // namespace riskpeer
