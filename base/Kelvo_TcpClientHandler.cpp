@@ -59,10 +59,10 @@ uint32_t Kelvo_TcpClientHandler::Connect(const char* host, int port) {
   m_private->port = port;
   if (!m_private->peer.Init(host, port) || IsWildcard(m_private->peer)) m_private->peer.Reset();
   if (m_private->engine == nullptr) m_private->engine = GetSocketManager(SocketManagerKind::Client);
-  const uint32_t id = m_private->engine->Connect(this);
-  // The engine stores the id itself before a callback can run.
-  if (m_private->id != id) m_private->id = id;
-  return id;
+  // The engine stores the id itself before a callback can run; storing it
+  // again here could overwrite the id of a connection that a callback on
+  // another thread has made since.
+  return m_private->engine->Connect(this);
 }
 
 void Kelvo_TcpClientHandler::Close() {

@@ -155,6 +155,10 @@ int ThreadSetPriority(Thread* thread, int priority) {
   return accepted;
 }
 
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+uint32_t CurrentThreadId() {
+  // Asked for on every log line: one system call per thread is enough.
+  static thread_local const uint32_t id = static_cast<uint32_t>(gettid());
+  return id;
+}
 
 }  // namespace OsLayer

@@ -26,7 +26,8 @@ int InvestorMoneyUnZip::Inflate(const char* data, uint32_t length, uint32_t reco
   for (;;) {
     stream.next_out = reinterpret_cast<Bytef*>(m_output + held);
     stream.avail_out = OutputSize - held;
-    result = inflate(&stream, Z_NO_FLUSH);
+    // Z_FINISH lets zlib skip its window copy when the output fits at once.
+    result = inflate(&stream, Z_FINISH);
     const uint32_t filled = OutputSize - stream.avail_out;
     const uint32_t whole = filled / recordSize;
     for (uint32_t k = 0; k < whole; ++k) onRecord(m_output + static_cast<size_t>(k) * recordSize);
@@ -34,11 +35,11 @@ int InvestorMoneyUnZip::Inflate(const char* data, uint32_t length, uint32_t reco
     held = filled - whole * recordSize;
     if (held > 0 && whole > 0) std::memmove(m_output, m_output + static_cast<size_t>(whole) * recordSize, held);
     if (result == Z_STREAM_END) break;
-    if (result != Z_OK) break;  // data, memory, dictionary or buffer error: the stream cannot go on
-    if (stream.avail_in == 0 && stream.avail_out != 0) {
-      result = Z_BUF_ERROR;  // the data stopped before the end of the stream
-      break;
-    }
+    // A full buffer is emptied and inflation goes on; a buffer error with
+    // room left means the data stopped before the end of the stream.
+    if ((result == Z_OK || result == Z_BUF_ERROR) && stream.avail_out == 0) continue;
+    if (result == Z_OK) result = Z_BUF_ERROR;
+    break;  // data, memory, dictionary or stream error, or the cut stream
   }
   inflateEnd(&stream);
   m_trailing = held;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "InvestorMoneyUnZip.h"
+#include "KVMonitorRecords.h"
 #include "MonitorTimings.h"
 #include "TcpPacketHandler.h"
 
@@ -54,5 +55,6 @@ class TcpHandler : public TcpPacketHandler {
   // callback's record; one NUL byte follows the largest record.
   static constexpr uint32_t CopySize = 1088;
   alignas(8) char m_copy[CopySize + 8];
+  RspInfoField m_info;  // an error block that arrived at an odd offset
   std::atomic<bool> m_protocolFault;
 };

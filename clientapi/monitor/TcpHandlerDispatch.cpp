@@ -218,7 +218,14 @@ struct TcpHandler::Dispatch {
 
   static constexpr uint32_t E = TcpHandler::ErrorSize;
 
-  RspInfoField* ErrorAt(uint32_t offset) const { return reinterpret_cast<RspInfoField*>(body + offset); }
+  // The error block at offset; one that is not 4-byte aligned there (after a
+  // record of odd size) is handed on as an aligned copy.
+  RspInfoField* ErrorAt(uint32_t offset) const {
+    char* at = body + offset;
+    if (reinterpret_cast<uintptr_t>(at) % alignof(RspInfoField) == 0) return reinterpret_cast<RspInfoField*>(at);
+    std::memcpy(&handler.m_info, at, sizeof(RspInfoField));
+    return &handler.m_info;
+  }
 
   // A zero-filled copy of size bytes holding the first count bytes of the body.
   char* Copy(uint32_t size, uint32_t count) const {

@@ -1,0 +1,245 @@
+#include "DemoBook.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "KVMonitorRecords.h"
+
+namespace riskpeer {
+
+namespace {
+
+enum class Type { Text, Char, Int, Double };
+
+struct FieldInfo {
+  const char* name;
+  size_t offset;
+  size_t size;
+  Type type;
+};
+
+#define KV_TEXT(T, f) FieldInfo{#f, offsetof(T, f), sizeof(T::f), Type::Text}
+#define KV_CHAR(T, f) FieldInfo{#f, offsetof(T, f), 1, Type::Char}
+#define KV_INT(T, f) FieldInfo{#f, offsetof(T, f), 4, Type::Int}
+#define KV_DOUBLE(T, f) FieldInfo{#f, offsetof(T, f), 8, Type::Double}
+
+struct KindInfo {
+  const char* kind;
+  uint32_t query;  // the request it answers
+  size_t size;
+  size_t accountOffset;  // the record's account id, or SIZE_MAX
+  std::vector<FieldInfo> fields;
+};
+
+const std::vector<KindInfo>& Kinds() {
+  static const std::vector<KindInfo> kinds = {
+      {"monitoraccount", 0x4000A, sizeof(MonitorAccountField), SIZE_MAX,
+       {KV_TEXT(MonitorAccountField, AccountID)}},
+      {"investor", 0x40007, sizeof(InvestorField), offsetof(InvestorField, InvestorID),
+       {KV_TEXT(InvestorField, InvestorID), KV_TEXT(InvestorField, BrokerID), KV_TEXT(InvestorField, Alias),
+        KV_TEXT(InvestorField, InvestorName), KV_TEXT(InvestorField, Telephone)}},
+      {"money", 0x40001, sizeof(InvestorMoneyField), offsetof(InvestorMoneyField, AccountID),
+       {KV_TEXT(InvestorMoneyField, BrokerID), KV_TEXT(InvestorMoneyField, AccountID),
+        KV_DOUBLE(InvestorMoneyField, PreBalance), KV_DOUBLE(InvestorMoneyField, Deposit),
+        KV_DOUBLE(InvestorMoneyField, Withdraw), KV_DOUBLE(InvestorMoneyField, CurrMargin),
+        KV_DOUBLE(InvestorMoneyField, Commission), KV_DOUBLE(InvestorMoneyField, CloseProfit),
+        KV_DOUBLE(InvestorMoneyField, PositionProfit), KV_DOUBLE(InvestorMoneyField, Balance),
+        KV_DOUBLE(InvestorMoneyField, Available), KV_DOUBLE(InvestorMoneyField, Premium),
+        KV_DOUBLE(InvestorMoneyField, MarketValue)}},
+      {"position", 0x40002, sizeof(InvestorPositionField), offsetof(InvestorPositionField, InvestorID),
+       {KV_TEXT(InvestorPositionField, InvestorID), KV_TEXT(InvestorPositionField, BrokerID),
+        KV_TEXT(InvestorPositionField, ProductID), KV_TEXT(InvestorPositionField, InstrumentID),
+        KV_CHAR(InvestorPositionField, HedgeFlag), KV_CHAR(InvestorPositionField, Direction),
+        KV_INT(InvestorPositionField, Volume), KV_DOUBLE(InvestorPositionField, Margin),
+        KV_DOUBLE(InvestorPositionField, priceByVol), KV_DOUBLE(InvestorPositionField, price),
+        KV_INT(InvestorPositionField, todayvol)}},
+      {"instrument", 0x40006, sizeof(InstrumentField), SIZE_MAX,
+       {KV_TEXT(InstrumentField, InstrumentID), KV_TEXT(InstrumentField, ExchangeID),
+        KV_TEXT(InstrumentField, InstrumentName), KV_TEXT(InstrumentField, ExchangeInstID),
+        KV_TEXT(InstrumentField, ProductID), KV_CHAR(InstrumentField, ProductClass),
+        KV_INT(InstrumentField, DeliveryYear), KV_INT(InstrumentField, DeliveryMonth),
+        KV_INT(InstrumentField, VolumeMultiple), KV_DOUBLE(InstrumentField, PriceTick),
+        KV_TEXT(InstrumentField, ExpireDate), KV_DOUBLE(InstrumentField, LongMarginRatio),
+        KV_DOUBLE(InstrumentField, ShortMarginRatio), KV_TEXT(InstrumentField, UnderlyinginstrID),
+        KV_DOUBLE(InstrumentField, StrickPrice), KV_CHAR(InstrumentField, OptionsType)}},
+      {"accountgroup", 0x40013, sizeof(AccountGroupField), SIZE_MAX,
+       {KV_TEXT(AccountGroupField, InvestorID), KV_TEXT(AccountGroupField, BrokerID),
+        KV_INT(AccountGroupField, GroupID), KV_TEXT(AccountGroupField, GroupName),
+        KV_TEXT(AccountGroupField, Alias)}},
+      {"accountstatus", 0x40014, sizeof(AccountStatusField), SIZE_MAX,
+       {KV_TEXT(AccountStatusField, InvestorID), KV_TEXT(AccountStatusField, BrokerID),
+        KV_CHAR(AccountStatusField, Status)}},
+  };
+  return kinds;
+}
+
+#undef KV_TEXT
+#undef KV_CHAR
+#undef KV_INT
+#undef KV_DOUBLE
+
+const KindInfo* FindKind(const std::string& kind) {
+  for (const KindInfo& info : Kinds()) {
+    if (kind == info.kind) return &info;
+  }
+  return nullptr;
+}
+
+bool SetField(const KindInfo& kind, std::string& bytes, const std::string& name, const std::string& value) {
+  for (const FieldInfo& field : kind.fields) {
+    if (name != field.name) continue;
+    char* at = bytes.data() + field.offset;
+    switch (field.type) {
+      case Type::Text:
+        if (value.size() >= field.size) return false;
+        std::memcpy(at, value.data(), value.size());
+        return true;
+      case Type::Char:
+        if (value.size() != 1) return false;
+        *at = value[0];
+        return true;
+      case Type::Int: {
+        char* end = nullptr;
+        const long number = std::strtol(value.c_str(), &end, 10);
+        if (end == value.c_str() || *end != '\0') return false;
+        const int32_t v = static_cast<int32_t>(number);
+        std::memcpy(at, &v, 4);
+        return true;
+      }
+      case Type::Double: {
+        std::istringstream in(value);
+        in.imbue(std::locale::classic());
+        double v = 0;
+        if (!(in >> v) || !in.eof()) return false;
+        std::memcpy(at, &v, 8);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DemoBook::Load(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error != nullptr) *error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), error);
+}
+
+bool DemoBook::Parse(const std::string& text, std::string* error) {
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::string kind;
+    if (!(words >> kind) || kind[0] == '#') continue;
+    auto fail = [&](const std::string& why) {
+      if (error != nullptr) *error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    };
+    if (kind == "user") {
+      DemoUser user;
+      if (!(words >> user.userId >> user.password)) return fail("user needs an id and a password");
+      m_users.push_back(user);
+      continue;
+    }
+    const KindInfo* info = FindKind(kind);
+    if (info == nullptr) return fail("unknown kind " + kind);
+    std::string bytes(info->size, '\0');
+    std::string pair;
+    while (words >> pair) {
+      const size_t equals = pair.find('=');
+      if (equals == std::string::npos) return fail("expected field=value, got " + pair);
+      if (!SetField(*info, bytes, pair.substr(0, equals), pair.substr(equals + 1))) {
+        return fail("bad field " + pair);
+      }
+    }
+    m_records.push_back(Record{kind, bytes});
+  }
+  return true;
+}
+
+std::vector<std::string> DemoBook::Records(const std::string& kind) const {
+  std::vector<std::string> records;
+  for (const Record& record : m_records) {
+    if (record.kind == kind) records.push_back(record.bytes);
+  }
+  return records;
+}
+
+void DemoBook::Serve(ScriptedRiskServer& server) const {
+  const std::vector<DemoUser> users = m_users;
+  server.OnRequest(0x40009, [users](const Frame& request) {
+    ReqUserLoginField login{};
+    std::memcpy(&login, request.body.data(), std::min(request.body.size(), sizeof login));
+    Frame answer;
+    answer.header.version = KelvoPdu::VersionMonitor;
+    answer.header.messageId = 0x20040009;
+    answer.header.requestId = request.header.requestId;
+    answer.header.isLast = 1;
+    bool known = users.empty();
+    for (const DemoUser& user : users) {
+      known = known || (strncmp(user.userId.c_str(), login.UserID, sizeof login.UserID) == 0 &&
+                        strncmp(user.password.c_str(), login.Password, sizeof login.Password) == 0);
+    }
+    RspUserLoginField accepted{};
+    std::memcpy(accepted.UserID, login.UserID, sizeof accepted.UserID - 1);
+    accepted.priority = '0';
+    accepted.OrderRight = '0';
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(accepted.TradingDay, sizeof accepted.TradingDay, "%Y%m%d", &local);
+    std::strftime(accepted.LoginTime, sizeof accepted.LoginTime, "%H:%M:%S", &local);
+    answer.body = Bytes(accepted);
+    answer.body += known ? ErrorBlock(0, "") : ErrorBlock(3, "用户名或密码错误");
+    return std::vector<Frame>{answer};
+  });
+  for (const KindInfo& kind : Kinds()) {
+    const std::vector<std::string> records = Records(kind.kind);
+    const size_t accountOffset = kind.accountOffset;
+    const size_t size = kind.size;
+    server.OnRequest(kind.query, [records, accountOffset, size](const Frame& request) {
+      // The account a query names is the text at its start.
+      const std::string account(request.body.c_str(), strnlen(request.body.c_str(), std::min<size_t>(13, request.body.size())));
+      std::vector<std::string> chosen;
+      for (const std::string& record : records) {
+        if (accountOffset != SIZE_MAX && !account.empty() &&
+            account != std::string(record.c_str() + accountOffset)) {
+          continue;
+        }
+        chosen.push_back(record);
+      }
+      std::vector<Frame> answers;
+      const uint32_t answerId = request.header.messageId | KelvoPdu::AnswerBit;
+      if (chosen.empty()) chosen.push_back(std::string(size, '\0'));
+      for (size_t k = 0; k < chosen.size(); ++k) {
+        Frame frame;
+        frame.header.version = KelvoPdu::VersionMonitor;
+        frame.header.messageId = answerId;
+        frame.header.requestId = request.header.requestId;
+        frame.header.isLast = k + 1 == chosen.size() ? 1 : 0;
+        frame.body = chosen[k];
+        answers.push_back(frame);
+      }
+      return answers;
+    });
+  }
+}
+
+}  // namespace riskpeer

@@ -1,0 +1,48 @@
+#pragma once
+// A demo book for the scripted risk server: a small text file of users and
+// records, loaded into the server's answers.
+//
+//   # a comment
+//   user <UserID> <Password>
+//   <kind> field=value field=value ...
+//
+// Kinds: monitoraccount, investor, money, position, instrument, accountgroup,
+// accountstatus. Fields are the record's own names (InvestorID, Balance,
+// InstrumentID, ...); a value runs to the next blank; texts are taken as
+// bytes. Records of one kind answer the query of that kind; money, position
+// and investor answers keep the records of the queried account when the query
+// names one.
+#include <string>
+#include <vector>
+
+#include "ScriptedRiskServer.h"
+
+namespace riskpeer {
+
+struct DemoUser {
+  std::string userId;
+  std::string password;
+};
+
+class DemoBook {
+ public:
+  // False with a message naming the line that could not be read.
+  bool Load(const std::string& path, std::string* error);
+  bool Parse(const std::string& text, std::string* error);
+  // Sets the server's answers: the login of the book's users and every query.
+  void Serve(ScriptedRiskServer& server) const;
+
+  const std::vector<DemoUser>& Users() const { return m_users; }
+  // The records of a kind, as bytes.
+  std::vector<std::string> Records(const std::string& kind) const;
+
+ private:
+  struct Record {
+    std::string kind;
+    std::string bytes;
+  };
+  std::vector<DemoUser> m_users;
+  std::vector<Record> m_records;
+};
+
+}  // namespace riskpeer
