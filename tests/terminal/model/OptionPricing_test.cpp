@@ -379,6 +379,8 @@ double ModelPrice(Model model, bool call, double S, double K, double r, double T
 // The model's own price of each grid point is solved back to its volatility.
 // A price whose time value (over the price at the smallest volatility) is lost
 // in rounding carries no volatility: there only the failure values may come.
+// The strikes keep clear of the narrow bands where the start value vanishes
+// (the search then stops with 0; see the failure values).
 TEST(OptionPricing, ImpliedVolatilityRecoversTheVolatilityOfAPrice) {
   int recovered = 0, failed = 0;
   for (Model model : {kBlackScholes, kMerton, kBlack76}) {
@@ -446,6 +448,10 @@ TEST(OptionPricing, ImpliedVolatilityFailureValues) {
       {"call a hair above the smallest volatility's price", 1, kBlack76, 100, 95, r, 0.25, hairCall, -1},
       {"put a hair above the smallest volatility's price", 0, kBlack76, 100, 105, r, 0.25, hairPut, -1},
       {"BS call a hair above, a week out", 1, kBlackScholes, 100, 95, r, 7.0 / 365, weekHairCall, -1},
+      // Far out of the money the search creeps down from a high start; its 21st
+      // step would land, but only 20 steps count.
+      {"put that converges only on the 21st step", 0, kBlack76, 100, 50, r, 0.05,
+       Black76Put(100, 50, r, 0.05, 0.547637), -1},
       // A call priced above the discounted futures price: no volatility gives it.
       {"call above the discounted futures", 1, kBlack76, 100, 100, r, 1, 99, 0},
       // The start value is 0 when its logarithm is 0 (at the money without a
@@ -458,6 +464,27 @@ TEST(OptionPricing, ImpliedVolatilityFailureValues) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OptionImpliedVol(c.isCall, c.S, c.K, c.r, c.T, 0.01, c.P, c.model), c.expected) << c.what;
+  }
+}
+
+TEST(OptionPricing, ImpliedVolatilityAtTheEdgesOfTheSearch) {
+  struct Case {
+    const char* what;
+    int isCall, model;
+    double S, K, r, T, sigma;
+    double tolerance;
+  };
+  const Case cases[] = {
+      {"put that converges on the 20th step", 0, kBlack76, 100, 50, 0.03, 0.25, 0.255477, 0.0001},
+      // Only prices below what a volatility of 0.0001 gives are refused.
+      {"call at a volatility just above the smallest", 1, kBlack76, 100, 100, 0.03, 1, 0.00025, 0.00001},
+      // The call's start value adds rT to the logarithm: F/K + rT = 1 leaves
+      // the call a start, where the put has none.
+      {"Black-76 call with F/K + rT = 1", 1, kBlack76, 95, 100, 0.05, 1, 0.3, 0.0001},
+  };
+  for (const Case& c : cases) {
+    const double price = ModelPrice(static_cast<Model>(c.model), c.isCall != 0, c.S, c.K, c.r, c.T, c.sigma, 0);
+    EXPECT_NEAR(OptionImpliedVol(c.isCall, c.S, c.K, c.r, c.T, 0, price, c.model), c.sigma, c.tolerance) << c.what;
   }
 }
 
