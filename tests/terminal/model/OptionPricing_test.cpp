@@ -444,6 +444,8 @@ TEST(OptionPricing, ImpliedVolatilityFailureValues) {
       {"call below its discounted intrinsic value", 1, kBlack76, 110, 100, r, 1, 9.5, 0},
       {"put below its discounted intrinsic value", 0, kBlack76, 90, 100, r, 1, 9.5, 0},
       {"BS call below intrinsic", 1, kBlackScholes, 110, 100, r, 1, 12, 0},
+      {"call at the money below the smallest volatility's price", 1, kBlack76, 100, 100, r, 1,
+       Black76Call(100, 100, r, 1, 0.00005), 0},
       // The search wanders and gives up after 21 steps.
       {"call a hair above the smallest volatility's price", 1, kBlack76, 100, 95, r, 0.25, hairCall, -1},
       {"put a hair above the smallest volatility's price", 0, kBlack76, 100, 105, r, 0.25, hairPut, -1},
