@@ -122,6 +122,15 @@ int LogServerPeer::OpenConnections() {
   return open;
 }
 
+bool LogServerPeer::WaitForOpenConnections(int n, int ms) {
+  std::unique_lock<std::mutex> guard(m_lock);
+  return m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] {
+    int open = 0;
+    for (const Connection& connection : m_connections) open += connection.open ? 1 : 0;
+    return open == n;
+  });
+}
+
 std::vector<LogServerMessage> LogServerPeer::WaitForMessages(size_t n, int ms) {
   std::unique_lock<std::mutex> guard(m_lock);
   m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_messages.size() >= n; });

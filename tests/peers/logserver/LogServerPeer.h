@@ -74,6 +74,8 @@ class LogServerPeer final : public Kelvo_TcpServerHandler {
   // The number of connections accepted so far, once there are n (or after ms).
   int WaitForConnections(int n, int ms = kWaitMs);
   int OpenConnections();
+  // True once exactly n connections are open (false after ms).
+  bool WaitForOpenConnections(int n, int ms = kWaitMs);
   // Every message so far, once there are n (or after ms).
   std::vector<LogServerMessage> WaitForMessages(size_t n, int ms = kWaitMs);
   // The messages with that id, once there are n (or after ms).
