@@ -18,7 +18,9 @@ class CKelvoLogClientApi {
   // Closes the connection and frees the object.
   virtual void Release() = 0;
   // Connects to the next registered front, round robin, ending the connection
-  // to the front in use. Nothing without a front. 0.
+  // to the front in use. Nothing without a front. 0. It may be called inside
+  // OnFrontDisconnected, but never while another call of Init is running (the
+  // caller's first one included): the connection has no lock of its own.
   virtual int Init() = 0;
   // 0.
   virtual int Reserved1() = 0;

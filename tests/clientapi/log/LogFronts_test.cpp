@@ -141,13 +141,18 @@ TEST(LogClientFronts, InitInsideOnFrontDisconnectedConnectsToTheNextFront) {
   ApiPtr api = CreateApi();
   CKelvoLogClientApi* raw = api.get();
   std::atomic<bool> moved{false};
+  std::atomic<bool> firstInitReturned{false};
   spi.m_onDisconnected = [&](int) {
+    // A refusal on loopback can come before the first Init has returned.
+    firstInitReturned.wait(false);
     if (!moved.exchange(true)) raw->Init();
   };
   api->RegisterSpi(&spi);
   api->RegisterFront(FrontOf(refusing.Port()).c_str());
   api->RegisterFront(FrontOf(server.Port()).c_str());
   api->Init();
+  firstInitReturned = true;
+  firstInitReturned.notify_all();
 
   ASSERT_EQ(spi.WaitFor(RecordingSpi::Connected, 1).size(), 1u);
   const std::vector<RecordingSpi::Event> events = spi.Events();

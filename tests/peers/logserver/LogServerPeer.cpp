@@ -24,7 +24,15 @@ LogServerPeer::~LogServerPeer() {
   Close();  // no OnAccept after this
   std::vector<Connection> connections;
   {
-    std::lock_guard<std::mutex> guard(m_lock);
+    // A session that OnAccept handed out is bound to its connection, and
+    // only then closed by its destructor, after OnAccept has returned.
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] {
+      for (const Connection& connection : m_connections) {
+        if (!connection.served) return false;
+      }
+      return true;
+    });
     connections.swap(m_connections);
   }
   // Each session closes its connection, outside the lock its callbacks take.
@@ -182,7 +190,10 @@ LogServerPeer::Connection* LogServerPeer::ConnectionOf(LogServerSession& session
 
 void LogServerPeer::OnSessionOpened(LogServerSession& session) {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (Connection* connection = ConnectionOf(session)) connection->open = true;
+  if (Connection* connection = ConnectionOf(session)) {
+    connection->served = true;
+    connection->open = true;
+  }
   m_changed.notify_all();
   if (m_sink) m_sink("connection " + std::to_string(session.Connection()) + " opened");
 }

@@ -96,6 +96,7 @@ class LogServerPeer final : public Kelvo_TcpServerHandler {
  private:
   struct Connection {
     std::unique_ptr<LogServerSession> session;
+    bool served = false;  // the engine has bound the session to its connection
     bool open = false;
     bool loggedIn = false;
   };
