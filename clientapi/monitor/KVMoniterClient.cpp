@@ -1,9 +1,12 @@
 #include "KVMoniterClient.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "CHeartBeat.h"
+#include "InsUnZipCache.h"
+#include "Kelvo_KernelDebug.h"
 #include "KVClientLog.h"
 #include "Kelvo_AutoLock.h"
 #include "Kelvo_String.h"
@@ -104,8 +107,14 @@ CKVMonitorClientApi* CKVMonitorClientApi::CreateKVMonitorClientApi() {
   }
 }
 
-KVMoniterClient::KVMoniterClient(const MonitorTimings& timings)
-    : m_timings(timings), m_spi(nullptr), m_handler(nullptr), m_nextFront(0), m_currentFront(0) {}
+KVMoniterClient::KVMoniterClient(const MonitorTimings& timings, const char* collectorFolder)
+    : m_timings(timings),
+      m_macs(MacAddressMap::FromSystem()),
+      m_terminal(std::make_unique<TerminalInfo>(collectorFolder)),
+      m_spi(nullptr),
+      m_handler(nullptr),
+      m_nextFront(0),
+      m_currentFront(0) {}
 
 KVMoniterClient::~KVMoniterClient() {
   delete m_handler;
@@ -143,11 +152,16 @@ void KVMoniterClient::RegisterSpi(CKVMonitorClientSpi* spi) {
   m_spi.store(spi, std::memory_order_release);
 }
 
+void KVMoniterClient::OnConnectionLost() {
+  if (InsUnZipCache* cache = InsUnZipCache::Instance()) cache->Abandon(this);
+}
+
 void KVMoniterClient::ReConnect() {
   TcpHandler* handler = m_handler;
   if (handler == nullptr) return;
   handler->HeartBeat()->Stop();
   handler->Close();
+  OnConnectionLost();
   const MonitorFront* front = nullptr;
   {
     Kelvo_AutoLock guard(&m_frontLock);
@@ -171,6 +185,7 @@ void KVMoniterClient::ConnectSameFront() {
     front = m_fronts[m_currentFront];
   }
   handler->Close();
+  OnConnectionLost();
   KVClientLog::Trace(1, "ReConnect [%s] %d", front->ConnectText(), front->port);
   handler->Connect(front->ConnectText(), front->port);
 }
@@ -206,6 +221,11 @@ int KVMoniterClient::Send(uint32_t messageId, const void* body, uint32_t length,
 int KVMoniterClient::ReqUserLogin(ReqUserLoginField* login, int requestId) {
   if (m_handler == nullptr || login == nullptr) return 0;
   const char* local = m_handler->GetLocalAddr()->GetAddr();
+  if (!m_macs.Empty()) {
+    const std::string mac = m_macs.Lookup(local != nullptr ? local : "");
+    std::memset(login->MacAddress, 0, sizeof login->MacAddress);
+    std::memcpy(login->MacAddress, mac.data(), std::min(mac.size(), sizeof login->MacAddress - 1));
+  }
   KVClientLog::Trace(1, "[Monitor] - ReqUserLogin [%.16s][%s][%.21s]", login->UserID, local != nullptr ? local : "",
                      login->MacAddress);
   return Send(Msg::UserLogin, login, sizeof *login, requestId, KelvoPdu::VersionMonitorLogin);
@@ -237,7 +257,17 @@ int KVMoniterClient::ReqQryPositionLimit(QryInvestorInstrumentField* q, int id) 
   return Send(Msg::QryPositionLimit, q, sizeof *q, id);
 }
 int KVMoniterClient::ReqQryInstrument(QryInstrumentField* q, int id) {
-  return Send(Msg::QryInstrument, q, sizeof *q, id, KelvoPdu::VersionMonitor, 1);
+  if (q == nullptr) return 0;
+  InsUnZipCache* cache = InsUnZipCache::Instance();
+  if (cache == nullptr) return Send(Msg::QryInstrument, q, sizeof *q, id, KelvoPdu::VersionMonitor, 1);
+  uint32_t date = 0;
+  uint32_t time = 0;
+  if (!cache->CheckAndQueue(this, Spi(), id, reinterpret_cast<const InstrumentField*>(q), &date, &time)) return 0;
+  char body[sizeof(QryInstrumentField)];
+  std::memcpy(body, q, InsUnZipCache::RecordSize);
+  std::memcpy(body + InsUnZipCache::RecordSize, &date, 4);
+  std::memcpy(body + InsUnZipCache::RecordSize + 4, &time, 4);
+  return Send(Msg::QryInstrument, body, sizeof body, id, KelvoPdu::VersionMonitor, 1);
 }
 int KVMoniterClient::ReqQryInvestor(QryInvestorField* q, int id) { return Send(Msg::QryInvestor, q, sizeof *q, id); }
 int KVMoniterClient::ReqQryRealBrokerInfo(QryInvestorField* q, int id) {
@@ -333,13 +363,33 @@ int KVMoniterClient::RspCheckConditionOrder(CheckConditionOrderRspField* v) {
 int KVMoniterClient::ReqQryCheckConditionOrder(QryInvestorField* q, int id) {
   return Send(Msg::QryCheckConditionOrder, q, sizeof *q, id);
 }
-int KVMoniterClient::SubmitCTPUserSystemInfo(const char* r) { return Send(Msg::SubmitCTP, r, SubmitCTPBody, 0); }
-int KVMoniterClient::SubmitCFFEXUserSystemInfo(const char* r) {
+int KVMoniterClient::SubmitCTPUserSystemInfo(CTPUserSystemInfoField* r) {
+  return Send(Msg::SubmitCTP, r, SubmitCTPBody, 0);
+}
+int KVMoniterClient::SubmitCFFEXUserSystemInfo(CFFEXUserSystemInfoField* r) {
   return Send(Msg::SubmitCFFEX, r, SubmitCFFEXBody, 0);
 }
-int KVMoniterClient::SubmitHSUserSystemInfo(const char* r) { return Send(Msg::SubmitHS, r, SubmitHSBody, 0); }
-int KVMoniterClient::SubmitKingStarUserSystemInfo(const char* r) {
+int KVMoniterClient::SubmitHSUserSystemInfo(HSUserSystemInfoField* r) {
+  return Send(Msg::SubmitHS, r, SubmitHSBody, 0);
+}
+int KVMoniterClient::SubmitKingStarUserSystemInfo(KingStarUserSystemInfoField* r) {
   return Send(Msg::SubmitKingStar, r, SubmitKingStarBody, 0);
+}
+
+void KVMoniterClient::SubmitTerminalInfo(const RspUserLoginField& login) {
+  CTPUserSystemInfoField ctp = m_terminal->Ctp(login);
+  SubmitCTPUserSystemInfo(&ctp);
+  if (m_terminal->KingStarLength() > 0) {
+    KingStarUserSystemInfoField kingStar = m_terminal->KingStar(login);
+    SubmitKingStarUserSystemInfo(&kingStar);
+  }
+  if (m_terminal->CffexLength() > 0) {
+    CFFEXUserSystemInfoField cffex = m_terminal->Cffex(login);
+    SubmitCFFEXUserSystemInfo(&cffex);
+  }
+  Kelvo_KernelDebugLog(1, "SubmitHSUserSystemInfo");
+  HSUserSystemInfoField hundsun = m_terminal->Hundsun(login);
+  SubmitHSUserSystemInfo(&hundsun);
 }
 int KVMoniterClient::ReqQryStockPoolInfo(RiskPlanUpdateField* q, int id) {
   return Send(Msg::QryStockPoolInfo, q, sizeof *q, id);

@@ -2,12 +2,15 @@
 // The implementation of the risk-monitor API: the front list, the registered
 // callbacks and the connection handler, and every request operation.
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
 #include "KVMonitorClientApi.h"
 #include "Kelvo_Lock.h"
+#include "MacAddressMap.h"
 #include "MonitorFront.h"
+#include "TerminalInfo.h"
 #include "MonitorTimings.h"
 
 class Kelvo_String;
@@ -15,7 +18,8 @@ class TcpHandler;
 
 class KVMoniterClient : public CKVMonitorClientApi {
  public:
-  explicit KVMoniterClient(const MonitorTimings& timings = MonitorTimings());
+  // collectorFolder: where the collector libraries are (the installation folder when null).
+  explicit KVMoniterClient(const MonitorTimings& timings = MonitorTimings(), const char* collectorFolder = nullptr);
   ~KVMoniterClient() override;
 
   void Release() override;
@@ -66,10 +70,10 @@ class KVMoniterClient : public CKVMonitorClientApi {
   int ReqQryMultInstrument(QryMultInstrumentField* query, int requestId) override;
   int RspCheckConditionOrder(CheckConditionOrderRspField* verdict) override;
   int ReqQryCheckConditionOrder(QryInvestorField* query, int requestId) override;
-  int SubmitCTPUserSystemInfo(const char* record) override;
-  int SubmitCFFEXUserSystemInfo(const char* record) override;
-  int SubmitHSUserSystemInfo(const char* record) override;
-  int SubmitKingStarUserSystemInfo(const char* record) override;
+  int SubmitCTPUserSystemInfo(CTPUserSystemInfoField* record) override;
+  int SubmitCFFEXUserSystemInfo(CFFEXUserSystemInfoField* record) override;
+  int SubmitHSUserSystemInfo(HSUserSystemInfoField* record) override;
+  int SubmitKingStarUserSystemInfo(KingStarUserSystemInfoField* record) override;
   int ReqQryStockPoolInfo(RiskPlanUpdateField* query, int requestId) override;
   int ReqSubInvestorPosLimit(QryInvestorField* query, int requestId) override;
   int ReqSubInvestorTradeLimit(QryInvestorField* query, int requestId) override;
@@ -92,6 +96,14 @@ class KVMoniterClient : public CKVMonitorClientApi {
   void ReConnect();
   // On the timer thread, after a protocol fault: the same front again.
   void ConnectSameFront();
+  // The connection was lost or closed: a download it carried is given up.
+  void OnConnectionLost();
+  // After a successful login: the terminal information, in the server's order.
+  void SubmitTerminalInfo(const RspUserLoginField& login);
+
+  // For tests: the adapters used for the login's hardware address.
+  void SetMacAddressMap(MacAddressMap macs) { m_macs = std::move(macs); }
+  const TerminalInfo& Terminal() const { return *m_terminal; }
 
   CKVMonitorClientSpi* Spi() const { return m_spi.load(std::memory_order_acquire); }
   const MonitorTimings& Timings() const { return m_timings; }
@@ -107,6 +119,8 @@ class KVMoniterClient : public CKVMonitorClientApi {
            uint32_t version = 0xFEBB, uint8_t isLast = 0);
 
   MonitorTimings m_timings;
+  MacAddressMap m_macs;                     // read-only after construction
+  std::unique_ptr<TerminalInfo> m_terminal;  // likewise
   std::atomic<CKVMonitorClientSpi*> m_spi;
   TcpHandler* m_handler;
   Kelvo_Lock m_frontLock;  // the front list and its indexes

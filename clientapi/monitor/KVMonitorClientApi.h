@@ -10,6 +10,7 @@
 // may be called from any thread; Connect and Release are not called
 // concurrently with other operations.
 #include "KVMonitorClientSpi.h"
+#include "KVMonitorSystemInfoRecords.h"
 
 class KVMONITOR_API CKVMonitorClientApi {
  public:
@@ -74,10 +75,10 @@ class KVMONITOR_API CKVMonitorClientApi {
   virtual int RspCheckConditionOrder(CheckConditionOrderRspField* verdict) = 0;
   virtual int ReqQryCheckConditionOrder(QryInvestorField* query, int requestId) = 0;
   // Called by the library itself after a successful login.
-  virtual int SubmitCTPUserSystemInfo(const char* record) = 0;
-  virtual int SubmitCFFEXUserSystemInfo(const char* record) = 0;
-  virtual int SubmitHSUserSystemInfo(const char* record) = 0;                     // 50
-  virtual int SubmitKingStarUserSystemInfo(const char* record) = 0;
+  virtual int SubmitCTPUserSystemInfo(CTPUserSystemInfoField* record) = 0;
+  virtual int SubmitCFFEXUserSystemInfo(CFFEXUserSystemInfoField* record) = 0;
+  virtual int SubmitHSUserSystemInfo(HSUserSystemInfoField* record) = 0;          // 50
+  virtual int SubmitKingStarUserSystemInfo(KingStarUserSystemInfoField* record) = 0;
   virtual int ReqQryStockPoolInfo(RiskPlanUpdateField* query, int requestId) = 0;
   virtual int ReqSubInvestorPosLimit(QryInvestorField* query, int requestId) = 0;
   virtual int ReqSubInvestorTradeLimit(QryInvestorField* query, int requestId) = 0;

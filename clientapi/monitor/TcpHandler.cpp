@@ -68,6 +68,7 @@ int TcpHandler::OnConnectFaild(Kelvo_SocketAddr*, int error) {
 int TcpHandler::OnDisConnect(Kelvo_SocketAddr* peer, int error) {
   KVClientLog::Trace(1, "OnDisConnect");
   m_heartBeat->Stop();
+  m_owner->OnConnectionLost();
   if (CKVMonitorClientSpi* spi = m_owner->Spi()) spi->OnFrontDisconnected(KVMonitorDisconnect::ConnectionLost);
   TcpPacketHandler::OnDisConnect(peer, error);
   // After a rejected header the engine does not connect again: the library

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "CHeartBeat.h"
+#include "InsUnZipCache.h"
 #include "KVClientLog.h"
 #include "KVMoniterClient.h"
 #include "Kelvo_KernelDebug.h"
@@ -408,14 +409,28 @@ struct TcpHandler::Dispatch {
     const RspUserLoginField* login = static_cast<const RspUserLoginField*>(BodyAsRecord());
     KVClientLog::Trace(1, "RspUserLogin success [%.16s][%.9s][%.9s]", login->UserID, login->TradingDay,
                        login->LoginTime);
+    handler.m_owner->SubmitTerminalInfo(*login);
     Call(const_cast<RspUserLoginField*>(login), info);
   }
 
   void Instrument() const {
-    // The instrument cache answers the instrument queries; until it is there
-    // an instrument record goes straight to the callbacks.
-    if (entry.call == nullptr || header.messageId != 0x20040006) return;
-    Plain();
+    InsUnZipCache* cache = InsUnZipCache::Instance();
+    const void* api = handler.m_owner;
+    const int requestId = static_cast<int>(header.requestId);
+    const bool isLast = header.isLast != 0;
+    if (cache == nullptr) {
+      // Without the library's start-up there is no cache: records go straight on.
+      if (header.messageId == 0x20040006) Plain();
+      return;
+    }
+    switch (header.messageId) {
+      case 0x20040006:
+        return cache->OnRecord(body, length, api, requestId, isLast);
+      case 0x2004002B:
+        return cache->OnZip(body, length, api, requestId, isLast);
+      default:
+        return cache->AnswerWaiting();
+    }
   }
 
   void Run() const {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "InsUnZipCache.h"
 #include "KVClientLog.h"
 #include "KVMonitorClientLibrary.h"
 #include "Kelvo_Base.h"
@@ -55,6 +56,11 @@ std::string LogText() {
     all += text.str();
   }
   return all;
+}
+
+void ResetInstrumentCache() {
+  InsUnZipCache::Destroy();
+  InsUnZipCache::Create();
 }
 
 void RecordingSpi::Push(Call call) {

@@ -21,6 +21,8 @@ namespace monitortest {
 const std::string& LogFolder();
 // Everything the library's log holds so far.
 std::string LogText();
+// A new, empty process-wide instrument cache (the files stay).
+void ResetInstrumentCache();
 
 struct Call {
   std::string name;

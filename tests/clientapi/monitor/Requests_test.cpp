@@ -2,11 +2,13 @@
 // loopback connection.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "ConnectedClient.h"
+#include "InsUnZipCache.h"
 
 using namespace monitortest;
 
@@ -53,16 +55,6 @@ struct RequestCase {
       return Prefix(record, length);                                   \
     }                                                                  \
   }
-#define KV_SUBMIT(op, id, length)                                      \
-  RequestCase {                                                        \
-    #op, id, length, false, [](CKVMonitorClientApi& api, int) {        \
-      std::string record(length, '\0');                                \
-      for (size_t k = 0; k < record.size(); ++k) record[k] = char(k % 7 + 1); \
-      EXPECT_EQ(api.op(record.data()), 0);                             \
-      return record;                                                   \
-    }                                                                  \
-  }
-
 std::vector<RequestCase> AllRequests() {
   std::vector<RequestCase> cases = {
       KV_REQ(ReqUserLogout, QryUserField, 0x4000B, 16),
@@ -108,10 +100,10 @@ std::vector<RequestCase> AllRequests() {
       KV_REQ(ReqQryMultInstrument, QryMultInstrumentField, 0x4002A, 133),
       KV_NOID(RspCheckConditionOrder, CheckConditionOrderRspField, 0x2004002D, 84),
       KV_REQ(ReqQryCheckConditionOrder, QryInvestorField, 0x4002E, 24),
-      KV_SUBMIT(SubmitCTPUserSystemInfo, 0x198078, 372),
-      KV_SUBMIT(SubmitCFFEXUserSystemInfo, 0x198079, 496),
-      KV_SUBMIT(SubmitHSUserSystemInfo, 0x19807A, 960),
-      KV_SUBMIT(SubmitKingStarUserSystemInfo, 0x19807C, 800),
+      KV_NOID(SubmitCTPUserSystemInfo, CTPUserSystemInfoField, 0x198078, 372),
+      KV_NOID(SubmitCFFEXUserSystemInfo, CFFEXUserSystemInfoField, 0x198079, 496),
+      KV_NOID(SubmitHSUserSystemInfo, HSUserSystemInfoField, 0x19807A, 960),
+      KV_NOID(SubmitKingStarUserSystemInfo, KingStarUserSystemInfoField, 0x19807C, 800),
       KV_REQ(ReqQryStockPoolInfo, RiskPlanUpdateField, 0x40030, 68),
       KV_REQ(ReqSubInvestorPosLimit, QryInvestorField, 0x40031, 24),
       KV_REQ(ReqSubInvestorTradeLimit, QryInvestorField, 0x40032, 24),
@@ -132,7 +124,16 @@ std::vector<RequestCase> AllRequests() {
   RequestCase login = KV_REQ(ReqUserLogin, ReqUserLoginField, 0x40009, 78);
   login.version = KelvoPdu::VersionMonitorLogin;
   cases.push_back(login);
-  RequestCase instrument = KV_REQ(ReqQryInstrument, QryInstrumentField, 0x40006, 408);
+  // The instrument query goes through the cache: the caller's 400 bytes, then
+  // the cache's date and time (0 and 0 for an empty cache).
+  RequestCase instrument{"ReqQryInstrument", 0x40006, 408, true, [](CKVMonitorClientApi& api, int rid) {
+                           std::remove(InsUnZipCache::Instance()->CachePath().c_str());
+                           ResetInstrumentCache();
+                           QryInstrumentField record = Filled<QryInstrumentField>();
+                           EXPECT_EQ(api.ReqQryInstrument(&record, rid), 0);
+                           ResetInstrumentCache();
+                           return Prefix(record, 400) + std::string(8, '\0');
+                         }};
   instrument.isLast = 1;
   cases.push_back(instrument);
   cases.push_back(RequestCase{"ReqRequest", 0x40049, 10, true, [](CKVMonitorClientApi& api, int rid) {
@@ -148,7 +149,6 @@ std::vector<RequestCase> AllRequests() {
 
 #undef KV_REQ
 #undef KV_NOID
-#undef KV_SUBMIT
 
 using Requests = ConnectedClient;
 
