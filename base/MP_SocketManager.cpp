@@ -923,6 +923,10 @@ bool MP_SocketManager::AcceptOne(MP_SockItem* listener, MP_SockItem*& item, uint
   }
   if (handler != nullptr) {
     handler->SetManager(this);
+    // The id is the handler's before the listener's lock goes, so a Close of
+    // the handler from another thread finds the connection even before it is
+    // served, and the engine then never touches the handler again.
+    handler->SetId(id);
     TakeLocalName(sock, handler->GetLocalAddr());
     *handler->GetPeerAddr() = m_scratchAddr;
   }
