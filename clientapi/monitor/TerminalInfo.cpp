@@ -11,12 +11,13 @@
 #include "Kelvo_String.h"
 #include "Kelvo_Thread.h"
 
-namespace collectors {
+namespace cffex_deep_supervise {
 
-// The deep-supervision collector's object: its fourth operation fills the
-// buffer. Only the slot position matters. Outside the anonymous namespace, so
-// that the compiler cannot take this class for the only one of its kind.
-class DeepSuperviseUserApi {
+// The deep-supervision collector's object, under the collector's own class
+// name: its fourth operation fills the buffer; only the slot position
+// matters. Outside an anonymous namespace, so that the compiler cannot take
+// this class for the only one of its kind.
+class CDeepSuperviseUserApi {
  public:
   virtual void Operation0() = 0;
   virtual void Operation1() = 0;
@@ -24,17 +25,17 @@ class DeepSuperviseUserApi {
   virtual int GetSystemInfo(char* buffer, int size, int* length, const char* flag) = 0;
 
  protected:
-  ~DeepSuperviseUserApi() = default;
+  ~CDeepSuperviseUserApi() = default;
 };
 
-}  // namespace collectors
+}  // namespace cffex_deep_supervise
 
 namespace {
 
 using CtpCollect = int (*)(char* buffer, int& length);
 using HundsunCollect = int (*)(char* buffer, int* length, char* buffer2, int* length2);
 using KingStarCollect = int (*)(char* buffer, int* length);
-using CffexFactory = collectors::DeepSuperviseUserApi* (*)();
+using CffexFactory = cffex_deep_supervise::CDeepSuperviseUserApi* (*)();
 
 // The factory's name as the C++ compiler gives it.
 constexpr const char* kCffexFactory =
@@ -61,7 +62,7 @@ TerminalInfo::TerminalInfo(const char* folder) {
   const std::string base = folder != nullptr ? folder : Kelvo_GetExePath(&exe);
   if (void* cffex = Load(base, CffexLibrary)) {
     if (auto factory = reinterpret_cast<CffexFactory>(dlsym(cffex, kCffexFactory))) {
-      if (collectors::DeepSuperviseUserApi* api = factory()) {
+      if (cffex_deep_supervise::CDeepSuperviseUserApi* api = factory()) {
         const char flag = '0';
         int length = 0;
         api->GetSystemInfo(m_cffex, static_cast<int>(sizeof m_cffex), &length, &flag);

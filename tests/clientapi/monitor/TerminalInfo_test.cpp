@@ -2,7 +2,6 @@
 // every successful login.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "ConnectedClient.h"
 #include "MacAddressMap.h"
@@ -23,9 +22,16 @@ TEST(MacAddressMapLookup, PicksTheAdapterThatCarriesTheAddressElseTheSmallest) {
 }
 
 TEST(MacAddressMapLookup, TheSystemsAdaptersHaveSixByteAddresses) {
-  const std::regex form("[0-9A-F]{2}(-[0-9A-F]{2}){5}");
   for (const auto& [mac, addresses] : MacAddressMap::FromSystem()) {
-    EXPECT_TRUE(std::regex_match(mac, form)) << mac;
+    ASSERT_EQ(mac.size(), 17u) << mac;
+    for (size_t k = 0; k < mac.size(); ++k) {
+      const char ch = mac[k];
+      if (k % 3 == 2) {
+        EXPECT_EQ(ch, '-') << mac;
+      } else {
+        EXPECT_TRUE((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F')) << mac;
+      }
+    }
     EXPECT_NE(mac, "00-00-00-00-00-00");
   }
 }
