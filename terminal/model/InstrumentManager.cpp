@@ -1,5 +1,6 @@
 #include "InstrumentManager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -108,10 +109,15 @@ InstrumentInfo* InstrumentManager::FindInstrument(const char* instrumentId) cons
 
 InstrumentInfo* InstrumentManager::FindInstrumentNoCase(const char* instrumentId) const {
   if (instrumentId == nullptr) return nullptr;
+  const std::string* firstId = nullptr;
+  InstrumentInfo* found = nullptr;
   for (const auto& [id, instrument] : m_byId) {
-    if (EqualsIgnoringCase(id.c_str(), instrumentId)) return instrument;
+    if (EqualsIgnoringCase(id.c_str(), instrumentId) && (firstId == nullptr || id < *firstId)) {
+      firstId = &id;
+      found = instrument;
+    }
   }
-  return nullptr;
+  return found;
 }
 
 InstrumentInfo* InstrumentManager::FindTwin(const char* id, char from, char to) const {
@@ -134,7 +140,10 @@ InstrumentInfo* InstrumentManager::GetAt(int index) const {
 int InstrumentManager::GetCount() const { return static_cast<int>(m_instruments.size()); }
 
 void InstrumentManager::GetAllInstruments(std::vector<InstrumentInfo*>& instruments) const {
+  const size_t start = instruments.size();
   for (const auto& entry : m_byId) instruments.push_back(entry.second);
+  std::sort(instruments.begin() + static_cast<std::ptrdiff_t>(start), instruments.end(),
+            [](const InstrumentInfo* a, const InstrumentInfo* b) { return std::strcmp(a->InstrumentID, b->InstrumentID) < 0; });
 }
 
 const char* InstrumentManager::GetExchangeOfProduct(const char* productId) const {

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "InstrumentInfo.h"
@@ -90,7 +92,12 @@ class InstrumentManager {
   // Every object the store ever took; freed only by the destructor.
   std::vector<std::unique_ptr<InstrumentInfo>> m_owned;
   std::vector<InstrumentInfo*> m_instruments;
-  std::map<std::string, InstrumentInfo*, std::less<>> m_byId;
+  // Hashed: FindInstrument runs on every quote. Id order is made when asked for.
+  struct IdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>()(id); }
+  };
+  std::unordered_map<std::string, InstrumentInfo*, IdHash, std::equal_to<>> m_byId;
   // Objects of the catalogue before the last Clear, by id, until a load of the
   // same id takes them back.
   std::map<std::string, InstrumentInfo*, std::less<>> m_retained;
