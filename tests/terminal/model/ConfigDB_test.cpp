@@ -42,7 +42,7 @@ TEST_F(ConfigDBTest, AMissingFileIsCreatedForItsOwnerAndTold) {
 }
 
 TEST_F(ConfigDBTest, AFileThatHoldsNoDatabaseIsNotTakenForANewOne) {
-  WriteFile("config.dat", std::string(4096, 'x'));
+  Write("config.dat", std::string(4096, 'x'));
   ConfigDB db(TestEngine().Create());
   bool created = true;
   EXPECT_NE(db.Open(At("config.dat").c_str(), created), 0);

@@ -35,6 +35,14 @@ class InstrumentCacheTest : public ConfigDBFolderTest {
     store.AddInstrument(call);
     store.AddInstrument(MakeOption("m2409-P-3000", "m_o", "DCE", "m2409", '2', 3000));
   }
+  // The store as the first start's query chain leaves it: queried, saved, linked.
+  std::unique_ptr<InstrumentManager> StoreAfterTheFirstStart() {
+    auto store = NewStore();
+    AddServerCatalogue(*store);
+    EXPECT_TRUE(store->SaveInstrumentCache());
+    store->LinkOptionUnderlyings();
+    return store;
+  }
   // Every row of the table in its stored columns, as texts, by id.
   std::vector<std::vector<std::string>> Rows() const {
     std::vector<std::vector<std::string>> rows;
@@ -308,10 +316,7 @@ HeldInstruments Hold(InstrumentManager& store) {
 }
 
 TEST_F(InstrumentCacheTest, AServerRequeryMergesIntoTheObjectsAlreadyHeld) {
-  auto store = NewStore();
-  AddServerCatalogue(*store);
-  ASSERT_TRUE(store->SaveInstrumentCache());
-  store->LinkOptionUnderlyings();
+  auto store = StoreAfterTheFirstStart();
   const HeldInstruments held = Hold(*store);
 
   // The connection drops; after the next login the chain clears and queries again.
@@ -363,10 +368,7 @@ TEST_F(InstrumentCacheTest, AServerRequeryMergesIntoTheObjectsAlreadyHeld) {
 }
 
 TEST_F(InstrumentCacheTest, ACacheRequeryMergesToo) {
-  auto store = NewStore();
-  AddServerCatalogue(*store);
-  ASSERT_TRUE(store->SaveInstrumentCache());
-  store->LinkOptionUnderlyings();
+  auto store = StoreAfterTheFirstStart();
   const HeldInstruments held = Hold(*store);
 
   ASSERT_TRUE(store->Clear());

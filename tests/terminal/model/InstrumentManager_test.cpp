@@ -173,7 +173,7 @@ const char kContractXml[] =
     "</Root>\n";
 
 TEST_F(InstrumentManagerTest, ShortNamesFromContractXml) {
-  WriteFile("contract.xml", kContractXml);
+  Write("contract.xml", kContractXml);
   m_store->LoadContractXml();
   struct Case {
     const char* exchange;
@@ -210,7 +210,7 @@ TEST_F(InstrumentManagerTest, AMissingOrBrokenContractXmlLeavesProductIds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(At("contract.xml"));
-    if (c.content != nullptr) WriteFile("contract.xml", c.content);
+    if (c.content != nullptr) Write("contract.xml", c.content);
     InstrumentManager store(nullptr, m_log.get(), &m_publicData);
     testing::internal::CaptureStdout();
     store.LoadContractXml();
@@ -221,7 +221,7 @@ TEST_F(InstrumentManagerTest, AMissingOrBrokenContractXmlLeavesProductIds) {
 
 TEST_F(InstrumentManagerTest, ClearEmptiesTheCatalogueButKeepsProductsAndObjects) {
   AddCatalogue();
-  WriteFile("contract.xml", kContractXml);
+  Write("contract.xml", kContractXml);
   m_store->LoadContractXml();
   InstrumentInfo* held = m_store->FindInstrument("m2409");
   held->SetMarketPrices(3001, 0, 0, 0, 0, 0);

@@ -1,10 +1,8 @@
 #pragma once
 // What the model's tests share: a fresh folder per test that is also the
-// installation folder, a program log in it whose lines a test can read back, and
-// config.dat in it over the built database engine, with the instrument table as
-// a version-134 file has it.
-#include <stdlib.h>
-
+// working and the installation folder, a program log in it whose lines a test
+// can read back, and config.dat in it over the built database engine, with the
+// instrument table as a version-134 file has it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,18 +13,10 @@
 #include <vector>
 
 #include "ConfigDB.h"
-#include "KelvoDBLoader.h"
+#include "KelvoDBTestSupport.h"
 #include "Kelvo_Log.h"
 #include "OsFiles.h"
-
-inline KelvoDBLoader& TestEngine() {
-  static KelvoDBLoader* loader = [] {
-    auto* made = new KelvoDBLoader;
-    made->Load(KELVODB_TEST_LIBRARY_FOLDER "/libkelvodb.so");
-    return made;
-  }();
-  return *loader;
-}
+#include "TempFolderTestSupport.h"
 
 // The statements that bring the instrument table of an empty file to version
 // 134: the base schema's three columns and date row, then each later column.
@@ -49,33 +39,25 @@ inline const char* InstrumentTable134() {
          "alter table instrument add EndDeliveryDate integer default 0;";
 }
 
-class ModelFolderTest : public ::testing::Test {
+class ModelFolderTest : public TempFolderTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kelvo_model_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
-    OsLayer::SetProgramFolder(m_root.c_str());
+    TempFolderTest::SetUp();
+    OsLayer::SetProgramFolder(root_.c_str());
     m_log = std::make_unique<Kelvo_Log>();
     m_log->Init("model", 4);
-    m_log->SetMainDir((m_root + "/log_files").c_str());
+    m_log->SetMainDir(At("log_files").c_str());
   }
   void TearDown() override {
     m_log.reset();
     OsLayer::SetProgramFolder(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
-  }
-
-  std::string At(const std::string& name) const { return m_root + "/" + name; }
-  void WriteFile(const std::string& name, const std::string& content) const {
-    std::ofstream(At(name), std::ios::binary | std::ios::trunc) << content;
+    TempFolderTest::TearDown();
   }
 
   // Every line the log has written so far.
   std::string LogText() const {
     std::string all;
-    const std::filesystem::path folder(m_root + "/log_files");
+    const std::filesystem::path folder(At("log_files"));
     if (!std::filesystem::exists(folder)) return all;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
@@ -91,7 +73,6 @@ class ModelFolderTest : public ::testing::Test {
     return count;
   }
 
-  std::string m_root;
   std::unique_ptr<Kelvo_Log> m_log;
 };
 
