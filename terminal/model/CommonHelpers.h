@@ -3,6 +3,9 @@
 // the user-action log line, exchange names, flag texts, date arithmetic on
 // integer dates (yyyymmdd), tick decimals and the tolerance test for amounts.
 // Texts are GBK bytes.
+#include <cstddef>
+#include <cstring>
+
 #include "Kelvo_String.h"
 
 class Kelvo_Log;
@@ -42,3 +45,13 @@ int GetWeekdayOfDate(int date);
 int DaysBetweenDates(int a, int b);
 // b equals a, or is the month after a (12 then 1).
 bool IsNextOrSameMonth(int a, int b);
+
+// Copies a text into a fixed field of N bytes: at most N - 1 bytes, and at most
+// fromSize bytes of a source field that need not end in a NUL; always
+// terminated. A null text gives "".
+template <size_t N>
+void CopyText(char (&to)[N], const char* from, size_t fromSize = N) {
+  const size_t length = from != nullptr ? strnlen(from, fromSize < N - 1 ? fromSize : N - 1) : 0;
+  std::memcpy(to, from != nullptr ? from : "", length);
+  to[length] = '\0';
+}
