@@ -1,17 +1,23 @@
 #pragma once
 // Database files in a fresh folder per test, the upgrader run on them with its
-// console captured, files built at older versions, and dumps of a whole file
-// (tables, columns, rows) to compare files with.
+// console captured, files built at older versions, dumps of a whole file
+// (tables, columns, rows) to compare files with, and the built programs run
+// with an installation folder of the test's own.
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,52 @@
 #include "KelvoDB.h"
 #include "KelvoDBLoader.h"
 #include "UpgradeSteps.h"
+
+extern char** environ;
+
+struct ProgramRun {
+  int exitCode;  // -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs program with the arguments and KELVO_HOME=home, its output in files.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& home, const std::string& scratch) {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    if (std::strncmp(*variable, "KELVO_HOME=", 11) != 0) environment.push_back(*variable);
+  environment.push_back("KELVO_HOME=" + home);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const std::string outPath = scratch + "/out.txt";
+  const std::string errPath = scratch + "/err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return {-1, "", std::string("cannot start ") + program};
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
+}
 
 inline KelvoDBLoader& TestEngine() {
   static KelvoDBLoader* loader = [] {
