@@ -19,8 +19,9 @@ bool Store(KelvoDB* db, const char* host, int port) {
   const int rows = AddressRows(db);
   if (rows < 0) return false;
   const KelvoDBParam values[] = {KelvoDBParam::MakeText(host), KelvoDBParam::MakeInt(port)};
-  const char* sql = rows == 0 ? "insert into address(serveraddress,port) values(?,?)"
-                              : "update address set serveraddress=?,port=? where rowid=(select min(rowid) from address)";
+  const char* sql = rows == 0
+                        ? "insert into address(serveraddress,port) values(?,?)"
+                        : "update address set serveraddress=?,port=? where rowid=(select min(rowid) from address)";
   return db->ExecuteBound(sql, values, 2) == 0;
 }
 

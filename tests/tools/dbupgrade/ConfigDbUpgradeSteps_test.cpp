@@ -37,7 +37,8 @@ const OwnRow OwnRows[] = {
     {7, "insert into mdinfo values('u','p','9999','10.0.0.2','tcp',41213)", "select 1 from mdinfo where user='u'",
      "delete from mdinfo"},
     {34, "update SOUNDTIP set SoundType=1, FileName='alarm.wav' where ID=2",
-     "select 1 from SOUNDTIP where ID=2 and FileName='alarm.wav'", "update SOUNDTIP set SoundType=0, FileName='' where ID=2"},
+     "select 1 from SOUNDTIP where ID=2 and FileName='alarm.wav'",
+     "update SOUNDTIP set SoundType=0, FileName='' where ID=2"},
     {32, "insert into systemconfig values(7,3,'x')", "select 1 from systemconfig where id=7 and valuestr='x'",
      "delete from systemconfig where id=7"},
     {65, "insert into BatchAccount values('组一','8001','9999')", "select 1 from BatchAccount where groupname='组一'",
@@ -132,7 +133,8 @@ TEST_F(UpgradeTest, StepFortyFourPutsItsColumnBehindTheHighestPositionOfTheTime)
   // Without the table the query fails: nothing is added and only the delete says so.
   KelvoDB* bare = FileAtVersion(44, "bare.dat");
   Exec(bare, "drop table listscolumns");
-  EXPECT_EQ(RunSteps(bare, 44, 45), "Execute Sql fail [delete from listscolumns where listid=5 and columnname='开仓状态']");
+  EXPECT_EQ(RunSteps(bare, 44, 45),
+            "Execute Sql fail [delete from listscolumns where listid=5 and columnname='开仓状态']");
   EXPECT_FALSE(HasTable(bare, "listscolumns"));
 }
 
@@ -218,7 +220,8 @@ TEST_F(UpgradeTest, FailedStoppingStepUndoesTheWholeRun) {
   Exec(db, cases[0].arrange);
   const UpgradeRun run = UpgradeFromStoredVersion(db);
   EXPECT_EQ(run.console,
-            "请不要关闭!\ndbversion: 33 Execute Finished!\nExecute Sql fail -[delete from listscolumns where listid=19]. \n");
+            "请不要关闭!\ndbversion: 33 Execute Finished!\n"
+            "Execute Sql fail -[delete from listscolumns where listid=19]. \n");
 }
 
 TEST_F(UpgradeTest, SecondRunWithoutArgumentChangesNothing) {

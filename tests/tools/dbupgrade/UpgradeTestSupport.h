@@ -232,7 +232,8 @@ class UpgradeTest : public ::testing::Test {
   }
   // Every row of a table as its values' SQL literals joined by "|", in the
   // order given; the table may be followed by a where clause.
-  static std::vector<std::string> TableRows(KelvoDB* db, const std::string& table, const std::string& orderBy = "rowid") {
+  static std::vector<std::string> TableRows(KelvoDB* db, const std::string& table,
+                                            const std::string& orderBy = "rowid") {
     std::string select;
     for (const ColumnInfo& column : Columns(db, table.substr(0, table.find(' '))))
       select += (select.empty() ? "" : "||'|'||") + std::string("quote(\"") + column.name + "\")";
