@@ -54,11 +54,16 @@ inline bool Eventually(const std::function<bool()>& holds, int ms = kWaitMs) {
 class LogCapture {
  public:
   LogCapture() {
-    Instance() = this;
+    {
+      std::lock_guard<std::mutex> guard(InstanceLock());
+      Instance() = this;
+    }
     SetKelvo_KernelDebugLogFunction(&LogCapture::Hook);
   }
   ~LogCapture() {
     ResetKelvo_KernelDebugLogFunction();
+    // A thread may be inside the hook right now: it finishes before this goes.
+    std::lock_guard<std::mutex> guard(InstanceLock());
     Instance() = nullptr;
   }
   bool WaitFor(const std::string& text, int ms = kWaitMs) {
@@ -79,9 +84,14 @@ class LogCapture {
     static LogCapture* instance = nullptr;
     return instance;
   }
+  static std::mutex& InstanceLock() {
+    static std::mutex lock;
+    return lock;
+  }
   static void Hook(int level, const char* format, va_list args) {
     char text[1024];
     vsnprintf(text, sizeof text, format, args);
+    std::lock_guard<std::mutex> instance(InstanceLock());
     LogCapture* self = Instance();
     if (self == nullptr) return;
     std::lock_guard<std::mutex> guard(self->m_lock);

@@ -116,11 +116,16 @@ class RecordingSpi final : public CKelvoLogClientSpi {
 class LogCapture {
  public:
   LogCapture() {
-    Instance() = this;
+    {
+      std::lock_guard<std::mutex> guard(InstanceLock());
+      Instance() = this;
+    }
     SetKelvo_KernelDebugLogFunction(&LogCapture::Hook);
   }
   ~LogCapture() {
     ResetKelvo_KernelDebugLogFunction();
+    // A thread may be inside the hook right now: it finishes before this goes.
+    std::lock_guard<std::mutex> guard(InstanceLock());
     Instance() = nullptr;
   }
   LogCapture(const LogCapture&) = delete;
@@ -142,9 +147,14 @@ class LogCapture {
     static LogCapture* instance = nullptr;
     return instance;
   }
+  static std::mutex& InstanceLock() {
+    static std::mutex lock;
+    return lock;
+  }
   static void Hook(int, const char* format, va_list args) {
     char text[1024];
     vsnprintf(text, sizeof text, format, args);
+    std::lock_guard<std::mutex> instance(InstanceLock());
     LogCapture* self = Instance();
     if (self == nullptr) return;
     std::lock_guard<std::mutex> guard(self->m_lock);
