@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "KVMoniterClient.h"
@@ -73,6 +74,9 @@ struct AnswerCase {
   size_t kept;     // body bytes in the record (the rest is zero)
   bool info;       // an error block is delivered (the one put into the body)
 };
+
+// Test names and failure messages show the case's name.
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.what; }
 
 class AnswerRules : public DispatchRules, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -157,6 +161,8 @@ struct PushCase {
   size_t length;
   size_t kept;
 };
+
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.what; }
 
 class PushRules : public DispatchRules, public ::testing::WithParamInterface<PushCase> {};
 

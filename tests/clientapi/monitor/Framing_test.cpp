@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -69,6 +70,8 @@ struct FaultCase {
   uint32_t length;
   const char* logText;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 
 class ProtocolFaults : public ConnectedClient, public ::testing::WithParamInterface<FaultCase> {};
 
