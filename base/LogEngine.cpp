@@ -189,9 +189,65 @@ int LogEngine::WriteFormatted(const char* format, ...) {
   return n;
 }
 
+namespace {
+
+void PutDigits(char* at, unsigned value, int digits) {
+  for (int k = digits - 1; k >= 0; --k) {
+    at[k] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+}  // namespace
+
+// "[%4d-%02d-%02d %02d:%02d:%02d %03d %04x] ", the date and time part made
+// once a second: every line writes one, and it must stay cheap.
 void LogEngine::WritePrefix(const struct tm& t, int milliseconds) {
-  const int n = WriteFormatted("[%4d-%02d-%02d %02d:%02d:%02d %03d %04x] ", t.tm_year + 1900, t.tm_mon + 1,
-                                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, milliseconds, OsLayer::CurrentThreadId());
+  const int year = t.tm_year + 1900;
+  const unsigned thread = OsLayer::CurrentThreadId();
+  if (year < 1000 || year > 9999 || milliseconds < 0 || milliseconds > 999) {
+    const int n = WriteFormatted("[%4d-%02d-%02d %02d:%02d:%02d %03d %04x] ", year, t.tm_mon + 1, t.tm_mday,
+                                 t.tm_hour, t.tm_min, t.tm_sec, milliseconds, thread);
+    if (n > 0) m_size += n;
+    return;
+  }
+  const int64_t key = ((((static_cast<int64_t>(year) * 13 + t.tm_mon) * 32 + t.tm_mday) * 24 + t.tm_hour) * 60 +
+                       t.tm_min) * 61 + t.tm_sec;
+  if (key != m_prefixKey) {
+    char* p = m_prefixHead;
+    p[0] = '[';
+    PutDigits(p + 1, static_cast<unsigned>(year), 4);
+    p[5] = '-';
+    PutDigits(p + 6, static_cast<unsigned>(t.tm_mon + 1), 2);
+    p[8] = '-';
+    PutDigits(p + 9, static_cast<unsigned>(t.tm_mday), 2);
+    p[11] = ' ';
+    PutDigits(p + 12, static_cast<unsigned>(t.tm_hour), 2);
+    p[14] = ':';
+    PutDigits(p + 15, static_cast<unsigned>(t.tm_min), 2);
+    p[17] = ':';
+    PutDigits(p + 18, static_cast<unsigned>(t.tm_sec), 2);
+    p[20] = ' ';
+    m_prefixKey = key;
+  }
+  char text[32];
+  std::memcpy(text, m_prefixHead, 21);
+  PutDigits(text + 21, static_cast<unsigned>(milliseconds), 3);
+  text[24] = ' ';
+  // The thread id in four hexadecimal digits: zero-padded, a longer one cut
+  // to its first four, as the formatter's exact field width does.
+  char hex[8];
+  int length = 0;
+  unsigned rest = thread;
+  do {
+    hex[length++] = "0123456789abcdef"[rest & 15u];
+    rest >>= 4;
+  } while (rest != 0);
+  while (length < 4) hex[length++] = '0';
+  for (int k = 0; k < 4; ++k) text[25 + k] = hex[length - 1 - k];
+  text[29] = ']';
+  text[30] = ' ';
+  const int32_t n = m_writer.WriteBytes(text, 31);
   if (n > 0) m_size += n;
 }
 

@@ -75,4 +75,6 @@ class LogEngine : public KObjManagedLog {
   int m_year = 0, m_month = 0, m_day = 0;  // date of the day folder; 0 before the first
   int64_t m_lastWrite = 0;
   int32_t m_sequence = 1;
+  int64_t m_prefixKey = -1;  // the second that m_prefixHead holds
+  char m_prefixHead[24] = {};
 };

@@ -12,6 +12,7 @@
 #include "Kelvo_KernelDebug.h"
 #include "LogEngine.h"
 #include "OsFiles.h"
+#include "OsThread.h"
 
 namespace {
 
@@ -86,6 +87,18 @@ TEST_F(LogTest, LineHasTheExactPrefixAndGoesToTheDayFolderAndQuarterFile) {
   EXPECT_EQ(text.substr(29), "] <App> order 42 accepted\n");
   EXPECT_EQ(text.find(']'), 29u);  // the prefix is 31 characters with its closing "] "
   EXPECT_EQ(text.substr(29, 2), "] ");
+  Kelvo_String thread;
+  thread.sprintf("%04x", OsLayer::CurrentThreadId());  // as the formatter renders (and cuts) it
+  EXPECT_EQ(text.substr(25, 4), thread.c_str());
+
+  // The next second, and the same second again, each with its own milliseconds.
+  SetClock(At(2024, 3, 15, 9, 20, 6), 7);
+  log.Trace(3, "next");
+  SetClock(At(2024, 3, 15, 9, 20, 6), 999);
+  log.Trace(3, "again");
+  const std::string more = Read(file).substr(text.size());
+  EXPECT_EQ(more.substr(0, 25), "[2024-03-15 09:20:06 007 ");
+  EXPECT_EQ(more.substr(36, 25), "[2024-03-15 09:20:06 999 ");
 }
 
 TEST_F(LogTest, LevelThreshold) {
