@@ -47,9 +47,7 @@ void CHeartBeat::Stop() {
   ClearTimersLocked();
 }
 
-void CHeartBeat::RestartIdle() {
-  Kelvo_AutoLock guard(&m_lock);
-  if (m_shutdown) return;
+void CHeartBeat::EndReplyWaitLocked() {
   if (m_replyId != 0) {
     ClearTimer(m_replyId);
     m_replyId = 0;
@@ -59,17 +57,15 @@ void CHeartBeat::RestartIdle() {
   m_idleId = SetTimer(m_handler->Timings().idleMs, IdleTimer);
 }
 
+void CHeartBeat::RestartIdle() {
+  Kelvo_AutoLock guard(&m_lock);
+  if (!m_shutdown) EndReplyWaitLocked();
+}
+
 void CHeartBeat::OnReply(uint32_t seq) {
   Kelvo_AutoLock guard(&m_lock);
-  if (m_shutdown) return;
-  if (seq != m_sequence - 1) return;  // only the reply to the newest heartbeat counts
-  if (m_replyId != 0) {
-    ClearTimer(m_replyId);
-    m_replyId = 0;
-    m_missed = 0;
-  }
-  if (m_idleId != 0) ClearTimer(m_idleId);
-  m_idleId = SetTimer(m_handler->Timings().idleMs, IdleTimer);
+  // Only the reply to the newest heartbeat counts.
+  if (!m_shutdown && seq == m_sequence - 1) EndReplyWaitLocked();
 }
 
 void CHeartBeat::ScheduleReconnect(uint32_t ms) {

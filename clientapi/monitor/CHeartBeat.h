@@ -50,6 +50,8 @@ class CHeartBeat : public Kelvo_Timer {
 
  private:
   void ClearTimersLocked();
+  // A pending reply wait ends (missed back to 0) and the idle wait starts again.
+  void EndReplyWaitLocked();
   // Arms the reply wait and sends the next heartbeat; the lock is held.
   void SendHeartbeatLocked();
 

@@ -225,19 +225,7 @@ void DemoBook::Serve(ScriptedRiskServer& server) const {
         }
         chosen.push_back(record);
       }
-      std::vector<Frame> answers;
-      const uint32_t answerId = request.header.messageId | KelvoPdu::AnswerBit;
-      if (chosen.empty()) chosen.push_back(std::string(size, '\0'));
-      for (size_t k = 0; k < chosen.size(); ++k) {
-        Frame frame;
-        frame.header.version = KelvoPdu::VersionMonitor;
-        frame.header.messageId = answerId;
-        frame.header.requestId = request.header.requestId;
-        frame.header.isLast = k + 1 == chosen.size() ? 1 : 0;
-        frame.body = chosen[k];
-        answers.push_back(frame);
-      }
-      return answers;
+      return AnswerFrames(request, chosen, static_cast<uint32_t>(size));
     });
   }
 }

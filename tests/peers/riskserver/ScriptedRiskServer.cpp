@@ -118,30 +118,25 @@ void ScriptedRiskServer::OnRequest(uint32_t messageId, Responder responder) {
   m_responders[messageId] = std::move(responder);
 }
 
+std::vector<Frame> AnswerFrames(const Frame& request, const std::vector<std::string>& records, uint32_t emptySize) {
+  std::vector<Frame> answers;
+  const uint32_t answerId = request.header.messageId | KelvoPdu::AnswerBit;
+  const size_t count = records.empty() ? 1 : records.size();
+  for (size_t k = 0; k < count; ++k) {
+    Frame frame;
+    frame.header.version = KelvoPdu::VersionMonitor;
+    frame.header.messageId = answerId;
+    frame.header.requestId = request.header.requestId;
+    frame.header.isLast = k + 1 == count ? 1 : 0;
+    frame.body = records.empty() ? std::string(emptySize, '\0') : records[k];
+    answers.push_back(frame);
+  }
+  return answers;
+}
+
 void ScriptedRiskServer::AnswerRecords(uint32_t messageId, std::vector<std::string> records, uint32_t emptySize) {
   OnRequest(messageId, [records = std::move(records), emptySize](const Frame& request) {
-    std::vector<Frame> answers;
-    const uint32_t answerId = request.header.messageId | KelvoPdu::AnswerBit;
-    if (records.empty()) {
-      Frame frame;
-      frame.header.version = KelvoPdu::VersionMonitor;
-      frame.header.messageId = answerId;
-      frame.header.requestId = request.header.requestId;
-      frame.header.isLast = 1;
-      frame.body.assign(emptySize, '\0');
-      answers.push_back(frame);
-      return answers;
-    }
-    for (size_t k = 0; k < records.size(); ++k) {
-      Frame frame;
-      frame.header.version = KelvoPdu::VersionMonitor;
-      frame.header.messageId = answerId;
-      frame.header.requestId = request.header.requestId;
-      frame.header.isLast = k + 1 == records.size() ? 1 : 0;
-      frame.body = records[k];
-      answers.push_back(frame);
-    }
-    return answers;
+    return AnswerFrames(request, records, emptySize);
   });
 }
 

@@ -36,6 +36,10 @@ template <class T>
 std::string Bytes(const T& record) {
   return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
+// The answers to a request: one message per record (the request's id with the
+// answer bit), echoing its request id, is-last on the last; without records
+// one empty record of emptySize bytes with is-last.
+std::vector<Frame> AnswerFrames(const Frame& request, const std::vector<std::string>& records, uint32_t emptySize);
 // An 88-byte error block.
 std::string ErrorBlock(int32_t errorId, const char* message);
 
@@ -56,10 +60,7 @@ class ScriptedRiskServer {
 
   // Answers to requests with message id requestId.
   void OnRequest(uint32_t messageId, Responder responder);
-  // Answers requests with message id messageId with one message per record
-  // (answer id: the request's with the answer bit), echoing the request id,
-  // is-last on the last; no records: one message of an empty record of
-  // emptySize bytes with is-last set.
+  // Answers requests with message id messageId as AnswerFrames does.
   void AnswerRecords(uint32_t messageId, std::vector<std::string> records, uint32_t emptySize);
   // Heartbeat replies: on (default) or off; a positive lag answers with a
   // sequence number that many below the heartbeat's.
