@@ -2,10 +2,15 @@
 
 #include <cstring>
 
+#include "ApplicationObjects.h"
 #include "CommonHelpers.h"
+#include "InstrumentManager.h"
 #include "KVMonitorTradingRecords.h"
 #include "Kelvo_AutoLock.h"
 #include "Kelvo_StringArray.h"
+#include "OptionPricing.h"
+#include "PublicData.h"
+#include "TradingCalendar.h"
 
 namespace {
 
@@ -127,4 +132,83 @@ void InstrumentInfo::CompleteLoadedFields() {
   format.sprintf_append("%d", CountDecimals(PriceTick));
   format.strcat("f");
   CopyText(PriceFormat, format.c_str());
+}
+
+namespace {
+
+// The price of an instrument that a price code of the valuation settings names.
+double PriceByCode(const InstrumentInfo& instrument, int code) {
+  switch (code) {
+    case 1:
+      return instrument.GetPreSettlementPrice();
+    case 2:
+      return instrument.GetLastPrice();
+    case 3:
+      return instrument.GetPreClosePrice();
+    case 4:
+      return instrument.GetOpenPrice();
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void InstrumentInfo::UpdateGreeks() {
+  PublicData* publicData = GetAppPublicData();
+  const InstrumentManager* store = GetAppInstrumentManager();
+  const TradingCalendar* calendar = GetAppTradingCalendar();
+  if (!IsOption() || Underlying == nullptr || publicData == nullptr || publicData->ValuationModel == nullptr ||
+      store == nullptr || calendar == nullptr) {
+    return;
+  }
+  const OptValuationModel& settings = *publicData->ValuationModel;
+  const double P = PriceByCode(*this, settings.OptionPriceType);
+  const double F = PriceByCode(*Underlying, settings.PriceType);
+  const double K = StrikePrice;
+  const double r = settings.RiskFreeRate;
+
+  double delta = 0, gamma = 0, theta = 0, vega = 0;
+  // Without days per year there is no time to expiry: the greeks stay 0.
+  if (settings.YearDays != 0) {
+    const int today = publicData->GetToday();
+    const int days = settings.YearDaysType == 1 ? calendar->CountCalendarDays(today, ExpireDate)
+                                                : calendar->CountTradingDays(today, ExpireDate);
+    const double T = static_cast<double>(days) / settings.YearDays;
+
+    // The volatility comes from the out-of-the-money side, judged on the
+    // underlying's last price; at the money both sides take the put's price.
+    const bool call = OPDirect == '1';
+    const bool put = OPDirect == '2';
+    const double U = Underlying->GetLastPrice();
+    double sigma = 0;
+    if (PublicData::IsValidValue(0, P)) {
+      if (call && U < K) {
+        sigma = Black76CallImpliedVol(P, F, K, r, T);
+      } else if (put && U >= K) {
+        sigma = Black76PutImpliedVol(P, F, K, r, T);
+      } else if (call || put) {
+        // In the money: the twin of the other side, with this option's time. A
+        // twin whose underlying is not linked counts as none.
+        const InstrumentInfo* twin = call ? store->FindPutOf(InstrumentID) : store->FindCallOf(InstrumentID);
+        if (twin != nullptr && twin->Underlying != nullptr) {
+          const double twinP = PriceByCode(*twin, settings.OptionPriceType);
+          const double twinF = PriceByCode(*twin->Underlying, settings.PriceType);
+          sigma = call ? Black76PutImpliedVol(twinP, twinF, twin->StrikePrice, r, T)
+                       : Black76CallImpliedVol(twinP, twinF, twin->StrikePrice, r, T);
+        }
+      }
+    }
+    // -1: the search failed (no convergence, or a twin without a price).
+    if (sigma != -1) {
+      delta = call ? Black76CallDelta(F, K, r, T, sigma) : Black76PutDelta(F, K, r, T, sigma);
+      theta = call ? Black76CallTheta(F, K, r, T, sigma) : Black76PutTheta(F, K, r, T, sigma);
+      gamma = Black76OptionGamma(F, K, r, T, sigma);
+      vega = Black76Vega(F, K, r, T, sigma);
+    }
+  }
+  SetDelta(delta);
+  SetVega(vega);
+  SetGamma(gamma);
+  SetTheta(theta);
 }

@@ -77,6 +77,15 @@ class InstrumentInfo {
   double GetUpperLimitPrice() const;
   double GetLowerLimitPrice() const;
 
+  // An option's delta, gamma, theta and vega after a quote of it or of its
+  // underlying, by Black-76 from a volatility implied by an out-of-the-money
+  // price (the twin's when this option is in the money), with the shared
+  // data's valuation settings and the trading calendar's days to expiry. Does
+  // nothing for an instrument that is no option, has no linked underlying, or
+  // before the settings have arrived. User-interface thread; each price read
+  // and each greek stored takes Lock for that access alone.
+  void UpdateGreeks();
+
   // Every descriptive field from the server's instrument record, with the
   // defaults of a record that lacks them, ready for AddInstrument.
   void FillFromInstrumentField(const InstrumentField& field);

@@ -1,5 +1,6 @@
 #include "OptionPricing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,28 +29,47 @@ double D2(double d1, double T, double sigma) { return d1 - sigma * std::sqrt(T);
 // Inputs for which no sensitivity is defined.
 bool NoSensitivity(double S, double K, double sigma) { return S <= 0 || sigma == 0 || K <= 0; }
 
-// Newton-Raphson on the model's price, from the start value, until a step is
-// at most 0.0001. price and vega are functions of the volatility alone; start
-// is evaluated only once the inputs have passed their tests.
-template <typename Start, typename Price, typename Vega>
+// Newton-Raphson on the model's price from sigma, until a step is at most
+// 0.0001. stalledAtStart tells that the search stopped with 0 because the
+// vega of sigma itself was 0 or below the floor.
+template <typename Price, typename Vega>
+double NewtonFrom(double sigma, double P, bool isCall, double vegaFloor, Price price, Vega vega,
+                  bool& stalledAtStart) {
+  stalledAtStart = false;
+  double step = isCall ? 0.5 : 1.0;
+  for (int iteration = 1;; ++iteration) {
+    if (std::fabs(step) <= 0.0001) return sigma;
+    const double v = vega(sigma);
+    if (v == 0 || std::fabs(v) < vegaFloor) {
+      stalledAtStart = iteration == 1;
+      return 0;
+    }
+    step = (price(sigma) - P) / v;
+    sigma -= step;
+    if (iteration > 20) return -1;
+  }
+}
+
+// The implied-volatility search of every model. price and vega are functions
+// of the volatility alone; start and discounted are evaluated only when the
+// inputs have passed their tests. discounted is the underlying as the model
+// prices against it: S e^(-qT), S, or F e^(-rT).
+template <typename Start, typename Discounted, typename Price, typename Vega>
 double NewtonImpliedVol(double K, double S, double T, double P, bool isCall, double vegaFloor, Start start,
-                        Price price, Vega vega) {
+                        Discounted discounted, Price price, Vega vega) {
   if (K <= 0) return 0;
   if (S <= 0 || P <= 0) return -1;
   if (T <= kShortTime) return 0;
   // Below what the smallest volatility gives: P is under the option's discounted intrinsic value.
   if (price(0.0001) > P) return 0;
-  double sigma = start();
-  double step = isCall ? 0.5 : 1.0;
-  for (int iteration = 1;; ++iteration) {
-    if (std::fabs(step) <= 0.0001) return sigma;
-    const double v = vega(sigma);
-    if (v == 0) return 0;
-    if (std::fabs(v) < vegaFloor) return 0;
-    step = (price(sigma) - P) / v;
-    sigma -= step;
-    if (iteration > 20) return -1;
-  }
+  bool stalled = false;
+  const double sigma = NewtonFrom(start(), P, isCall, vegaFloor, price, vega, stalled);
+  if (!stalled) return sigma;
+  // The start value has no vega to step with (it is 0 where its logarithm is 0,
+  // at the money without a rate for Black-76): start once more from the
+  // Brenner-Subrahmanyam estimate, which is close to the volatility near the money.
+  const double estimate = std::clamp(std::sqrt(kTwoPi / T) * P / discounted(), 0.0001, 5.0);
+  return NewtonFrom(estimate, P, isCall, vegaFloor, price, vega, stalled);
 }
 
 }  // namespace
@@ -247,6 +267,7 @@ double BlackScholesCallImpliedVol(double S, double K, double r, double T, double
   return NewtonImpliedVol(
       K, S, T, P, true, 1e-8,
       [&] { return std::sqrt(std::fabs(2 * std::log(S / K + r * T) / T)); },
+      [&] { return S; },
       [&](double sigma) { return BlackScholesCall(S, K, r, T, sigma); },
       [&](double sigma) { return BlackScholesVega(S, K, r, T, sigma); });
 }
@@ -255,6 +276,7 @@ double BlackScholesPutImpliedVol(double S, double K, double r, double T, double 
   return NewtonImpliedVol(
       K, S, T, P, false, 1e-7,
       [&] { return std::sqrt(std::fabs(2 * std::log(S / K + r * T) / T)); },
+      [&] { return S; },
       [&](double sigma) { return BlackScholesPut(S, K, r, T, sigma); },
       [&](double sigma) { return BlackScholesVega(S, K, r, T, sigma); });
 }
@@ -263,6 +285,7 @@ double MertonCallImpliedVol(double S, double K, double r, double T, double P, do
   return NewtonImpliedVol(
       K, S, T, P, true, 1e-7,
       [&] { return std::sqrt(std::fabs(2 * std::log(S / K + (r - q) * T) / T)); },
+      [&] { return S * std::exp(-q * T); },
       [&](double sigma) { return MertonCall(S, K, r, T, sigma, q); },
       [&](double sigma) { return MertonVega(S, K, r, T, sigma, q); });
 }
@@ -271,6 +294,7 @@ double MertonPutImpliedVol(double S, double K, double r, double T, double P, dou
   return NewtonImpliedVol(
       K, S, T, P, false, 1e-7,
       [&] { return std::sqrt(std::fabs(2 * std::log(S / K + (r - q) * T) / T)); },
+      [&] { return S * std::exp(-q * T); },
       [&](double sigma) { return MertonPut(S, K, r, T, sigma, q); },
       [&](double sigma) { return MertonVega(S, K, r, T, sigma, q); });
 }
@@ -279,6 +303,7 @@ double Black76CallImpliedVolCore(double F, double K, double r, double T, double 
   return NewtonImpliedVol(
       K, F, T, P, true, 1e-8,
       [&] { return std::sqrt(2 * std::fabs(std::log(F / K) + r * T) / T); },
+      [&] { return F * std::exp(-r * T); },
       [&](double sigma) { return Black76Call(F, K, r, T, sigma); },
       [&](double sigma) { return Black76VegaCore(F, K, r, T, sigma); });
 }
@@ -287,6 +312,7 @@ double Black76PutImpliedVolCore(double F, double K, double r, double T, double P
   return NewtonImpliedVol(
       K, F, T, P, false, 1e-7,
       [&] { return std::sqrt(std::fabs(2 * std::log(F / K + r * T) / T)); },
+      [&] { return F * std::exp(-r * T); },
       [&](double sigma) { return Black76Put(F, K, r, T, sigma); },
       [&](double sigma) { return Black76VegaCore(F, K, r, T, sigma); });
 }

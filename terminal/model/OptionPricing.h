@@ -52,7 +52,10 @@ double BlackScholesVega(double S, double K, double r, double T, double sigma);
 double MertonVega(double S, double K, double r, double T, double sigma, double q);
 double Black76VegaCore(double F, double K, double r, double T, double sigma);
 
-// Implied volatility of the observed option price P.
+// Implied volatility of the observed option price P. A start value whose vega
+// is too small to step with (0 at the money without a rate for Black-76) is
+// replaced, once, by the Brenner-Subrahmanyam estimate sqrt(2 pi / T) P / D,
+// D the discounted underlying, kept within 0.0001 .. 5.
 double BlackScholesCallImpliedVol(double S, double K, double r, double T, double P);
 double BlackScholesPutImpliedVol(double S, double K, double r, double T, double P);
 double MertonCallImpliedVol(double S, double K, double r, double T, double P, double q);

@@ -379,8 +379,8 @@ double ModelPrice(Model model, bool call, double S, double K, double r, double T
 // The model's own price of each grid point is solved back to its volatility.
 // A price whose time value (over the price at the smallest volatility) is lost
 // in rounding carries no volatility: there only the failure values may come.
-// The strikes keep clear of the narrow bands where the start value vanishes
-// (the search then stops with 0; see the failure values).
+// Without a rate the Black-76 start value vanishes at the money, and the
+// search starts again from its estimate.
 TEST(OptionPricing, ImpliedVolatilityRecoversTheVolatilityOfAPrice) {
   int recovered = 0, failed = 0;
   for (Model model : {kBlackScholes, kMerton, kBlack76}) {
@@ -389,7 +389,7 @@ TEST(OptionPricing, ImpliedVolatilityRecoversTheVolatilityOfAPrice) {
         for (double moneyness : {0.5, 0.8, 0.9, 0.95, 0.99, 1.0, 1.01, 1.05, 1.1, 1.2, 1.5, 2.0}) {
           for (double T : {1.0 / 365, 7.0 / 365, 0.05, 0.25, 1.0, 2.0}) {
             for (double sigma : {0.05, 0.15, 0.3, 0.6, 1.0, 2.0}) {
-              for (double r : {0.03, 0.05}) {
+              for (double r : {0.0, 0.03, 0.05}) {
                 const double K = S * moneyness, q = 0.01;
                 const double price = ModelPrice(model, call, S, K, r, T, sigma, q);
                 const double timeValue = price - ModelPrice(model, call, S, K, r, T, 0.0001, q);
@@ -456,13 +456,10 @@ TEST(OptionPricing, ImpliedVolatilityFailureValues) {
        Black76Put(100, 50, r, 0.05, 0.547637), -1},
       // A call priced above the discounted futures price: no volatility gives it.
       {"call above the discounted futures", 1, kBlack76, 100, 100, r, 1, 99, 0},
-      // The start value is 0 when its logarithm is 0 (at the money without a
-      // rate for Black-76; S/K + rT = 1 otherwise); its vega is 0 and the
-      // search stops there with 0.
-      {"Black-76 call at the money, no rate", 1, kBlack76, 100, 100, 0, 1, Black76Call(100, 100, 0, 1, 0.2), 0},
-      {"Black-76 put at the money, no rate", 0, kBlack76, 100, 100, 0, 1, Black76Put(100, 100, 0, 1, 0.2), 0},
-      {"Black-76 put with F/K + rT = 1", 0, kBlack76, 95, 100, 0.05, 1, Black76Put(95, 100, 0.05, 1, 0.3), 0},
-      {"BS call with S/K + rT = 1", 1, kBlackScholes, 100, 200, 0.1, 5, BlackScholesCall(100, 200, 0.1, 5, 0.3), 0},
+      // The same without a rate, priced above the futures itself: the start
+      // value has no vega, and the search started again from the estimate
+      // climbs until the vega vanishes.
+      {"call above the futures at the money, no rate", 1, kBlack76, 100, 100, 0, 1, 100.5, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OptionImpliedVol(c.isCall, c.S, c.K, c.r, c.T, 0.01, c.P, c.model), c.expected) << c.what;
@@ -483,6 +480,16 @@ TEST(OptionPricing, ImpliedVolatilityAtTheEdgesOfTheSearch) {
       // The call's start value adds rT to the logarithm: F/K + rT = 1 leaves
       // the call a start, where the put has none.
       {"Black-76 call with F/K + rT = 1", 1, kBlack76, 95, 100, 0.05, 1, 0.3, 0.0001},
+      // The start value is 0 when its logarithm is 0 (at the money without a
+      // rate for Black-76; S/K + rT = 1 otherwise); its vega is 0, and the
+      // search starts again from the Brenner-Subrahmanyam estimate.
+      {"Black-76 call at the money, no rate", 1, kBlack76, 100, 100, 0, 1, 0.2, 0.0001},
+      {"Black-76 put at the money, no rate", 0, kBlack76, 100, 100, 0, 1, 0.2, 0.0001},
+      {"Black-76 put with F/K + rT = 1", 0, kBlack76, 95, 100, 0.05, 1, 0.3, 0.0001},
+      {"BS call with S/K + rT = 1", 1, kBlackScholes, 100, 200, 0.1, 5, 0.3, 0.0001},
+      {"BS put at the money, no rate, a week out", 0, kBlackScholes, 3000, 3000, 0, 7.0 / 365, 0.25, 0.0001},
+      // Without a rate a call may be worth almost the whole futures price.
+      {"Black-76 call at the money, no rate, near the futures price", 1, kBlack76, 100, 100, 0, 1, 5.15, 0.0001},
   };
   for (const Case& c : cases) {
     const double price = ModelPrice(static_cast<Model>(c.model), c.isCall != 0, c.S, c.K, c.r, c.T, c.sigma, 0);
