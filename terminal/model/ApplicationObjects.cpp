@@ -7,6 +7,9 @@ namespace {
 std::atomic<InstrumentManager*> g_instrumentManager{nullptr};
 std::atomic<PublicData*> g_publicData{nullptr};
 std::atomic<TradingCalendar*> g_tradingCalendar{nullptr};
+std::atomic<RealAccountManager*> g_realAccountManager{nullptr};
+std::atomic<AccountDetailView*> g_accountDetailView{nullptr};
+std::atomic<ProductGroupPools*> g_productGroupPools{nullptr};
 
 }  // namespace
 
@@ -20,3 +23,10 @@ void SetApplicationObjects(InstrumentManager* instrumentManager, PublicData* pub
 InstrumentManager* GetAppInstrumentManager() { return g_instrumentManager.load(); }
 PublicData* GetAppPublicData() { return g_publicData.load(); }
 TradingCalendar* GetAppTradingCalendar() { return g_tradingCalendar.load(); }
+
+void SetAppRealAccountManager(RealAccountManager* realAccountManager) { g_realAccountManager.store(realAccountManager); }
+RealAccountManager* GetAppRealAccountManager() { return g_realAccountManager.load(); }
+void SetAppAccountDetailView(AccountDetailView* view) { g_accountDetailView.store(view); }
+AccountDetailView* GetAppAccountDetailView() { return g_accountDetailView.load(); }
+void SetAppProductGroupPools(ProductGroupPools* pools) { g_productGroupPools.store(pools); }
+ProductGroupPools* GetAppProductGroupPools() { return g_productGroupPools.load(); }

@@ -4,8 +4,11 @@
 // it), the shared data and the trading calendar (the greeks read the valuation
 // settings, today and the day counts). The application sets them at start-up,
 // before any other thread runs, and clears them at exit; none is owned here.
+class AccountDetailView;
 class InstrumentManager;
+class ProductGroupPools;
 class PublicData;
+class RealAccountManager;
 class TradingCalendar;
 
 void SetApplicationObjects(InstrumentManager* instrumentManager, PublicData* publicData,
@@ -14,3 +17,14 @@ void SetApplicationObjects(InstrumentManager* instrumentManager, PublicData* pub
 InstrumentManager* GetAppInstrumentManager();
 PublicData* GetAppPublicData();
 TradingCalendar* GetAppTradingCalendar();
+
+// The application's fund-account store, set at start-up once it is created:
+// batch groups always find their members in it. Null until set.
+void SetAppRealAccountManager(RealAccountManager* realAccountManager);
+RealAccountManager* GetAppRealAccountManager();
+// Set by the main frame's account-detail view and product-group view when they
+// are created, and cleared when they go; user-interface thread. Null until set.
+void SetAppAccountDetailView(AccountDetailView* view);
+AccountDetailView* GetAppAccountDetailView();
+void SetAppProductGroupPools(ProductGroupPools* pools);
+ProductGroupPools* GetAppProductGroupPools();

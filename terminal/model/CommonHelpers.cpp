@@ -35,6 +35,7 @@ void Render(StringBuffer& out, const char* format, double x) { out.Printf(format
 }  // namespace
 
 void SetTerminalLog(Kelvo_Log* log) { g_log.store(log); }
+Kelvo_Log* GetTerminalLog() { return g_log.load(); }
 
 void LogUi(const char* text) {
   if (Kelvo_Log* log = g_log.load()) log->Trace(3, "[UI] [%s]", text ? text : "");

@@ -12,6 +12,8 @@ class Kelvo_Log;
 
 // The program's log that LogUi writes to; set by the application at start-up (not owned).
 void SetTerminalLog(Kelvo_Log* log);
+// That log; null until set.
+Kelvo_Log* GetTerminalLog();
 // "[UI] [%s]" at level 3.
 void LogUi(const char* text);
 

@@ -1,0 +1,18 @@
+#pragma once
+// What the fund accounts need of the account-detail view of the main frame,
+// which shows one account at a time. The view implements it and registers
+// itself with SetAppAccountDetailView (ApplicationObjects.h). User-interface
+// thread only.
+class PositionInfo;
+class RealAccount;
+
+class AccountDetailView {
+ public:
+  virtual ~AccountDetailView() = default;
+  // The fund account shown; null when the view shows none or an operation account.
+  virtual const RealAccount* GetShownRealAccount() const = 0;
+  // Refreshes the grid row of that position of the shown account, found by
+  // instrument and direction; nothing when the row is absent. The position
+  // stays the account's.
+  virtual void OnRealPositionChanged(PositionInfo* position) = 0;
+};
