@@ -73,12 +73,13 @@ void QuotedPositionIndex::Classify(const Entry& entry, const InstrumentInfo& ins
 
 void QuotedPositionIndex::OnPositionAdded(RealAccount* account, PositionInfo* position) {
   if (IsWalked(account)) return;
-  std::vector<Holder>& holders = m_holders[position->InstrumentID];
-  auto holder = std::find_if(holders.begin(), holders.end(), [account](const Holder& h) { return h.account == account; });
-  if (holder != holders.end()) {
-    ++holder->positions;
-  } else {
-    holders.push_back({account, 1});
+  // A quote revalues the long and the short position; other directions are no holders.
+  if (position->Direction == '0' || position->Direction == '1') {
+    std::vector<Holder>& holders = m_holders[position->InstrumentID];
+    auto holder =
+        std::find_if(holders.begin(), holders.end(), [account](const Holder& h) { return h.account == account; });
+    if (holder == holders.end()) holder = holders.insert(holders.end(), Holder{account, nullptr, nullptr});
+    (position->Direction == '0' ? holder->longPosition : holder->shortPosition) = position;
   }
   const Entry entry{account, position};
   if (const InstrumentInfo* instrument = Find(position->InstrumentID)) {
@@ -95,9 +96,13 @@ void QuotedPositionIndex::OnPositionRemoved(RealAccount* account, PositionInfo* 
   if (holders != m_holders.end()) {
     auto holder = std::find_if(holders->second.begin(), holders->second.end(),
                                [account](const Holder& h) { return h.account == account; });
-    if (holder != holders->second.end() && --holder->positions == 0) {
-      *holder = holders->second.back();
-      holders->second.pop_back();
+    if (holder != holders->second.end()) {
+      if (holder->longPosition == position) holder->longPosition = nullptr;
+      if (holder->shortPosition == position) holder->shortPosition = nullptr;
+      if (holder->longPosition == nullptr && holder->shortPosition == nullptr) {
+        *holder = holders->second.back();
+        holders->second.pop_back();
+      }
     }
     if (holders->second.empty()) m_holders.erase(holders);
   }
@@ -134,7 +139,7 @@ bool QuotedPositionIndex::ApplyQuote(const DepthMarketData& quote) {
   auto holders = m_holders.find(std::string_view(quotedId));
   if (holders != m_holders.end()) {
     for (const Holder& holder : holders->second) {
-      held = holder.account->RevalueQuotedInstrument(quote, quotedId, *quoted) || held;
+      held = holder.account->RevalueQuotedPositions(quote, *quoted, holder.longPosition, holder.shortPosition) || held;
     }
   }
 

@@ -58,9 +58,11 @@ class QuotedPositionIndex {
     std::vector<Entry> m_entries;
     std::unordered_map<const PositionInfo*, size_t> m_slots;
   };
+  // An account's long and short position of one instrument; one may be null.
   struct Holder {
     RealAccount* account;
-    int positions;  // 1 or 2: the long and the short position
+    PositionInfo* longPosition;
+    PositionInfo* shortPosition;
   };
   struct TextHash {
     using is_transparent = void;

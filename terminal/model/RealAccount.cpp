@@ -1,6 +1,5 @@
 #include "RealAccount.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "AccountDetailView.h"
@@ -18,8 +17,11 @@ namespace {
 
 // The key of a position: instrument id, '+', direction, cut as a 99-byte buffer cuts it.
 std::string PositionKey(const char* instrumentId, char direction) {
-  char key[99];
-  std::snprintf(key, sizeof key, "%s+%c", instrumentId != nullptr ? instrumentId : "", direction);
+  constexpr size_t kKeyBuffer = 99;
+  std::string key(instrumentId != nullptr ? instrumentId : "");
+  key += '+';
+  key += direction;
+  if (key.size() > kKeyBuffer - 1) key.resize(kKeyBuffer - 1);
   return key;
 }
 
@@ -290,11 +292,9 @@ void RealAccount::DumpMoney(Kelvo_Log* log) {
              HistoryMaxP);
 }
 
-bool RealAccount::RevalueQuotedInstrument(const DepthMarketData& quote, const char* quotedId,
-                                          const InstrumentInfo& quoted) {
-  bool held = false;
-  for (char direction : {'0', '1'}) {
-    PositionInfo* position = GetPosition(quotedId, direction);
+bool RealAccount::RevalueQuotedPositions(const DepthMarketData& quote, const InstrumentInfo& quoted,
+                                         PositionInfo* longPosition, PositionInfo* shortPosition) {
+  for (PositionInfo* position : {longPosition, shortPosition}) {
     if (position == nullptr) continue;
     // A price outside the usable range is no price: the position keeps its average.
     const double price = quote.LastPrice >= 0.000001 && quote.LastPrice <= 10000000 ? quote.LastPrice
@@ -303,9 +303,8 @@ bool RealAccount::RevalueQuotedInstrument(const DepthMarketData& quote, const ch
     position->MarketValue = position->Volume * price * quoted.VolumeMultiple;
     position->MarketOpenInterest = quote.OpenInterest;
     positionMarketValue += position->MarketValue - before;
-    held = true;
   }
-  return held;
+  return longPosition != nullptr || shortPosition != nullptr;
 }
 
 bool RealAccount::RefreshUnderlyingValue(PositionInfo& position, const DepthMarketData& quote, const char* quotedId,
@@ -340,7 +339,7 @@ bool RealAccount::OnMarketPrice(const DepthMarketData& quote) {
   const QuotedId id(quote);
   const InstrumentInfo* quoted = FindInstrument(id.text);
   if (quoted == nullptr) return false;
-  const bool held = RevalueQuotedInstrument(quote, id.text, *quoted);
+  const bool held = RevalueQuotedPositions(quote, *quoted, GetPosition(id.text, '0'), GetPosition(id.text, '1'));
   AccountDetailView* view = GetAppAccountDetailView();
   if (view != nullptr && view->GetShownRealAccount() != this) view = nullptr;
   RefreshUnderlyingValues(quote, id.text, *quoted, view);

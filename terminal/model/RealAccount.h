@@ -268,9 +268,11 @@ class RealAccount {
   friend class QuotedPositionIndex;
 
   InstrumentInfo* FindInstrument(const char* instrumentId) const;
-  // Quote steps: the long and short position of the quoted instrument, then
-  // the underlying value of one option position (true when its rule applied).
-  bool RevalueQuotedInstrument(const DepthMarketData& quote, const char* quotedId, const InstrumentInfo& quoted);
+  // Quote steps: the long and then the short position of the quoted
+  // instrument (either may be null; true when one is not), then the underlying
+  // value of one option position (true when its rule applied).
+  bool RevalueQuotedPositions(const DepthMarketData& quote, const InstrumentInfo& quoted, PositionInfo* longPosition,
+                              PositionInfo* shortPosition);
   bool RefreshUnderlyingValue(PositionInfo& position, const DepthMarketData& quote, const char* quotedId,
                               const InstrumentInfo& quoted) const;
   // Every position of the account, in key order, with the view told of each refreshed one.

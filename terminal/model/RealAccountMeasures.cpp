@@ -83,14 +83,14 @@ bool RealAccount::IsChargedByExchangeRules(const PositionInfo& position, const I
 }
 
 double RealAccount::GetFamilyMargin(bool (*inFamily)(const char* productId)) const {
-  double hedgeLong = 0, hedgeShort = 0, specLong = 0, specShort = 0;
+  double hedgeLong = 0, hedgeShort = 0, speculationLong = 0, speculationShort = 0;
   for (const auto& entry : m_positions) {
     const PositionInfo& p = *entry.second;
     if (!inFamily(p.ProductID)) continue;
     AddBySide(p, p.HedgeMargin, hedgeLong, hedgeShort);
-    AddBySide(p, p.Margin, specLong, specShort);
+    AddBySide(p, p.Margin, speculationLong, speculationShort);
   }
-  return Larger(hedgeLong, hedgeShort) + Larger(specLong, specShort);
+  return Larger(hedgeLong, hedgeShort) + Larger(speculationLong, speculationShort);
 }
 
 PoolInfo* RealAccount::GetInstrumentPool(int poolId) const {
