@@ -30,9 +30,9 @@ constexpr int kPositionsPerAccount = 20;
 
 class ShownAccountView : public AccountDetailView {
  public:
-  const RealAccount* GetShownRealAccount() const override { return shown; }
+  RealAccount* GetShownRealAccount() const override { return shown; }
   void OnRealPositionChanged(PositionInfo* /*position*/) override { ++refreshed; }
-  const RealAccount* shown = nullptr;
+  RealAccount* shown = nullptr;
   long refreshed = 0;
 };
 

@@ -10,7 +10,7 @@ class AccountDetailView {
  public:
   virtual ~AccountDetailView() = default;
   // The fund account shown; null when the view shows none or an operation account.
-  virtual const RealAccount* GetShownRealAccount() const = 0;
+  virtual RealAccount* GetShownRealAccount() const = 0;
   // Refreshes the grid row of that position of the shown account, found by
   // instrument and direction; nothing when the row is absent. The position
   // stays the account's.

@@ -146,7 +146,7 @@ bool QuotedPositionIndex::ApplyQuote(const DepthMarketData& quote) {
   // The shown account walks all its positions itself, so the view hears of
   // them in the account's order; the other accounts are reached by the lists.
   AccountDetailView* view = GetAppAccountDetailView();
-  RealAccount* shown = view != nullptr ? const_cast<RealAccount*>(view->GetShownRealAccount()) : nullptr;
+  RealAccount* shown = view != nullptr ? view->GetShownRealAccount() : nullptr;
   if (shown != nullptr && (shown->m_quoteIndex != this || IsWalked(shown))) shown = nullptr;
   auto options = m_optionsByUnderlying.find(std::string_view(quotedId));
   if (options != m_optionsByUnderlying.end()) {

@@ -113,8 +113,9 @@ void RealAccount::SetAmountValues(const AccountAmountField& amount) {
 }
 
 void RealAccount::ApplyMoney(const InvestorMoneyField& money, bool pushed, bool excludeFrozen, int formula) {
-  const double before[MoneyColumnCount] = {dinamicProfit, margin,         avalible,    frozenMargin, frozenComm,
-                                           positionProfit, closeProfit,   commission,  profitRatio};
+  // In the order of MoneyColumn.
+  const double before[MoneyColumnCount] = {dinamicProfit,  margin,      avalible,   frozenMargin, frozenComm,
+                                           positionProfit, closeProfit, commission, profitRatio};
   const double withdrawableBefore = withQutoa;
 
   beginBalance = money.PreBalance;
@@ -144,7 +145,7 @@ void RealAccount::ApplyMoney(const InvestorMoneyField& money, bool pushed, bool 
   withQutoa = dinamicProfit - margin - frozenMargin;
   UpdateRiskDegree(excludeFrozen, formula);
 
-  const double after[MoneyColumnCount] = {dinamicProfit, margin,       avalible,   frozenMargin, frozenComm,
+  const double after[MoneyColumnCount] = {dinamicProfit,  margin,      avalible,   frozenMargin, frozenComm,
                                           positionProfit, closeProfit, commission, profitRatio};
   for (int column = 0; column < MoneyColumnCount; ++column) {
     bool changed = !pushed || !IsEqualEps(before[column], after[column]);

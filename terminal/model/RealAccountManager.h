@@ -79,7 +79,9 @@ class RealAccountManager {
 
   // Revalues every account with the quote (as RealAccount::OnMarketPrice on
   // each, reaching only the positions it changes) and keeps the quote. True
-  // when an account holds a position in the quoted instrument.
+  // when an account holds a position in the quoted instrument. The
+  // account-detail view is asked which account it shows: the application's
+  // store, on the user-interface thread.
   bool OnMarketData(const DepthMarketData& quote);
   // Revalues the account with the kept quote of the instrument; false without one.
   bool ApplyLastQuote(RealAccount* account, const char* instrumentId);

@@ -25,12 +25,12 @@
 // with the account, the position's key and its underlying value at that moment.
 class RecordingDetailView : public AccountDetailView {
  public:
-  const RealAccount* GetShownRealAccount() const override { return shown; }
+  RealAccount* GetShownRealAccount() const override { return shown; }
   void OnRealPositionChanged(PositionInfo* position) override {
     calls.push_back(std::string(position->AccountID) + "/" + position->InstrumentID + "+" + position->Direction + "=" +
                     std::to_string(position->UnderlyingValue));
   }
-  const RealAccount* shown = nullptr;
+  RealAccount* shown = nullptr;
   std::vector<std::string> calls;
 };
 
