@@ -1,7 +1,6 @@
 #include "PositionList.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "InstrumentInfo.h"
@@ -115,9 +114,14 @@ PositionList::~PositionList() {
   m_items.RemoveAll();
 }
 
+// "%s_%s_%c" of account id, instrument id and direction, at most 199 bytes.
 std::string PositionList::KeyOf(const char* accountId, const char* instrumentId, char direction) {
-  char key[200];
-  std::snprintf(key, sizeof key, "%s_%s_%c", accountId, instrumentId, direction);
+  std::string key(accountId);
+  key += '_';
+  key += instrumentId;
+  key += '_';
+  if (direction != '\0') key += direction;
+  if (key.size() > 199) key.resize(199);
   return key;
 }
 
