@@ -3,7 +3,8 @@
 // current filter, in display order, indexed by "account_instrument_direction"
 // so that a pushed position is found at once, plus the rows the pane shows.
 // The positions belong to the accounts of the data manager's stores; the list
-// only points at them, and every position in it has its instrument link set.
+// only points at them. Every position in it has its instrument link set; one
+// without would sort with empty exchange, product and name texts.
 //
 // Threads: the data manager's thread only.
 #include <cstdint>
