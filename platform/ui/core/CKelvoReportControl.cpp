@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
@@ -15,6 +16,18 @@
 #include "CKelvoReportSelectedRows.h"
 #include "ReportControlView.h"
 
+namespace {
+// User-interface thread only, as every grid is.
+std::unordered_set<const CKelvoReportControl*>& LiveControls() {
+  static std::unordered_set<const CKelvoReportControl*> controls;
+  return controls;
+}
+}  // namespace
+
+bool CKelvoReportControl::IsLiveControl(const CKelvoReportControl* control) {
+  return control != nullptr && LiveControls().count(control) != 0;
+}
+
 CKelvoReportControl::CKelvoReportControl()
     : m_pPaintManager(std::make_unique<CKelvoReportPaintManager>(this)),
       m_pHeader(std::make_unique<CKelvoReportHeader>(this)),
@@ -23,10 +36,14 @@ CKelvoReportControl::CKelvoReportControl()
       m_pFooterRecords(std::make_unique<CKelvoReportRecords>(this, nullptr)),
       m_pRows(std::make_unique<CKelvoReportRows>(this)),
       m_pFooterRows(std::make_unique<CKelvoReportRows>(this)),
-      m_pSelectedRows(std::make_unique<CKelvoReportSelectedRows>()) {}
+      m_pSelectedRows(std::make_unique<CKelvoReportSelectedRows>()) {
+  LiveControls().insert(this);
+}
 
 CKelvoReportControl::~CKelvoReportControl() {
   m_bDestroying = true;
+  LiveControls().erase(this);
+  if (m_pView) m_pView->ControlDestroyed();
   m_pView = nullptr;
   m_pRows->Clear();
   m_pFooterRows->Clear();
@@ -60,8 +77,10 @@ void CKelvoReportControl::EnableDragDrop(const char* key, int flags) {
 }
 
 bool CKelvoReportControl::CanDropFrom(const CKelvoReportControl* source) const {
-  return source != nullptr && !m_strDragKey.empty() && (m_nDragFlags & kReportAllowDrop) != 0 &&
-         (source->m_nDragFlags & kReportAllowDrag) != 0 && source->m_strDragKey == m_strDragKey;
+  if (source == nullptr || m_strDragKey.empty()) return false;
+  if (source == this) return (m_nDragFlags & kReportDragWithin) != 0;
+  return (m_nDragFlags & kReportDropIn) != 0 && (source->m_nDragFlags & kReportDragOut) != 0 &&
+         source->m_strDragKey == m_strDragKey;
 }
 
 void CKelvoReportControl::SetImageList(const ReportImageList& images) {
@@ -269,6 +288,19 @@ bool CKelvoReportControl::HitTest(int x, int y, ReportHitInfo& info) const {
 void CKelvoReportControl::ReleaseSorted() {
   m_pColumns->GetSortOrder()->Clear();
   if (m_pView) m_pView->SortChanged();
+}
+
+int CKelvoReportControl::GetTopRowCount() const {
+  return IsVirtualMode() ? m_pRows->GetCount() : static_cast<int>(m_topRows.size());
+}
+
+CKelvoReportRow* CKelvoReportControl::GetTopRow(int i) const {
+  if (IsVirtualMode()) return m_pRows->GetAt(i);
+  return i >= 0 && i < static_cast<int>(m_topRows.size()) ? m_topRows[static_cast<size_t>(i)].get() : nullptr;
+}
+
+bool CKelvoReportControl::ShowsRecord(const CKelvoReportRecord* record) const {
+  return record != nullptr && m_rowOfRecord.count(record) != 0;
 }
 
 // ---- drawing ----

@@ -55,7 +55,8 @@ class CKelvoReportControl {
   bool IsAllowEdit() const { return m_bAllowEdit; }
   void SetMultipleSelection(bool multiple);
   bool IsMultipleSelection() const { return m_bMultipleSelection; }
-  // Rows may be dragged to grids that enabled the same key (flags kReportAllowDrag, kReportAllowDrop).
+  // Rows may be dragged within the grid and between grids that enabled the
+  // same key (flags of ReportNotify.h; 0 or an empty key: no dragging).
   void EnableDragDrop(const char* key, int flags);
   const std::string& GetDragDropKey() const { return m_strDragKey; }
   int GetDragDropFlags() const { return m_nDragFlags; }
@@ -113,6 +114,14 @@ class CKelvoReportControl {
   // The item a row shows in a column, or null.
   CKelvoReportRecordItem* GetItem(CKelvoReportRow* row, const CKelvoReportColumn* column) const;
   bool IsItemEditable(CKelvoReportRow* row, CKelvoReportColumn* column) const;
+
+  // The rows of the tree's top level (in virtual mode: every row).
+  int GetTopRowCount() const;
+  CKelvoReportRow* GetTopRow(int i) const;
+  // True when a row of the grid shows the record (a dragged record's check).
+  bool ShowsRecord(const CKelvoReportRecord* record) const;
+  // True while the grid exists (a drag names its source grid by address).
+  static bool IsLiveControl(const CKelvoReportControl* control);
 
   // --- The widget's side. ---
   void AttachView(ReportControlView* view) { m_pView = view; }

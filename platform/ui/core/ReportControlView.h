@@ -25,4 +25,6 @@ class ReportControlView {
   virtual bool HitTest(int x, int y, ReportHitInfo& info) = 0;
   // The width the column's caption and its shown items need, -1 unknown.
   virtual int BestFitWidth(CKelvoReportColumn* column) = 0;
+  // The grid is being destroyed: forget it.
+  virtual void ControlDestroyed() = 0;
 };

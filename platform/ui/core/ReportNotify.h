@@ -21,9 +21,11 @@ constexpr int KELVO_NM_REPORT_VSCROLL = -1001;
 // A check box of an item was toggled by the user (our own code).
 constexpr int KELVO_NM_REPORT_CHECKED = -1002;
 
-// Drag-and-drop flags.
-constexpr int kReportAllowDrag = 1;
-constexpr int kReportAllowDrop = 2;
+// Drag-and-drop flags: rows moved within the grid, dragged out to other
+// grids of the same key, dropped in from them.
+constexpr int kReportDragWithin = 1;
+constexpr int kReportDragOut = 2;
+constexpr int kReportDropIn = 4;
 
 struct ReportNotify {
   int code = 0;

@@ -12,8 +12,10 @@ WndMessageQueue::~WndMessageQueue() { Clear(); }
 
 bool WndMessageQueue::Post(WndHandle wnd, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload& record) {
   if (!m_registry.IsRegistered(wnd)) return false;
+  std::shared_ptr<const std::function<void()>> wakeUp;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    wakeUp = m_wakeUp;
     Queued& entry = m_messages.emplace_back();
     entry.serial = m_nextSerial++;
     WndMessage& queued = entry.message;
@@ -23,7 +25,7 @@ bool WndMessageQueue::Post(WndHandle wnd, uint32_t message, intptr_t wParam, int
     queued.lParam = lParam;
     queued.record = std::move(record);
   }
-  if (m_wakeUp) m_wakeUp();
+  if (wakeUp && *wakeUp) (*wakeUp)();
   return true;
 }
 
@@ -61,7 +63,11 @@ size_t WndMessageQueue::Pump() {
   return delivered;
 }
 
-void WndMessageQueue::SetWakeUp(std::function<void()> wakeUp) { m_wakeUp = std::move(wakeUp); }
+void WndMessageQueue::SetWakeUp(std::function<void()> wakeUp) {
+  auto shared = wakeUp ? std::make_shared<const std::function<void()>>(std::move(wakeUp)) : nullptr;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_wakeUp = std::move(shared);
+}
 
 size_t WndMessageQueue::GetPendingCount() const {
   std::lock_guard<std::mutex> lock(m_mutex);

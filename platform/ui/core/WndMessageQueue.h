@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "WndMessage.h"
@@ -32,7 +33,7 @@ class WndMessageQueue {
   size_t Pump();
 
   // Called on the posting thread after every successful post, so that an
-  // event loop wakes up without polling. Set it before any thread posts.
+  // event loop wakes up without polling. May be replaced at any time.
   void SetWakeUp(std::function<void()> wakeUp);
   size_t GetPendingCount() const;
   // Frees every queued message without delivering it.
@@ -50,5 +51,5 @@ class WndMessageQueue {
   mutable std::mutex m_mutex;
   std::deque<Queued> m_messages;
   uint64_t m_nextSerial = 0;
-  std::function<void()> m_wakeUp;
+  std::shared_ptr<const std::function<void()>> m_wakeUp;  // under m_mutex; called outside it
 };

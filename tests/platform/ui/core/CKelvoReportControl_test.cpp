@@ -225,16 +225,21 @@ TEST(CKelvoReportControl, DragAndDropNeedsTheSameKeyAndTheRightFlags) {
     bool accepted;
   };
   for (const Case& c : std::vector<Case>{{"RealList", 7, "RealList", 7, true},
-                                         {"RealList", kReportAllowDrag, "RealList", kReportAllowDrop, true},
+                                         {"RealList", kReportDragOut, "RealList", kReportDropIn, true},
                                          {"RealList", 7, "RealBatch", 7, false},
-                                         {"RealList", kReportAllowDrop, "RealList", 7, false},
-                                         {"RealList", 7, "RealList", kReportAllowDrag, false},
+                                         {"RealList", kReportDragWithin, "RealList", 7, false},
+                                         {"RealList", 7, "RealList", kReportDragWithin | kReportDragOut, false},
                                          {"", 7, "", 7, false}}) {
     CKelvoReportControl source, target;
     source.EnableDragDrop(c.sourceKey, c.sourceFlags);
     target.EnableDragDrop(c.targetKey, c.targetFlags);
     EXPECT_EQ(target.CanDropFrom(&source), c.accepted) << c.sourceKey << c.sourceFlags << c.targetKey << c.targetFlags;
   }
+  CKelvoReportControl grid;
+  grid.EnableDragDrop("RealList", kReportDragWithin);  // rows move within the grid only
+  EXPECT_TRUE(grid.CanDropFrom(&grid));
+  grid.EnableDragDrop("RealList", kReportDragOut | kReportDropIn);
+  EXPECT_FALSE(grid.CanDropFrom(&grid));
 }
 
 class Counter : public WndReceiver {
