@@ -37,11 +37,11 @@ QFont ToQFont(const LogFont& font) {
 LogFont FromQFont(const QFont& font, const LogFont& basis) {
   LogFont out = basis;
   out.SetFaceName(ToGbk(font.family()).c_str());
-  int pixels = font.pixelSize();
-  if (pixels <= 0) pixels = QFontMetrics(font).ascent();
   // The stored height stays as it was when the size did not change, so a
-  // positive (cell) height is not turned into a character height.
-  if (ToQFont(basis).pixelSize() != pixels) out.height = -pixels;
+  // positive (cell) height or the default 0 is not turned into a character height.
+  const QFont original = ToQFont(basis);
+  const bool sameSize = original.pixelSize() == font.pixelSize() && original.pointSizeF() == font.pointSizeF();
+  if (!sameSize) out.height = -(font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).ascent());
   out.weight = font.weight();
   out.italic = font.italic();
   out.underline = font.underline();
