@@ -142,8 +142,14 @@ ReportGridWidget::ReportGridWidget(CKelvoReportControl* control, QWidget* parent
   connect(m_pView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnSelectionChanged(); });
 
   if (m_pControl != nullptr) m_pControl->AttachView(this);
+  // A grid populated before it had a widget: show its state as it is.
   ColumnsChanged();
   StyleChanged();
+  ApplyExpansion();
+  SortChanged();
+  UpdateFooterGeometry();
+  if (m_pControl != nullptr && m_pControl->GetFocusedRow() != nullptr)
+    FocusRow(m_pControl->GetFocusedRow(), m_pControl->GetFocusedColumn());
 }
 
 ReportGridWidget::~ReportGridWidget() {
@@ -175,23 +181,28 @@ void ReportGridWidget::EndResetRows() {
   m_pFooterModel->Invalidate();
   m_pModel->EndReset();
   m_pFooterModel->EndReset();
-  if (m_pControl != nullptr && !m_pControl->IsVirtualMode()) {
-    // Expanded records show their children again.
-    std::vector<CKelvoReportRow*> stack;
-    for (int i = 0; i < m_pControl->GetTopRowCount(); ++i) stack.push_back(m_pControl->GetTopRow(i));
-    while (!stack.empty()) {
-      CKelvoReportRow* row = stack.back();
-      stack.pop_back();
-      if (row->HasChildren() && row->IsExpanded()) {
-        m_pView->setExpanded(m_pModel->IndexOf(row), true);
-        for (int i = 0; i < row->GetChildCount(); ++i) stack.push_back(row->GetChild(i));
-      }
-    }
-  }
+  ApplyExpansion();
   // A reset forgets the header's state: put the grid's back.
   ApplyColumns();
   SortChanged();
   UpdateFooterGeometry();
+  --m_nSyncing;
+}
+
+void ReportGridWidget::ApplyExpansion() {
+  if (m_pControl == nullptr || m_pControl->IsVirtualMode()) return;
+  ++m_nSyncing;
+  // Expanded records show their children.
+  std::vector<CKelvoReportRow*> stack;
+  for (int i = 0; i < m_pControl->GetTopRowCount(); ++i) stack.push_back(m_pControl->GetTopRow(i));
+  while (!stack.empty()) {
+    CKelvoReportRow* row = stack.back();
+    stack.pop_back();
+    if (row->HasChildren() && row->IsExpanded()) {
+      m_pView->setExpanded(m_pModel->IndexOf(row), true);
+      for (int i = 0; i < row->GetChildCount(); ++i) stack.push_back(row->GetChild(i));
+    }
+  }
   --m_nSyncing;
 }
 

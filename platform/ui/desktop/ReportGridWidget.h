@@ -48,6 +48,7 @@ class ReportGridWidget : public QWidget, public ReportControlView {
  private:
   friend class ReportTreeView;
   void ApplyColumns();
+  void ApplyExpansion();
   void ApplyAutoSizing();
   void SyncFooterColumns();
   void UpdateFooterGeometry();
