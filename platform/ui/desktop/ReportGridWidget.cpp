@@ -141,6 +141,7 @@ ReportGridWidget::ReportGridWidget(CKelvoReportControl* control, QWidget* parent
           [this](const QModelIndex& current) { OnCurrentChanged(current); });
   connect(m_pView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnSelectionChanged(); });
 
+  header->viewport()->installEventFilter(this);
   if (m_pControl != nullptr) m_pControl->AttachView(this);
   // A grid populated before it had a widget: show its state as it is.
   ColumnsChanged();
@@ -421,6 +422,26 @@ void ReportGridWidget::UpdateFooterGeometry() {
   const bool show = m_pControl->IsFooterRowsVisible() && count > 0;
   m_pFooter->setVisible(show);
   if (show) m_pFooter->setFixedHeight(count * m_pControl->GetPaintManager()->GetRowHeight() + 2 * m_pFooter->frameWidth());
+}
+
+bool ReportGridWidget::eventFilter(QObject* watched, QEvent* event) {
+  QHeaderView* header = m_pView->header();
+  if (watched == header->viewport() && m_pControl != nullptr) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      m_nPressedSection = mouse->button() == Qt::LeftButton ? header->logicalIndexAt(mouse->position().toPoint()) : -1;
+    } else if (event->type() == QEvent::MouseButtonRelease && m_nPressedSection >= 0) {
+      const int y = static_cast<QMouseEvent*>(event)->position().toPoint().y();
+      const int section = m_nPressedSection;
+      m_nPressedSection = -1;
+      // Released well above or below the header: the column is dragged off.
+      if (m_pControl->GetReportHeader()->IsAllowColumnRemove() && (y < -header->height() || y > 2 * header->height())) {
+        if (CKelvoReportColumn* column = m_pModel->ColumnOf(section)) column->SetVisible(false);
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ReportGridWidget::resizeEvent(QResizeEvent* event) {

@@ -44,6 +44,8 @@ class ReportGridWidget : public QWidget, public ReportControlView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A header dragged off the header hides its column, when the header allows it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class ReportTreeView;
@@ -66,5 +68,6 @@ class ReportGridWidget : public QWidget, public ReportControlView {
   ReportGridDelegate* m_pFooterDelegate;
   ReportTreeView* m_pView;
   ReportTreeView* m_pFooter;
+  int m_nPressedSection = -1;
   int m_nSyncing = 0;  // changes the widget makes itself do not go back to the grid
 };

@@ -18,6 +18,7 @@
 #include "CKelvoReportSelectedRows.h"
 #include "CScrollReportControl.h"
 #include "ColorRef.h"
+#include "ReportColumnTable.h"
 #include "ReportCell.h"
 #include "ReportRecord.h"
 #include "ReportRow.h"
@@ -240,6 +241,31 @@ TEST(CKelvoReportControl, DragAndDropNeedsTheSameKeyAndTheRightFlags) {
   EXPECT_TRUE(grid.CanDropFrom(&grid));
   grid.EnableDragDrop("RealList", kReportDragOut | kReportDropIn);
   EXPECT_FALSE(grid.CanDropFrom(&grid));
+}
+
+TEST(ReportColumnTable, StoredColumnsAreFoundByCaptionWhereverTheUserPutThem) {
+  CKelvoReportControl grid;
+  // Stored after the user dragged 账号 to the third place and hid 备注.
+  AddStoredColumns(grid, {{0, "名称", 90, true}, {1, "动态权益", 110, true}, {2, "账号", 80, true}, {3, "备注", 60, false}});
+  CKelvoReportColumn* account = grid.GetColumns()->Find("账号");
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->GetIndex(), 2);
+  EXPECT_EQ(account->GetItemIndex(), 2);
+  EXPECT_EQ(account->GetWidth(), 80);
+  EXPECT_TRUE(account->IsSortable());
+  EXPECT_FALSE(grid.GetColumns()->Find("备注")->IsVisible());
+  EXPECT_EQ(grid.GetColumns()->Find("账户"), nullptr);  // exact bytes only
+  grid.GetColumns()->ChangeColumnOrder(0, account);
+  EXPECT_EQ(grid.GetColumns()->GetAt(0), account);
+  EXPECT_EQ(grid.GetColumns()->Find("名称")->GetIndex(), 1);
+
+  CKelvoReportControl fixed;
+  const std::vector<CKelvoReportColumn*> columns =
+      AddColumns(fixed, {{"合约", 100}, {"持仓", 60, kAlignRight | kAlignVCenter, kAlignRight, false}});
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[1]->GetItemIndex(), 1);
+  EXPECT_EQ(columns[1]->GetAlignment(), kAlignRight | kAlignVCenter);
+  EXPECT_FALSE(columns[1]->IsSortable());
 }
 
 class Counter : public WndReceiver {

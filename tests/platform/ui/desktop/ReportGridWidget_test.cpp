@@ -221,6 +221,19 @@ TEST(ReportGridWidget, DraggingAColumnChangesTheDisplayOrderAndTheLayoutWrittenB
   EXPECT_EQ(header->visualIndex(0), 0);
   EXPECT_TRUE(header->isSectionHidden(3));
   EXPECT_EQ(pane.Shown(0, 2), "r0:c2");  // cells follow their columns, not positions
+
+  // Dragged off the header: hidden only while the header allows column removal.
+  const QPoint onSecond(header->sectionViewportPosition(1) + 10, header->height() / 2);
+  const QPoint farBelow(onSecond.x(), header->height() * 5);
+  pane.grid.GetReportHeader()->AllowColumnRemove(false);
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, onSecond);
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, farBelow);
+  EXPECT_TRUE(pane.columns[1]->IsVisible());
+  pane.grid.GetReportHeader()->AllowColumnRemove(true);
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, onSecond);
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, farBelow);
+  EXPECT_FALSE(pane.columns[1]->IsVisible());
+  EXPECT_TRUE(header->isSectionHidden(1));
 }
 
 // An item that takes digits only and records what the editor told it.
