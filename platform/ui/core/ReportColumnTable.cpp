@@ -3,14 +3,14 @@
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportControl.h"
 
-std::vector<CKelvoReportColumn*> AddColumns(CKelvoReportControl& grid, const std::vector<ReportColumnSpec>& specs) {
+std::vector<CKelvoReportColumn*> AddColumns(CKelvoReportControl& grid, const std::vector<DeclaredColumn>& declared) {
   std::vector<CKelvoReportColumn*> out;
   int itemIndex = 0;
-  for (const ReportColumnSpec& spec : specs) {
+  for (const DeclaredColumn& entry : declared) {
     auto* column =
-        new CKelvoReportColumn(itemIndex++, spec.caption, spec.width, spec.autoSize, spec.icon, spec.sortable, spec.visible);
-    column->SetAlignment(spec.alignment);
-    column->SetHeaderAlignment(spec.headerAlignment);
+        new CKelvoReportColumn(itemIndex++, entry.caption, entry.width, entry.autoSize, entry.icon, entry.sortable, entry.visible);
+    column->SetAlignment(entry.alignment);
+    column->SetHeaderAlignment(entry.headerAlignment);
     out.push_back(grid.AddColumn(column));
   }
   return out;

@@ -10,7 +10,7 @@
 class CKelvoReportColumn;
 class CKelvoReportControl;
 
-struct ReportColumnSpec {
+struct DeclaredColumn {
   const char* caption;  // GBK
   int width;
   int alignment = kAlignLeft | kAlignVCenter;
@@ -29,6 +29,6 @@ struct StoredColumn {
 };
 
 // The declared columns get item indexes 0, 1, ... in table order.
-std::vector<CKelvoReportColumn*> AddColumns(CKelvoReportControl& grid, const std::vector<ReportColumnSpec>& specs);
+std::vector<CKelvoReportColumn*> AddColumns(CKelvoReportControl& grid, const std::vector<DeclaredColumn>& declared);
 // Each stored row becomes a sortable, automatically sized column without an icon.
 std::vector<CKelvoReportColumn*> AddStoredColumns(CKelvoReportControl& grid, const std::vector<StoredColumn>& rows);

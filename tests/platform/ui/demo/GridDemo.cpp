@@ -30,6 +30,7 @@
 #include "KelvoApplication.h"
 #include "ReportAlignment.h"
 #include "ReportCell.h"
+#include "ReportColumnTable.h"
 #include "ReportGridWidget.h"
 #include "ReportRecord.h"
 #include "ReportRow.h"
@@ -62,23 +63,12 @@ std::string Amount(double value) {
 // The accounts pane: columns declared in a table, rows in a ReportTable.
 struct AccountsPane {
   AccountsPane() {
-    struct ColumnSpec {
-      const char* caption;
-      int width;
-      int alignment;
-    };
-    const ColumnSpec specs[] = {{"账号", 80, kAlignLeft | kAlignVCenter},
-                                {"名称", 90, kAlignLeft | kAlignVCenter},
-                                {"动态权益", 110, kAlignRight | kAlignVCenter},
-                                {"保证金", 110, kAlignRight | kAlignVCenter},
-                                {"浮动盈亏", 100, kAlignRight | kAlignVCenter},
-                                {"风险度", 80, kAlignRight | kAlignVCenter}};
-    int index = 0;
-    for (const ColumnSpec& spec : specs) {
-      CKelvoReportColumn* column = grid.AddColumn(new CKelvoReportColumn(index++, spec.caption, spec.width));
-      column->SetAlignment(spec.alignment);
-      columns.push_back(column);
-    }
+    columns = AddColumns(grid, {{"账号", 80},
+                                {"名称", 90},
+                                {"动态权益", 110, kAlignRight | kAlignVCenter, kAlignRight},
+                                {"保证金", 110, kAlignRight | kAlignVCenter, kAlignRight},
+                                {"浮动盈亏", 100, kAlignRight | kAlignVCenter, kAlignRight},
+                                {"风险度", 80, kAlignRight | kAlignVCenter, kAlignRight}});
     table.SetColumnCount(static_cast<int>(columns.size()));
     for (const AccountRow& account : kAccounts) {
       auto* row = new ReportRow();
