@@ -1,5 +1,10 @@
 #include "CKelvoDockingPaneManager.h"
 
+#include <QFont>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -89,6 +94,53 @@ void CKelvoDockingPaneManager::HideClient(bool hide) {
   if (QWidget* client = m_pFrame->centralWidget()) client->setVisible(!hide);
   // Without a client the panes share the whole frame.
   if (hide && m_pFrame->centralWidget() != nullptr) m_pFrame->centralWidget()->setMaximumSize(0, 0);
+}
+
+void CKelvoDockingPaneManager::EnableSideDocking(bool on) {
+  m_bSideDocking = on;
+  QMainWindow::DockOptions options = m_pFrame->dockOptions();
+  options.setFlag(QMainWindow::AllowNestedDocks, on);
+  m_pFrame->setDockOptions(options);
+}
+
+void CKelvoDockingPaneManager::SetClientMargin(int pixels) {
+  m_nClientMargin = pixels < 0 ? 0 : pixels;
+  if (QWidget* client = m_pFrame->centralWidget()) {
+    client->setContentsMargins(m_nClientMargin, m_nClientMargin, m_nClientMargin, m_nClientMargin);
+  }
+}
+
+void CKelvoDockingPaneManager::SetTabPosition(int position) {
+  m_nTabPosition = position;
+  QTabWidget::TabPosition tabs = QTabWidget::South;
+  if (position == 1) tabs = QTabWidget::North;
+  if (position == 2) tabs = QTabWidget::West;
+  if (position == 3) tabs = QTabWidget::East;
+  m_pFrame->setTabPosition(Qt::AllDockWidgetAreas, tabs);
+}
+
+void CKelvoDockingPaneManager::SetTabFont(const char* face, int height, int weight) {
+  QFont font(QString::fromLatin1(face != nullptr ? face : ""));
+  if (height > 0) font.setPixelSize(height);
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
+  for (QTabBar* bar : m_pFrame->findChildren<QTabBar*>()) bar->setFont(font);
+  m_tabFont = font;
+  m_hasTabFont = true;
+}
+
+void CKelvoDockingPaneManager::SetFrameColor(int index, unsigned color) {
+  if (index >= 0 && index < 7) m_frameColors[index] = color;
+}
+
+unsigned CKelvoDockingPaneManager::GetFrameColor(int index) const {
+  return index >= 0 && index < 7 ? m_frameColors[index] : 0;
+}
+
+void CKelvoDockingPaneManager::InstallDockingPanes() {
+  m_pFrame->setDockNestingEnabled(true);
+  if (m_hasTabFont) {
+    for (QTabBar* bar : m_pFrame->findChildren<QTabBar*>()) bar->setFont(m_tabFont);
+  }
 }
 
 std::unique_ptr<CKelvoDockingPaneLayout> CKelvoDockingPaneManager::CreateLayout() const {

@@ -4,6 +4,7 @@
 // stays alive), floated; the whole arrangement taken into a layout object and
 // put back from one. The owner hears of a pane's activation and of a user's
 // close of a pane; tabbing and minimising are neither.
+#include <QFont>
 #include <QObject>
 #include <QRect>
 #include <functional>
@@ -57,6 +58,38 @@ class CKelvoDockingPaneManager : public QObject {
   // The frame's own client area gives its room to the panes.
   void HideClient(bool hide);
 
+  // Appearance the frame sets up before it installs the panes. The theme,
+  // the alpha docking context with its stickers and the sticky and themed
+  // floating frames are the toolkit's own look here: they are kept so that a
+  // caller reads back what it set. The tab position (0 bottom, 1 top, 2 left,
+  // 3 right), the tab font and the client margin take effect.
+  void SetTheme(int theme) { m_nTheme = theme; }
+  int GetTheme() const { return m_nTheme; }
+  void SetAlphaDockingContext(bool on) { m_bAlphaContext = on; }
+  bool IsAlphaDockingContext() const { return m_bAlphaContext; }
+  void SetShowDockingContextStickers(bool on) { m_bStickers = on; }
+  bool IsShowDockingContextStickers() const { return m_bStickers; }
+  void SetStickyFloatingFrames(bool on) { m_bSticky = on; }
+  bool IsStickyFloatingFrames() const { return m_bSticky; }
+  void SetThemedFloatingFrames(bool on) { m_bThemedFloating = on; }
+  bool IsThemedFloatingFrames() const { return m_bThemedFloating; }
+  // The margin, in pixels, at which a dragged pane docks to a frame side.
+  void SetSideDockingMargin(const QRect& margin) { m_rcSideMargin = margin; }
+  QRect GetSideDockingMargin() const { return m_rcSideMargin; }
+  void EnableSideDocking(bool on = true);
+  bool IsSideDockingEnabled() const { return m_bSideDocking; }
+  void SetClientMargin(int pixels);
+  int GetClientMargin() const { return m_nClientMargin; }
+  void SetTabPosition(int position);
+  int GetTabPosition() const { return m_nTabPosition; }
+  // Font of the pane tabs: face name, height in pixels, weight (100-900).
+  void SetTabFont(const char* face, int height, int weight);
+  // Frame colours of the panes (0x00BBGGRR): index 0-6.
+  void SetFrameColor(int index, unsigned color);
+  unsigned GetFrameColor(int index) const;
+  // Makes the frame ready for panes; CreatePane does it too when needed.
+  void InstallDockingPanes();
+
   std::unique_ptr<CKelvoDockingPaneLayout> CreateLayout() const;
   // The current arrangement into the layout.
   void GetLayout(CKelvoDockingPaneLayout* layout) const;
@@ -84,4 +117,16 @@ class CKelvoDockingPaneManager : public QObject {
   std::function<int(int, CKelvoDockingPane*)> m_notify;
   int m_nDefaultOptions = 0;
   bool m_bLockSplitters = false;
+  int m_nTheme = 0;
+  bool m_bAlphaContext = false;
+  bool m_bStickers = false;
+  bool m_bSticky = false;
+  bool m_bThemedFloating = false;
+  QRect m_rcSideMargin;
+  bool m_bSideDocking = true;
+  int m_nClientMargin = 0;
+  int m_nTabPosition = 0;
+  unsigned m_frameColors[7] = {};
+  QFont m_tabFont;
+  bool m_hasTabFont = false;
 };

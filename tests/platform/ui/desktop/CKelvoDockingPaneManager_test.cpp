@@ -268,3 +268,40 @@ TEST(CKelvoDockingPaneManager, AClosedPanesViewKeepsItsMessagesAndADestroyedView
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CKelvoDockingPaneManager, TheFramesAppearanceIsKeptAndTabsAndClientMarginTakeEffect) {
+  Frame frame;
+  CKelvoDockingPaneManager& manager = frame.manager;
+  manager.SetTheme(9);
+  manager.SetAlphaDockingContext(true);
+  manager.SetShowDockingContextStickers(true);
+  manager.SetStickyFloatingFrames(true);
+  manager.SetThemedFloatingFrames(true);
+  manager.SetSideDockingMargin(QRect(2, 2, 2, 2));
+  manager.EnableSideDocking(true);
+  manager.SetClientMargin(5);
+  manager.SetTabPosition(1);
+  manager.SetTabFont("Arial", 15, 500);
+  manager.SetFrameColor(0, 0x00DCDCDCu);
+  manager.SetFrameColor(7, 1);  // no such place: ignored
+  manager.InstallDockingPanes();
+  EXPECT_EQ(manager.GetTheme(), 9);
+  EXPECT_TRUE(manager.IsAlphaDockingContext());
+  EXPECT_TRUE(manager.IsShowDockingContextStickers());
+  EXPECT_TRUE(manager.IsStickyFloatingFrames());
+  EXPECT_TRUE(manager.IsThemedFloatingFrames());
+  EXPECT_EQ(manager.GetSideDockingMargin(), QRect(2, 2, 2, 2));
+  EXPECT_TRUE(manager.IsSideDockingEnabled());
+  EXPECT_EQ(manager.GetFrameColor(0), 0x00DCDCDCu);
+  EXPECT_EQ(manager.GetFrameColor(7), 0u);
+  EXPECT_EQ(frame.window.tabPosition(Qt::LeftDockWidgetArea), QTabWidget::North);
+  EXPECT_EQ(frame.window.centralWidget()->contentsMargins(), QMargins(5, 5, 5, 5));
+  // Panes made afterwards still dock and are found by id.
+  CKelvoDockingPane* pane = manager.CreatePane(7, QRect(0, 0, 200, 200), CKelvoDockingPaneManager::kDockLeft);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(manager.FindPane(7), pane);
+}
+
+}  // namespace
