@@ -36,6 +36,22 @@ int32_t MidnightOf(int date) {
   return text.ToTime("yyyymmdd");
 }
 
+// Days since 1970-01-01 of a valid yyyymmdd date (civil calendar arithmetic,
+// no time zone and no allocation); false for a date that is not one.
+bool CivilDays(int date, int64_t* days) {
+  int y = date / 10000;
+  const int m = date / 100 % 100;
+  const int d = date % 100;
+  if (y < 1 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
+  y -= m <= 2 ? 1 : 0;
+  const int era = y / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  *days = static_cast<int64_t>(era) * 146097 + doe - 719468;
+  return true;
+}
+
 }  // namespace
 
 TradingCalendar::TradingCalendar() = default;
@@ -68,7 +84,10 @@ bool TradingCalendar::IsNonTradingDay(int date) const {
 
 int TradingCalendar::CountCalendarDays(int from, int to) const {
   if (to <= from || from == 0) return 0;
-  return (MidnightOf(to) - MidnightOf(from)) / 86400 + 1;
+  int64_t first = 0;
+  int64_t last = 0;
+  if (CivilDays(from, &first) && CivilDays(to, &last)) return static_cast<int>(last - first) + 1;
+  return (MidnightOf(to) - MidnightOf(from)) / 86400 + 1;  // as the clock reads a date that is none
 }
 
 int TradingCalendar::CountTradingDays(int from, int to) const {

@@ -263,8 +263,8 @@ void ScriptedRiskServer::Receive(Client& client) {
   char buffer[65536];
   const ssize_t n = recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
   if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    std::lock_guard<std::mutex> guard(m_lock);  // always before the send lock
     std::lock_guard<std::mutex> sending(m_sendLock);
-    std::lock_guard<std::mutex> guard(m_lock);
     close(client.fd);
     client.fd = -1;
     return;

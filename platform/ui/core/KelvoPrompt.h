@@ -1,0 +1,47 @@
+#pragma once
+// The questions and notices the windows put to the user. Texts are GBK; the
+// answers are the button numbers the windows test.
+#include <string>
+#include <vector>
+
+class KelvoPrompt {
+ public:
+  static constexpr int kOk = 1;
+  static constexpr int kCancel = 2;
+  static constexpr int kYes = 6;
+  static constexpr int kNo = 7;
+
+  virtual ~KelvoPrompt() = default;
+  // Yes and No buttons, the question icon: kYes or kNo.
+  virtual int Question(const char* text, const char* caption) = 0;
+  virtual int Information(const char* text, const char* caption) = 0;
+  virtual int Warning(const char* text, const char* caption) = 0;
+};
+
+// Answers from a script, in order (kYes when the script is used up), and
+// keeps what was asked: the prompt of the tests.
+class ScriptedPrompt : public KelvoPrompt {
+ public:
+  enum Kind { kQuestion, kInformation, kWarning };
+  struct Asked {
+    Kind kind;
+    std::string text;
+    std::string caption;
+  };
+
+  void AddAnswer(int answer) { m_answers.push_back(answer); }
+  int Question(const char* text, const char* caption) override { return Record(kQuestion, text, caption, kYes); }
+  int Information(const char* text, const char* caption) override { return Record(kInformation, text, caption, kOk); }
+  int Warning(const char* text, const char* caption) override { return Record(kWarning, text, caption, kOk); }
+  const std::vector<Asked>& GetAsked() const { return m_asked; }
+
+ private:
+  int Record(Kind kind, const char* text, const char* caption, int fallback) {
+    m_asked.push_back({kind, text != nullptr ? text : "", caption != nullptr ? caption : ""});
+    if (m_next < m_answers.size()) return m_answers[m_next++];
+    return fallback;
+  }
+  std::vector<int> m_answers;
+  size_t m_next = 0;
+  std::vector<Asked> m_asked;
+};

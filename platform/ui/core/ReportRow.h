@@ -1,0 +1,44 @@
+#pragma once
+// One row of a ReportTable: its cells by grid column, and a bookmark that
+// points at the view's own record (an account, a position, an order).
+#include <cstdint>
+#include <map>
+
+class CKelvoReportColumn;
+class ReportCell;
+class ReportTable;
+
+class ReportRow {
+ public:
+  ReportRow() = default;
+  // Deletes the cells.
+  virtual ~ReportRow();
+  ReportRow(const ReportRow&) = delete;
+  ReportRow& operator=(const ReportRow&) = delete;
+
+  // The row does not own what the bookmark points at.
+  void SetBookmark(void* bookmark) { m_pBookmark = bookmark; }
+  void* GetBookmark() const { return m_pBookmark; }
+
+  // The row owns the cell from now on; a cell the column had before is deleted.
+  void SetCell(CKelvoReportColumn* column, ReportCell* cell);
+  // The column's cell, or null. Asking for a column without a cell adds an
+  // empty slot for it, which GetCellCount counts.
+  ReportCell* GetCell(CKelvoReportColumn* column);
+  // The same look-up without adding a slot.
+  ReportCell* FindCell(const CKelvoReportColumn* column) const;
+  int GetCellCount() const { return static_cast<int>(m_cells.size()); }
+  // Deletes every cell and empties the map.
+  void DeleteCells();
+  // The display index in its table, -1 when the table does not hold the row.
+  int GetIndex() const;
+  // The back colour of every cell.
+  void SetBackColor(int32_t color);
+  ReportTable* GetTable() const { return m_pTable; }
+
+ private:
+  friend class ReportTable;
+  std::map<const CKelvoReportColumn*, ReportCell*> m_cells;  // owned cells; a slot may be null
+  void* m_pBookmark = nullptr;
+  ReportTable* m_pTable = nullptr;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// The price-limit risk of one position, posted by the data manager's up-limit
+// and down-limit checks to the price-limit view.
+// Message 1210: lParam 0 force-close level (risk row and a position copy),
+// lParam 1 warning level (risk row only); the texts stay empty.
+// Message 1211: the risk is gone (account, instrument and direction only).
+// The stop-profit close answer (1209) carries the account id and Count.
+#include "Kelvo_String.h"
+
+class PositionInfo;
+struct ProductLimitRiskItem;
+
+struct ProductLimitRisk {
+  Kelvo_String AccountID;
+  Kelvo_String InstrumentID;
+  int Count = 0;  // the account's number of positions (message 1209)
+  char Direction = 0;
+  // Both freed by the receiver of the message, not by this record.
+  ProductLimitRiskItem* RiskRow = nullptr;
+  PositionInfo* Position = nullptr;  // a copy, force-close level only
+};

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <string>
+#include <vector>
+
+#include "ColorRef.h"
+#include "GbkText.h"
+#include "KelvoFilePicker.h"
+#include "KelvoPrompt.h"
+#include "LogFont.h"
+#include "PostWndMessage.h"
+#include "QtConvert.h"
+#include "QtWndTimers.h"
+#include "WndMessage.h"
+#include "WndReceiver.h"
+#include "WndRegistration.h"
+#include "WndTimers.h"
+
+namespace {
+
+TEST(GbkText, RoundTripsAndUnconvertibleInput) {
+  struct Case {
+    const char* gbk;  // a literal of this program is GBK bytes
+    const char16_t* unicode;
+  };
+  for (const Case& c : std::vector<Case>{{"", u""},
+                                         {"IF2406", u"IF2406"},
+                                         {"操作账户", u"操作账户"},
+                                         {"资金不足，需要追保;", u"资金不足，需要追保;"},
+                                         {"当前持仓 账户:A1", u"当前持仓 账户:A1"}}) {
+    const QString text = FromGbk(c.gbk);
+    EXPECT_EQ(text, QString::fromUtf16(c.unicode)) << c.gbk;
+    EXPECT_EQ(ToGbk(text), std::string(c.gbk));
+  }
+  EXPECT_EQ(std::string("操作").size(), 4u);  // two bytes a character: the literals really are GBK
+  // A cut-off double byte and a byte that starts nothing show as U+FFFD.
+  const std::string cut = std::string("账") .substr(0, 1);
+  EXPECT_EQ(FromGbk(cut), QString(QChar(0xFFFD)));
+  EXPECT_EQ(FromGbk("A\xFF" "B"), QString("A") + QChar(0xFFFD) + "B");
+  // What GBK lacks becomes '?'; the euro sign is the code page's 0x80.
+  EXPECT_EQ(ToGbk(QString::fromUtf16(u"a😀b한")), "a?b?");
+  EXPECT_EQ(ToGbk(QString::fromUtf16(u"€")), "\x80");
+  EXPECT_EQ(FromGbk(nullptr), QString());
+}
+
+TEST(QtConvert, FontsKeepTheirStoredHeightAndWeight) {
+  struct Case {
+    int height;
+    int weight;
+  };
+  for (const Case& c : std::vector<Case>{{-12, 400}, {-20, 700}, {-16, 600}, {15, 500}, {-13, 350}, {0, 400}}) {
+    LogFont stored;
+    stored.SetFaceName("Arial");
+    stored.height = c.height;
+    stored.weight = c.weight;
+    const QFont font = ToQFont(stored);
+    EXPECT_EQ(font.weight(), c.weight);
+    if (c.height < 0) {
+      EXPECT_EQ(font.pixelSize(), -c.height);
+    }
+    const LogFont back = FromQFont(font, stored);
+    EXPECT_TRUE(back == stored) << c.height << "/" << c.weight << " -> " << back.height << "/" << back.weight;
+  }
+  LogFont stored;
+  stored.height = -12;
+  QFont bigger = ToQFont(stored);
+  bigger.setPixelSize(18);
+  bigger.setWeight(QFont::Bold);
+  const LogFont changed = FromQFont(bigger, stored);
+  EXPECT_EQ(changed.height, -18);
+  EXPECT_EQ(changed.weight, 700);
+  LogFont face;
+  face.SetFaceName("一个很长很长很长很长很长很长的字体名称超过三十一个字节");
+  EXPECT_LE(std::string(face.faceName).size(), 31u);
+}
+
+TEST(QtConvert, ColoursAndKeyCodes) {
+  EXPECT_EQ(ToQColor(MakeColorRef(37, 118, 187)), QColor(37, 118, 187));
+  EXPECT_EQ(FromQColor(QColor(254, 254, 204)), 0x00CCFEFE);
+  EXPECT_FALSE(ToQColor(-1).isValid());
+  EXPECT_EQ(FromQColor(QColor()), -1);
+  struct Case {
+    int qt;
+    int vk;
+  };
+  for (const Case& c : std::vector<Case>{{Qt::Key_Q, 81}, {Qt::Key_A, 65}, {Qt::Key_0, 48}, {Qt::Key_F5, 116},
+                                         {Qt::Key_Shift, 16}, {Qt::Key_Control, 17}, {Qt::Key_Return, 13},
+                                         {Qt::Key_Escape, 27}, {Qt::Key_Delete, 46}, {Qt::Key_Down, 40},
+                                         {Qt::Key_unknown, 0}}) {
+    EXPECT_EQ(VirtualKeyFromQtKey(c.qt), c.vk) << c.qt;
+  }
+}
+
+TEST(KelvoPrompt, TheScriptedPromptAnswersInOrderAndKeepsWhatWasAsked) {
+  ScriptedPrompt prompt;
+  prompt.AddAnswer(KelvoPrompt::kNo);
+  KelvoPrompt& asked = prompt;
+  EXPECT_EQ(asked.Question("是否确定要退出程序?", "提示"), KelvoPrompt::kNo);
+  EXPECT_EQ(asked.Question("是否确认强平?", "提示"), KelvoPrompt::kYes);  // script used up
+  EXPECT_EQ(asked.Information("第三方报单窗口已开启！", "提示"), KelvoPrompt::kOk);
+  ASSERT_EQ(prompt.GetAsked().size(), 3u);
+  EXPECT_EQ(prompt.GetAsked()[0].text, "是否确定要退出程序?");
+  EXPECT_EQ(prompt.GetAsked()[2].kind, ScriptedPrompt::kInformation);
+
+  ScriptedFilePicker picker;
+  picker.AddPath("/tmp/导出");
+  picker.AddPath("");
+  std::string folder;
+  EXPECT_TRUE(picker.PickFolder("选择目录", folder));
+  EXPECT_EQ(folder, "/tmp/导出");
+  EXPECT_FALSE(picker.PickOpenFile("打开", "", folder));  // cancelled
+  EXPECT_FALSE(picker.PickSaveFile("保存", "", "a.csv", folder));
+}
+
+class TimerView : public WndReceiver {
+ public:
+  TimerView() : registration(this) {}
+  void OnWndMessage(WndMessage& message) override {
+    if (message.message == WM_TIMER) ticks.push_back(static_cast<int>(message.wParam));
+  }
+  std::vector<int> ticks;
+  WndRegistration registration;
+};
+
+TEST(WndTimers, TimersPostTimerMessagesUntilKilledOrTheWindowGoes) {
+  ManualWndTimers manual;
+  WndHandle gone = 0;
+  {
+    TimerView view;
+    gone = view.registration.GetHandle();
+    manual.SetTimer(view.registration.GetHandle(), 3, 300000);
+    EXPECT_TRUE(manual.Fire(view.registration.GetHandle(), 3));
+    EXPECT_FALSE(manual.Fire(view.registration.GetHandle(), 4));  // never set
+    QApplication::processEvents();
+    EXPECT_EQ(view.ticks, (std::vector<int>{3}));
+    manual.KillTimer(view.registration.GetHandle(), 3);
+    EXPECT_FALSE(manual.Fire(view.registration.GetHandle(), 3));
+    manual.SetTimer(view.registration.GetHandle(), 5, 1000);
+  }
+  // The window went: its timer goes at the next firing, without a failed post.
+  EXPECT_TRUE(manual.IsTimerSet(gone, 5));
+  EXPECT_FALSE(manual.Fire(gone, 5));
+  EXPECT_FALSE(manual.IsTimerSet(gone, 5));
+
+  TimerView view;
+  QtWndTimers timers;
+  timers.SetTimer(view.registration.GetHandle(), 1, 1);
+  while (view.ticks.size() < 3) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  timers.KillTimer(view.registration.GetHandle(), 1);
+  EXPECT_FALSE(timers.IsTimerSet(view.registration.GetHandle(), 1));
+  const size_t seen = view.ticks.size();
+  QApplication::processEvents();
+  EXPECT_EQ(view.ticks.size(), seen);
+  EXPECT_EQ(view.ticks.front(), 1);
+}
+
+}  // namespace
