@@ -11,6 +11,8 @@
 #include "LayoutWriter.h"
 #include "PublicData.h"
 #include "ReportCell.h"
+#include "ReportControlView.h"
+#include "ShadeColor.h"
 #include "ReportPaneLayout.h"
 #include "ReportRow.h"
 #include "ReportTable.h"
@@ -274,6 +276,53 @@ TEST_F(ReportPaneLayoutTest, AccountStyleRecoloursRiskRowsAndKeepsTheFlashColour
   EXPECT_EQ(ListValue(5, "isflick"), "0");
   EXPECT_EQ(ListValue(5, "flickcolor"), std::to_string(oldFlick));
   EXPECT_EQ(ListValue(5, "riskcolor"), std::to_string(MakeColorRef(9, 9, 9)));
+}
+
+TEST_F(ReportPaneLayoutTest, TheOrderAndPositionGridsShadeFromTheBackground) {
+  GridUnderTest pane(8, Layout::ReadShortWithoutRowHeight, Layout::WritePlain);
+  pane.layout.SetShadeFromBackground(true);
+  ASSERT_TRUE(pane.layout.ReadStyle(*m_db, m_log.get()));
+  EXPECT_EQ(pane.grid->GetPaintManager()->m_clrShade, DarkenColor(pane.layout.GetBackColor(), 0.95));
+  ListStyle style = pane.layout.GetStyle();
+  style.backColor = MakeColorRef(255, 0, 0);
+  pane.layout.ApplyStyle(style);
+  EXPECT_EQ(pane.grid->GetPaintManager()->m_clrShade, MakeColorRef(242, 0, 0));
+}
+
+// A widget that fits a column to ten pixels per caption byte.
+class FittingView : public ReportControlView {
+ public:
+  void BeginResetRows() override {}
+  void EndResetRows() override {}
+  void ColumnsChanged() override {}
+  void StyleChanged() override {}
+  void SortChanged() override {}
+  void Redraw() override {}
+  void RedrawRow(CKelvoReportRow*) override {}
+  void FocusRow(CKelvoReportRow*, CKelvoReportColumn*) override {}
+  void ExpandRow(CKelvoReportRow*, bool) override {}
+  void EnsureVisible(CKelvoReportRow*) override {}
+  bool HitTest(int, int, ReportHitInfo&) override { return false; }
+  int BestFitWidth(CKelvoReportColumn* column) override { return static_cast<int>(column->GetCaption().size()) * 10; }
+  void ControlDestroyed() override {}
+};
+
+TEST_F(ReportPaneLayoutTest, AutoFitTakesEveryColumnOrTheShownOnes) {
+  for (bool visibleOnly : {true, false}) {
+    auto pane = Read(5, Layout::ReadLong, Layout::WriteWithRiskAndFlash);
+    FittingView view;
+    pane->grid->AttachView(&view);
+    pane->layout.AutoFitColumns(visibleOnly);
+    const CKelvoReportColumns* columns = pane->grid->GetColumns();
+    const std::vector<Stored> stored = StoredColumns(5);
+    for (int i = 0; i < columns->GetCount(); ++i) {
+      const CKelvoReportColumn* column = columns->GetAt(i);
+      const bool fitted = !visibleOnly || column->IsVisible();
+      EXPECT_EQ(column->GetWidth(), fitted ? static_cast<int>(column->GetCaption().size()) * 10 : stored[i].width)
+          << column->GetCaption();
+    }
+    pane->grid->AttachView(nullptr);
+  }
 }
 
 }  // namespace
