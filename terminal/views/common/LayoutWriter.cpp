@@ -41,6 +41,12 @@ bool LayoutWriter::Execute(const char* sql, const KelvoDBParam* params, int coun
   return false;
 }
 
+void LayoutWriter::WriteSystemSetting(int id, int value) {
+  Execute("insert into systemconfig(id,value) select ?,? where not exists (select 1 from systemconfig where id=?)",
+          {KelvoDBParam::MakeInt(id), KelvoDBParam::MakeInt(value), KelvoDBParam::MakeInt(id)});
+  Execute("update systemconfig set value=? where id=?", {KelvoDBParam::MakeInt(value), KelvoDBParam::MakeInt(id)});
+}
+
 void LayoutWriter::ReportFailure(const char* sql, int rc) {
   ++m_nFailures;
   if (m_nDepth > 0 && !TransactionAlive()) {

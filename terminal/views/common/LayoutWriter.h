@@ -33,6 +33,10 @@ class LayoutWriter {
     return Execute(sql, params.begin(), static_cast<int>(params.size()));
   }
 
+  // System setting id in table systemconfig takes value: the row is updated,
+  // or inserted when there is none.
+  void WriteSystemSetting(int id, int value);
+
   int GetDepth() const { return m_nDepth; }
   // Statements that failed since the outermost Begin (refusals after the
   // transaction ended are not counted again).

@@ -105,6 +105,24 @@ std::string ReportCsvExport::BuildText(const CKelvoReportControl& grid, ReportTa
   return text;
 }
 
+CsvExportRules ReportCsvExport::OperationAccountRules(bool allColumns, bool groupPlatform) {
+  CsvExportRules rules;
+  rules.lineEnd = CsvExportRules::EndAlways;
+  rules.allColumns = allColumns;
+  rules.replaceSlash = true;
+  rules.excludedCaptions = {"置顶"};
+  if (groupPlatform) {
+    for (const char* caption :
+         {"单位净值", "总净值", "最大回撤", "最大回撤(相对昨日)", "利润", "利润率", "敞口市值", "份额"})
+      rules.excludedCaptions.push_back(caption);
+  }
+  rules.imageCaption = "开仓状态";
+  rules.imageIcon = 3;
+  rules.imageText = "允许开仓";
+  rules.otherwiseText = "不允许开仓";
+  return rules;
+}
+
 bool ReportCsvExport::WriteFile(const std::string& path, const std::string& text) {
   // Binary: the line ends are in the text already.
   std::FILE* file = std::fopen(path.c_str(), "wb");

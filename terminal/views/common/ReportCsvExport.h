@@ -47,6 +47,10 @@ class ReportCsvExport {
   static std::string CellText(const std::string& text, const CsvExportRules& rules);
   // Ends a line of "text," items by the rules.
   static void EndLine(std::string& line, const CsvExportRules& rules);
+  // The operation-account view's rules: "置顶" never written, "开仓状态" as
+  // "允许开仓" (image 3) or "不允许开仓", "/" as ":", the last comma always the
+  // line end; on a group platform eight more columns are left out.
+  static CsvExportRules OperationAccountRules(bool allColumns, bool groupPlatform);
   // Creates or empties the file and writes text in one piece. False when it
   // cannot be opened or written.
   static bool WriteFile(const std::string& path, const std::string& text);

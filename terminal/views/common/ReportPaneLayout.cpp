@@ -61,6 +61,15 @@ void ReportPaneLayout::PrepareGrid() {
   paint->SetFixedRowHeight(true);
 }
 
+void ReportPaneLayout::SetCaptionFont(int pixelsPerInch) {
+  LogFont font;
+  font.height = static_cast<int32_t>(pixelsPerInch * 12.5 / 72);
+  font.weight = 400;
+  font.charSet = 1;
+  font.SetFaceName("Arial");
+  m_pGrid->GetPaintManager()->SetCaptionFont(font);
+}
+
 void ReportPaneLayout::SetFailureTexts(const char* columnsText, const char* styleText) {
   m_strColumnsFailText = columnsText != nullptr ? columnsText : "";
   m_strStyleFailText = styleText != nullptr ? styleText : "";

@@ -42,6 +42,10 @@ class ReportPaneLayout {
   // default row height. Call right after the grid is made.
   void PrepareGrid();
 
+  // The header font: Arial, weight 400, 12.5 points at the screen's
+  // vertical pixels per logical inch.
+  void SetCaptionFont(int pixelsPerInch);
+
   // --- Settings of the pane. ---
   // The pane's own error texts, logged at level 1 when a read fails.
   void SetFailureTexts(const char* columnsText, const char* styleText);

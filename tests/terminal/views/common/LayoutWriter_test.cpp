@@ -44,7 +44,7 @@ class LayoutWriterTest : public UpgradedConfigTest {
   bool CloseFrame(LayoutWriter& writer) {
     writer.Begin();
     for (auto& pane : m_panes) pane->layout.WriteLayout(writer);
-    writer.Execute("update systemconfig set value=? where id=?", {KelvoDBParam::MakeInt(1), KelvoDBParam::MakeInt(8)});
+    writer.WriteSystemSetting(8, 1);
     return writer.Commit();
   }
   int FirstWidth(int listId) { return StoredColumns(listId).front().width; }
@@ -67,6 +67,7 @@ TEST_F(LayoutWriterTest, AStatementThatFailsAloneCostsNoOtherPaneItsLayout) {
   EXPECT_EQ(FirstWidth(12), 177);
   EXPECT_EQ(FirstWidth(9), width9);
   for (int list : {5, 9, 12}) EXPECT_EQ(StoredRowHeight(list), 33) << list;
+  EXPECT_EQ(Int("select value from systemconfig where id=8"), 1);
   m_log->FFlush();
   EXPECT_EQ(LogCount("<Error> Save layout statement fail"), 3);
   EXPECT_EQ(LogCount("transaction was ended"), 0);
@@ -107,6 +108,18 @@ TEST_F(LayoutWriterTest, ALayoutWrittenOnItsOwnCommitsWithoutTheRest) {
   m_db = OpenConfigDB();
   EXPECT_EQ(StoredRowHeight(9), 33);
   EXPECT_EQ(StoredRowHeight(5), 0);  // not written
+}
+
+TEST_F(LayoutWriterTest, ASystemSettingIsUpdatedOrInserted) {
+  ASSERT_EQ(m_db->Execute("delete from systemconfig where id=8"), 0);
+  LayoutWriter writer(m_db.get(), m_log.get());
+  for (int value : {1, 0}) {
+    writer.Begin();
+    writer.WriteSystemSetting(8, value);
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_EQ(Int("select value from systemconfig where id=8"), value);
+    EXPECT_EQ(Int("select count(*) from systemconfig where id=8"), 1);
+  }
 }
 
 }  // namespace

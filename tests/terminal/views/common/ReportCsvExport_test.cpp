@@ -49,16 +49,7 @@ class CsvFixture : public ::testing::Test {
   }
   static CsvExportRules AccountViewRules() { return {}; }
   static CsvExportRules OperationViewRules(bool allColumns) {
-    CsvExportRules rules;
-    rules.lineEnd = CsvExportRules::EndAlways;
-    rules.allColumns = allColumns;
-    rules.replaceSlash = true;
-    rules.excludedCaptions = {"置顶"};
-    rules.imageCaption = "开仓状态";
-    rules.imageIcon = 3;
-    rules.imageText = "允许开仓";
-    rules.otherwiseText = "不允许开仓";
-    return rules;
+    return ReportCsvExport::OperationAccountRules(allColumns, false);
   }
 
   CKelvoReportControl m_grid;
@@ -112,6 +103,15 @@ TEST_F(CsvFixture, AGridWithEveryColumnHiddenWritesNothing) {
   for (CKelvoReportColumn* column : m_columns) column->SetVisible(false);
   EXPECT_EQ(ReportCsvExport::BuildText(m_grid, &m_table, AccountViewRules()), "");
   EXPECT_EQ(ReportCsvExport::BuildText(m_grid, &m_table, OperationViewRules(false)), "");
+}
+
+TEST_F(CsvFixture, AGroupPlatformLeavesOutItsEightColumns) {
+  m_columns[2]->SetCaption("单位净值");
+  m_columns[3]->SetCaption("最大回撤(相对昨日)");
+  CsvExportRules rules = ReportCsvExport::OperationAccountRules(true, true);
+  rules.footer = false;
+  EXPECT_EQ(ReportCsvExport::BuildText(m_grid, &m_table, rules),
+            "账号,开仓状态,隐藏列\r\n8001,允许开仓,h1\r\n8002,不允许开仓,h2\r\n");
 }
 
 TEST(CsvLineEnd, TheAccountViewsKeepALoneComma) {

@@ -210,6 +210,21 @@ TEST_F(ReportPaneLayoutTest, AListWithoutRowsIsNoFailure) {
   EXPECT_EQ(Int("select count(*) from lists where listid=17"), 0);
 }
 
+TEST_F(ReportPaneLayoutTest, TheCaptionFontIsArialAtTwelveAndAHalfPoints) {
+  struct Case {
+    int pixelsPerInch;
+    int height;
+  } cases[] = {{96, 16}, {120, 20}, {144, 25}};
+  for (const Case& c : cases) {
+    GridUnderTest pane(9, Layout::ReadShort, Layout::WritePlain);
+    pane.layout.SetCaptionFont(c.pixelsPerInch);
+    const LogFont& font = pane.grid->GetPaintManager()->GetCaptionFont();
+    EXPECT_EQ(font.height, c.height) << c.pixelsPerInch;
+    EXPECT_STREQ(font.faceName, "Arial");
+    EXPECT_EQ(font.weight, 400);
+  }
+}
+
 TEST_F(ReportPaneLayoutTest, TheOpenStateColumnShowsItsHeaderImage) {
   GridUnderTest pane(5, Layout::ReadLong, Layout::WriteWithRiskAndFlash);
   pane.layout.SetHeaderIcon("开仓状态", 3);
