@@ -51,7 +51,7 @@ class ReportCsvExport {
   // "允许开仓" (image 3) or "不允许开仓", "/" as ":", the last comma always the
   // line end; on a group platform eight more columns are left out.
   static CsvExportRules OperationAccountRules(bool allColumns, bool groupPlatform);
-  // Creates or empties the file and writes text in one piece. False when it
+  // Creates or empties the file and writes text at once. False when it
   // cannot be opened or written.
   static bool WriteFile(const std::string& path, const std::string& text);
 };
