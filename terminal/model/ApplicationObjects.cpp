@@ -8,6 +8,7 @@ std::atomic<InstrumentManager*> g_instrumentManager{nullptr};
 std::atomic<PublicData*> g_publicData{nullptr};
 std::atomic<TradingCalendar*> g_tradingCalendar{nullptr};
 std::atomic<RealAccountManager*> g_realAccountManager{nullptr};
+std::atomic<VirtualAccountManager*> g_virtualAccountManager{nullptr};
 std::atomic<AccountDetailView*> g_accountDetailView{nullptr};
 std::atomic<ProductGroupPools*> g_productGroupPools{nullptr};
 
@@ -26,6 +27,10 @@ TradingCalendar* GetAppTradingCalendar() { return g_tradingCalendar.load(); }
 
 void SetAppRealAccountManager(RealAccountManager* realAccountManager) { g_realAccountManager.store(realAccountManager); }
 RealAccountManager* GetAppRealAccountManager() { return g_realAccountManager.load(); }
+void SetAppVirtualAccountManager(VirtualAccountManager* virtualAccountManager) {
+  g_virtualAccountManager.store(virtualAccountManager);
+}
+VirtualAccountManager* GetAppVirtualAccountManager() { return g_virtualAccountManager.load(); }
 void SetAppAccountDetailView(AccountDetailView* view) { g_accountDetailView.store(view); }
 AccountDetailView* GetAppAccountDetailView() { return g_accountDetailView.load(); }
 void SetAppProductGroupPools(ProductGroupPools* pools) { g_productGroupPools.store(pools); }

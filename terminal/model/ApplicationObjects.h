@@ -10,6 +10,7 @@ class ProductGroupPools;
 class PublicData;
 class RealAccountManager;
 class TradingCalendar;
+class VirtualAccountManager;
 
 void SetApplicationObjects(InstrumentManager* instrumentManager, PublicData* publicData,
                            TradingCalendar* tradingCalendar);
@@ -22,6 +23,10 @@ TradingCalendar* GetAppTradingCalendar();
 // batch groups always find their members in it. Null until set.
 void SetAppRealAccountManager(RealAccountManager* realAccountManager);
 RealAccountManager* GetAppRealAccountManager();
+// The application's operation-account store, set at start-up once it is
+// created: operation-account batch groups find their members in it. Null until set.
+void SetAppVirtualAccountManager(VirtualAccountManager* virtualAccountManager);
+VirtualAccountManager* GetAppVirtualAccountManager();
 // Set by the main frame's account-detail view and product-group view when they
 // are created, and cleared when they go; user-interface thread. Null until set.
 void SetAppAccountDetailView(AccountDetailView* view);
