@@ -7,6 +7,8 @@
 // Two exist: the application's, on the user-interface thread, and the risk
 // engine's, on the data manager thread, which holds copies of the accounts.
 // No lock: each is touched by its own thread only.
+#include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,10 +16,17 @@
 
 #include "BatchAccountGroup.h"
 #include "DepthMarketData.h"
+#include "GroupedPositionFilter.h"
+#include "KVMonitorTradingRecords.h"
+#include "PositionSummary.h"
+#include "PositionTree.h"
 #include "QuotedPositionIndex.h"
 #include "RealAccount.h"
 
 class ConfigDB;
+class DataManagerServices;
+struct ProductPosUpdate;
+class InstrumentInfo;
 class InstrumentManager;
 class Kelvo_Log;
 
@@ -25,6 +34,13 @@ class RealAccountManager {
  public:
   using AccountMap = std::map<std::string, std::unique_ptr<RealAccount>, std::less<>>;
   using BatchGroupMap = std::map<std::string, std::unique_ptr<BatchAccountGroup>, std::less<>>;
+  // A batch of pushed positions as the risk engine hands it over: account id
+  // -> instrument id -> the records in arrival order. The caller owns the
+  // records; applying a batch may clear the Margin of long option records.
+  using PositionBatch = std::map<std::string, std::map<std::string, std::vector<InvestorPositionField>>>;
+  using VolumeMap = std::map<std::string, int32_t, std::less<>>;
+  // Seconds since 1970 now; the near-delivery test reads the month from it.
+  using ClockFunction = time_t (*)();
 
   // Both borrowed and either may be null; without a database nothing is read
   // or saved. The log is the application's (GetTerminalLog) at this moment.
@@ -90,8 +106,81 @@ class RealAccountManager {
   // The kept quote of the instrument; null when none.
   const DepthMarketData* GetLastQuote(const char* instrumentId) const;
 
+  // The risk engine whose indexes, position list and windows follow this
+  // store's positions; borrowed, set on the engine's store only. Without it
+  // positions and summaries are kept and nothing is indexed or posted.
+  void SetDataManager(DataManagerServices* dataManager) { m_dataManager = dataManager; }
+
+  // Position pushes (RealAccountPositions.cpp); data manager thread. Accounts
+  // and instruments the stores do not hold are skipped.
+  void OnRtnPositions(PositionBatch& batch);
+  // Long ('0') and short (any other direction) lots per product and per
+  // instrument over all accounts. Nothing for a delta of 0 or a missing text;
+  // a negative delta for a product not yet counted changes nothing. Entries
+  // that reach 0 stay. Kept in both stores.
+  void AddNetVolume(const char* instrumentId, const char* productId, char direction, int32_t delta);
+  // Long minus short lots of the product.
+  int32_t GetNetVolume(const char* productId) const;
+  const VolumeMap& GetLongVolumeByProduct() const { return m_longVolumeByProduct; }
+  const VolumeMap& GetShortVolumeByProduct() const { return m_shortVolumeByProduct; }
+  const VolumeMap& GetLongVolumeByInstrument() const { return m_longVolumeByInstrument; }
+  const VolumeMap& GetShortVolumeByInstrument() const { return m_shortVolumeByInstrument; }
+
+  // The product summary of every position (accounts in id order, positions in
+  // key order). keep false also replaces the cached summary by a copy of it,
+  // which from then on follows every position change and posts its rows to
+  // the total fund-position window. The caller owns the returned summary.
+  std::unique_ptr<PositionSummary> BuildPositionSummary(bool keep);
+  void DeletePositionSummary();
+  // At the end of a position query: a cached summary is rebuilt from the
+  // positions held now, then one added row per position is posted (1233).
+  void RefreshPositionSummary();
+  // Re-values the cached summary; posts 1238 when a row changed.
+  void OnSummaryMarketPrice(const InstrumentInfo& instrument, const DepthMarketData& market);
+  // The product rows re-valued since the last call, their marks cleared; null
+  // without a cached summary. The caller owns the tree.
+  std::unique_ptr<PositionTree> TakeChangedSummaryRows();
+  // Null until BuildPositionSummary(false).
+  const PositionSummary* GetPositionSummary() const { return m_summary.get(); }
+  // Keep the cached summary in step with one position and post its row: 1233
+  // added, 1234 removed, 1235 changed (only while the window is registered).
+  // Nothing without a cached summary or an instrument link.
+  void SummaryAddPosition(PositionInfo* position);
+  void SummaryRemovePosition(PositionInfo* position);
+  void SummaryChangePosition(PositionInfo* position);
+  // Drops the account's positions before they are queried again: out of the
+  // summary and the engine's indexes, then freed. The volume totals stay.
+  void RemoveAccountPositions(const char* accountId);
+
+  // Grouped positions (RealAccountGroupedPositions.cpp); data manager thread.
+  // Adds the fund-account positions that pass the filter to the caller's
+  // buckets, creating buckets and summaries as needed (the caller owns them).
+  void SelectGroupedPositions(GroupedPositionMap& result, const GroupedPositionFilter& filter) const;
+  // Instrument id -> instrument of every position linked to one; an id already
+  // in the map keeps its entry.
+  void CollectPositionInstruments(std::map<std::string, InstrumentInfo*>& instruments) const;
+  static bool AccountPassesFilter(const GroupedPositionFilter& filter, const RealAccount& account);
+  static bool ProductPassesFilter(const GroupedPositionFilter& filter, const RealAccount& account);
+  static bool InstrumentPassesFilter(const GroupedPositionFilter& filter, const InstrumentInfo& instrument);
+  static bool ExchangePassesFilter(const GroupedPositionFilter& filter, const InstrumentInfo& instrument);
+  // deliveryMonth and currentMonth 1 to 12; expireDate yyyymmdd.
+  static bool DeliveryPassesFilter(const GroupedPositionFilter& filter, int deliveryMonth, int currentMonth,
+                                   int expireDate);
+  // Null restores the system clock.
+  void SetClock(ClockFunction clock);
+
  private:
   void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+  void ApplyPushedPosition(RealAccount& account, const InstrumentInfo& instrument, InvestorPositionField& record);
+  void AddNewPosition(RealAccount& account, const InvestorPositionField& record);
+  void DropEmptiedPosition(RealAccount& account, PositionInfo* position, int32_t oldVolume);
+  // The product summary made from every position held now.
+  std::unique_ptr<PositionSummary> MakeSummaryOfPositions() const;
+  void AddToSummary(PositionSummary& summary, const PositionInfo& position) const;
+  const char* ProductShortNameOf(const InstrumentInfo& instrument) const;
+  double LastPriceOf(const char* instrumentId) const;
+  void PostSummaryRow(uint32_t message, std::unique_ptr<ProductPosUpdate> row);
+  int CurrentMonth() const;
 
   InstrumentManager* m_instruments;
   ConfigDB* m_configDB;
@@ -102,4 +191,11 @@ class RealAccountManager {
   std::vector<RealAccount*> m_displayOrder;  // borrowed
   BatchGroupMap m_batchGroups;
   std::map<std::string, std::unique_ptr<DepthMarketData>, std::less<>> m_lastQuotes;
+  VolumeMap m_longVolumeByProduct;
+  VolumeMap m_shortVolumeByProduct;
+  VolumeMap m_longVolumeByInstrument;
+  VolumeMap m_shortVolumeByInstrument;
+  std::unique_ptr<PositionSummary> m_summary;  // the cached summary; null until built
+  DataManagerServices* m_dataManager = nullptr;  // borrowed
+  ClockFunction m_clock = nullptr;             // null: the system clock
 };
