@@ -170,6 +170,12 @@ void RealAccountManager::LoadRemarks() {
 
 void RealAccountManager::ClearAllPositions() {
   for (const auto& entry : m_accounts) entry.second->ClearPositions();
+  // The totals count the positions the store holds: with none held, none are
+  // counted, so the query after a re-login does not count them twice.
+  m_longVolumeByProduct.clear();
+  m_shortVolumeByProduct.clear();
+  m_longVolumeByInstrument.clear();
+  m_shortVolumeByInstrument.clear();
 }
 
 bool RealAccountManager::ClearAllGroupLinks() {

@@ -291,6 +291,8 @@ void RealAccountManager::RemoveAccountPositions(const char* accountId) {
     PositionInfo* p = entry.second.get();
     if (m_summary) SummaryRemovePosition(p);
     if (m_dataManager != nullptr) m_dataManager->RemovePositionIndex(p);
+    // Its lots leave the totals with it, so a re-query counts them once.
+    AddNetVolume(p->InstrumentID, p->ProductID, p->Direction, -p->Volume);
   }
   account->DeletePositions();
 }

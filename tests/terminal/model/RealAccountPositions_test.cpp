@@ -256,8 +256,8 @@ TEST_F(FundPositionTest, AReLoginLeavesNothingOfTheOldPositionsInTheSummary) {
   EXPECT_EQ(summary->GetProductVolume("rb", '1'), 0);
   EXPECT_DOUBLE_EQ(summary->GetProductMargin("rb", '0'), 800);
   EXPECT_EQ(summary->GetProductInstrumentVolume("rb", "rb2410", '1'), 0);
-  // The totals are left as they are by a re-login: 5 + 4 long, 2 short.
-  EXPECT_EQ(m_store->GetNetVolume("rb"), 7);
+  // The totals count what the store holds after the re-login: 4 long.
+  EXPECT_EQ(m_store->GetNetVolume("rb"), 4);
 }
 
 TEST_F(FundPositionTest, BuiltSummariesAreTheCallersAndOnlyKeepFalseCachesOne) {
@@ -319,7 +319,7 @@ TEST_F(FundPositionTest, DroppingAnAccountsPositionsBeforeItsReQuery) {
   EXPECT_EQ(m_engine.indexed, (std::vector<std::string>{"-8001/rb2405+0", "-8001/rb2410+1"}));
   EXPECT_EQ(m_store->FindRealAccount("8001")->GetPositionCount(), 0);
   EXPECT_EQ(m_store->FindRealAccount("8002")->GetPositionCount(), 1);
-  EXPECT_EQ(m_store->GetNetVolume("rb"), 4);  // the totals stay
+  EXPECT_EQ(m_store->GetNetVolume("rb"), 1);  // only what 8002 still holds
 }
 
 }  // namespace
