@@ -12,6 +12,7 @@
 // the data manager thread); it holds no lock. Prices and greeks are read
 // through the instrument store's locked getters.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -208,6 +209,9 @@ class RealAccount {
   double GetMargins(double& longMargin, double& shortMargin, bool includeBond) const;
   // |delta| x underlying value, side A (long call, short put) minus side B.
   double GetOptionDeltaValue(double& sideA, double& sideB) const;
+  // Delta values of the option positions that counted accepts, by side.
+  double SumOptionDeltaValue(const std::function<bool(const PositionInfo&)>& counted, double& sideA,
+                             double& sideB) const;
   double GetOptionPremiumValue() const;
   double GetOptionMargin(int kind) const;
   // Kind 3 charges each CFFEX futures family (bond, stock index) as a whole.

@@ -13,6 +13,8 @@
 #include "ProductGroupPools.h"
 #include "RealAccount.h"
 
+#include <functional>
+
 namespace {
 
 bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
@@ -153,13 +155,14 @@ double RealAccount::GetMargins(double& longMargin, double& shortMargin, bool inc
   return longMargin - shortMargin;
 }
 
-double RealAccount::GetOptionDeltaValue(double& sideA, double& sideB) const {
+double RealAccount::SumOptionDeltaValue(const std::function<bool(const PositionInfo&)>& counted, double& sideA,
+                                        double& sideB) const {
   sideA = 0;
   sideB = 0;
   for (const auto& entry : m_positions) {
     const PositionInfo& p = *entry.second;
     const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-    if (instrument == nullptr || IsFutures(*instrument)) continue;
+    if (instrument == nullptr || IsFutures(*instrument) || !counted(p)) continue;
     const double value = AbsValue(instrument->GetDelta()) * p.UnderlyingValue;
     if (IsSideA(p, *instrument)) {
       sideA += value;
@@ -168,6 +171,10 @@ double RealAccount::GetOptionDeltaValue(double& sideA, double& sideB) const {
     }
   }
   return sideA - sideB;
+}
+
+double RealAccount::GetOptionDeltaValue(double& sideA, double& sideB) const {
+  return SumOptionDeltaValue([](const PositionInfo&) { return true; }, sideA, sideB);
 }
 
 double RealAccount::GetOptionPremiumValue() const {
@@ -298,21 +305,8 @@ double RealAccount::GetProductFuturesMarketValue(const char* productId, double& 
 }
 
 double RealAccount::GetProductOptionDeltaValue(const char* productId, double& sideA, double& sideB) const {
-  sideA = 0;
-  sideB = 0;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    if (!Same(p.ProductID, productId)) continue;
-    const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-    if (instrument == nullptr || IsFutures(*instrument)) continue;
-    const double value = AbsValue(instrument->GetDelta()) * p.UnderlyingValue;
-    if (IsSideA(p, *instrument)) {
-      sideA += value;
-    } else if (IsSideB(p, *instrument)) {
-      sideB += value;
-    }
-  }
-  return sideA - sideB;
+  return SumOptionDeltaValue([productId](const PositionInfo& p) { return Same(p.ProductID, productId); }, sideA,
+                             sideB);
 }
 
 double RealAccount::GetProductFuturesMargin(const char* productId, int enabled, int kind) const {
@@ -502,21 +496,9 @@ double RealAccount::GetPoolTradeValue(int poolId) const {
 double RealAccount::GetPoolOptionDeltaValue(int poolId, double& sideA, double& sideB) const {
   const PoolInfo* pool = GetInstrumentPool(poolId);
   if (pool == nullptr) return 0;
-  sideA = 0;
-  sideB = 0;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-    if (instrument == nullptr || IsFutures(*instrument)) continue;
-    if (!pool->ContainsOptionItem(p.InstrumentID, GetUnderlyingProduct(p))) continue;
-    const double value = AbsValue(instrument->GetDelta()) * p.UnderlyingValue;
-    if (IsSideA(p, *instrument)) {
-      sideA += value;
-    } else if (IsSideB(p, *instrument)) {
-      sideB += value;
-    }
-  }
-  return sideA - sideB;
+  return SumOptionDeltaValue(
+      [this, pool](const PositionInfo& p) { return pool->ContainsOptionItem(p.InstrumentID, GetUnderlyingProduct(p)); },
+      sideA, sideB);
 }
 
 double RealAccount::GetPoolOptionMargin(int poolId, int absolute, int kind) const {
