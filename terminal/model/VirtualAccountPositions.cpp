@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "CommonHelpers.h"
 #include "DepthMarketData.h"
@@ -236,7 +237,15 @@ void VirtualAccountManager::RemoveEmptiedPosition(VirtualAccount& account, Posit
 
 void VirtualAccountManager::RefreshLimitAlerts(VirtualAccount& account,
                                                const std::vector<const InstrumentInfo*>& instruments) {
+  // A product's figures and alerts come out the same for each of its
+  // instruments, so they are taken once per product.
+  std::set<std::string, std::less<>> productsDone;
   for (const InstrumentInfo* instrument : instruments) {
+    if (productsDone.count(std::string_view(instrument->ProductID)) != 0) {
+      m_events->CheckAccountPositionValue(account.accountId.c_str(), instrument->InstrumentID);
+      continue;
+    }
+    productsDone.emplace(instrument->ProductID);
     PositionLimitState* state = account.FindPositionLimit(instrument->ProductID);
     if (state == nullptr) {
       state = new PositionLimitState;
