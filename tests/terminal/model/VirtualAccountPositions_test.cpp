@@ -189,17 +189,34 @@ TEST_F(OperationPositionTest, ScriptedPushesPostTheirNoticesAndKeepTheSummaries)
         "check-value 7002 m2405-C-3000"},
        9, 0, 9},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    Apply(step.pushes);
-    Lines calls = m_engine.TakeCalls();
-    EXPECT_EQ(calls, step.calls);
-    const PositionSummary* summary = m_store->GetCachedSummary();
-    ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->GetProductVolume("rb", '0'), step.productLong);
-    EXPECT_EQ(summary->GetProductVolume("rb", '1'), step.productShort);
-    EXPECT_EQ(m_engine.instrumentSummary.GetInstrumentVolume("rb2405", '0'), step.instrumentLong);
-  }
+  const std::vector<Step> emptying = {
+      {"speculation part emptied: the hedge lots keep it",
+       {{"7001", "rb2405", '1', '0', 0, 0}},
+       {"1047 shown 7001/rb2405+0 v2", "1201 7001/rb2405+0 v2", "1202 rb/rb2405+0 P2 I2 N0 M300/300 V70000/70000",
+        "end-ratio 7001 rb2405+0", "check-volume 7001 rb2405", "1047 pane l1", "risk 7001", "cost 7001", "1190 7001",
+        "check-value 7001 rb2405"},
+       2, 0, 2},
+      {"hedge part emptied: the shown account's position goes, no ratio alerts end",
+       {{"7001", "rb2405", '3', '0', 0, 0}},
+       {"1070 shown 7001/rb2405+0 v0", "1070 pane 7001/rb2405+0 v0 l1", "1199 7001/rb2405+0 v0",
+        "1200 rb/rb2405+0 P0 I0 N0 M0/0 V0/0", "check-volume 7001 rb2405", "1047 pane l2", "risk 7001", "cost 7001",
+        "1190 7001", "check-value 7001 rb2405"},
+       0, 0, 0},
+  };
+  auto run = [&](const std::vector<Step>& script) {
+    for (const Step& step : script) {
+      SCOPED_TRACE(step.what);
+      Apply(step.pushes);
+      Lines calls = m_engine.TakeCalls();
+      EXPECT_EQ(calls, step.calls);
+      const PositionSummary* summary = m_store->GetCachedSummary();
+      ASSERT_NE(summary, nullptr);
+      EXPECT_EQ(summary->GetProductVolume("rb", '0'), step.productLong);
+      EXPECT_EQ(summary->GetProductVolume("rb", '1'), step.productShort);
+      EXPECT_EQ(m_engine.instrumentSummary.GetInstrumentVolume("rb2405", '0'), step.instrumentLong);
+    }
+  };
+  run(steps);
 
   const PositionInfo* p = Held("7001", "rb2405", '0');
   ASSERT_NE(p, nullptr);
@@ -215,6 +232,11 @@ TEST_F(OperationPositionTest, ScriptedPushesPostTheirNoticesAndKeepTheSummaries)
   EXPECT_EQ(m_engine.indexed, (Lines{"+7001/rb2405+0 v5", "+7002/rb2410+1 v2", "-7002/rb2410+1 v0",
                                      "+7002/m2405-C-3000+0 v1"}));
   EXPECT_EQ(m_engine.list.GetCount(), 2);
+
+  run(emptying);
+  EXPECT_EQ(Held("7001", "rb2405", '0'), nullptr);
+  EXPECT_EQ(m_engine.indexed.back(), "-7001/rb2405+0 v0");
+  EXPECT_EQ(m_engine.list.GetCount(), 1);
   EXPECT_EQ(m_engine.failedPosts, 0);
 }
 
