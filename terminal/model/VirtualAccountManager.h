@@ -9,20 +9,28 @@
 // thread, which holds copies of the accounts. No lock: each is touched by its
 // own thread only.
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AccountValueMaps.h"
+#include "GroupedPositionFilter.h"
+#include "KVMonitorTradingRecords.h"
 #include "PositionSummary.h"
+#include "PositionTree.h"
 #include "VirtualAccount.h"
 #include "VirtualBatchAccountGroup.h"
 
 class ConfigDB;
 class InstrumentInfo;
+class InstrumentManager;
 class Kelvo_Log;
 class MarketPriceSource;
+class VirtualPositionEvents;
+struct DepthMarketData;
+struct ProductPosUpdate;
 
 class VirtualAccountManager {
  public:
@@ -30,6 +38,10 @@ class VirtualAccountManager {
   using BatchGroupMap = std::map<std::string, std::unique_ptr<VirtualBatchAccountGroup>, std::less<>>;
   // The operation-account panel's rows of table AccountSort.
   static constexpr int kSortPanel = 5;
+  // Account id -> instrument id -> the pushed records, as the session's push store collects them.
+  using PositionBatch = std::map<std::string, std::map<std::string, std::vector<InvestorPositionField>>>;
+  // Seconds since the epoch, as time() gives them.
+  using ClockFunction = time_t (*)();
 
   // Both borrowed and either may be null; without a database nothing is read
   // or saved (the risk engine's store has none).
@@ -109,6 +121,41 @@ class VirtualAccountManager {
   int32_t GetSummaryMode() const { return summaryMode; }
   PositionSummary* GetCachedSummary() const { return cachedSummary.get(); }
 
+  // Position updates and summaries (VirtualAccountPositions.cpp); the risk
+  // engine's store, data manager thread.
+  // Borrowed; null until set, and then pushes change the accounts only.
+  void SetPositionEvents(VirtualPositionEvents* events) { m_events = events; }
+  // Applies a batch of pushed positions; a long option record's margin is set
+  // to 0 in the batch before use.
+  void OnRtnPositions(PositionBatch& batch, InstrumentManager* instruments);
+  // After the position query of all accounts.
+  void OnQryPositionsFinish(InstrumentManager* instruments);
+  // A quote for the summary in use (the cached product summary, else the
+  // engine's instrument summary).
+  void OnSummaryMarketPrice(const InstrumentInfo* instrument, const DepthMarketData& quote);
+  // Summaries of every position, owned by the caller. Unless keep, the
+  // product summary is also cached (summaryMode 1) and product rows are
+  // posted from then on; the instrument summary ends that (summaryMode 0).
+  std::unique_ptr<PositionSummary> BuildProductSummary(InstrumentManager* instruments, bool keep);
+  std::unique_ptr<PositionSummary> BuildInstrumentSummary(bool keep);
+  // The rows whose market value changed, owned by the caller; null without
+  // the summary. Product rows clear their marks, instrument rows keep them.
+  std::unique_ptr<PositionTree> TakeChangedProductRows();
+  std::unique_ptr<PositionTree> TakeChangedInstrumentRows();
+  // The position applied to the cached summary, and its row posted to the
+  // total-position dialog (1198 added, 1200 removed, 1202 changed); nothing
+  // without a cached summary.
+  void PostProductRowAdded(const PositionInfo& position, InstrumentManager* instruments);
+  void PostProductRowRemoved(const PositionInfo& position);
+  void PostProductRowUpdated(const PositionInfo& position);
+
+  // Grouped positions (VirtualAccountGroupedPositions.cpp): adds the
+  // operation-account positions that pass the filter to the caller's buckets,
+  // creating buckets and summaries as needed (the caller owns them).
+  void SelectGroupedPositions(GroupedPositionMap& groups, const GroupedPositionFilter& filter) const;
+  // The clock of the near-delivery test; null restores the system clock.
+  void SetClock(ClockFunction clock) { m_clock = clock; }
+
  private:
   void ReadListOrder();
   // The ids of the AccountSort rows of the panel, in the rows' order; false
@@ -117,6 +164,19 @@ class VirtualAccountManager {
   // Begin, statements, commit; rolled back and logged at the first failure.
   template <typename Body>
   int RunTransaction(const char* what, Body body);
+
+  // One pushed record of a known instrument for the account.
+  void ApplyPushedPosition(VirtualAccount& account, const InvestorPositionField& record,
+                           InstrumentManager* instruments, bool& added, bool& updated);
+  void AddNewPosition(VirtualAccount& account, const InvestorPositionField& record, InstrumentManager* instruments);
+  void RemoveEmptiedPosition(VirtualAccount& account, PositionInfo* position);
+  // Position-limit states and alerts of an account after a batch.
+  void RefreshLimitAlerts(VirtualAccount& account, const std::vector<const InstrumentInfo*>& instruments);
+  std::unique_ptr<PositionSummary> MakeProductSummary(InstrumentManager* instruments) const;
+  void PostProductRow(uint32_t message, const PositionInfo& position, const char* productName);
+  const char* ProductShortNameOf(const InstrumentInfo& instrument, InstrumentManager* instruments) const;
+  double LastPriceOf(const char* instrumentId) const;
+  int CurrentMonth() const;
 
   std::vector<VirtualAccount*> displayOrder;  // borrowed from accounts
   AccountMap accounts;
@@ -127,4 +187,6 @@ class VirtualAccountManager {
   int32_t summaryMode = -1;
   std::unique_ptr<PositionSummary> cachedSummary;
   ConfigDB* m_configDB;  // borrowed
+  VirtualPositionEvents* m_events = nullptr;  // borrowed
+  ClockFunction m_clock = nullptr;            // null: the system clock
 };
