@@ -16,6 +16,7 @@
 #include "DepthMarketData.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
+#include "PositionBatchBook.h"
 #include "PositionList.h"
 #include "PositionSummary.h"
 #include "ProductPosUpdate.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-constexpr int kAccounts = 1000;
-constexpr int kPositionsPerAccount = 400;
+using positionbench::kAccounts;
+using positionbench::kPositionsPerAccount;
+constexpr int kFirstAccountId = 20000000;
 
 class CountingPositionEvents : public VirtualPositionEvents {
  public:
@@ -100,56 +102,15 @@ class CountingPositionEvents : public VirtualPositionEvents {
   long calls = 0;
 };
 
-std::string AccountId(int i) {
-  char id[16];
-  std::snprintf(id, sizeof id, "%08d", 20000000 + i);
-  return id;
-}
-std::string InstrumentId(int i) {
-  char id[16];
-  std::snprintf(id, sizeof id, "p%02d%04d", i / 20, 2400 + i % 20);
-  return id;
-}
-
 struct Book {
   Book() {
-    for (int i = 0; i < kPositionsPerAccount; ++i) {
-      auto* instrument = new InstrumentInfo;
-      CopyText(instrument->InstrumentID, InstrumentId(i).c_str());
-      char product[8];
-      std::snprintf(product, sizeof product, "p%02d", i / 20);
-      CopyText(instrument->ProductID, product);
-      CopyText(instrument->ExchangeID, "SHFE");
-      instrument->InstrumentType = '1';
-      instrument->ProductClass = '1';
-      instrument->VolumeMultiple = 10;
-      instrument->PriceTick = 1;
-      instrument->ExpireDate = 20241213;
-      instrument->CompleteLoadedFields();
-      instruments.AddInstrument(instrument);
-    }
+    positionbench::AddInstruments(instruments);
     SetApplicationObjects(&instruments, nullptr, nullptr);
   }
   ~Book() { SetApplicationObjects(nullptr, nullptr, nullptr); }
 
   VirtualAccountManager::PositionBatch MakeBatch(int volume) const {
-    VirtualAccountManager::PositionBatch batch;
-    for (int a = 0; a < kAccounts; ++a) {
-      auto& byInstrument = batch[AccountId(a)];
-      for (int i = 0; i < kPositionsPerAccount; ++i) {
-        InvestorPositionField r{};
-        CopyText(r.InvestorID, AccountId(a).c_str());
-        CopyText(r.InstrumentID, InstrumentId(i).c_str());
-        r.HedgeFlag = '1';
-        r.Direction = i % 2 == 0 ? '0' : '1';
-        r.Volume = volume + i % 7;
-        r.Margin = 1000.0 * r.Volume;
-        r.priceByVol = 3400;
-        r.price = 3450;
-        byInstrument[InstrumentId(i)].push_back(r);
-      }
-    }
-    return batch;
+    return positionbench::MakeBatch(kFirstAccountId, "", volume);
   }
 
   std::unique_ptr<VirtualAccountManager> MakeStore(CountingPositionEvents& engine) {
@@ -157,7 +118,7 @@ struct Book {
     store->SetPositionEvents(&engine);
     for (int a = 0; a < kAccounts; ++a) {
       auto* account = new VirtualAccount(&instruments, nullptr);
-      account->accountId = AccountId(a).c_str();
+      account->accountId = positionbench::AccountId(kFirstAccountId, a).c_str();
       store->AddVirtualAccount(account);
     }
     store->BuildProductSummary(&instruments, false);
