@@ -10,43 +10,16 @@
 
 #include "FundAccountTestSupport.h"
 #include "KVMonitorTradingRecords.h"
+#include "PositionPushTestSupport.h"
 #include "RealAccountManager.h"
 #include "RecordingDataManager.h"
 
 namespace {
 
-struct Push {
-  const char* account;
-  const char* instrument;
-  char hedgeFlag;  // '1' speculation, else hedge
-  char direction;
-  int volume;
-  double margin;
-  int entryType = 0;
-  int frozen = 0;
-};
-
-InvestorPositionField RecordOf(const Push& push) {
-  InvestorPositionField r{};
-  CopyText(r.InvestorID, push.account);
-  CopyText(r.BrokerID, "0001");
-  CopyText(r.InstrumentID, push.instrument);
-  r.HedgeFlag = push.hedgeFlag;
-  r.Direction = push.direction;
-  r.Volume = push.volume;
-  r.Margin = push.margin;
-  r.priceByVol = 3400;
-  r.price = 3450;
-  r.todayvol = 1;
-  r.FrozenVolume = push.frozen;
-  r.EntryType = push.entryType;
-  return r;
-}
+using positionpush::Push;
 
 RealAccountManager::PositionBatch BatchOf(const std::vector<Push>& pushes) {
-  RealAccountManager::PositionBatch batch;
-  for (const Push& push : pushes) batch[push.account][push.instrument].push_back(RecordOf(push));
-  return batch;
+  return positionpush::BatchOf(pushes, "0001");
 }
 
 class FundPositionTest : public FundAccountTest {
