@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include <tinyxml.h>
@@ -92,7 +93,11 @@ InstrumentManager::~InstrumentManager() = default;
 void InstrumentManager::AddInstrument(InstrumentInfo* instrument) {
   if (instrument == nullptr) return;
   m_owned.emplace_back(instrument);
-  Insert(instrument);
+  {
+    std::unique_lock guard(m_catalogueLock);
+    Insert(instrument);
+  }
+  NextGeneration();
 }
 
 void InstrumentManager::Insert(InstrumentInfo* instrument) {
@@ -103,6 +108,11 @@ void InstrumentManager::Insert(InstrumentInfo* instrument) {
 
 InstrumentInfo* InstrumentManager::FindInstrument(const char* instrumentId) const {
   if (instrumentId == nullptr) return nullptr;
+  std::shared_lock guard(m_catalogueLock);
+  return FindLocked(instrumentId);
+}
+
+InstrumentInfo* InstrumentManager::FindLocked(const char* instrumentId) const {
   auto it = m_byId.find(std::string_view(instrumentId));
   return it != m_byId.end() ? it->second : nullptr;
 }
@@ -111,6 +121,7 @@ InstrumentInfo* InstrumentManager::FindInstrumentNoCase(const char* instrumentId
   if (instrumentId == nullptr) return nullptr;
   const std::string* firstId = nullptr;
   InstrumentInfo* found = nullptr;
+  std::shared_lock guard(m_catalogueLock);
   for (const auto& [id, instrument] : m_byId) {
     if (EqualsIgnoringCase(id.c_str(), instrumentId) && (firstId == nullptr || id < *firstId)) {
       firstId = &id;
@@ -133,21 +144,30 @@ InstrumentInfo* InstrumentManager::FindCallOf(const char* putId) const { return 
 InstrumentInfo* InstrumentManager::FindPutOf(const char* callId) const { return FindTwin(callId, 'C', 'P'); }
 
 InstrumentInfo* InstrumentManager::GetAt(int index) const {
-  if (index < 0 || index >= GetCount()) return nullptr;
+  std::shared_lock guard(m_catalogueLock);
+  if (index < 0 || static_cast<size_t>(index) >= m_instruments.size()) return nullptr;
   return m_instruments[static_cast<size_t>(index)];
 }
 
-int InstrumentManager::GetCount() const { return static_cast<int>(m_instruments.size()); }
+int InstrumentManager::GetCount() const {
+  std::shared_lock guard(m_catalogueLock);
+  return static_cast<int>(m_instruments.size());
+}
 
 void InstrumentManager::GetAllInstruments(std::vector<InstrumentInfo*>& instruments) const {
   const size_t start = instruments.size();
-  for (const auto& entry : m_byId) instruments.push_back(entry.second);
+  {
+    std::shared_lock guard(m_catalogueLock);
+    for (const auto& entry : m_byId) instruments.push_back(entry.second);
+  }
   std::sort(instruments.begin() + static_cast<std::ptrdiff_t>(start), instruments.end(),
             [](const InstrumentInfo* a, const InstrumentInfo* b) { return std::strcmp(a->InstrumentID, b->InstrumentID) < 0; });
 }
 
 const char* InstrumentManager::GetExchangeOfProduct(const char* productId) const {
   if (productId != nullptr) {
+    // The map never loses an entry, so the text outlives the lock.
+    std::shared_lock guard(m_catalogueLock);
     auto it = m_productExchange.find(std::string_view(productId));
     if (it != m_productExchange.end()) return it->second.c_str();
   }
@@ -156,11 +176,14 @@ const char* InstrumentManager::GetExchangeOfProduct(const char* productId) const
 }
 
 bool InstrumentManager::HasProduct(const char* productId) const {
-  return productId != nullptr && m_productExchange.find(std::string_view(productId)) != m_productExchange.end();
+  if (productId == nullptr) return false;
+  std::shared_lock guard(m_catalogueLock);
+  return m_productExchange.find(std::string_view(productId)) != m_productExchange.end();
 }
 
 const char* InstrumentManager::FindFuturesProduct(const char* productId) const {
   if (productId == nullptr) return nullptr;
+  std::shared_lock guard(m_catalogueLock);
   for (const InstrumentInfo* instrument : m_instruments) {
     if (instrument->IsFutures() && EqualsIgnoringCase(instrument->ProductID, productId)) return instrument->ProductID;
   }
@@ -169,6 +192,7 @@ const char* InstrumentManager::FindFuturesProduct(const char* productId) const {
 
 int InstrumentManager::LinkOptionUnderlyings() {
   RestoreRetainedInstruments();
+  // Only this thread changes the list, so it walks it without the lock.
   for (InstrumentInfo* option : m_instruments) {
     if (!option->IsOption()) continue;
     InstrumentInfo* underlying = FindInstrument(option->UnderlyingInstrID);
@@ -184,6 +208,7 @@ int InstrumentManager::LinkOptionUnderlyings() {
     }
     option->Underlying = underlying;
   }
+  NextGeneration();
   return GetCount();
 }
 
@@ -203,6 +228,7 @@ InstrumentInfo* InstrumentManager::TakeRetained(const InstrumentInfo& loaded) {
 
 void InstrumentManager::RestoreRetainedInstruments() {
   if (m_retained.empty()) return;
+  std::unique_lock guard(m_catalogueLock);
   for (InstrumentInfo*& slot : m_instruments) {
     auto byId = m_byId.find(std::string_view(slot->InstrumentID));
     // A later duplicate of an id is not what the id finds.
@@ -278,13 +304,18 @@ bool InstrumentManager::LoadInstrumentCache() {
     Log(3, "<App> instrument cache holds no instrument; instruments are queried");
     return false;
   }
-  for (std::unique_ptr<InstrumentInfo>& instrument : loaded) {
-    if (InstrumentInfo* kept = TakeRetained(*instrument)) {
-      Insert(kept);  // the loaded copy was never handed out and goes now
-    } else {
-      AddInstrument(instrument.release());
+  {
+    std::unique_lock guard(m_catalogueLock);
+    for (std::unique_ptr<InstrumentInfo>& instrument : loaded) {
+      if (InstrumentInfo* kept = TakeRetained(*instrument)) {
+        Insert(kept);  // the loaded copy was never handed out and goes now
+      } else {
+        Insert(instrument.get());
+        m_owned.push_back(std::move(instrument));
+      }
     }
   }
+  NextGeneration();
   return true;
 }
 
@@ -315,10 +346,11 @@ bool InstrumentManager::SaveInstrumentCache() {
       KelvoDBParam::MakeInt(0),            KelvoDBParam::MakeInt(0),       KelvoDBParam::MakeInt(0)};
   saved = saved && ExecuteSaveStep(kInsert, marker, kColumnCount);
 
+  std::shared_lock guard(m_catalogueLock);
   for (size_t i = 0; saved && i < m_instruments.size(); ++i) {
     const InstrumentInfo* p = m_instruments[i];
     // The table's id is unique: a later duplicate of an id is not written.
-    if (FindInstrument(p->InstrumentID) != p) continue;
+    if (FindLocked(p->InstrumentID) != p) continue;
     const KelvoDBParam row[kColumnCount] = {KelvoDBParam::MakeText(p->InstrumentID),
                                             KelvoDBParam::MakeText(p->ProductID),
                                             KelvoDBParam::MakeDouble(FormatToDouble("%.6f", p->PriceTick)),
@@ -378,6 +410,7 @@ const char* InstrumentManager::GetProductShortName(const char* exchangeId, const
 }
 
 bool InstrumentManager::Clear() {
+  std::unique_lock guard(m_catalogueLock);
   for (const auto& [id, instrument] : m_byId) {
     instrument->m_wasRetained = true;
     // An id kept from an earlier Clear that no load took back keeps its first
@@ -386,6 +419,7 @@ bool InstrumentManager::Clear() {
   }
   m_instruments.clear();
   m_byId.clear();
+  NextGeneration();
   return m_instruments.empty() && m_byId.empty();
 }
 

@@ -4,12 +4,17 @@
 // server, plus the short product names of contract.xml.
 //
 // Threads: filled and cleared on the user-interface thread; read from it and
-// from the data manager thread. An InstrumentInfo that the store took is never
-// freed while the store lives: positions, summaries and the risk engine keep
-// pointers to it. Clear keeps the objects aside by id, and the next load of the
-// same ids hands the same objects back.
+// from the data manager thread, also while a reconnection clears and refills
+// it, so the id map, the list and the product map are read under a shared lock
+// and changed under the exclusive one. An InstrumentInfo that the store took is
+// never freed while the store lives: positions, summaries and the risk engine
+// keep pointers to it. Clear keeps the objects aside by id, and the next load
+// of the same ids hands the same objects back.
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,10 +78,17 @@ class InstrumentManager {
   // Empties the catalogue (the product and short-name maps stay) and returns true
   // when it is empty. The objects are kept aside, not freed.
   bool Clear();
+  // Changes whenever what an id finds may have changed (an instrument added,
+  // the catalogue cleared, kept objects put back or options linked anew), so a
+  // holder of looked-up pointers knows when to look them up again.
+  uint64_t GetGeneration() const { return m_generation.load(std::memory_order_acquire); }
 
  private:
-  // Adds an object the store already owns.
+  // Adds an object the store already owns; the caller holds the exclusive lock.
   void Insert(InstrumentInfo* instrument);
+  // The look-up for a caller that holds the lock.
+  InstrumentInfo* FindLocked(const char* instrumentId) const;
+  void NextGeneration() { m_generation.fetch_add(1, std::memory_order_acq_rel); }
   // Puts each kept object back in place of the new object loaded under its id.
   void RestoreRetainedInstruments();
   // The kept object for the id of a freshly loaded one, the difference logged;
@@ -89,6 +101,9 @@ class InstrumentManager {
   ConfigDB* m_configDB;
   Kelvo_Log* m_log;
   const PublicData* m_publicData;
+  // Guards m_instruments, m_byId and m_productExchange.
+  mutable std::shared_mutex m_catalogueLock;
+  std::atomic<uint64_t> m_generation{0};
   // Every object the store ever took; freed only by the destructor.
   std::vector<std::unique_ptr<InstrumentInfo>> m_owned;
   std::vector<InstrumentInfo*> m_instruments;

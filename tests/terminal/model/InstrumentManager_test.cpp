@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InstrumentTestSupport.h"
@@ -237,6 +239,48 @@ TEST_F(InstrumentManagerTest, ClearEmptiesTheCatalogueButKeepsProductsAndObjects
   EXPECT_STREQ(held->InstrumentID, "m2409");
   EXPECT_EQ(held->GetLastPrice(), 3001);
   EXPECT_TRUE(m_store->Clear());
+}
+
+// A reconnection clears and refills the catalogue on the user-interface
+// thread while the data manager thread keeps looking instruments up: every
+// look-up finds the instrument asked for or nothing, never another slot.
+TEST_F(InstrumentManagerTest, LookUpsFromAnotherThreadDuringReloadsFindTheRightInstrumentOrNone) {
+  constexpr int kInstruments = 300;
+  std::vector<std::string> ids;
+  for (int i = 0; i < kInstruments; ++i) ids.push_back(std::string("c").append(std::to_string(2400 + i)));
+  auto load = [&] {
+    for (const std::string& id : ids) m_store->AddInstrument(MakeFutures(id.c_str(), "c", "DCE"));
+    m_store->AddInstrument(MakeOption("c2400-C-1", "c", "DCE", "c2400", '1', 1));
+    m_store->LinkOptionUnderlyings();
+  };
+  load();
+  const InstrumentInfo* first = m_store->FindInstrument("c2400");
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> lookUps{0};
+  std::atomic<long> wrong{0};
+  std::thread reader([&] {
+    for (size_t n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+      const std::string& id = ids[n % ids.size()];
+      const InstrumentInfo* found = m_store->FindInstrument(id.c_str());
+      if (found != nullptr && id != found->InstrumentID) ++wrong;
+      const InstrumentInfo* any = m_store->GetAt(static_cast<int>(n % kInstruments));
+      if (any != nullptr && any->InstrumentID[0] != 'c') ++wrong;
+      if (m_store->GetCount() > kInstruments + 1) ++wrong;
+      ++lookUps;
+    }
+  });
+  const long readsBefore = 20000;
+  for (int round = 0; round < 40 || lookUps.load() < readsBefore; ++round) {
+    EXPECT_TRUE(m_store->Clear());
+    load();
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(lookUps.load(), 0);
+  EXPECT_EQ(m_store->GetCount(), kInstruments + 1);
+  EXPECT_EQ(m_store->FindInstrument("c2400"), first) << "the kept object comes back after every reload";
 }
 
 }  // namespace
