@@ -1,8 +1,11 @@
 // Quotes applied to the fund-account store: accounts of 20 positions each over
 // 1,000 instruments (940 futures, 58 options on futures, 2 options valued at
-// their underlying's price), quotes of every instrument in turn, the detail
-// view watching one account. The store reaches only the positions a quote
-// changes; the plain walk over every account is measured beside it.
+// their underlying's price), quotes of every instrument in turn at a price
+// that differs from its previous quote, the detail view watching one account.
+// The store reaches only the positions a quote changes; the plain walk over
+// every account is measured beside it. Counters per quote: the positions the
+// store visited, those whose value changed, and what a store that refreshes
+// every underlying-priced option on every quote would visit.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -99,18 +102,22 @@ struct Book {
     view.shown = store.GetAccounts().begin()->second.get();
     SetAppAccountDetailView(&view);
 
-    for (size_t i = 0; i < ids.size(); ++i) {
-      quotes.push_back(DepthMarketData{});
-      CopyText(quotes.back().InstrumentID, ids[i].c_str());
-      quotes.back().LastPrice = 3000 + static_cast<double>(i % 50);
-      quotes.back().OpenInterest = 1000;
+    // Two rounds, so every quote moves its instrument's price.
+    for (int round = 0; round < 2; ++round) {
+      for (size_t i = 0; i < ids.size(); ++i) {
+        quotes.push_back(DepthMarketData{});
+        CopyText(quotes.back().InstrumentID, ids[i].c_str());
+        quotes.back().LastPrice = 3000 + static_cast<double>(i % 50) + round;
+        quotes.back().OpenInterest = 1000;
+      }
     }
   }
   ~Book() { SetAppAccountDetailView(nullptr); }
 
-  // Positions one quote changes, on average over the quotes: those in the
-  // quoted instrument, the options on it, and every underlying-priced option.
-  double ChangedPositionsPerQuote() const {
+  // Positions a quote reaches when every underlying-priced option is refreshed
+  // on every quote, on average over the quotes: those in the quoted
+  // instrument, the options on it, and every underlying-priced option.
+  double FullRefreshPositionsPerQuote() const {
     long inInstrument = 0, onUnderlying = 0, underlyingPriced = 0;
     for (const auto& entry : store.GetAccounts()) {
       for (const auto& held : entry.second->GetPositions()) {
@@ -134,17 +141,20 @@ struct Book {
 
 void BM_OnMarketData(benchmark::State& state) {
   Book book(static_cast<int>(state.range(0)));
+  // One round first, so that the counted quotes start from settled buckets.
+  for (const DepthMarketData& quote : book.quotes) book.store.OnMarketData(quote);
+  const QuotedPositionIndex::Work before = book.store.GetQuoteWork();
   size_t next = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(book.store.OnMarketData(book.quotes[next]));
     if (++next == book.quotes.size()) next = 0;
   }
   state.SetItemsProcessed(state.iterations());
-  const double changed = book.ChangedPositionsPerQuote();
-  state.counters["changed_per_quote"] = changed;
-  // Steady when the cost follows the positions a quote changes.
-  state.counters["changed_per_second"] =
-      benchmark::Counter(changed * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const double quotes = static_cast<double>(state.iterations());
+  const QuotedPositionIndex::Work& after = book.store.GetQuoteWork();
+  state.counters["visited_per_quote"] = static_cast<double>(after.visited - before.visited) / quotes;
+  state.counters["revalued_per_quote"] = static_cast<double>(after.revalued - before.revalued) / quotes;
+  state.counters["full_refresh_per_quote"] = book.FullRefreshPositionsPerQuote();
 }
 BENCHMARK(BM_OnMarketData)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "QuotedPositionIndex.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "AccountDetailView.h"
 #include "ApplicationObjects.h"
@@ -8,7 +9,28 @@
 #include "DepthMarketData.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
+#include "PositionInfo.h"
 #include "RealAccount.h"
+
+namespace {
+
+// The holders of a quoted instrument lie all over the heap: asking for the
+// next ones early lets their memory load while this one is revalued.
+constexpr size_t kPrefetchAhead = 8;
+
+void PrefetchPosition(const PositionInfo* position) {
+  if (position == nullptr) return;
+  __builtin_prefetch(&position->Volume, 1);
+  __builtin_prefetch(&position->MarketValue, 1);
+}
+
+}  // namespace
+
+void QuotedPositionIndex::Prefetch(const Holder& holder) {
+  __builtin_prefetch(&holder.account->positionMarketValue, 1);
+  PrefetchPosition(holder.longPosition);
+  PrefetchPosition(holder.shortPosition);
+}
 
 void QuotedPositionIndex::EntryList::Add(const Entry& entry) {
   m_slots[entry.position] = m_entries.size();
@@ -27,7 +49,8 @@ void QuotedPositionIndex::EntryList::Remove(const PositionInfo* position) {
   m_entries.pop_back();
 }
 
-QuotedPositionIndex::QuotedPositionIndex(InstrumentManager* instruments) : m_instruments(instruments) {}
+QuotedPositionIndex::QuotedPositionIndex(InstrumentManager* instruments)
+    : m_instruments(instruments), m_generation(instruments != nullptr ? instruments->GetGeneration() : 0) {}
 
 QuotedPositionIndex::~QuotedPositionIndex() = default;
 
@@ -46,6 +69,7 @@ void QuotedPositionIndex::AddAccount(RealAccount* account) {
     m_walked.push_back(account);
     return;
   }
+  m_indexed.insert(account);
   for (const auto& entry : account->GetPositions()) OnPositionAdded(account, entry.second.get());
 }
 
@@ -55,74 +79,121 @@ void QuotedPositionIndex::RemoveAccount(RealAccount* account) {
     m_walked.erase(std::remove(m_walked.begin(), m_walked.end(), account), m_walked.end());
   } else {
     for (const auto& entry : account->GetPositions()) OnPositionRemoved(account, entry.second.get());
+    m_indexed.erase(account);
   }
   account->m_quoteIndex = nullptr;
 }
 
-void QuotedPositionIndex::Classify(const Entry& entry, const InstrumentInfo& instrument) {
-  EntryList* list = nullptr;
-  if (instrument.InstrumentType == '6') {
-    list = &m_underlyingPriced;
-  } else if (instrument.InstrumentType == '2') {
-    list = &m_optionsByUnderlying[instrument.UnderlyingInstrID];
+void QuotedPositionIndex::Classify(const Entry& entry) {
+  const InstrumentInfo* instrument = Find(entry.position->InstrumentID);
+  // An unknown instrument is classified once a later generation of the store knows it.
+  if (instrument == nullptr) return;
+  Place place{nullptr, nullptr};
+  if (instrument->InstrumentType == '6') {
+    // Without a linked underlying the type-'6' rule does not apply.
+    if (instrument->Underlying == nullptr) return;
+    UnderlyingBucket*& bucket = m_bucketOf[instrument->Underlying];
+    if (bucket == nullptr) {
+      m_buckets.push_back(std::make_unique<UnderlyingBucket>());
+      bucket = m_buckets.back().get();
+      bucket->underlying = instrument->Underlying;
+    }
+    bucket->stale = true;
+    place = Place{&bucket->entries, bucket};
+  } else if (instrument->InstrumentType == '2') {
+    place.list = &m_quoted[instrument->UnderlyingInstrID].options;
+  } else {
+    return;
   }
-  if (list == nullptr) return;
-  list->Add(entry);
-  m_listOf[entry.position] = list;
+  place.list->Add(entry);
+  m_placeOf[entry.position] = place;
+}
+
+void QuotedPositionIndex::ClassifyAll() {
+  for (auto& [id, quoted] : m_quoted) quoted.options = EntryList();
+  m_buckets.clear();
+  m_bucketOf.clear();
+  m_placeOf.clear();
+  for (RealAccount* account : m_indexed) {
+    for (const auto& held : account->GetPositions()) Classify(Entry{account, held.second.get()});
+  }
 }
 
 void QuotedPositionIndex::OnPositionAdded(RealAccount* account, PositionInfo* position) {
   if (IsWalked(account)) return;
   // A quote revalues the long and the short position; other directions are no holders.
   if (position->Direction == '0' || position->Direction == '1') {
-    std::vector<Holder>& holders = m_holders[position->InstrumentID];
+    std::vector<Holder>& holders = m_quoted[position->InstrumentID].holders;
     auto holder =
         std::find_if(holders.begin(), holders.end(), [account](const Holder& h) { return h.account == account; });
     if (holder == holders.end()) holder = holders.insert(holders.end(), Holder{account, nullptr, nullptr});
     (position->Direction == '0' ? holder->longPosition : holder->shortPosition) = position;
   }
-  const Entry entry{account, position};
-  if (const InstrumentInfo* instrument = Find(position->InstrumentID)) {
-    Classify(entry, *instrument);
-  } else {
-    m_pending.Add(entry);
-    m_listOf[position] = &m_pending;
-  }
+  Classify(Entry{account, position});
 }
 
 void QuotedPositionIndex::OnPositionRemoved(RealAccount* account, PositionInfo* position) {
   if (IsWalked(account)) return;
-  auto holders = m_holders.find(std::string_view(position->InstrumentID));
-  if (holders != m_holders.end()) {
-    auto holder = std::find_if(holders->second.begin(), holders->second.end(),
-                               [account](const Holder& h) { return h.account == account; });
-    if (holder != holders->second.end()) {
+  auto quoted = m_quoted.find(std::string_view(position->InstrumentID));
+  if (quoted != m_quoted.end()) {
+    std::vector<Holder>& holders = quoted->second.holders;
+    auto holder =
+        std::find_if(holders.begin(), holders.end(), [account](const Holder& h) { return h.account == account; });
+    if (holder != holders.end()) {
       if (holder->longPosition == position) holder->longPosition = nullptr;
       if (holder->shortPosition == position) holder->shortPosition = nullptr;
       if (holder->longPosition == nullptr && holder->shortPosition == nullptr) {
-        *holder = holders->second.back();
-        holders->second.pop_back();
+        *holder = holders.back();
+        holders.pop_back();
       }
     }
-    if (holders->second.empty()) m_holders.erase(holders);
   }
-  auto list = m_listOf.find(position);
-  if (list != m_listOf.end()) {
-    list->second->Remove(position);
-    m_listOf.erase(list);
+  auto place = m_placeOf.find(position);
+  if (place != m_placeOf.end()) {
+    place->second.list->Remove(position);
+    m_placeOf.erase(place);
+  }
+  // Entries of instruments that nothing holds and no option follows go, so
+  // the map does not grow with every instrument ever held.
+  if (quoted != m_quoted.end() && quoted->second.holders.empty() && quoted->second.options.Empty()) {
+    m_quoted.erase(quoted);
   }
 }
 
-void QuotedPositionIndex::ResolvePending() {
-  if (m_pending.Entries().empty()) return;
-  std::vector<std::pair<Entry, const InstrumentInfo*>> known;
-  for (const Entry& entry : m_pending.Entries()) {
-    if (const InstrumentInfo* instrument = Find(entry.position->InstrumentID)) known.emplace_back(entry, instrument);
+void QuotedPositionIndex::OnPositionChanged(RealAccount* account, PositionInfo* position) {
+  if (IsWalked(account)) return;
+  auto place = m_placeOf.find(position);
+  if (place != m_placeOf.end() && place->second.bucket != nullptr) place->second.bucket->stale = true;
+}
+
+void QuotedPositionIndex::Count(bool changed) {
+  ++m_work.visited;
+  if (changed) ++m_work.revalued;
+}
+
+void QuotedPositionIndex::RevalueBucket(UnderlyingBucket& bucket, const RealAccount* shown) {
+  bucket.appliedPrice = bucket.quotePrice;
+  bucket.stale = false;
+  for (const Entry& entry : bucket.entries.Entries()) {
+    if (entry.account != shown) Count(RealAccount::SetUnderlyingPricedValue(*entry.position, bucket.quotePrice));
   }
-  for (const auto& [entry, instrument] : known) {
-    m_pending.Remove(entry.position);
-    m_listOf.erase(entry.position);
-    Classify(entry, *instrument);
+}
+
+void QuotedPositionIndex::RefreshShownAccount(RealAccount& shown, const DepthMarketData& quote,
+                                              const InstrumentInfo& quoted, const EntryList* quotedOptions) {
+  AccountDetailView* view = GetAppAccountDetailView();
+  for (const auto& held : shown.GetPositions()) {
+    PositionInfo& position = *held.second;
+    auto place = m_placeOf.find(&position);
+    if (place == m_placeOf.end()) continue;
+    if (place->second.bucket != nullptr) {
+      Count(RealAccount::SetUnderlyingPricedValue(position, place->second.bucket->quotePrice));
+    } else if (place->second.list == quotedOptions) {
+      Count(RealAccount::SetQuotedUnderlyingValue(position, quote.LastPrice, quoted.VolumeMultiple));
+    } else {
+      continue;
+    }
+    view->OnRealPositionChanged(&position);
   }
 }
 
@@ -134,13 +205,27 @@ bool QuotedPositionIndex::ApplyQuote(const DepthMarketData& quote) {
   CopyText(quotedId, quote.InstrumentID, sizeof quote.InstrumentID);
   const InstrumentInfo* quoted = Find(quotedId);
   if (quoted == nullptr) return held;
-  ResolvePending();
+  const uint64_t generation = m_instruments->GetGeneration();
+  if (generation != m_generation) {
+    m_generation = generation;
+    ClassifyAll();
+  }
 
-  auto holders = m_holders.find(std::string_view(quotedId));
-  if (holders != m_holders.end()) {
-    for (const Holder& holder : holders->second) {
-      held = holder.account->RevalueQuotedPositions(quote, *quoted, holder.longPosition, holder.shortPosition) || held;
+  const EntryList* quotedOptions = nullptr;
+  auto entries = m_quoted.find(std::string_view(quotedId));
+  if (entries != m_quoted.end()) {
+    const std::vector<Holder>& holders = entries->second.holders;
+    for (size_t i = 0; i < holders.size(); ++i) {
+      if (i + kPrefetchAhead < holders.size()) Prefetch(holders[i + kPrefetchAhead]);
+      const Holder& holder = holders[i];
+      int changed = 0;
+      held = holder.account->RevalueQuotedPositions(quote, *quoted, holder.longPosition, holder.shortPosition,
+                                                    changed) ||
+             held;
+      m_work.visited += (holder.longPosition != nullptr) + (holder.shortPosition != nullptr);
+      m_work.revalued += static_cast<uint64_t>(changed);
     }
+    quotedOptions = &entries->second.options;
   }
 
   // The shown account walks all its positions itself, so the view hears of
@@ -148,15 +233,19 @@ bool QuotedPositionIndex::ApplyQuote(const DepthMarketData& quote) {
   AccountDetailView* view = GetAppAccountDetailView();
   RealAccount* shown = view != nullptr ? view->GetShownRealAccount() : nullptr;
   if (shown != nullptr && (shown->m_quoteIndex != this || IsWalked(shown))) shown = nullptr;
-  auto options = m_optionsByUnderlying.find(std::string_view(quotedId));
-  if (options != m_optionsByUnderlying.end()) {
-    for (const Entry& entry : options->second.Entries()) {
-      if (entry.account != shown) entry.account->RefreshUnderlyingValue(*entry.position, quote, quotedId, *quoted);
+  if (quotedOptions != nullptr) {
+    for (const Entry& entry : quotedOptions->Entries()) {
+      if (entry.account == shown) continue;
+      Count(RealAccount::SetQuotedUnderlyingValue(*entry.position, quote.LastPrice, quoted->VolumeMultiple));
     }
   }
-  for (const Entry& entry : m_underlyingPriced.Entries()) {
-    if (entry.account != shown) entry.account->RefreshUnderlyingValue(*entry.position, quote, quotedId, *quoted);
+  for (const auto& bucket : m_buckets) {
+    if (bucket->entries.Empty()) continue;
+    // One locked read per underlying and quote.
+    bucket->quotePrice = bucket->underlying->GetLastPrice();
+    const bool priceMoved = std::memcmp(&bucket->quotePrice, &bucket->appliedPrice, sizeof(double)) != 0;
+    if (bucket->stale || priceMoved || bucket->underlying == quoted) RevalueBucket(*bucket, shown);
   }
-  if (shown != nullptr) shown->RefreshUnderlyingValues(quote, quotedId, *quoted, view);
+  if (shown != nullptr) RefreshShownAccount(*shown, quote, *quoted, quotedOptions);
   return held;
 }

@@ -294,7 +294,7 @@ void RealAccount::DumpMoney(Kelvo_Log* log) {
 }
 
 bool RealAccount::RevalueQuotedPositions(const DepthMarketData& quote, const InstrumentInfo& quoted,
-                                         PositionInfo* longPosition, PositionInfo* shortPosition) {
+                                         PositionInfo* longPosition, PositionInfo* shortPosition, int& changed) {
   for (PositionInfo* position : {longPosition, shortPosition}) {
     if (position == nullptr) continue;
     // A price outside the usable range is no price: the position keeps its average.
@@ -304,6 +304,7 @@ bool RealAccount::RevalueQuotedPositions(const DepthMarketData& quote, const Ins
     position->MarketValue = position->Volume * price * quoted.VolumeMultiple;
     position->MarketOpenInterest = quote.OpenInterest;
     positionMarketValue += position->MarketValue - before;
+    if (position->MarketValue != before) ++changed;
   }
   return longPosition != nullptr || shortPosition != nullptr;
 }
@@ -313,18 +314,32 @@ bool RealAccount::RefreshUnderlyingValue(PositionInfo& position, const DepthMark
   const InstrumentInfo* instrument = FindInstrument(position.InstrumentID);
   if (instrument == nullptr) return false;
   if (instrument->InstrumentType == '6' && instrument->Underlying != nullptr) {
-    // Valued at the underlying's price without a volume multiple.
-    const double price = instrument->Underlying->GetLastPrice();
-    position.UnderlyingValue = position.Volume * price;
-    position.HedgeUnderlyingValue = position.HedgeVolume * price;
+    SetUnderlyingPricedValue(position, instrument->Underlying->GetLastPrice());
     return true;
   }
   if (instrument->InstrumentType == '2' && std::strcmp(instrument->UnderlyingInstrID, quotedId) == 0) {
-    position.UnderlyingValue = position.Volume * quote.LastPrice * quoted.VolumeMultiple;
-    position.HedgeUnderlyingValue = position.HedgeVolume * quote.LastPrice * quoted.VolumeMultiple;
+    SetQuotedUnderlyingValue(position, quote.LastPrice, quoted.VolumeMultiple);
     return true;
   }
   return false;
+}
+
+bool RealAccount::SetUnderlyingPricedValue(PositionInfo& position, double underlyingPrice) {
+  const double value = position.Volume * underlyingPrice;
+  const double hedgeValue = position.HedgeVolume * underlyingPrice;
+  const bool changed = value != position.UnderlyingValue || hedgeValue != position.HedgeUnderlyingValue;
+  position.UnderlyingValue = value;
+  position.HedgeUnderlyingValue = hedgeValue;
+  return changed;
+}
+
+bool RealAccount::SetQuotedUnderlyingValue(PositionInfo& position, double lastPrice, int volumeMultiple) {
+  const double value = position.Volume * lastPrice * volumeMultiple;
+  const double hedgeValue = position.HedgeVolume * lastPrice * volumeMultiple;
+  const bool changed = value != position.UnderlyingValue || hedgeValue != position.HedgeUnderlyingValue;
+  position.UnderlyingValue = value;
+  position.HedgeUnderlyingValue = hedgeValue;
+  return changed;
 }
 
 void RealAccount::RefreshUnderlyingValues(const DepthMarketData& quote, const char* quotedId,
@@ -340,7 +355,9 @@ bool RealAccount::OnMarketPrice(const DepthMarketData& quote) {
   const QuotedId id(quote);
   const InstrumentInfo* quoted = FindInstrument(id.text);
   if (quoted == nullptr) return false;
-  const bool held = RevalueQuotedPositions(quote, *quoted, GetPosition(id.text, '0'), GetPosition(id.text, '1'));
+  int changed = 0;
+  const bool held =
+      RevalueQuotedPositions(quote, *quoted, GetPosition(id.text, '0'), GetPosition(id.text, '1'), changed);
   AccountDetailView* view = GetAppAccountDetailView();
   if (view != nullptr && view->GetShownRealAccount() != this) view = nullptr;
   RefreshUnderlyingValues(quote, id.text, *quoted, view);

@@ -273,12 +273,18 @@ class RealAccount {
 
   InstrumentInfo* FindInstrument(const char* instrumentId) const;
   // Quote steps: the long and then the short position of the quoted
-  // instrument (either may be null; true when one is not), then the underlying
-  // value of one option position (true when its rule applied).
+  // instrument (either may be null; true when one is not; changed counts the
+  // market values that moved), then the underlying value of one option
+  // position (true when its rule applied).
   bool RevalueQuotedPositions(const DepthMarketData& quote, const InstrumentInfo& quoted, PositionInfo* longPosition,
-                              PositionInfo* shortPosition);
+                              PositionInfo* shortPosition, int& changed);
   bool RefreshUnderlyingValue(PositionInfo& position, const DepthMarketData& quote, const char* quotedId,
                               const InstrumentInfo& quoted) const;
+  // The two rules of the underlying value; true when a value changed. Type
+  // '6': at the underlying's last price, without a volume multiple. Type '2':
+  // at the quoted underlying's last price times its volume multiple.
+  static bool SetUnderlyingPricedValue(PositionInfo& position, double underlyingPrice);
+  static bool SetQuotedUnderlyingValue(PositionInfo& position, double lastPrice, int volumeMultiple);
   // Every position of the account, in key order, with the view told of each refreshed one.
   void RefreshUnderlyingValues(const DepthMarketData& quote, const char* quotedId, const InstrumentInfo& quoted,
                                AccountDetailView* view);

@@ -103,6 +103,8 @@ class RealAccountManager {
   bool ApplyLastQuote(RealAccount* account, const char* instrumentId);
   // Every kept quote, in instrument-id order, applied to every account.
   bool ApplyAllQuotes();
+  // What the quotes did through the index (tests and benchmarks read it).
+  const QuotedPositionIndex::Work& GetQuoteWork() const { return m_quoteIndex.GetWork(); }
   // The kept quote of the instrument; null when none.
   const DepthMarketData* GetLastQuote(const char* instrumentId) const;
 

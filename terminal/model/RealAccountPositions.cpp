@@ -113,6 +113,7 @@ void RealAccountManager::ApplyPushedPosition(RealAccount& account, const Instrum
     part.frozenVolume = record.FrozenVolume;
   }
   AddNetVolume(p->InstrumentID, p->ProductID, p->Direction, p->Volume - oldVolume);
+  m_quoteIndex.OnPositionChanged(&account, p);
   if (m_dataManager != nullptr) {
     PositionList& list = m_dataManager->GetPositionList();
     if (list.Contains(p) && list.IsVisible(p)) m_dataManager->PostPositionChanged(*p);

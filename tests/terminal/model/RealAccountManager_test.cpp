@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "ConfigDB.h"
 #include "FundAccountTestSupport.h"
 #include "KVMonitorAccountRecords.h"
+#include "PositionPushTestSupport.h"
 
 namespace {
 
@@ -178,28 +180,12 @@ class QuoteIndexTwinTest : public FundAccountTest {
 
   void SetUp() override {
     FundAccountTest::SetUp();
-    for (int i = 0; i < 8; ++i) {
-      const std::string id = "F" + std::to_string(i);
-      m_instruments.AddInstrument(MakeFutures(id.c_str(), "F", "DCE", 1, 5 + i));
-      m_ids.push_back(id);
-    }
+    AddCatalogue();
+    for (int i = 0; i < 8; ++i) m_ids.push_back("F" + std::to_string(i));
     for (int i = 0; i < 4; ++i) {
-      for (char side : {'C', 'P'}) {
-        const std::string id = "F" + std::to_string(i) + "-" + side;
-        m_instruments.AddInstrument(MakeOption(id.c_str(), "F_o", "DCE", ("F" + std::to_string(i)).c_str(),
-                                               side == 'C' ? '1' : '2', 100));
-        m_ids.push_back(id);
-      }
+      for (char side : {'C', 'P'}) m_ids.push_back("F" + std::to_string(i) + "-" + side);
     }
-    m_instruments.AddInstrument(MakeFutures("IDX", "IDX", "SSE", 0.01, 1));
-    m_ids.push_back("IDX");
-    for (const char* id : {"IDX-C", "IDX-P", "NOLINK-C"}) {
-      InstrumentInfo* option = MakeOption(id, "IDX_o", "CFFEX", std::strcmp(id, "NOLINK-C") == 0 ? "ABSENT" : "IDX",
-                                          '1', 3000);
-      option->InstrumentType = '6';
-      m_instruments.AddInstrument(option);
-      m_ids.push_back(id);
-    }
+    for (const char* id : {"IDX", "IDX-C", "IDX-P", "NOLINK-C"}) m_ids.push_back(id);
     // Known only from the middle of the script on.
     for (const char* id : {"LATE-F", "LATE-C", "LATE-6"}) m_ids.push_back(id);
     m_ids.push_back("UNKNOWN");
@@ -225,6 +211,48 @@ class QuoteIndexTwinTest : public FundAccountTest {
   }
 
   static std::string AccountId(int i) { return "80" + std::to_string(10 + i); }
+
+  // The catalogue as a query brings it, fresh objects, not yet linked.
+  void AddCatalogue() {
+    for (int i = 0; i < 8; ++i) {
+      m_instruments.AddInstrument(MakeFutures(("F" + std::to_string(i)).c_str(), "F", "DCE", 1, 5 + i));
+    }
+    for (int i = 0; i < 4; ++i) {
+      for (char side : {'C', 'P'}) {
+        const std::string id = "F" + std::to_string(i) + "-" + side;
+        m_instruments.AddInstrument(MakeOption(id.c_str(), "F_o", "DCE", ("F" + std::to_string(i)).c_str(),
+                                               side == 'C' ? '1' : '2', 100));
+      }
+    }
+    m_instruments.AddInstrument(MakeFutures("IDX", "IDX", "SSE", 0.01, 1));
+    for (const char* id : {"IDX-C", "IDX-P", "NOLINK-C"}) {
+      InstrumentInfo* option = MakeOption(id, "IDX_o", "CFFEX", std::strcmp(id, "NOLINK-C") == 0 ? "ABSENT" : "IDX",
+                                          '1', 3000);
+      option->InstrumentType = '6';
+      m_instruments.AddInstrument(option);
+    }
+  }
+
+  // A held position of both stores gets new lots in place, through the
+  // stores' position push; every other time one valued at its underlying's price.
+  void ChangeRandomPosition(std::mt19937& random) {
+    std::vector<const PositionInfo*> held;
+    const bool underlyingPriced = random() % 2 == 0;
+    for (const auto& account : m_walked.GetAccounts()) {
+      for (const auto& position : account.second->GetPositions()) {
+        const std::string id = position.second->InstrumentID;
+        if (!underlyingPriced || id == "IDX-C" || id == "IDX-P" || id == "LATE-6") held.push_back(position.second.get());
+      }
+    }
+    if (held.empty()) return;
+    const PositionInfo& p = *held[random() % held.size()];
+    const int volume = 1 + static_cast<int>(random() % 9);
+    const positionpush::Push push{p.AccountID, p.InstrumentID, random() % 2 == 0 ? '1' : '3', p.Direction, volume, 100};
+    for (RealAccountManager* store : {&m_indexed, &m_walked}) {
+      positionpush::Batch batch = positionpush::BatchOf({push}, "0001");
+      store->OnRtnPositions(batch);
+    }
+  }
 
   // The same position into both stores: a random account, instrument and direction.
   void AddRandomPosition(std::mt19937& random) {
@@ -318,6 +346,8 @@ TEST_F(QuoteIndexTwinTest, TheIndexedPathChangesWhatTheWalkOverAllAccountsChange
       m_indexed.FindRealAccount(account.c_str())->ClearPositions();
     } else if (event == 3) {
       m_instruments.FindInstrument("IDX")->SetMarketPrices(2900 + static_cast<double>(random() % 200), 0, 0, 0, 0, 0);
+    } else if (event == 4) {
+      ChangeRandomPosition(random);
     } else {
       const std::string& id = m_ids[random() % m_ids.size()];
       double price = 10 + static_cast<double>(random() % 1000);
@@ -332,6 +362,17 @@ TEST_F(QuoteIndexTwinTest, TheIndexedPathChangesWhatTheWalkOverAllAccountsChange
       InstrumentInfo* linked = MakeOption("LATE-6", "LATE_o", "CFFEX", "IDX", '1', 10);
       linked->InstrumentType = '6';
       m_instruments.AddInstrument(linked);
+      m_instruments.LinkOptionUnderlyings();
+    }
+    if (step == 450) {
+      // A reconnection empties the catalogue and queries it again while the
+      // positions stay; the late instruments are not listed any more. Quotes
+      // arrive while it is empty and while it is refilled, before the kept
+      // objects are handed back.
+      m_instruments.Clear();
+      for (const char* id : {"F0", "IDX", "F0-C"}) ApplyToBoth(Quote(id, 77));
+      AddCatalogue();
+      for (const char* id : {"F1", "IDX", "F1-P", "LATE-F"}) ApplyToBoth(Quote(id, 88));
       m_instruments.LinkOptionUnderlyings();
     }
     ExpectTwins();
@@ -366,6 +407,89 @@ TEST_F(QuoteIndexTwinTest, AccountsLeavingTheStoreLeaveTheIndex) {
 }
 
 // config.dat with the tables of a version-134 file that the store reads and writes.
+// How many positions a quote reaches through the index, and how many of them
+// change: a quote costs the positions it can change, not the accounts.
+class QuoteWorkTest : public FundAccountTest {
+ protected:
+  void SetUp() override {
+    FundAccountTest::SetUp();
+    AddCatalogue();
+    m_instruments.LinkOptionUnderlyings();
+    m_instruments.FindInstrument("IDX")->SetMarketPrices(3000, 0, 0, 0, 0, 0);
+    for (const char* id : {"8001", "8002", "8003"}) m_store.AddRealAccount(NewAccount(&m_instruments, id, "0001"));
+    Hold("8001", "F0", '0', 2);
+    Hold("8001", "F0", '1', 1);
+    Hold("8001", "F0-C", '0', 1);
+    Hold("8001", "IDX-C", '0', 3);
+    Hold("8001", "G", '0', 1);
+    Hold("8002", "F0", '0', 4);
+    Hold("8002", "IDX-C", '1', 2);
+    Hold("8003", "G", '1', 1);
+  }
+  void AddCatalogue() {
+    for (const char* id : {"F0", "F9", "G"}) m_instruments.AddInstrument(MakeFutures(id, id, "DCE"));
+    m_instruments.AddInstrument(MakeOption("F0-C", "F_o", "DCE", "F0", '1', 3000));
+    m_instruments.AddInstrument(MakeFutures("IDX", "IDX", "SSE", 0.01, 1));
+    InstrumentInfo* option = MakeOption("IDX-C", "IDX_o", "CFFEX", "IDX", '1', 3000);
+    option->InstrumentType = '6';
+    m_instruments.AddInstrument(option);
+  }
+  void Hold(const char* account, const char* instrument, char direction, int volume) {
+    m_store.FindRealAccount(account)->AddPosition(MakePosition(m_instruments, account, instrument, direction, volume, 0));
+  }
+  // Visited and changed positions of one quote.
+  std::pair<uint64_t, uint64_t> WorkOf(const char* id, double price) {
+    const QuotedPositionIndex::Work before = m_store.GetQuoteWork();
+    m_store.OnMarketData(Quote(id, price));
+    const QuotedPositionIndex::Work& after = m_store.GetQuoteWork();
+    return {after.visited - before.visited, after.revalued - before.revalued};
+  }
+  using Work = std::pair<uint64_t, uint64_t>;
+
+  RealAccountManager m_store{&m_instruments};
+};
+
+TEST_F(QuoteWorkTest, AQuoteVisitsItsHoldersItsOptionsAndTheBucketOfItsUnderlyingOnly) {
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    const char* quoted;
+    double price;
+    Work expected;  // visited, changed
+  };
+  const std::vector<Step> steps = {
+      {"the first quote: G's two holders and the new bucket", nullptr, "G", 3000, {4, 4}},
+      {"an instrument no one holds and no option follows", nullptr, "F9", 50, {0, 0}},
+      {"F0: three holder positions and the option on it", nullptr, "F0", 3100, {4, 4}},
+      {"F0 again at the same price: visited, nothing changes", nullptr, "F0", 3100, {4, 0}},
+      {"the underlying itself: its type-6 bucket", nullptr, "IDX", 3000, {2, 0}},
+      {"the underlying's price moved: the bucket on any quote",
+       [this] { m_instruments.FindInstrument("IDX")->SetMarketPrices(3050, 0, 0, 0, 0, 0); },
+       "F9", 51, {2, 2}},
+      {"and then no more", nullptr, "F9", 52, {0, 0}},
+      {"a type-6 position changed in place by a push",
+       [this] {
+         positionpush::Batch batch = positionpush::BatchOf({{"8002", "IDX-C", '1', '1', 5, 0}}, "0001");
+         m_store.OnRtnPositions(batch);
+       },
+       "F9", 53, {2, 1}},
+      {"a reloaded catalogue: every option classified again",
+       [this] {
+         m_instruments.Clear();
+         AddCatalogue();
+         m_instruments.LinkOptionUnderlyings();
+       },
+       "F9", 54, {2, 0}},
+      {"an emptied catalogue: nothing is known", [this] { m_instruments.Clear(); }, "F0", 3200,
+       {0, 0}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.before) step.before();
+    EXPECT_EQ(WorkOf(step.quoted, step.price), step.expected);
+  }
+}
+
 class RealAccountTablesTest : public ConfigDBFolderTest {
  protected:
   // Records every statement before the engine runs it.
