@@ -27,6 +27,8 @@
 #include "SubTrade.h"
 
 class AccountDetailView;
+template <typename Positions>
+class ExchangeMarginRules;
 class InstrumentInfo;
 class InstrumentManager;
 class Kelvo_Log;
@@ -288,11 +290,8 @@ class RealAccount {
   // Every position of the account, in key order, with the view told of each refreshed one.
   void RefreshUnderlyingValues(const DepthMarketData& quote, const char* quotedId, const InstrumentInfo& quoted,
                                AccountDetailView* view);
-  // Whether the exchange rules without the CFFEX families charge the position.
-  bool IsChargedByExchangeRules(const PositionInfo& position, const InstrumentInfo& instrument) const;
-  // max(hedge long, hedge short) + max(speculation long, speculation short)
-  // over the account's positions of the family's products.
-  double GetFamilyMargin(bool (*inFamily)(const char* productId)) const;
+  // The exchanges' margin rules over the positions, as a fund account applies them.
+  ExchangeMarginRules<PositionMap> MarginRules() const;
   void MergePoolCodes(const PoolInfo& pool, std::vector<std::string>& codes,
                       std::vector<const PoolInfo*>& visited) const;
   void MergeCode(const char* name, std::vector<std::string>& codes) const;

@@ -6,6 +6,7 @@
 
 #include "ApplicationObjects.h"
 #include "CommonHelpers.h"
+#include "ExchangeMarginRules.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
 #include "PoolInfo.h"
@@ -30,7 +31,6 @@ bool IsSideA(const PositionInfo& p, const InstrumentInfo& option) {
 bool IsSideB(const PositionInfo& p, const InstrumentInfo& option) {
   return option.OPDirect == '1' ? IsShort(p) : IsLong(p);
 }
-double Larger(double x, double y) { return x >= y ? x : y; }
 
 // Adds value to the long or the short sum by the position's direction.
 template <typename T>
@@ -45,55 +45,25 @@ void AddBySide(const PositionInfo& p, T value, T& longSum, T& shortSum) {
 }  // namespace
 
 const char* RealAccount::GetUnderlyingProduct(const PositionInfo& position) const {
-  const InstrumentInfo* instrument = FindInstrument(position.InstrumentID);
-  if (instrument == nullptr) return "";
-  const InstrumentInfo* underlying = FindInstrument(instrument->UnderlyingInstrID);
-  return underlying != nullptr ? underlying->ProductID : "";
+  return MarginRules().UnderlyingProduct(position);
 }
 
 bool RealAccount::IsExcludedBond(const char* productId, bool includeBond) {
   return !includeBond && productId != nullptr && IsBondFuturesProduct(productId);
 }
 
+ExchangeMarginRules<RealAccount::PositionMap> RealAccount::MarginRules() const {
+  MarginRulePolicy policy;
+  policy.ineEcChargedInFull = true;
+  policy.findPosition = [this](const char* instrumentId, char direction) { return GetPosition(instrumentId, direction); };
+  return ExchangeMarginRules<PositionMap>(m_positions, m_instruments, std::move(policy));
+}
+
 bool RealAccount::IsSmallerSide(const PositionInfo& position, int kind) const {
-  if (kind == 1) {
-    const PositionInfo* other = GetPosition(position.InstrumentID, OppositeDirection(position.Direction));
-    if (other == nullptr) return false;
-    return IsLong(position) ? MarginOf(position) <= MarginOf(*other) : MarginOf(position) < MarginOf(*other);
-  }
-  if (kind != 2) return false;
-  const InstrumentInfo* instrument = FindInstrument(position.InstrumentID);
-  if (instrument != nullptr && IsIneEcProduct(instrument->ExchangeID, position.ProductID)) return false;
-  bool otherSideHeld = false;
-  double longSum = 0;
-  double shortSum = 0;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    if (!Same(p.ProductID, position.ProductID)) continue;
-    AddBySide(p, MarginOf(p), longSum, shortSum);
-    if ((IsLong(position) && IsShort(p)) || (IsShort(position) && IsLong(p))) otherSideHeld = true;
-  }
-  if (!otherSideHeld) return false;
-  return IsLong(position) ? longSum <= shortSum : shortSum < longSum;
+  return MarginRules().IsSmallerSide(position, kind);
 }
 
-bool RealAccount::IsChargedByExchangeRules(const PositionInfo& position, const InstrumentInfo& instrument) const {
-  const char* exchange = instrument.ExchangeID;
-  if (Same(exchange, "CZCE")) return !IsSmallerSide(position, 1);
-  if (Same(exchange, "INE") || Same(exchange, "SHFE") || Same(exchange, "CFFEX")) return !IsSmallerSide(position, 2);
-  return true;
-}
 
-double RealAccount::GetFamilyMargin(bool (*inFamily)(const char* productId)) const {
-  double hedgeLong = 0, hedgeShort = 0, speculationLong = 0, speculationShort = 0;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    if (!inFamily(p.ProductID)) continue;
-    AddBySide(p, p.HedgeMargin, hedgeLong, hedgeShort);
-    AddBySide(p, p.Margin, speculationLong, speculationShort);
-  }
-  return Larger(hedgeLong, hedgeShort) + Larger(speculationLong, speculationShort);
-}
 
 PoolInfo* RealAccount::GetInstrumentPool(int poolId) const {
   const ProductGroupPools* pools = GetAppProductGroupPools();
@@ -188,54 +158,10 @@ double RealAccount::GetOptionPremiumValue() const {
   return sum;
 }
 
-double RealAccount::GetOptionMargin(int kind) const {
-  if (kind < 1 || kind > 3) return 0;
-  double sum = 0;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-    if (instrument == nullptr || IsFutures(*instrument)) continue;
-    if ((kind == 1 && IsLong(p)) || (kind == 2 && IsShort(p)) ||
-        (kind == 3 && IsChargedByExchangeRules(p, *instrument))) {
-      sum += MarginOf(p);
-    }
-  }
-  return sum;
-}
+double RealAccount::GetOptionMargin(int kind) const { return MarginRules().OptionMargin(kind); }
 
 double RealAccount::GetFuturesMargin(int kind, bool includeBond) const {
-  if (kind < 1 || kind > 3) return 0;
-  double sum = 0;
-  bool bondFamilyCharged = false;
-  bool indexFamilyCharged = false;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-    if (instrument == nullptr || !IsFutures(*instrument) || IsExcludedBond(p.ProductID, includeBond)) continue;
-    if (kind == 1) {
-      if (IsLong(p)) sum += MarginOf(p);
-      continue;
-    }
-    if (kind == 2) {
-      if (IsShort(p)) sum += MarginOf(p);
-      continue;
-    }
-    if (Same(instrument->ExchangeID, "CFFEX")) {
-      // A family is charged as a whole when its first position comes.
-      if (IsBondFuturesProduct(p.ProductID)) {
-        if (!bondFamilyCharged) sum += GetFamilyMargin(IsBondFuturesProduct);
-        bondFamilyCharged = true;
-        continue;
-      }
-      if (IsStockIndexFuturesProduct(p.ProductID)) {
-        if (!indexFamilyCharged) sum += GetFamilyMargin(IsStockIndexFuturesProduct);
-        indexFamilyCharged = true;
-        continue;
-      }
-    }
-    if (IsChargedByExchangeRules(p, *instrument)) sum += MarginOf(p);
-  }
-  return sum;
+  return MarginRules().FuturesMargin(kind, includeBond);
 }
 
 double RealAccount::GetTotalTradeValue() const {
@@ -310,37 +236,11 @@ double RealAccount::GetProductOptionDeltaValue(const char* productId, double& si
 }
 
 double RealAccount::GetProductFuturesMargin(const char* productId, int enabled, int kind) const {
-  if (enabled != 1 || kind < 1 || kind > 3) return 0;
-  double longSum = 0;
-  double shortSum = 0;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    if (!Same(p.ProductID, productId)) continue;
-    const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-    if (instrument == nullptr || !IsFutures(*instrument)) continue;
-    if (kind == 3 && !IsChargedByExchangeRules(p, *instrument)) continue;
-    AddBySide(p, MarginOf(p), longSum, shortSum);
-  }
-  if (kind == 1) return longSum;
-  if (kind == 2) return shortSum;
-  return AbsValue(longSum - shortSum);
+  return enabled == 1 ? MarginRules().ProductMargin(productId, true, kind) : 0;
 }
 
 double RealAccount::GetProductOptionMargin(const char* productId, int enabled, int kind) const {
-  if (enabled != 1 || kind < 1 || kind > 3) return 0;
-  double longSum = 0;
-  double shortSum = 0;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    if (!Same(p.ProductID, productId)) continue;
-    const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-    if (instrument == nullptr || IsFutures(*instrument)) continue;
-    if (kind == 3 && !IsChargedByExchangeRules(p, *instrument)) continue;
-    AddBySide(p, MarginOf(p), longSum, shortSum);
-  }
-  if (kind == 1) return longSum;
-  if (kind == 2) return shortSum;
-  return AbsValue(longSum - shortSum);
+  return enabled == 1 ? MarginRules().ProductMargin(productId, false, kind) : 0;
 }
 
 double RealAccount::GetProductTradeValue(const char* productId) const {
@@ -504,67 +404,13 @@ double RealAccount::GetPoolOptionDeltaValue(int poolId, double& sideA, double& s
 double RealAccount::GetPoolOptionMargin(int poolId, int absolute, int kind) const {
   const PoolInfo* pool = GetInstrumentPool(poolId);
   if (pool == nullptr) return 0;
-  double amount = 0;
-  // Kind 3: what the rules charge, long and short apart, by the underlying's product.
-  std::map<std::string, std::pair<double, double>> byUnderlying;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-    if (instrument == nullptr || IsFutures(*instrument)) continue;
-    if (!pool->ContainsOptionItem(p.InstrumentID, p.ProductID)) continue;
-    if (kind == 1) {
-      if (IsLong(p)) amount += MarginOf(p);
-    } else if (kind == 2) {
-      if (IsShort(p)) amount += MarginOf(p);
-    } else if (kind == 3 && IsChargedByExchangeRules(p, *instrument)) {
-      auto& sides = byUnderlying[GetUnderlyingProduct(p)];
-      AddBySide(p, MarginOf(p), sides.first, sides.second);
-    }
-  }
-  for (const auto& product : byUnderlying) {
-    amount += product.second.first > product.second.second ? product.second.first : product.second.second;
-  }
-  return ToRatio(amount, absolute);
+  return ToRatio(MarginRules().PoolOptionMargin(*pool, kind), absolute);
 }
 
 double RealAccount::GetPoolFuturesMargin(int poolId, int absolute, int kind, bool includeBond) const {
   const PoolInfo* pool = GetInstrumentPool(poolId);
   if (pool == nullptr) return 0;
-  double amount = 0;
-  // The CFFEX families are charged as a whole only when the pool holds all four of their products.
-  const bool bondFamily = pool->HasAllBondFutures();
-  const bool indexFamily = pool->HasAllIndexFutures();
-  bool bondFamilyCharged = false;
-  bool indexFamilyCharged = false;
-  for (const auto& entry : m_positions) {
-    const PositionInfo& p = *entry.second;
-    const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-    if (instrument == nullptr || !IsFutures(*instrument) || IsExcludedBond(p.ProductID, includeBond)) continue;
-    if (!pool->ContainsFuturesItem(p.InstrumentID, p.ProductID)) continue;
-    if (kind == 1) {
-      if (IsLong(p)) amount += MarginOf(p);
-      continue;
-    }
-    if (kind == 2) {
-      if (IsShort(p)) amount += MarginOf(p);
-      continue;
-    }
-    if (kind != 3) continue;
-    if (Same(instrument->ExchangeID, "CFFEX")) {
-      if (bondFamily && IsBondFuturesProduct(p.ProductID)) {
-        if (!bondFamilyCharged) amount += GetFamilyMargin(IsBondFuturesProduct);
-        bondFamilyCharged = true;
-        continue;
-      }
-      if (indexFamily && IsStockIndexFuturesProduct(p.ProductID)) {
-        if (!indexFamilyCharged) amount += GetFamilyMargin(IsStockIndexFuturesProduct);
-        indexFamilyCharged = true;
-        continue;
-      }
-    }
-    if (IsChargedByExchangeRules(p, *instrument)) amount += MarginOf(p);
-  }
-  return ToRatio(amount, absolute);
+  return ToRatio(MarginRules().FuturesMargin(kind, includeBond, pool), absolute);
 }
 
 void RealAccount::MergeCode(const char* name, std::vector<std::string>& codes) const {

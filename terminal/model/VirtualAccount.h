@@ -24,6 +24,8 @@
 #include "VirtualRiskKind.h"
 
 class InstrumentInfo;
+template <typename Positions>
+class ExchangeMarginRules;
 class InstrumentManager;
 class Kelvo_Log;
 class PoolManager;
@@ -225,10 +227,8 @@ class VirtualAccount {
   InstrumentInfo* FindInstrument(const char* instrumentId) const;
   // Logs the unknown instrument and gives null.
   InstrumentInfo* FindInstrumentOrLog(const char* instrumentId) const;
-  // Whether the exchange rules without the CFFEX families charge the position.
-  bool IsChargedByExchangeRules(const PositionInfo& position, const InstrumentInfo& instrument) const;
-  // max(hedge long, hedge short) + max(speculation long, speculation short)
-  // over every position of the family.
-  double GetFamilyMargin(bool (*inFamily)(const char* productId)) const;
+  using PositionList = std::vector<std::unique_ptr<PositionInfo>>;
+  // The exchanges' margin rules over the positions, as an operation account applies them.
+  ExchangeMarginRules<PositionList> MarginRules() const;
   double ToPoolResult(double sum, int resultKind) const;
 };
