@@ -11,6 +11,7 @@
 
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
+#include "ConfigTransaction.h"
 #include "Kelvo_Log.h"
 #include "OsFiles.h"
 #include "PublicData.h"
@@ -22,9 +23,6 @@ const char kRowsQuery[] =
     "select instrumentname, productname, PriceTick,volumemul,ExchangeID,ExpireDate,StrickPrice,InstrumentType,"
     "OPDirect,UnderlyinginstrID,InstrumnetNames,IsTrading,StartDeliveryDate,EndDeliveryDate from instrument "
     "where productname!='time'";
-const char kBegin[] = "Begin Transaction;";
-const char kCommit[] = "Commit Transaction;";
-const char kRollback[] = "Rollback Transaction;";
 const char kDelete[] = "delete from instrument";
 // The fifteen columns of the table in their order. InstrumentName holds the id
 // and InstrumnetNames the display name; the spellings are the table's.
@@ -327,10 +325,10 @@ bool InstrumentManager::ExecuteSaveStep(const char* sql, const KelvoDBParam* par
 
 bool InstrumentManager::SaveInstrumentCache() {
   if (m_configDB == nullptr) return false;
-  if (m_configDB->Execute(kBegin) != 0) {
-    Log(1, "<Error> Execute Sql fail. [%s]", kBegin);
-    // A refused begin inside an outer transaction still counts as a level.
-    m_configDB->Execute(kRollback);
+  // Rolled back on every return before the commit.
+  ConfigTransaction transaction(m_configDB);
+  if (transaction.GetBeginResult() != 0) {
+    Log(1, "<Error> Execute Sql fail. [%s]", ConfigTransaction::kBegin);
     return false;
   }
   bool saved = ExecuteSaveStep(kDelete, nullptr, 0);
@@ -372,12 +370,9 @@ bool InstrumentManager::SaveInstrumentCache() {
     }
   }
 
-  if (!saved) {
-    m_configDB->Execute(kRollback);
-    return false;
-  }
-  if (m_configDB->Execute(kCommit) != 0) {
-    Log(1, "<Error> Execute Sql fail. [%s]", kCommit);
+  if (!saved) return false;
+  if (transaction.Commit() != 0) {
+    Log(1, "<Error> Execute Sql fail. [%s]", ConfigTransaction::kCommit);
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
+#include "ConfigTransaction.h"
 #include "Kelvo_Log.h"
 
 namespace {
@@ -13,9 +14,6 @@ namespace {
 const char kSortQuery[] = "select panelid,accountid,number from AccountSort where panelid = 6;";
 const char kBatchQuery[] = "select groupname,account,broker from BatchRealAccount;";
 const char kRemarkQuery[] = "select accountid,remark,brokerid from RealAccountremark;";
-const char kBegin[] = "Begin TransAction;";
-const char kCommit[] = "Commit Transaction;";
-const char kRollback[] = "Rollback Transaction;";
 const char kDeleteBatch[] = "delete from BatchRealAccount;";
 const char kInsertBatch[] = "insert into BatchRealAccount values(?,?,?);";
 
@@ -120,11 +118,11 @@ void RealAccountManager::LoadBatchGroups() {
 
 int RealAccountManager::SaveBatchGroups() {
   if (m_configDB == nullptr) return -1;
-  int rc = m_configDB->Execute(kBegin);
+  // Rolled back on every return before the commit.
+  ConfigTransaction transaction(m_configDB);
+  int rc = transaction.GetBeginResult();
   if (rc != 0) {
-    Log(1, "<Error> RealAccountManager::SaveBatchGroups: [%s] failed (%d)", kBegin, rc);
-    // A refused begin inside an outer transaction still counts as a level.
-    m_configDB->Execute(kRollback);
+    Log(1, "<Error> RealAccountManager::SaveBatchGroups: [%s] failed (%d)", ConfigTransaction::kBegin, rc);
     return rc;
   }
   rc = m_configDB->Execute(kDeleteBatch);
@@ -141,12 +139,11 @@ int RealAccountManager::SaveBatchGroups() {
       }
     }
   }
+  if (rc != 0) return rc;
+  rc = transaction.Commit();
   if (rc != 0) {
-    m_configDB->Execute(kRollback);
-    return rc;
+    Log(1, "<Error> RealAccountManager::SaveBatchGroups: [%s] failed (%d)", ConfigTransaction::kCommit, rc);
   }
-  rc = m_configDB->Execute(kCommit);
-  if (rc != 0) Log(1, "<Error> RealAccountManager::SaveBatchGroups: [%s] failed (%d)", kCommit, rc);
   return rc;
 }
 

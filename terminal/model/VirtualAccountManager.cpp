@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ConfigDB.h"
+#include "ConfigTransaction.h"
 #include "InstrumentInfo.h"
 #include "Kelvo_Log.h"
 
@@ -18,9 +19,6 @@ const char kDeleteBatch[] = "delete from BatchAccount;";
 const char kInsertBatch[] = "insert into BatchAccount values(?,?,?)";
 const char kRemarkQuery[] = "select accountid,remark from VirtualAccountremark;";
 const char kStopProfitQuery[] = "select*from AccountStopProfit;";
-const char kBegin[] = "Begin TransAction;";
-const char kCommit[] = "Commit Transaction;";
-const char kRollback[] = "Rollback Transaction;";
 // Operation accounts have no broker; their batch rows say so.
 const char kNoBroker[] = "-";
 
@@ -140,14 +138,12 @@ void VirtualAccountManager::SortAccounts() {
 template <typename Body>
 int VirtualAccountManager::RunTransaction(const char* what, Body body) {
   if (m_configDB == nullptr) return -1;
-  int rc = m_configDB->Execute(kBegin);
+  ConfigTransaction transaction(m_configDB);
+  int rc = transaction.GetBeginResult();
   if (rc == 0) rc = body();
-  if (rc == 0) {
-    rc = m_configDB->Execute(kCommit);
-    if (rc == 0) return 0;
-  }
-  // A refused begin or commit still leaves a level to close.
-  m_configDB->Execute(kRollback);
+  // A failed commit has ended the level already; any other failure is rolled back on return.
+  if (rc == 0) rc = transaction.Commit();
+  if (rc == 0) return 0;
   if (log != nullptr) log->Trace(1, "<Error> VirtualAccountManager::%s failed (%d), rolled back", what, rc);
   return rc;
 }

@@ -1,32 +1,38 @@
 #include "LayoutWriter.h"
 
 #include "ConfigDB.h"
+#include "ConfigTransaction.h"
 #include "KelvoRecordSet.h"
 #include "Kelvo_Log.h"
 
 LayoutWriter::LayoutWriter(ConfigDB* db, Kelvo_Log* log) : m_pDB(db), m_pLog(log) {}
 
+LayoutWriter::~LayoutWriter() {
+  while (!m_levels.empty()) m_levels.pop_back();
+}
+
 void LayoutWriter::Begin() {
-  if (m_nDepth == 0) {
+  if (m_levels.empty()) {
     m_nFailures = 0;
     m_bEnded = false;
   }
-  // Counted even when refused, so that the matching Commit pairs with it.
-  ++m_nDepth;
-  const int rc = m_pDB->Execute("Begin TransAction;");
-  if (rc != 0 && !m_bEnded) ReportFailure("Begin TransAction;", rc);
+  // Kept even when refused, so that the matching Commit pairs with it.
+  m_levels.push_back(std::make_unique<ConfigTransaction>(m_pDB));
+  const int rc = m_levels.back()->GetBeginResult();
+  if (rc != 0 && !m_bEnded) ReportFailure(ConfigTransaction::kBegin, rc);
 }
 
 bool LayoutWriter::Commit() {
-  if (m_nDepth == 0) return false;
-  --m_nDepth;
-  const int rc = m_pDB->Execute("Commit Transaction;");
+  if (m_levels.empty()) return false;
+  std::unique_ptr<ConfigTransaction> level = std::move(m_levels.back());
+  m_levels.pop_back();
+  const int rc = level->Commit();
   bool kept = rc == 0;
   if (rc != 0 && !m_bEnded) {
     if (m_pLog != nullptr) m_pLog->Trace(1, "<Error> Save layout commit fail(%d)", rc);
     ++m_nFailures;
   }
-  if (m_nDepth == 0) {
+  if (m_levels.empty()) {
     kept = kept && !m_bEnded;
     m_bEnded = false;
   }
@@ -49,7 +55,7 @@ void LayoutWriter::WriteSystemSetting(int id, int value) {
 
 void LayoutWriter::ReportFailure(const char* sql, int rc) {
   ++m_nFailures;
-  if (m_nDepth > 0 && !TransactionAlive()) {
+  if (!m_levels.empty() && !TransactionAlive()) {
     m_bEnded = true;
     if (m_pLog != nullptr)
       m_pLog->Trace(1, "<Error> Save layout fail(%d), the transaction was ended: nothing more is stored. [%s]", rc,

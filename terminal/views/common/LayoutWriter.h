@@ -6,19 +6,24 @@
 // which then commits on its own. A statement that fails is logged and the
 // writer goes on with the next, so one bad row never costs the other panes
 // their layouts; a failure that ends the whole transaction is logged once.
+// A writer that goes with levels still open rolls them back.
 // User-interface thread only.
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "KelvoDBParam.h"
 
 class ConfigDB;
+class ConfigTransaction;
 class Kelvo_Log;
 
 class LayoutWriter {
  public:
   // Both borrowed; log may be null.
   LayoutWriter(ConfigDB* db, Kelvo_Log* log);
+  ~LayoutWriter();
   LayoutWriter(const LayoutWriter&) = delete;
   LayoutWriter& operator=(const LayoutWriter&) = delete;
 
@@ -37,7 +42,7 @@ class LayoutWriter {
   // or inserted when there is none.
   void WriteSystemSetting(int id, int value);
 
-  int GetDepth() const { return m_nDepth; }
+  int GetDepth() const { return static_cast<int>(m_levels.size()); }
   // Statements that failed since the outermost Begin (refusals after the
   // transaction ended are not counted again).
   int GetFailureCount() const { return m_nFailures; }
@@ -51,7 +56,8 @@ class LayoutWriter {
 
   ConfigDB* m_pDB;
   Kelvo_Log* m_pLog;
-  int m_nDepth = 0;
+  // The open levels, innermost last.
+  std::vector<std::unique_ptr<ConfigTransaction>> m_levels;
   int m_nFailures = 0;
   bool m_bEnded = false;
 };

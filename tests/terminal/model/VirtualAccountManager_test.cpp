@@ -222,7 +222,14 @@ class VirtualAccountTablesTest : public ModelFolderTest {
     enum SortQueryFault { None, Fails, NoRecordSet };
     int Execute(const char* sql) override {
       statements.emplace_back(sql);
-      return ConfigDB::Execute(sql);
+      const int rc = ConfigDB::Execute(sql);
+      // A commit the engine ran, and so closed its level, but reported as
+      // failed, as a commit that loses its lock is.
+      if (failCommit && rc == 0 && std::string(sql) == "Commit Transaction;") {
+        failCommit = false;
+        return 5;
+      }
+      return rc;
     }
     int ExecuteBound(const char* sql, const KelvoDBParam* params, int count) override {
       std::string text = sql;
@@ -244,6 +251,7 @@ class VirtualAccountTablesTest : public ModelFolderTest {
     std::vector<std::string> statements;
     std::vector<std::string> queries;
     SortQueryFault sortFault = None;
+    bool failCommit = false;
   };
 
   void SetUp() override {
@@ -408,6 +416,24 @@ TEST_F(VirtualAccountTablesTest, AFailedInsertLeavesTheOldListAndNoOpenTransacti
   ASSERT_EQ(m_db->Execute("drop trigger refuse"), 0);
   EXPECT_EQ(m_store->SaveListOrder(), 0);
   EXPECT_EQ(ListRows(), (std::vector<std::string>{"0/V01", "1/V02", "2/V03", "3/o'k"}));
+}
+
+// The caller's transaction outlives a save whose commit failed: nothing is
+// rolled back after that commit, so the caller's later statements stay in its
+// transaction and its rollback undoes them all.
+TEST_F(VirtualAccountTablesTest, AFailedCommitInsideACallersTransactionLeavesThatTransactionOpen) {
+  SaveList({"V01"});
+  ASSERT_EQ(m_recording->Execute("Begin TransAction;"), 0);
+  ASSERT_EQ(m_recording->ExecuteBound("insert into VirAccount values(?,?)", {I(90), T("before")}), 0);
+  m_recording->failCommit = true;
+  m_recording->statements.clear();
+  EXPECT_EQ(m_store->SaveListOrder(), 5);
+  EXPECT_EQ(m_recording->statements.back(), "Commit Transaction;") << "no rollback after the failed commit";
+  EXPECT_EQ(LogCount("<Error> VirtualAccountManager::SaveListOrder failed (5)"), 1);
+
+  EXPECT_EQ(m_recording->ExecuteBound("insert into VirAccount values(?,?)", {I(91), T("after")}), 0);
+  EXPECT_EQ(m_recording->Execute("Rollback Transaction;"), 0) << "the caller's level is still open";
+  EXPECT_EQ(ListRows(), (std::vector<std::string>{"0/V01"}));
 }
 
 TEST_F(VirtualAccountTablesTest, BatchGroupsRoundTripThroughOneTransaction) {
