@@ -1,17 +1,13 @@
 // The fund-account half of the grouped position-detail view's answer, and the
 // instruments the fund accounts hold; data manager thread.
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 
-#include "CommonHelpers.h"
 #include "InstrumentInfo.h"
 #include "RealAccountManager.h"
 
 namespace {
 
-enum FilterText { kMode = 0, kChosen = 1, kInstrument = 2, kExchange = 3, kDateLimit = 4 };
+enum FilterText { kMode = 0, kChosen = 1 };
 
 const char kAll[] = "全部";
 const char kModeProduct[] = "产品";
@@ -21,25 +17,6 @@ const char kModeOperationAccount[] = "操作账户";
 constexpr int kFundAccountBucket = -1;
 
 bool Is(const Kelvo_String& text, const char* value) { return std::strcmp(text.c_str(), value) == 0; }
-
-// The exchange names of the filter bar and the exchange ids they stand for.
-struct ExchangeName {
-  const char* name;
-  const char* exchangeId;
-};
-const ExchangeName kExchangeNames[] = {
-    {"大商所", "DCE"}, {"郑商所", "CZCE"}, {"上期所", "SHFE"},
-    {"中金所", "CFFEX"}, {"广期所", "GFEX"}, {"能源中心", "INE"},
-};
-
-// The date limit as an integer: leading digits with an optional sign, 0 when
-// there are none, clamped to the int range.
-int DateLimitOf(const Kelvo_String& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 const AccountGroupLink* FirstGroupLink(const RealAccount& account) {
   const auto& links = account.GetGroupLinks();
@@ -66,35 +43,7 @@ bool RealAccountManager::ProductPassesFilter(const GroupedPositionFilter& filter
   return link != nullptr && Is(filter[kChosen], link->groupName.c_str());
 }
 
-bool RealAccountManager::InstrumentPassesFilter(const GroupedPositionFilter& filter, const InstrumentInfo& instrument) {
-  const Kelvo_String& text = filter[kInstrument];
-  return Is(text, kAll) || Is(text, instrument.InstrumentID) || Is(text, instrument.ProductID);
-}
-
-bool RealAccountManager::ExchangePassesFilter(const GroupedPositionFilter& filter, const InstrumentInfo& instrument) {
-  const Kelvo_String& text = filter[kExchange];
-  if (Is(text, kAll)) return true;
-  for (const ExchangeName& exchange : kExchangeNames) {
-    if (Is(text, exchange.name)) return std::strcmp(instrument.ExchangeID, exchange.exchangeId) == 0;
-  }
-  return false;
-}
-
-bool RealAccountManager::DeliveryPassesFilter(const GroupedPositionFilter& filter, int deliveryMonth,
-                                              int currentMonth, int expireDate) {
-  const Kelvo_String& limit = filter[kDateLimit];
-  if (limit.length() == 0) return IsNextOrSameMonth(currentMonth, deliveryMonth);
-  return expireDate <= DateLimitOf(limit);
-}
-
 void RealAccountManager::SetClock(ClockFunction clock) { m_clock = clock; }
-
-int RealAccountManager::CurrentMonth() const {
-  const time_t now = m_clock != nullptr ? m_clock() : time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  return local.tm_mon + 1;
-}
 
 void RealAccountManager::SelectGroupedPositions(GroupedPositionMap& result,
                                                 const GroupedPositionFilter& filter) const {
@@ -102,7 +51,7 @@ void RealAccountManager::SelectGroupedPositions(GroupedPositionMap& result,
   if (Is(mode, kModeOperationAccount)) return;
   const bool byFundAccount = Is(mode, kModeFundAccount);
   const bool byGroup = Is(mode, kAll) || Is(mode, kModeProduct);
-  const int currentMonth = CurrentMonth();
+  const int currentMonth = CurrentMonth(m_clock);
 
   for (const auto& entry : m_accounts) {
     const RealAccount& account = *entry.second;
@@ -129,9 +78,7 @@ void RealAccountManager::SelectGroupedPositions(GroupedPositionMap& result,
       const PositionInfo& position = *positionEntry.second;
       InstrumentInfo* instrument = position.Instrument;
       if (instrument == nullptr) continue;
-      if (!ExchangePassesFilter(filter, *instrument) || !InstrumentPassesFilter(filter, *instrument)) continue;
-      const int deliveryMonth = instrument->ExpireDate % 10000 / 100;
-      if (!DeliveryPassesFilter(filter, deliveryMonth, currentMonth, instrument->ExpireDate)) continue;
+      if (!PositionInstrumentPassesFilter(filter, *instrument, currentMonth)) continue;
       std::unique_ptr<PositionVolumeSummary>& summary = bucket->Summaries[position.InstrumentID];
       if (!summary) {
         summary = std::make_unique<PositionVolumeSummary>();

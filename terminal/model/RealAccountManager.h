@@ -40,7 +40,7 @@ class RealAccountManager {
   using PositionBatch = std::map<std::string, std::map<std::string, std::vector<InvestorPositionField>>>;
   using VolumeMap = std::map<std::string, int32_t, std::less<>>;
   // Seconds since 1970 now; the near-delivery test reads the month from it.
-  using ClockFunction = time_t (*)();
+  using ClockFunction = GroupedPositionClock;
 
   // Both borrowed and either may be null; without a database nothing is read
   // or saved. The log is the application's (GetTerminalLog) at this moment.
@@ -163,11 +163,6 @@ class RealAccountManager {
   void CollectPositionInstruments(std::map<std::string, InstrumentInfo*>& instruments) const;
   static bool AccountPassesFilter(const GroupedPositionFilter& filter, const RealAccount& account);
   static bool ProductPassesFilter(const GroupedPositionFilter& filter, const RealAccount& account);
-  static bool InstrumentPassesFilter(const GroupedPositionFilter& filter, const InstrumentInfo& instrument);
-  static bool ExchangePassesFilter(const GroupedPositionFilter& filter, const InstrumentInfo& instrument);
-  // deliveryMonth and currentMonth 1 to 12; expireDate yyyymmdd.
-  static bool DeliveryPassesFilter(const GroupedPositionFilter& filter, int deliveryMonth, int currentMonth,
-                                   int expireDate);
   // Null restores the system clock.
   void SetClock(ClockFunction clock);
 
@@ -182,7 +177,6 @@ class RealAccountManager {
   const char* ProductShortNameOf(const InstrumentInfo& instrument) const;
   double LastPriceOf(const char* instrumentId) const;
   void PostSummaryRow(uint32_t message, std::unique_ptr<ProductPosUpdate> row);
-  int CurrentMonth() const;
 
   InstrumentManager* m_instruments;
   ConfigDB* m_configDB;

@@ -1,10 +1,8 @@
 // The operation-account half of the grouped position-detail view's answer;
 // data manager thread.
 #include <cstring>
-#include <ctime>
 
 #include "InstrumentInfo.h"
-#include "RealAccountManager.h"
 #include "VirtualAccountManager.h"
 
 namespace {
@@ -22,13 +20,6 @@ bool Is(const Kelvo_String& text, const char* value) { return std::strcmp(text.c
 
 }  // namespace
 
-int VirtualAccountManager::CurrentMonth() const {
-  const time_t now = m_clock != nullptr ? m_clock() : time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  return local.tm_mon + 1;
-}
-
 void VirtualAccountManager::SelectGroupedPositions(GroupedPositionMap& groups,
                                                    const GroupedPositionFilter& filter) const {
   const Kelvo_String& mode = filter[kMode];
@@ -36,7 +27,7 @@ void VirtualAccountManager::SelectGroupedPositions(GroupedPositionMap& groups,
   const bool byAccount = Is(mode, kModeOperationAccount);
   const bool byGroup = Is(mode, kAll) || Is(mode, kModeProduct);
   if (!byAccount && !byGroup) return;
-  const int currentMonth = CurrentMonth();
+  const int currentMonth = CurrentMonth(m_clock);
 
   for (const auto& entry : accounts) {
     const VirtualAccount& account = *entry.second;
@@ -63,14 +54,7 @@ void VirtualAccountManager::SelectGroupedPositions(GroupedPositionMap& groups,
       const PositionInfo& p = *position;
       InstrumentInfo* instrument = p.Instrument;
       if (instrument == nullptr) continue;
-      if (!RealAccountManager::ExchangePassesFilter(filter, *instrument) ||
-          !RealAccountManager::InstrumentPassesFilter(filter, *instrument)) {
-        continue;
-      }
-      const int deliveryMonth = instrument->ExpireDate % 10000 / 100;
-      if (!RealAccountManager::DeliveryPassesFilter(filter, deliveryMonth, currentMonth, instrument->ExpireDate)) {
-        continue;
-      }
+      if (!PositionInstrumentPassesFilter(filter, *instrument, currentMonth)) continue;
       std::unique_ptr<PositionVolumeSummary>& summary = bucket->Summaries[p.InstrumentID];
       if (!summary) {
         summary = std::make_unique<PositionVolumeSummary>();

@@ -41,7 +41,7 @@ class VirtualAccountManager {
   // Account id -> instrument id -> the pushed records, as the session's push store collects them.
   using PositionBatch = std::map<std::string, std::map<std::string, std::vector<InvestorPositionField>>>;
   // Seconds since the epoch, as time() gives them.
-  using ClockFunction = time_t (*)();
+  using ClockFunction = GroupedPositionClock;
 
   // Both borrowed and either may be null; without a database nothing is read
   // or saved (the risk engine's store has none).
@@ -176,7 +176,6 @@ class VirtualAccountManager {
   void PostProductRow(uint32_t message, const PositionInfo& position, const char* productName);
   const char* ProductShortNameOf(const InstrumentInfo& instrument, InstrumentManager* instruments) const;
   double LastPriceOf(const char* instrumentId) const;
-  int CurrentMonth() const;
 
   std::vector<VirtualAccount*> displayOrder;  // borrowed from accounts
   AccountMap accounts;

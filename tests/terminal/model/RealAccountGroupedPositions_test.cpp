@@ -171,7 +171,7 @@ TEST_F(GroupedPositionTest, NearDeliveryFollowsTheClockAcrossTheYearEnd) {
   const GroupedPositionFilter noLimit = Filter("资金账户", "全部", "全部", "全部", "");
   for (const Case& c : std::vector<Case>{{12, 12, true}, {1, 12, true}, {2, 12, false}, {12, 11, true},
                                          {11, 12, false}, {12, 1, false}, {3, 1, false}}) {
-    EXPECT_EQ(RealAccountManager::DeliveryPassesFilter(noLimit, c.deliveryMonth, c.currentMonth, 20250115), c.passes)
+    EXPECT_EQ(DeliveryPassesFilter(noLimit, c.deliveryMonth, c.currentMonth, 20250115), c.passes)
         << c.deliveryMonth << " in " << c.currentMonth;
   }
 }
