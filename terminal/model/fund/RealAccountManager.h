@@ -113,7 +113,7 @@ class RealAccountManager {
   // positions and summaries are kept and nothing is indexed or posted.
   void SetDataManager(DataManagerServices* dataManager) { m_dataManager = dataManager; }
 
-  // Position pushes (RealAccountPositions.cpp); data manager thread. Accounts
+  // Position pushes (RealAccountManagerPositions.cpp); data manager thread. Accounts
   // and instruments the stores do not hold are skipped.
   void OnRtnPositions(PositionBatch& batch);
   // Long ('0') and short (any other direction) lots per product and per
@@ -154,7 +154,7 @@ class RealAccountManager {
   // summary and the engine's indexes, then freed. The volume totals stay.
   void RemoveAccountPositions(const char* accountId);
 
-  // Grouped positions (RealAccountGroupedPositions.cpp); data manager thread.
+  // Grouped positions (RealAccountManagerGroupedPositions.cpp); data manager thread.
   // Adds the fund-account positions that pass the filter to the caller's
   // buckets, creating buckets and summaries as needed (the caller owns them).
   void SelectGroupedPositions(GroupedPositionMap& result, const GroupedPositionFilter& filter) const;

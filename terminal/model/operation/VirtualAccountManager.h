@@ -121,7 +121,7 @@ class VirtualAccountManager {
   int32_t GetSummaryMode() const { return summaryMode; }
   PositionSummary* GetCachedSummary() const { return cachedSummary.get(); }
 
-  // Position updates and summaries (VirtualAccountPositions.cpp); the risk
+  // Position updates and summaries (VirtualAccountManagerPositions.cpp); the risk
   // engine's store, data manager thread.
   // Borrowed; null until set, and then pushes change the accounts only.
   void SetPositionEvents(VirtualPositionEvents* events) { m_events = events; }
@@ -149,7 +149,7 @@ class VirtualAccountManager {
   void PostProductRowRemoved(const PositionInfo& position);
   void PostProductRowUpdated(const PositionInfo& position);
 
-  // Grouped positions (VirtualAccountGroupedPositions.cpp): adds the
+  // Grouped positions (VirtualAccountManagerGroupedPositions.cpp): adds the
   // operation-account positions that pass the filter to the caller's buckets,
   // creating buckets and summaries as needed (the caller owns them).
   void SelectGroupedPositions(GroupedPositionMap& groups, const GroupedPositionFilter& filter) const;
