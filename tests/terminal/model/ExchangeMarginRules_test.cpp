@@ -106,12 +106,15 @@ TEST_F(ExchangeMarginRulesTest, BothAccountKindsGiveTheSameFiguresSaveTheIntende
           measures.push_back(
               {"pool futures " + std::to_string(pool) + "/" + std::to_string(kind) + "/" + std::to_string(absolute),
                [=](const RealAccount& a) { return a.GetPoolFuturesMargin(pool, absolute, kind, bond); },
-               [=, &pools](const VirtualAccount& a) { return a.GetPoolFuturesMargin(pools, pool, absolute, kind, bond); },
+               [=, &pools](const VirtualAccount& a) {
+                 return a.GetPoolFuturesMargin(pools, pool, absolute, kind, bond);
+               },
                rules && pool == 1 ? Difference::EcChargedInFull : Difference::None});
         }
       }
     }
-    measures.push_back({"options " + std::to_string(kind), [=](const RealAccount& a) { return a.GetOptionMargin(kind); },
+    measures.push_back({"options " + std::to_string(kind),
+                        [=](const RealAccount& a) { return a.GetOptionMargin(kind); },
                         [=](const VirtualAccount& a) { return a.GetOptionMargin(kind); }, Difference::None});
     for (int pool : {3, 1, 9}) {
       for (int absolute : {1, 0}) {
@@ -176,8 +179,11 @@ TEST_F(ExchangeMarginRulesTest, TheSmallerSideDiffersOnlyForTheIneEcProduct) {
     for (int rule : {1, 2, 3}) {
       SCOPED_TRACE(std::string(kTable[i].instrument) + kTable[i].direction + " rule " + std::to_string(rule));
       const bool ecLong = std::string(kTable[i].instrument) == "EC2406" && kTable[i].direction == '0' && rule == 2;
-      EXPECT_EQ(m_fund->IsSmallerSide(fundPosition, rule), ecLong ? false : m_operation->IsSmallerSide(operationPosition, rule));
-      if (ecLong) EXPECT_TRUE(m_operation->IsSmallerSide(operationPosition, rule));
+      const bool operation = m_operation->IsSmallerSide(operationPosition, rule);
+      EXPECT_EQ(m_fund->IsSmallerSide(fundPosition, rule), ecLong ? false : operation);
+      if (ecLong) {
+        EXPECT_TRUE(operation) << "the rule itself finds the long EC position smaller";
+      }
     }
   }
 }
@@ -187,7 +193,8 @@ TEST_F(ExchangeMarginRulesTest, TheSmallerSideDiffersOnlyForTheIneEcProduct) {
 // instrument and direction twice, and any opposite position counts.
 TEST_F(ExchangeMarginRulesTest, RuleOneReadsEveryOppositePositionOfAnOperationAccount) {
   VirtualAccount operation(&m_instruments, m_log.get());
-  for (double margin : {60.0, 120.0}) operation.AddPosition(MakePosition(m_instruments, "V02", "SR409", '1', 1, margin));
+  for (double margin : {60.0, 120.0})
+    operation.AddPosition(MakePosition(m_instruments, "V02", "SR409", '1', 1, margin));
   operation.AddPosition(MakePosition(m_instruments, "V02", "SR409", '0', 1, 100));
   // The long one is smaller than the second short one; the first short one is smaller than the long one.
   EXPECT_TRUE(operation.IsSmallerSide(*operation.GetPositionAt(2), 1));

@@ -241,7 +241,8 @@ class QuoteIndexTwinTest : public FundAccountTest {
     for (const auto& account : m_walked.GetAccounts()) {
       for (const auto& position : account.second->GetPositions()) {
         const std::string id = position.second->InstrumentID;
-        if (!underlyingPriced || id == "IDX-C" || id == "IDX-P" || id == "LATE-6") held.push_back(position.second.get());
+        if (!underlyingPriced || id == "IDX-C" || id == "IDX-P" || id == "LATE-6")
+          held.push_back(position.second.get());
       }
     }
     if (held.empty()) return;
@@ -435,7 +436,8 @@ class QuoteWorkTest : public FundAccountTest {
     m_instruments.AddInstrument(option);
   }
   void Hold(const char* account, const char* instrument, char direction, int volume) {
-    m_store.FindRealAccount(account)->AddPosition(MakePosition(m_instruments, account, instrument, direction, volume, 0));
+    m_store.FindRealAccount(account)->AddPosition(
+        MakePosition(m_instruments, account, instrument, direction, volume, 0));
   }
   // Visited and changed positions of one quote.
   std::pair<uint64_t, uint64_t> WorkOf(const char* id, double price) {
