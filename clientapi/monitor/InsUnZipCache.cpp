@@ -199,7 +199,7 @@ void InsUnZipCache::FinishFileLocked() {
 
 void InsUnZipCache::DropTempFileLocked() {
   if (m_file.IsOpen()) m_file.Close();
-  unlink(m_tempPath.c_str());
+  OsLayer::RemoveFile(m_tempPath.c_str());
 }
 
 void InsUnZipCache::OnRecord(const char* body, uint32_t length, const void* api, int requestId, bool isLast) {
