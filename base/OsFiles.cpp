@@ -271,6 +271,10 @@ bool FromSystemName(const char* name, size_t length, std::string& out) {
       out.assign(name, length);
       return true;
     }
+    // GBK has nothing beyond the first plane; iconv would drop some such
+    // characters (the tag characters) without a word.
+    for (size_t i = 0; i < length; ++i)
+      if (static_cast<unsigned char>(name[i]) >= 0xF0) return false;
     Converter& converter = Utf8ToGbk();
     out.assign(length, '\0');  // a GBK character never takes more bytes than its UTF-8 form
     if (converter.Usable() && converter.Convert(name, length, out)) return true;

@@ -94,6 +94,7 @@ TEST(SystemPath, NamesReadBack) {
       {"not UTF-8: an old file with GBK bytes", "旧文件.txt", true, "旧文件.txt"},
       {"a character GBK lacks", Disk(u8"报表한.csv"), false, ""},
       {"outside the plane of GBK", Disk(u8"a😀"), false, ""},
+      {"a tag character, which iconv would drop", "a\xF3\xA0\x81\x81" "b", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
