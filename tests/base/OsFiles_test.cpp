@@ -285,6 +285,7 @@ TEST_F(ProgramLocationTest, AFolderFromTheEnvironmentOrTheCommandLineIsHeldInGbk
 }
 
 TEST_F(ProgramLocationTest, AFolderGbkCannotHoldStopsTheProgramWithAClearMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // earlier tests leave library threads running
   EXPECT_EXIT(
       {
         setenv("KELVO_HOME", reinterpret_cast<const char*>(u8"/opt/한국/kelvo"), 1);
