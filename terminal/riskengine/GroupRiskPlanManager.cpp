@@ -60,12 +60,7 @@ NetValue2RiskPlan* GroupRiskPlanManager::GetTradeObjGroupRiskPlanByID(int32_t gr
 }
 
 void GroupRiskPlanManager::AddRiskPlan(const RiskPlanField& record) {
-  if (m_pLog != nullptr) {
-    m_pLog->Trace(3, "<App>[AddRiskPlan]Id[%d] Name[%s][%s] RiskRuleType[%d:%d:%d] [Warn:%f,%f] [Force:%f,%f] []",
-                  record.RiskPlanId, FieldText(record.RiskPlanName).c_str(), FieldText(record.InstrumentID).c_str(),
-                  record.RiskRuleType, record.ValTyp, record.ValCtr, record.WarningAmountMinus,
-                  record.WarningAmount, record.ForceCloseAmountMinus, record.ForceCloseAmount);
-  }
+  LogAddRiskPlan(m_pLog, "", record);
   RiskPlan& plan = m_PlanMap.FindOrCreate(record);
   std::unique_ptr<RiskRule> rule = BuildRiskRule(record, kGroupStoreHighestRuleType);
   if (rule == nullptr) return;

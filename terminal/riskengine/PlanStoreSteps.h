@@ -13,6 +13,12 @@
 #include "PublicData.h"
 #include "RiskRule.h"
 
+struct RiskPlanField;
+
+// The level-3 line of a plan record that a store receives; storeTag is what
+// the store writes between "[AddRiskPlan]" and "Id".
+void LogAddRiskPlan(Kelvo_Log* log, const char* storeTag, const RiskPlanField& record);
+
 template <class Record>
 using ApplyRecordList = std::vector<std::unique_ptr<Record>>;
 

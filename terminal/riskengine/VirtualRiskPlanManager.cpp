@@ -65,13 +65,7 @@ VirtualNetValue2RiskPlan* VirtualRiskPlanManager::GetAccountApplyInfo(const char
 }
 
 void VirtualRiskPlanManager::AddRiskPlan(const RiskPlanField& record) {
-  if (m_pLog != nullptr) {
-    m_pLog->Trace(3,
-                  "<App>[AddRiskPlan] <app> Id[%d] Name[%s][%s] RiskRuleType[%d:%d:%d] [Warn:%f,%f] [Force:%f,%f] []",
-                  record.RiskPlanId, FieldText(record.RiskPlanName).c_str(), FieldText(record.InstrumentID).c_str(),
-                  record.RiskRuleType, record.ValTyp, record.ValCtr, record.WarningAmountMinus,
-                  record.WarningAmount, record.ForceCloseAmountMinus, record.ForceCloseAmount);
-  }
+  LogAddRiskPlan(m_pLog, " <app> ", record);
   RiskPlan& plan = m_PlanMap.FindOrCreate(record);
   std::unique_ptr<RiskRule> rule = BuildRiskRule(record, kOperationStoreHighestRuleType);
   if (rule == nullptr) return;
