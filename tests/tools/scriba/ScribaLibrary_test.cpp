@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,7 +67,15 @@ class ScribaLibraryTest : public ::testing::Test {
   SL_WriteFunction write_ = nullptr;
 };
 
-const std::regex kLine(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )");
+// "[YYYY-MM-DD HH:MM:SS] " at the start of text.
+bool StartsWithPrefix(const std::string& text) {
+  static const char kForm[] = "[dddd-dd-dd dd:dd:dd] ";
+  if (text.size() < sizeof(kForm) - 1) return false;
+  for (size_t i = 0; i + 1 < sizeof(kForm); ++i) {
+    if (kForm[i] == 'd' ? !isdigit(static_cast<unsigned char>(text[i])) : text[i] != kForm[i]) return false;
+  }
+  return true;
+}
 
 TEST_F(ScribaLibraryTest, ExportsExactlyTheSevenFunctionsAndLoadsNoBaseLibrary) {
   Load();
@@ -100,9 +108,7 @@ TEST_F(ScribaLibraryTest, CreateWriteDestroyGivesTheFile) {
   Unload();
   const std::vector<std::string> files = LogFiles();
   ASSERT_EQ(files.size(), 1u);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(files[0], m, kLine));
-  EXPECT_EQ(m.position(0), 0);
+  EXPECT_TRUE(StartsWithPrefix(files[0])) << files[0];
   EXPECT_EQ(files[0].substr(22), "hello world\n                     abc\n");
 }
 
@@ -140,6 +146,7 @@ TEST_F(ScribaLibraryTest, ExitWritesOutWhatIsBuffered) {
   ASSERT_NE(WEXITSTATUS(status), 3);
   const std::vector<std::string> files = LogFiles();
   ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(StartsWithPrefix(files[0])) << files[0];
   EXPECT_EQ(files[0].substr(22), "before exit\n");
 }
 
