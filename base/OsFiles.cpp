@@ -167,9 +167,16 @@ struct FolderStore {
 };
 
 FolderStore& Folders() {
+#ifdef KELVO_BASE_PRIVATE_COPY
+  // A copy linked into a library that can be unloaded: the store goes with
+  // the library, which makes it before anything that may ask.
+  static FolderStore store;
+  return store;
+#else
   // Leaked on purpose: threads still logging while statics are destroyed may ask.
   static FolderStore* store = new FolderStore;
   return *store;
+#endif
 }
 
 // The store's copy of folder without its trailing separators; call under the lock.
