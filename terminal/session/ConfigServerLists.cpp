@@ -47,8 +47,6 @@ const char* ChildText(const TiXmlElement& parent, const char* name) {
   return child != nullptr ? child->GetText() : nullptr;
 }
 
-}  // namespace
-
 // Reads the children of a list element into entries; a child without one of
 // its texts shows its message and ends the reading (false), the entries
 // before it kept.
@@ -111,6 +109,8 @@ class ServerListReader {
 
   KelvoPrompt* m_prompt;
 };
+
+}  // namespace
 
 int ConfigObject::LoadServerLists() {
   m_pXmlDoc = std::make_unique<TiXmlDocument>();
