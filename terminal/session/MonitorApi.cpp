@@ -209,6 +209,6 @@ void MonitorApi::OnTimer(uint32_t /*id*/, uint32_t /*fireCount*/, uint32_t owner
     PushBatch();
 }
 
-// The money and position push batches are built by the pushes' own code; until
-// then a tick has nothing to post.
+// The 500 ms batch of the money and position pushes that the callbacks store;
+// this wrapper stores none, so a tick has nothing to post.
 void MonitorApi::PushBatch() {}

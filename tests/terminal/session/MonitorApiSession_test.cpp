@@ -7,6 +7,7 @@
 #include "MonitorApiTestSupport.h"
 #include "MonitorTimings.h"
 #include "ScriptedRiskServer.h"
+#include "SessionObjects.h"
 #include "WndMessageIds.h"
 
 namespace sessiontest {
@@ -247,6 +248,38 @@ TEST_F(ServerSession, WhileTheConnectionIsLostNothingIsSentAndQueriesWaitForTheN
   m_server.CloseClients();
   ASSERT_TRUE(PumpUntil([&] { return m_loginDlg.Count(UM_FrontDisconnected) == 2; }));
   EXPECT_EQ(m_queryDlg.Count(UM_FrontDisconnected), 1u);
+}
+
+// Once every view is ready (for the rest of the process), the main frame and
+// the views of the start-up are told as well.
+TEST_F(ServerSession, OnceAllWindowsAreReadyTheMainFrameAndTheViewsAreTold) {
+  TestWindow mainFrame, messages, accounts, funds;
+  m_api->RegisterWnd(0, SlotQryInfoDlg);
+  m_api->RegisterWnd(mainFrame.Handle(), SlotMainFrame);
+  m_api->RegisterWnd(messages.Handle(), SlotMessageView);
+  m_api->RegisterWnd(accounts.Handle(), SlotVirtualAccountView);
+  m_api->RegisterWnd(funds.Handle(), SlotRealAccountView);
+  SetAllWindowsReady();
+  ConnectAndWait();
+  ASSERT_TRUE(PumpUntil([&] { return mainFrame.Count(UM_FrontConnected) == 1; }));
+  m_api->RegisterWnd(0, SlotLoginDlg);  // the login dialog has gone
+
+  ReqUserLoginField login{};
+  std::strcpy(login.UserID, "risk01");
+  ASSERT_EQ(m_api->ReqUserLogin(&login, 5), 0);
+  ASSERT_TRUE(PumpUntil([&] { return messages.Count(UM_RspUserLoginSuccess) == 1; }));
+  const Received toFrame = mainFrame.Messages(UM_RspUserLoginSuccess).at(0);
+  EXPECT_EQ(toFrame.record, riskpeer::Bytes(LoginAnswer()));
+  EXPECT_EQ(toFrame.lParam, reinterpret_cast<intptr_t>(m_api->GetLoginTime()));
+  const Received toMessages = messages.Messages(UM_RspUserLoginSuccess).at(0);
+  EXPECT_FALSE(toMessages.hasRecord);
+  EXPECT_EQ(toMessages.lParam, reinterpret_cast<intptr_t>(m_api->GetLoginTime()));
+
+  m_server.CloseClients();
+  ASSERT_TRUE(PumpUntil([&] { return funds.Count(UM_FrontDisconnected) == 1; }));
+  EXPECT_EQ(mainFrame.Count(UM_FrontDisconnected), 1u);
+  EXPECT_EQ(accounts.Count(UM_FrontDisconnected), 1u);
+  EXPECT_EQ(m_loginDlg.Count(UM_FrontDisconnected), 0u);
 }
 
 }  // namespace
