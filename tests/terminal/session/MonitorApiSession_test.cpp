@@ -159,7 +159,7 @@ TEST_F(ServerSession, ASecondConnectReleasesTheFirstClientFirst) {
   EXPECT_TRUE(m_clients[0]->Released());
   EXPECT_FALSE(m_clients[1]->Released());
   EXPECT_EQ(LogCount("<Warn> KelvoMonitorApi already exist, release it first!"), 1);
-  EXPECT_EQ(m_server.AcceptedTotal(), 2);
+  EXPECT_TRUE(m_server.WaitForAccepted(2, 5000));
   m_api->Release();
   EXPECT_TRUE(m_clients[1]->Released());
   EXPECT_EQ(LogCount("<App> KelvoMonitorApi Release!"), 1);
