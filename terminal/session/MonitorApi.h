@@ -156,7 +156,7 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   // false (and the record freed) otherwise.
   bool PostToSlot(int slot, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record = WndPayload());
   bool PostToWnd(WndHandle wnd, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record);
-  int QueueRequest(MonitorRequestKind kind, int requestId, const void* record, size_t size, size_t payloadSize = 0);
+  int QueueRequest(MonitorRequestKind kind, int requestId, const void* record, size_t size);
   // Runs call with the client object under the client lock; -1 without one.
   int CallClient(const std::function<int(CKVMonitorClientApi&)>& call);
   // False, with a warning naming the operation, while not logged in.

@@ -22,8 +22,11 @@ constexpr const char* AllRealAccountsBroker = "1111";
 constexpr int32_t DispatchWaitMs = 10;
 }  // namespace
 
-int MonitorApi::QueueRequest(MonitorRequestKind kind, int requestId, const void* record, size_t size,
-                             size_t payloadSize) {
+// The payload is as large as the record the client operation reads, the
+// caller's bytes first and zeros after them.
+int MonitorApi::QueueRequest(MonitorRequestKind kind, int requestId, const void* record, size_t size) {
+  const MonitorRequestDispatch* dispatch = FindMonitorRequestDispatch(kind);
+  const size_t payloadSize = dispatch != nullptr ? dispatch->recordSize : size;
   m_requestQueue.AddItemAtTail(new MonitorRequestItem(kind, requestId, record, size, payloadSize));
   return 0;
 }
@@ -46,8 +49,7 @@ int MonitorApi::ReqQryInstrument(InstrumentField* filter, int requestId) {
   if (filter == nullptr) return -1;
   m_pLog->Trace(3, "<App> [0x%08x]<Req> QryInstrument [%s]", requestId, RecordText(filter->InstrumentID).c_str());
   // The filter travels in the library's larger query record, cache date and time zero.
-  return QueueRequest(MonitorRequestKind::Instrument, requestId, filter, sizeof(InstrumentField),
-                      sizeof(QryInstrumentField));
+  return QueueRequest(MonitorRequestKind::Instrument, requestId, filter, sizeof *filter);
 }
 
 int MonitorApi::ReqQryInvestor(QryInvestorField* query, int requestId) {
@@ -298,7 +300,8 @@ void MonitorApi::DispatchRequest() {
       if (dispatch == nullptr) {
         m_pLog->Trace(2, "[0x%08x] <Warn> Unknown Msg[0x%08x]", requestId, static_cast<int>(item->GetKind()));
       } else {
-        result = CallClient([&](CKVMonitorClientApi& api) { return dispatch->call(api, item->GetPayload(), requestId); });
+        result = CallClient(
+            [&](CKVMonitorClientApi& api) { return dispatch->call(api, item->GetPayload(), requestId); });
         m_pLog->Trace(3, dispatch->dispatchLine, requestId);
       }
       if (result != 0) {
