@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SessionObjects.h"
-#include "SessionTestSupport.h"
+#include "ConfigTestSupport.h"
 
 namespace {
 

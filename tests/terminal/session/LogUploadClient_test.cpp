@@ -15,7 +15,7 @@
 #include "LogServerPeer.h"
 #include "LogUploadWorker.h"
 #include "SessionObjects.h"
-#include "SessionTestSupport.h"
+#include "ConfigTestSupport.h"
 
 namespace {
 

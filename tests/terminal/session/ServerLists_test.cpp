@@ -9,7 +9,7 @@
 #include "FileSizeLimitTestSupport.h"
 #include "MdServerGroup.h"
 #include "ServerEntry.h"
-#include "SessionTestSupport.h"
+#include "ConfigTestSupport.h"
 
 namespace {
 

@@ -1,51 +1,74 @@
 #pragma once
-// What the session's tests share: a fresh installation and working folder per
-// test with the program log in it (ModelFolderTest), the log published as the
-// terminal's, a scripted prompt, and config.dat opened from a copy of the one
-// the build ships.
-#include <filesystem>
+// What the session tests share: the base and client libraries started as the
+// program starts them, a fresh folder per test holding a program log whose
+// lines a test reads back, test windows in the process-wide window registry
+// that record what they are sent, and a pump that delivers posted messages
+// on the test's thread, waking when something is posted.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
-#include "CommonHelpers.h"
-#include "ConfigDB.h"
-#include "ConfigObject.h"
-#include "KelvoPrompt.h"
-#include "ModelTestSupport.h"
+#include "Kelvo_Log.h"
+#include "TempFolderTestSupport.h"
+#include "WndHandle.h"
+#include "WndMessage.h"
+#include "WndReceiver.h"
+#include "WndRegistration.h"
 
-class SessionFolderTest : public ModelFolderTest {
- protected:
-  void SetUp() override {
-    ModelFolderTest::SetUp();
-    SetTerminalLog(m_log.get());
-  }
-  void TearDown() override {
-    m_config.reset();
-    m_db.reset();
-    SetTerminalLog(nullptr);
-    ModelFolderTest::TearDown();
-  }
+namespace sessiontest {
 
-  // config.dat copied from the build's and opened as the terminal opens it.
-  ConfigDB& ShippedDatabase() {
-    std::filesystem::copy_file(SHIPPED_CONFIG_DATABASE, At("config.dat"));
-    EXPECT_TRUE(TestEngine().IsLoaded()) << TestEngine().ErrorText();
-    m_db = std::make_unique<ConfigDB>(TestEngine().Create());
-    bool created = false;
-    EXPECT_EQ(m_db->Open(At("config.dat").c_str(), created), 0);
-    EXPECT_FALSE(created);
-    return *m_db;
-  }
-
-  // A configuration object made and loaded as the application does.
-  ConfigObject& LoadedConfig() {
-    m_config = std::make_unique<ConfigObject>(m_db.get(), &m_prompt);
-    m_config->InitKeyNames();
-    m_config->Load();
-    return *m_config;
-  }
-
-  ScriptedPrompt m_prompt;
-  std::unique_ptr<ConfigDB> m_db;
-  std::unique_ptr<ConfigObject> m_config;
+// What a test window was sent: the message and, when it came with one of the
+// record types the session posts, a copy of the record's bytes.
+struct Received {
+  uint32_t message = 0;
+  intptr_t wParam = 0;
+  intptr_t lParam = 0;
+  bool hasRecord = false;
+  std::string record;
 };
+
+class TestWindow : public WndReceiver {
+ public:
+  // acknowledge: the handler acknowledges to the cache centre first, as the
+  // terminal's handlers of that road do.
+  explicit TestWindow(bool acknowledge = true);
+  void OnWndMessage(WndMessage& message) override;
+  WndHandle Handle() const { return m_registration->GetHandle(); }
+  // Unregisters: the window has gone.
+  void Close() { m_registration.reset(); }
+  std::vector<Received> Messages(uint32_t message = 0) const;
+  size_t Count(uint32_t message) const { return Messages(message).size(); }
+
+ private:
+  bool m_acknowledge;
+  std::unique_ptr<WndRegistration> m_registration;
+  std::vector<Received> m_received;
+};
+
+// Pumps the process-wide message queue until done() or the time is over;
+// between pumps it waits for the next post, not for a fixed time.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// Polls done() (for what nothing signals, such as a log line); false after timeoutMs.
+bool Eventually(const std::function<bool()>& done, int timeoutMs = 10000);
+
+class SessionFolderTest : public TempFolderTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string LogText() const;
+  int LogCount(const std::string& text) const;
+  bool WaitForLog(const std::string& text, int count = 1) {
+    return Eventually([&] { return LogCount(text) >= count; });
+  }
+
+  std::unique_ptr<Kelvo_Log> m_log;
+};
+
+}  // namespace sessiontest
