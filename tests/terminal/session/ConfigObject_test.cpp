@@ -12,7 +12,7 @@
 
 namespace {
 
-using ConfigObjectTest = SessionFolderTest;
+using ConfigObjectTest = ConfigFolderTest;
 
 TEST_F(ConfigObjectTest, WithoutFilesEveryFieldKeepsItsDefault) {
   const ConfigObject& config = LoadedConfig();

@@ -13,7 +13,7 @@
 #include "KelvoPrompt.h"
 #include "ModelTestSupport.h"
 
-class SessionFolderTest : public ModelFolderTest {
+class ConfigFolderTest : public ModelFolderTest {
  protected:
   void SetUp() override {
     ModelFolderTest::SetUp();

@@ -96,10 +96,10 @@ std::string Pattern(size_t size, int seed) {
   return bytes;
 }
 
-class LogUploadClientTest : public SessionFolderTest {
+class LogUploadClientTest : public ConfigFolderTest {
  protected:
   void SetUp() override {
-    SessionFolderTest::SetUp();
+    ConfigFolderTest::SetUp();
     ASSERT_TRUE(m_server.Start());
     m_config = std::make_unique<ConfigObject>(nullptr, &m_prompt);
     m_config->m_nLogPort = m_server.Port();
@@ -113,7 +113,7 @@ class LogUploadClientTest : public SessionFolderTest {
   void TearDown() override {
     m_client.reset();
     SetAppConfigObject(nullptr);
-    SessionFolderTest::TearDown();
+    ConfigFolderTest::TearDown();
   }
   ObservedClient& Client() {
     if (!m_client) m_client = std::make_unique<ObservedClient>(&m_worker);

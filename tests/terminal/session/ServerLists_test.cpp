@@ -13,7 +13,7 @@
 
 namespace {
 
-class ServerListsTest : public SessionFolderTest {
+class ServerListsTest : public ConfigFolderTest {
  protected:
   // The folder's paths but the log's: no temporary file may stay behind.
   std::set<std::string> FilesBesideTheLog() const {
