@@ -22,15 +22,16 @@ bool AllDigits(const char* p, int n) {
 // A folder itself; a link to one is not.
 bool IsRealFolder(const char* path) {
   struct stat st;
-  return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  return OsLayer::LinkStat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Entries of a folder that cannot be written to cannot be deleted: give the
 // owner full access first. Failures are ignored.
 void MakeWritable(const char* folder) {
+  const OsLayer::SystemPath systemFolder = OsLayer::ExistingSystemPath(folder);
   struct stat st;
-  if (lstat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  if ((st.st_mode & S_IRWXU) != S_IRWXU) chmod(folder, (st.st_mode & 07777) | S_IRWXU);
+  if (lstat(systemFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) chmod(systemFolder.c_str(), (st.st_mode & 07777) | S_IRWXU);
 }
 
 void RemoveEmptyFolder(const char* folder) {
