@@ -128,6 +128,9 @@ class KVMoniterClient : public CKVMonitorClientApi {
   MacAddressMap m_macs;                     // read-only after construction
   std::unique_ptr<TerminalInfo> m_terminal;  // likewise
   std::atomic<CKVMonitorClientSpi*> m_spi;
+  // Made by the first Connect on the caller's thread; read by the engine's
+  // and the reconnect thread's callbacks through the owner; freed by Release
+  // (or the destructor) once the reconnect thread has stopped.
   TcpHandler* m_handler;
   ReconnectThread m_reconnects;  // stopped before the handler goes
   Kelvo_Lock m_frontLock;  // the front list and its indexes

@@ -54,7 +54,9 @@ class TcpHandler : public TcpPacketHandler {
   KVMoniterClient* m_owner;
   InvestorMoneyUnZip m_unzip;
   // Zero-filled copies of records that arrive shorter or longer than the
-  // callback's record; one NUL byte follows the largest record.
+  // callback's record; one NUL byte follows the largest record. Like m_info
+  // and m_unzip, used only by the engine thread serving the connection, for
+  // the one message it dispatches; owned by the handler.
   alignas(8) char m_copy[CopySize + 8];
   RspInfoField m_info;  // an error block that arrived at an odd offset
   std::atomic<bool> m_protocolFault;
