@@ -20,11 +20,6 @@ void ReconnectThread::Post(Kind kind) {
   m_state->changed.notify_all();
 }
 
-bool ReconnectThread::IsCurrent() const {
-  std::lock_guard<std::mutex> guard(m_state->lock);
-  return m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
-}
-
 void ReconnectThread::Stop() {
   std::thread thread;
   {

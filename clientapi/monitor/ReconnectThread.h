@@ -30,7 +30,6 @@ class ReconnectThread {
   // Drops what is queued and waits for a running reconnect; from a callback
   // of that reconnect it returns at once, and the runner is not called again.
   void Stop();
-  bool IsCurrent() const;
 
  private:
   // Shared with the thread, which may outlive the object when a reconnect's
