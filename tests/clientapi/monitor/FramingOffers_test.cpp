@@ -114,7 +114,9 @@ TEST(MonitorFramingOffers, EveryWayTheBytesCanArrive) {
     EXPECT_EQ(lengths, c.textLengths);
     const std::vector<Call> lost = spi.Named("OnFrontDisconnected");
     ASSERT_EQ(lost.size(), c.fault ? 1u : 0u);
-    if (c.fault) EXPECT_EQ(lost[0].reason, 0x2001);
+    if (c.fault) {
+      EXPECT_EQ(lost[0].reason, 0x2001);
+    }
     handler.Shutdown();
   }
 }
