@@ -7,6 +7,7 @@
 #include "Kelvo_KernelDebug.h"
 #include "Kelvo_Thread.h"
 #include "MP_Thread.h"
+#include "OsFiles.h"
 #include "SocketManagerRegistry.h"
 #include "TimerManager.h"
 
@@ -24,6 +25,8 @@ extern "C" {
 void kvbase_init() {
   std::lock_guard<std::mutex> guard(g_lifecycle);
   if (KelvoBaseFinished()) return;
+  // Every path the program makes starts from these: GBK must hold them.
+  OsLayer::CheckProgramLocation();
   KernelDebugHooks::Get();
   Kelvo_KObjManager::CreateInstance();
   TimerManager::Create();

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+using OsLayer::IsSeparator;
 
 struct FileStatus {
   uint32_t mode = 0;
@@ -22,11 +22,14 @@ struct FileStatus {
   int64_t createTime = 0;
 };
 
-// 0 and the status of path, or -1. A dangling symbolic link is described by itself.
-int QueryStatus(const char* path, FileStatus* out) {
+// 0 and the status of a path in the disk's form, or -1. A dangling symbolic
+// link is described by itself.
+int QueryStatusOnDisk(const char* systemPath, FileStatus* out) {
   const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
   struct statx sx;
-  if (statx(AT_FDCWD, path, 0, mask, &sx) != 0 && statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return -1;
+  if (statx(AT_FDCWD, systemPath, 0, mask, &sx) != 0 &&
+      statx(AT_FDCWD, systemPath, AT_SYMLINK_NOFOLLOW, mask, &sx) != 0)
+    return -1;
   out->mode = sx.stx_mode;
   out->size = static_cast<int64_t>(sx.stx_size);
   out->accessTime = sx.stx_atime.tv_sec;
@@ -35,12 +38,13 @@ int QueryStatus(const char* path, FileStatus* out) {
   return 0;
 }
 
-// The current folder, or "" when it cannot be read.
-Kelvo_String CurrentFolder() {
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof(buffer)) == nullptr) return Kelvo_String("");
-  return Kelvo_String(buffer);
+// The same for a GBK path, through each of its disk forms.
+int QueryStatus(const char* path, FileStatus* out) {
+  return OsLayer::WithSystemPath(path, [&](const char* p) { return QueryStatusOnDisk(p, out); });
 }
+
+// The current folder, or "" when it cannot be read.
+Kelvo_String CurrentFolder() { return Kelvo_String(OsLayer::CurrentFolder().c_str()); }
 
 // folder, "/" unless folder already ends with one, and name.
 Kelvo_String JoinPath(const char* folder, const char* name) {
@@ -54,7 +58,7 @@ Kelvo_String JoinPath(const char* folder, const char* name) {
 // A folder itself, not a symbolic link to one.
 bool IsRealFolder(const char* path) {
   struct stat st;
-  return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  return OsLayer::LinkStat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Deletes everything below folder, depth first, sub-folders included.
@@ -73,7 +77,7 @@ void EmptyFolder(const Kelvo_String& folder) {
   }
   for (int i = 0; i < subFolders.GetSize(); ++i) {
     EmptyFolder(*subFolders.GetAt(i));
-    rmdir(subFolders.GetAt(i)->c_str());
+    OsLayer::RemoveFolder(subFolders.GetAt(i)->c_str());
   }
 }
 
@@ -81,6 +85,7 @@ void EmptyFolder(const Kelvo_String& folder) {
 
 struct Kelvo_FileItem::Record {
   Kelvo_String fullPath;  // set only by a successful query
+  Kelvo_String systemPath;  // the disk's form of a listed entry, as the system gave it; else empty
   Kelvo_String folder;
   Kelvo_String baseName;  // the trimmed given path until a query succeeds
   int32_t nameOffset = 0;
@@ -93,12 +98,19 @@ Kelvo_FileItem::Kelvo_FileItem() : m_record(new Record) {}
 
 Kelvo_FileItem::~Kelvo_FileItem() { delete m_record; }
 
-void Kelvo_FileItem::AttachFile(const char* path) { Attach(path, true); }
+void Kelvo_FileItem::AttachFile(const char* path) { Attach(path, true, nullptr); }
 
-void Kelvo_FileItem::Attach(const char* path, bool trim) {
+// The status of the item's path: a listed entry's disk name as it is, else the full path converted.
+static int QueryItemStatus(const Kelvo_String& systemPath, const Kelvo_String& path, FileStatus* out) {
+  if (systemPath.length() > 0) return QueryStatusOnDisk(systemPath.c_str(), out);
+  return QueryStatus(path.c_str(), out);
+}
+
+void Kelvo_FileItem::Attach(const char* path, bool trim, const char* systemPath) {
   Record& r = *m_record;
   r.fullPath.Reset();
   r.folder.Reset();
+  r.systemPath = systemPath != nullptr ? systemPath : "";
   r.statusResult = -1;
   r.nameOffset = 0;
   r.suffixOffset = -1;
@@ -107,7 +119,7 @@ void Kelvo_FileItem::Attach(const char* path, bool trim) {
   if (r.baseName.length() == 0) return;
 
   FileStatus status;
-  r.statusResult = QueryStatus(r.baseName.c_str(), &status);
+  r.statusResult = QueryItemStatus(r.systemPath, r.baseName, &status);
   if (r.statusResult != 0) return;
   r.status = status;
 
@@ -122,16 +134,18 @@ void Kelvo_FileItem::Attach(const char* path, bool trim) {
     }
   }
 
+  // Read forwards: the second byte of a GBK character is never a separator.
   const char* text = r.fullPath.c_str();
   const int32_t length = static_cast<int32_t>(r.fullPath.length());
   int32_t separator = -1;
   int32_t dot = -1;
-  for (int32_t i = length - 1; i >= 0; --i) {
+  for (int32_t i = 0; i < length; i += OsLayer::GbkCharLength(text + i)) {
     if (IsSeparator(text[i])) {
       separator = i;
-      break;
+      dot = -1;
+    } else if (text[i] == '.') {
+      dot = i;
     }
-    if (text[i] == '.' && dot < 0) dot = i;
   }
   if (separator >= 0) r.folder.strncpy(text, separator);
   r.nameOffset = separator + 1;
@@ -180,14 +194,14 @@ int32_t Kelvo_FileItem::GetFileCreateTime() const {
 
 void Kelvo_FileItem::RenewFileInfo() {
   FileStatus status;
-  m_record->statusResult = QueryStatus(m_record->fullPath.c_str(), &status);
+  m_record->statusResult = QueryItemStatus(m_record->systemPath, m_record->fullPath, &status);
   if (m_record->statusResult == 0) m_record->status = status;
 }
 
 int Kelvo_FileItem::IsModifiedSinceLastCheck() {
   if (!IsExist()) return -1;
   FileStatus now;
-  m_record->statusResult = QueryStatus(m_record->fullPath.c_str(), &now);
+  m_record->statusResult = QueryItemStatus(m_record->systemPath, m_record->fullPath, &now);
   if (m_record->statusResult != 0) return 1;
   const FileStatus& kept = m_record->status;
   return now.modifyTime != kept.modifyTime || now.size != kept.size ? 1 : 0;
@@ -198,10 +212,21 @@ int Kelvo_FileItem::IsModifiedSinceLastCheck() {
 void Kelvo_FileItem::Delete() {
   const char* path = m_record->fullPath.c_str();
   if (path[0] == '\0') return;
+  // A listed entry is removed by the name the system gave it.
+  if (m_record->systemPath.length() > 0) {
+    const char* found = m_record->systemPath.c_str();
+    struct stat st;
+    if (lstat(found, &st) == 0 && S_ISDIR(st.st_mode)) {
+      rmdir(found);
+    } else {
+      unlink(found);
+    }
+    return;
+  }
   if (IsRealFolder(path)) {
-    rmdir(path);
+    OsLayer::RemoveFolder(path);
   } else {
-    unlink(path);
+    OsLayer::RemoveFile(path);
   }
 }
 
@@ -209,7 +234,7 @@ void Kelvo_FileItem::CreateDir(const char* path, int) {
   if (path == nullptr || path[0] == '\0') return;
   if (OsLayer::PathKind(path) == OsLayer::PathFolder) return;
   OsLayer::MakeParentFolders(path);
-  mkdir(path, 0777);
+  OsLayer::MakeFolder(path, 0777);
 }
 
 int Kelvo_FileItem::SafeOpenFile(const char* path, int permission) {
@@ -233,7 +258,7 @@ const char* Kelvo_FileItem::GetRealPathName(const char* path, Kelvo_String& out)
   const char* p = text.c_str();
   for (bool first = true;; first = false) {
     const char* end = p;
-    while (*end != '\0' && !IsSeparator(*end)) ++end;
+    while (*end != '\0' && !IsSeparator(*end)) end += OsLayer::GbkCharLength(end);
     const int32_t length = static_cast<int32_t>(end - p);
     if (length == 0) {
       if (first) {
@@ -296,9 +321,9 @@ int Kelvo_FileItem::DeleteTree(const char* folder) {
   Kelvo_String top;
   GetRealPathName(folder, top);
   struct stat st;
-  if (lstat(top.c_str(), &st) != 0) return 0;
-  if (S_ISLNK(st.st_mode)) return unlink(top.c_str()) == 0 ? 1 : 0;
+  if (OsLayer::LinkStat(top.c_str(), &st) != 0) return 0;
+  if (S_ISLNK(st.st_mode)) return OsLayer::RemoveFile(top.c_str()) == 0 ? 1 : 0;
   if (!S_ISDIR(st.st_mode)) return 0;
   EmptyFolder(top);
-  return rmdir(top.c_str()) == 0 ? 1 : 0;
+  return OsLayer::RemoveFolder(top.c_str()) == 0 ? 1 : 0;
 }

@@ -2,8 +2,10 @@
 // One file or folder by path: its full path split into folder, name, base name
 // and suffix, and the facts of one status query (existence, kind, size, three
 // times). Static members create, open, normalise and delete paths and report
-// the space of a disk. Both "/" and "\" separate folders in what is given;
-// the paths made here use "/".
+// the space of a disk. Paths are GBK; both "/" and "\" separate folders in
+// what is given (never the second byte of a GBK character); the paths made
+// here use "/". Every path reaches the system through the conversion of
+// OsFiles.h, so a file is on the disk under its UTF-8 name.
 #include <cstdint>
 
 class Kelvo_String;
@@ -74,8 +76,10 @@ class Kelvo_FileItem {
   friend class Kelvo_FindFiles;
   struct Record;
 
-  // Entries listed by a search are attached with their names exactly as they are.
-  void Attach(const char* path, bool trim);
+  // Entries listed by a search are attached with their names exactly as they
+  // are, and with the disk's form of the path that the system listed
+  // (systemPath), which their status queries and Delete use as it is.
+  void Attach(const char* path, bool trim, const char* systemPath);
   int64_t FileSize64() const;
 
   Record* m_record;

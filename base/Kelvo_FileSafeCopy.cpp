@@ -25,12 +25,12 @@ struct CopyResult {
 
 bool NameTaken(const char* path) {
   struct stat st;
-  return path != nullptr && path[0] != '\0' && lstat(path, &st) == 0;
+  return path != nullptr && path[0] != '\0' && OsLayer::LinkStat(path, &st) == 0;
 }
 
 bool SameFile(const char* a, const char* b) {
   struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return OsLayer::Stat(a, &sa) == 0 && OsLayer::Stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int ClampToInt(int64_t bytes) { return bytes > INT32_MAX ? INT32_MAX : static_cast<int>(bytes); }
@@ -118,7 +118,7 @@ int Kelvo_FileSafeCopy(const char* source, const char* destination, int mode) {
   const CopyResult result = CopyFile(item.GetFullPathName2(), destination, oflag, append);
   if (result.state == CopyComplete) return ClampToInt(result.bytes);
   if (result.state == SourceGone) return -9;
-  if (result.state == CopyIncomplete && !append) unlink(destination);
+  if (result.state == CopyIncomplete && !append) OsLayer::RemoveFile(destination);
   return -2;
 }
 
@@ -130,12 +130,12 @@ int Kelvo_FileSafeRename(const char* source, const char* destination, int mode) 
   OsLayer::MakeParentFolders(destination);
 
   if (!NameTaken(destination)) {
-    if (rename(item.GetFullPathName2(), destination) != 0) return -3;
+    if (OsLayer::Rename(item.GetFullPathName2(), destination) != 0) return -3;
   } else if (mode == 0) {
     return -1;
   } else if (mode == 1) {
     // rename(2) swaps the file in atomically: on failure the old destination is untouched.
-    if (rename(item.GetFullPathName2(), destination) != 0) return -2;
+    if (OsLayer::Rename(item.GetFullPathName2(), destination) != 0) return -2;
   } else {
     if (SameFile(item.GetFullPathName2(), destination)) return -5;
     item.AttachFile(source);
@@ -143,7 +143,7 @@ int Kelvo_FileSafeRename(const char* source, const char* destination, int mode) 
     const CopyResult result = CopyFile(item.GetFullPathName2(), destination, O_RDWR | O_CREAT | O_APPEND, true);
     if (result.state == SourceGone) return -4;
     if (result.state != CopyComplete) return -5;
-    unlink(item.GetFullPathName2());
+    OsLayer::RemoveFile(item.GetFullPathName2());
     return ClampToInt(result.bytes);
   }
   Kelvo_FileItem moved;

@@ -58,7 +58,7 @@ int Kelvo_FileStream::Open(const char* path, int oflag, int pmode) {
   int handle;
   const bool readOnly = oflag == O_RDONLY;  // no binary flag on this platform
   if (readOnly) {
-    handle = path ? open(path, oflag | O_CLOEXEC) : -1;
+    handle = path ? OsLayer::Open(path, oflag) : -1;
   } else {
     handle = OsLayer::OpenWithFolders(path, oflag, pmode);
   }

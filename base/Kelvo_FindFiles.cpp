@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <limits.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "Kelvo_FileItem.h"
+#include "Kelvo_KernelDebug.h"
 #include "Kelvo_Queue.h"
 #include "Kelvo_String.h"
 #include "OsFiles.h"
@@ -14,7 +17,7 @@ namespace {
 
 enum SortKey { Unsorted = 0, BySize = 1, ByModifyTime = 2, ByCreateTime = 3, ByName = 4 };
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+using OsLayer::IsSeparator;
 
 class FoundEntry : public Kelvo_QueueObject {
  public:
@@ -132,19 +135,34 @@ uint32_t Kelvo_FindFiles::Find(const char* pattern) {
   }
   r.pattern = namePattern;
 
-  DIR* dir = opendir(r.folder.c_str());
+  // The folder in the form that the system found; the entries' disk names are
+  // joined to it as they are, so their status queries name exactly them.
+  OsLayer::SystemPath systemFolder(r.folder.c_str());
+  DIR* dir;
+  while ((dir = opendir(systemFolder.c_str())) == nullptr && errno == ENOENT && systemFolder.NextForm()) {
+  }
   if (dir == nullptr) return 0;
   const Kelvo_String foldedPattern = FoldCase(namePattern);
   const char* separator = r.folder.length() > 0 && r.folder[static_cast<int>(r.folder.length()) - 1] == '/' ? "" : "/";
+  const size_t systemLength = std::strlen(systemFolder.c_str());
+  const char* systemSeparator = systemLength > 0 && systemFolder.c_str()[systemLength - 1] == '/' ? "" : "/";
   Kelvo_String path;
+  Kelvo_String systemPath;
+  std::string name;
   while (const dirent* found = readdir(dir)) {
-    const char* name = found->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    path.sprintf("%s%s%s", r.folder.c_str(), separator, name);
+    const char* diskName = found->d_name;
+    if (std::strcmp(diskName, ".") == 0 || std::strcmp(diskName, "..") == 0) continue;
+    if (!OsLayer::FromSystemName(diskName, name)) {
+      Kelvo_KernelDebugLog(1, "<warning> directory search: \"%s/%s\" has a character that GBK cannot hold, not listed",
+                           systemFolder.c_str(), diskName);
+      continue;
+    }
+    path.sprintf("%s%s%s", r.folder.c_str(), separator, name.c_str());
+    systemPath.sprintf("%s%s%s", systemFolder.c_str(), systemSeparator, diskName);
     FoundEntry* entry = new FoundEntry;
-    entry->item.Attach(path.c_str(), false);
+    entry->item.Attach(path.c_str(), false, systemPath.c_str());
     // An entry gone before its status could be read is not listed.
-    const bool keep = entry->item.IsExist() && (entry->item.IsDir() || MatchName(FoldCase(name), foldedPattern));
+    const bool keep = entry->item.IsExist() && (entry->item.IsDir() || MatchName(FoldCase(name.c_str()), foldedPattern));
     if (!keep) {
       delete entry;
       continue;

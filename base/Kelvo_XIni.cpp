@@ -736,11 +736,12 @@ bool WriteTree(int handle, XIniSection& root) {
 }
 
 // A new name beside target for the temporary file.
+// target is in the disk's form, and so is the temporary file's name.
 int CreateTemporaryFile(const Kelvo_String& target, Kelvo_String& temporary) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary.sprintf("%s.%d.%u.tmp", target.c_str(), static_cast<int>(getpid()), counter++);
-    const int handle = OsLayer::OpenWithFolders(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL, 0660);
+    const int handle = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
     if (handle >= 0 || errno != EEXIST) return handle;
   }
   return -1;
@@ -795,7 +796,7 @@ XIniSection* Kelvo_XIni::Working() const { return m_current != nullptr ? m_curre
 int Kelvo_XIni::Read(const char* file) {
   Clear();
   m_fileName = file != nullptr ? file : "";
-  const int handle = file != nullptr ? open(file, O_RDONLY | O_CLOEXEC) : -1;
+  const int handle = file != nullptr ? OsLayer::Open(file, O_RDONLY) : -1;
   if (handle < 0) {
     m_current = nullptr;
     return -1;
@@ -906,27 +907,31 @@ void Kelvo_XIni::ParseLine(const char* data, int32_t length) {
 
 int Kelvo_XIni::Dump(const char* file) {
   if (file == nullptr || *file == 0) return -1;
+  // Below, every name is in the disk's form: the one under which the file was
+  // found, or the converted name for a new file.
+  const OsLayer::SystemPath system = OsLayer::ExistingSystemPath(file);
   struct stat info;
-  const bool exists = stat(file, &info) == 0;
+  const bool exists = stat(system.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) return -1;
   if (exists && !S_ISREG(info.st_mode)) {
     // A device or pipe is written in place; renaming over it would replace it.
-    const int handle = open(file, O_RDWR | O_TRUNC | O_CLOEXEC);
+    const int handle = open(system.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
     if (handle < 0) return -1;
     const bool written = WriteTree(handle, *m_root);
     return close(handle) == 0 && written ? 1 : -1;
   }
 
   // Through a link the file it points at is replaced, not the link.
-  Kelvo_String target(file);
+  Kelvo_String target(system.c_str());
   struct stat link;
-  if (exists && lstat(file, &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* resolved = realpath(file, nullptr)) {
+  if (exists && lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* resolved = realpath(target.c_str(), nullptr)) {
       target = resolved;
       free(resolved);
     }
   }
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return -1;
+  if (!exists) OsLayer::MakeParentFolders(file);
 
   Kelvo_String temporary;
   const int handle = CreateTemporaryFile(target, temporary);

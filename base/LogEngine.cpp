@@ -22,8 +22,12 @@ namespace {
 
 constexpr int32_t kMinimumSizeLimit = 1048576;
 constexpr int32_t kMinimumLineLimit = 5120;
-// "[yyyy-mm-dd hh:mi:ss mmm tttt] " is 31 characters wide.
+// "[yyyy-mm-dd hh:mi:ss mmm tttt] " is 31 characters wide, the buffered
+// style's "[yyyy-mm-dd hh:mi:ss] " 22; continuation text is indented by one
+// character less in that style.
 constexpr int kPrefixWidth = 31;
+constexpr int kScribaPrefixWidth = 22;
+constexpr int kScribaContinuationWidth = 21;
 
 int64_t SystemClockMs() {
   struct timespec now;
@@ -94,8 +98,10 @@ void LogEngine::SetClock(ClockFunction clock) { g_clock.store(clock ? clock : Sy
 
 int64_t LogEngine::NowMs() { return g_clock.load()(); }
 
-LogEngine::LogEngine(int withLock) : m_lock(withLock ? new Kelvo_Lock : new Kelvo_BaseLock) {
+LogEngine::LogEngine(int withLock, int style)
+    : m_lock(withLock ? new Kelvo_Lock : new Kelvo_BaseLock), m_style(style) {
   m_writer.SetKind(StreamWriter::SinkFile, 0);
+  if (m_style == StyleScriba) m_writer.SetLineFlush(0);
   DefaultMainFolder(&m_mainFolder);
   m_lastWrite = NowMs() / 1000;
 }
@@ -140,11 +146,19 @@ void LogEngine::CheckFile(const struct tm& t, bool allowOpen) {
   const int month = t.tm_mon + 1;
   if (year == m_year && month == m_month && t.tm_mday == m_day) {
     if (m_size < m_sizeLimit) return;
-    m_sequence = 1;
+    if (m_style == StyleScriba) {
+      if (t.tm_hour != m_hour || t.tm_min / 15 != m_minute / 15) m_sequence = 1;
+    } else {
+      m_hour = t.tm_hour;
+      m_minute = t.tm_min;
+      m_sequence = 1;
+    }
   } else {
     m_year = year;
     m_month = month;
     m_day = t.tm_mday;
+    m_hour = t.tm_hour;
+    m_minute = t.tm_min;
     m_sequence = 1;
     m_dayFolder.sprintf("%s/logfiles-%04d/%02d/%4.4d-%2.2d-%2.2d", m_mainFolder.c_str(), year, month, year, month,
                         t.tm_mday);
@@ -160,8 +174,8 @@ void LogEngine::CheckFile(const struct tm& t, bool allowOpen) {
   Kelvo_String name;
   Kelvo_String path;
   for (;;) {
-    name.sprintf("%s_%04d-%02d-%02d %02d-%d[%03d].log", m_name.c_str(), year, month, t.tm_mday, t.tm_hour,
-                 t.tm_min / 15 + 1, m_sequence);
+    name.sprintf("%s_%04d-%02d-%02d %02d-%d[%03d].log", m_name.c_str(), year, month, t.tm_mday, m_hour,
+                 m_minute / 15 + 1, m_sequence);
     ++m_sequence;
     if (name == m_fileName) continue;
     path.sprintf("%s/%s", m_dayFolder.c_str(), name.c_str());
@@ -200,17 +214,10 @@ void PutDigits(char* at, unsigned value, int digits) {
 
 }  // namespace
 
-// "[%4d-%02d-%02d %02d:%02d:%02d %03d %04x] ", the date and time part made
-// once a second: every line writes one, and it must stay cheap.
-void LogEngine::WritePrefix(const struct tm& t, int milliseconds) {
+// "[yyyy-mm-dd hh:mi:ss " into m_prefixHead, made once a second: every line
+// writes one, and it must stay cheap. Only for four-digit years.
+void LogEngine::WriteDateTimeHead(const struct tm& t) {
   const int year = t.tm_year + 1900;
-  const unsigned thread = OsLayer::CurrentThreadId();
-  if (year < 1000 || year > 9999 || milliseconds < 0 || milliseconds > 999) {
-    const int n = WriteFormatted("[%4d-%02d-%02d %02d:%02d:%02d %03d %04x] ", year, t.tm_mon + 1, t.tm_mday,
-                                 t.tm_hour, t.tm_min, t.tm_sec, milliseconds, thread);
-    if (n > 0) m_size += n;
-    return;
-  }
   const int64_t key = ((((static_cast<int64_t>(year) * 13 + t.tm_mon) * 32 + t.tm_mday) * 24 + t.tm_hour) * 60 +
                        t.tm_min) * 61 + t.tm_sec;
   if (key != m_prefixKey) {
@@ -230,6 +237,36 @@ void LogEngine::WritePrefix(const struct tm& t, int milliseconds) {
     p[20] = ' ';
     m_prefixKey = key;
   }
+}
+
+// "[%4d-%02d-%02d %02d:%02d:%02d %03d %04x] ", or "[%4d-%02d-%02d %02d:%02d:%02d] "
+// in the buffered style.
+void LogEngine::WritePrefix(const struct tm& t, int milliseconds) {
+  const int year = t.tm_year + 1900;
+  if (m_style == StyleScriba) {
+    if (year < 1000 || year > 9999) {
+      const int n = WriteFormatted("[%4d-%02d-%02d %02d:%02d:%02d] ", year, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                                   t.tm_min, t.tm_sec);
+      if (n > 0) m_size += n;
+      return;
+    }
+    WriteDateTimeHead(t);
+    char text[kScribaPrefixWidth];
+    std::memcpy(text, m_prefixHead, 20);
+    text[20] = ']';
+    text[21] = ' ';
+    const int32_t n = m_writer.WriteBytes(text, kScribaPrefixWidth);
+    if (n > 0) m_size += n;
+    return;
+  }
+  const unsigned thread = OsLayer::CurrentThreadId();
+  if (year < 1000 || year > 9999 || milliseconds < 0 || milliseconds > 999) {
+    const int n = WriteFormatted("[%4d-%02d-%02d %02d:%02d:%02d %03d %04x] ", year, t.tm_mon + 1, t.tm_mday,
+                                 t.tm_hour, t.tm_min, t.tm_sec, milliseconds, thread);
+    if (n > 0) m_size += n;
+    return;
+  }
+  WriteDateTimeHead(t);
   char text[32];
   std::memcpy(text, m_prefixHead, 21);
   PutDigits(text + 21, static_cast<unsigned>(milliseconds), 3);
@@ -269,7 +306,7 @@ void LogEngine::Print(int64_t time, int level, const char* format, va_list args)
       if (n > 0) m_size += n;
     }
     EndLine();
-    m_writer.Flush();
+    if (m_style != StyleScriba) m_writer.Flush();
   } catch (...) {
     // A failed line may be incomplete; the lock is released all the same.
   }
@@ -306,10 +343,13 @@ void LogEngine::HexPrint(int level, const char* data, int len, const char* forma
 void LogEngine::WriteContinuation(const char* text) {
   Kelvo_AutoLock guard(m_lock);
   static const char kBlanks[kPrefixWidth + 1] = "                               ";
-  if (m_writer.WriteBytes(kBlanks, kPrefixWidth) == kPrefixWidth) m_size += kPrefixWidth;
+  // The buffered style's text carries its own line ends.
+  const bool asGiven = m_style == StyleScriba;
+  const int32_t width = asGiven ? kScribaContinuationWidth : kPrefixWidth;
+  if (m_writer.WriteBytes(kBlanks, width) == width) m_size += width;
   const int32_t n = text ? static_cast<int32_t>(std::strlen(text)) : 0;
   if (n > 0 && m_writer.WriteBytes(text, n) == n) m_size += n;
-  if (n == 0 || text[n - 1] != '\n') {
+  if (!asGiven && (n == 0 || text[n - 1] != '\n')) {
     if (m_writer.WriteByte('\n') == 1) ++m_size;
   }
 }
@@ -337,6 +377,15 @@ void LogEngine::GetWatchInfo(Kelvo_String* mainFolder, int64_t* lastWrite) {
   Kelvo_AutoLock guard(m_lock);
   if (mainFolder) *mainFolder = m_mainFolder;
   if (lastWrite) *lastWrite = m_lastWrite;
+}
+
+void LogEngine::GetCurrentFile(Kelvo_String* path) {
+  Kelvo_AutoLock guard(m_lock);
+  if (m_handle < 0) {
+    path->Reset();
+  } else {
+    path->sprintf("%s/%s", m_dayFolder.c_str(), m_fileName.c_str());
+  }
 }
 
 void LogEngine::Flush() {

@@ -20,7 +20,16 @@ class LogEngine : public KObjManagedLog {
   static void SetClock(ClockFunction clock);
   static int64_t NowMs();
 
-  explicit LogEngine(int withLock);
+  // How lines are laid out and when they reach the disk.
+  //  StyleBase: "[date time ms thread] " prefix, flushed every line, a size
+  //    rollover restarts the numbering at the current hour and quarter.
+  //  StyleScriba: "[date time] " prefix, buffered until the buffer fills or
+  //    Flush, continuation text written as given; a size rollover keeps the
+  //    day's first hour and quarter in the name and restarts the numbering
+  //    only once the current quarter of an hour has moved on.
+  enum Style { StyleBase = 0, StyleScriba = 1 };
+
+  explicit LogEngine(int withLock, int style = StyleBase);
   ~LogEngine() override;
   LogEngine(const LogEngine&) = delete;
   LogEngine& operator=(const LogEngine&) = delete;
@@ -41,6 +50,8 @@ class LogEngine : public KObjManagedLog {
   const char* MainDir();
   // A copy of the main folder and the last write time, for the watchdog.
   void GetWatchInfo(Kelvo_String* mainFolder, int64_t* lastWrite);
+  // Path of the file being written ("" while none is open).
+  void GetCurrentFile(Kelvo_String* path);
   void Flush();
   // The file check for the current time, without opening a file.
   void CheckFile();
@@ -57,11 +68,13 @@ class LogEngine : public KObjManagedLog {
  private:
   void CheckFile(const struct tm& t, bool allowOpen);
   void WritePrefix(const struct tm& t, int milliseconds);
+  void WriteDateTimeHead(const struct tm& t);
   int WriteFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void EndLine();
   void CloseFile();
 
   Kelvo_BaseLock* m_lock;
+  const int m_style;
   Kelvo_String m_name;
   std::atomic<int> m_threshold{3};
   StreamWriter m_writer;
@@ -73,6 +86,7 @@ class LogEngine : public KObjManagedLog {
   int32_t m_lineLimit = 524288;  // kept for callers that set it; no rule uses it
   int64_t m_size = 0;
   int m_year = 0, m_month = 0, m_day = 0;  // date of the day folder; 0 before the first
+  int m_hour = 0, m_minute = 0;            // recorded time that names the files
   int64_t m_lastWrite = 0;
   int32_t m_sequence = 1;
   int64_t m_prefixKey = -1;  // the second that m_prefixHead holds

@@ -11,6 +11,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "OsFiles.h"
+
 namespace OsLayer {
 namespace {
 
@@ -150,11 +152,13 @@ void ResumeChildAfterFork() {
 }
 void InstallForkHandlers() { pthread_atfork(PrepareFork, ResumeParentAfterFork, ResumeChildAfterFork); }
 
+// The folder comes from the environment, in the disk's form already; only the
+// name is converted.
 std::string LockFilePath(const char* name) {
   const char* folder = getenv("KELVO_LOCK_DIR");
   std::string path = (folder != nullptr && folder[0] != '\0') ? folder : "/tmp";
   path += '/';
-  path += SanitizedName(name);
+  path += SanitizedName(OsLayer::ToSystemPath(name).c_str());
   path += ".lock";
   return path;
 }

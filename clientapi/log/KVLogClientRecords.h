@@ -17,18 +17,20 @@ inline constexpr uint32_t MsgUserLogout = 0x00060002;  // request and answer
 inline constexpr uint32_t MsgUploadLog = 0x40060001;   // one piece of a file
 }  // namespace KelvoLogPdu
 
-// The login request, filled by the caller.
+// The login request, filled by the caller: the user id (at most 15
+// characters), the password (at most 40) and a third text (at most 40).
 struct LogReqUserLoginField {
+  char m_pad0[20];
   char UserID[16];
   char Password[41];
-  char m_pad57[54];
-  char Text111[41];
-  char m_pad152[36];
+  char m_pad77[54];
+  char Text131[41];
+  char m_pad172[16];
 };
 static_assert(sizeof(LogReqUserLoginField) == 188);
-static_assert(offsetof(LogReqUserLoginField, UserID) == 0);
-static_assert(offsetof(LogReqUserLoginField, Password) == 16);
-static_assert(offsetof(LogReqUserLoginField, Text111) == 111);
+static_assert(offsetof(LogReqUserLoginField, UserID) == 20);
+static_assert(offsetof(LogReqUserLoginField, Password) == 36);
+static_assert(offsetof(LogReqUserLoginField, Text131) == 131);
 
 // The login answer; the error block follows it on the wire.
 struct LogRspUserLoginField {

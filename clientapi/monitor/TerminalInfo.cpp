@@ -10,6 +10,7 @@
 #include "KVMonitorRecords.h"
 #include "Kelvo_String.h"
 #include "Kelvo_Thread.h"
+#include "OsFiles.h"
 
 namespace cffex_deep_supervise {
 
@@ -52,7 +53,7 @@ void CopyText(char* field, size_t size, const char* text) {
 
 void* TerminalInfo::Load(const std::string& folder, const char* name) {
   const std::string path = folder + "/" + name;  // never a search through other folders
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(OsLayer::ToSystemPath(path.c_str()).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library != nullptr) m_libraries.push_back(library);
   return library;
 }

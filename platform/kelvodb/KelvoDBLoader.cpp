@@ -8,7 +8,7 @@ namespace {
 
 // dlopen, with dlerror's text when it fails.
 void* OpenLibrary(const std::string& path, std::string* error) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(OsLayer::ToSystemPath(path.c_str()).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* text = dlerror();
     *error = text != nullptr ? text : path + ": cannot be loaded";

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "OsFiles.h"
 #include "SqliteRecordSet.h"
 
 namespace {
@@ -26,8 +27,9 @@ std::string SavepointName(int level) { return "kelvodb_nest_" + std::to_string(l
 
 // A missing file is made here, owner-only, before SQLite opens it: SQLite would
 // create it world-readable, and gives its journals the database file's mode.
-int CreateOwnerOnlyFile(const char* fileName, std::string* error) {
-  const int fd = ::open(fileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+// systemName is the file's name in the disk's form; fileName is for the message.
+int CreateOwnerOnlyFile(const char* systemName, const char* fileName, std::string* error) {
+  const int fd = ::open(systemName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno == EEXIST) return SQLITE_OK;
     *error = std::string(fileName) + ": " + std::strerror(errno);
@@ -38,7 +40,7 @@ int CreateOwnerOnlyFile(const char* fileName, std::string* error) {
   const int savedErrno = errno;
   ::close(fd);
   if (rc != 0) {
-    ::unlink(fileName);
+    ::unlink(systemName);
     *error = std::string(fileName) + ": " + std::strerror(savedErrno);
     return SQLITE_CANTOPEN;
   }
@@ -86,6 +88,8 @@ int SqliteDB::Open(const char* fileName, int engine, int mode, int, int) {
     Close();
     if (fileName == nullptr || fileName[0] == '\0') return Fail(SQLITE_MISUSE, "no file name");
     if (engine != FileEngine) return Fail(SQLITE_MISUSE, "unknown engine " + std::to_string(engine));
+    // SQLite takes UTF-8 names; its journals are named after the one it is given.
+    const OsLayer::SystemPath systemName = OsLayer::ExistingSystemPath(fileName);
     int flags = 0;
     switch (mode) {
       case OpenReadOnly:
@@ -96,7 +100,7 @@ int SqliteDB::Open(const char* fileName, int engine, int mode, int, int) {
         break;
       case OpenCreate: {
         std::string error;
-        const int rc = CreateOwnerOnlyFile(fileName, &error);
+        const int rc = CreateOwnerOnlyFile(systemName.c_str(), fileName, &error);
         if (rc != SQLITE_OK) return Fail(rc, error);
         flags = SQLITE_OPEN_READWRITE;
         break;
@@ -106,7 +110,7 @@ int SqliteDB::Open(const char* fileName, int engine, int mode, int, int) {
     }
 
     sqlite3* connection = nullptr;
-    int rc = PrimaryCode(sqlite3_open_v2(fileName, &connection, flags, nullptr));
+    int rc = PrimaryCode(sqlite3_open_v2(systemName.c_str(), &connection, flags, nullptr));
     std::string error;
     if (rc == SQLITE_OK) {
       sqlite3_busy_timeout(connection, BusyTimeoutMs);

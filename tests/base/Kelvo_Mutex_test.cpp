@@ -296,6 +296,15 @@ TEST(NamedMutex, TheLockFileStaysInTheLockFolder) {
   EXPECT_NE(lstat(target.c_str(), &info), 0);
 }
 
+TEST(NamedMutex, AChineseNameGivesALockFileUnderItsUtf8NameInTheFolderAsGiven) {
+  LockFolder folder;  // the folder's name reaches the lock file as it is
+  {
+    Kelvo_Mutex mutex;
+    ASSERT_EQ(mutex.Init(0, "风控终端\\誠"), 1);  // 誠 ends in byte 0x5C
+  }
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{reinterpret_cast<const char*>(u8"风控终端_誠.lock")});
+}
+
 TEST(NamedMutex, InitFailsWhenTheLockFolderIsMissing) {
   LockFolder folder;
   setenv("KELVO_LOCK_DIR", (folder.Path() + "/missing").c_str(), 1);

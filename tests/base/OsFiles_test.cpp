@@ -58,11 +58,10 @@ TEST_F(OsFilesTest, MakeParentFoldersCreatesEveryFolderBeforeASeparator) {
       {"a/b/", {"a", "a/b"}},
       {"a//b/c", {"a", "a/b"}},
       {"plain.txt", {}},
-      // A backslash separates too; on this system it is part of the folder's name.
-      {"m\\n\\o.txt", {"m", "m\\n"}},
-      // A network path without "$" creates nothing, with one only what follows it.
+      // A backslash separates too, and names the same folder as "/".
+      {"m\\n\\o.txt", {"m", "m/n"}},
+      // A network path without "$" creates nothing.
       {"\\\\server\\share\\dir\\f.txt", {}},
-      {"\\\\server\\share$\\dir\\f.txt", {"\\\\server\\share$", "\\\\server\\share$\\dir"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -70,6 +69,16 @@ TEST_F(OsFilesTest, MakeParentFoldersCreatesEveryFolderBeforeASeparator) {
     EXPECT_EQ(Entries(), c.created);
     for (const auto& entry : fs::directory_iterator(root_)) fs::remove_all(entry.path());
   }
+}
+
+TEST_F(OsFilesTest, MakeParentFoldersMakesOnlyWhatFollowsTheDollarOfANetworkPath) {
+  // Its backslashes become "/" on the disk, so this network path names the
+  // test's folder.
+  std::string path = "\\\\" + root_.substr(1) + "\\share$\\dir\\f.txt";
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  OsLayer::MakeParentFolders(path.c_str());
+  EXPECT_EQ(Entries(), (std::set<std::string>{"share$", "share$/dir"}));
 }
 
 TEST_F(OsFilesTest, MakeParentFoldersWorksOnAbsolutePathsAndExistingFolders) {
@@ -264,6 +273,27 @@ TEST_F(ProgramLocationTest, InstallationFolderComesFromTheCallerThenTheEnvironme
   setenv("KELVO_HOME", "", 1);
   OsLayer::SetProgramFolder("");
   EXPECT_EQ(OsLayer::ProgramFolder(), ownFolder);
+}
+
+TEST_F(ProgramLocationTest, AFolderFromTheEnvironmentOrTheCommandLineIsHeldInGbk) {
+  // Both come in the disk's form (UTF-8), as a shell hands them over.
+  setenv("KELVO_HOME", reinterpret_cast<const char*>(u8"/opt/风控终端/"), 1);
+  OsLayer::SetProgramFolder(nullptr);
+  EXPECT_STREQ(OsLayer::ProgramFolder(), "/opt/风控终端");
+  OsLayer::SetProgramFolder(reinterpret_cast<const char*>(u8"/srv/安装/誠"));
+  EXPECT_STREQ(OsLayer::ProgramFolder(), "/srv/安装/誠");  // its last byte 0x5C is no trailing separator
+}
+
+TEST_F(ProgramLocationTest, AFolderGbkCannotHoldStopsTheProgramWithAClearMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // earlier tests leave library threads running
+  EXPECT_EXIT(
+      {
+        setenv("KELVO_HOME", reinterpret_cast<const char*>(u8"/opt/한국/kelvo"), 1);
+        OsLayer::SetProgramFolder(nullptr);
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE), "installation folder.*/opt/.*/kelvo.*GBK cannot hold");
+  EXPECT_EXIT(OsLayer::SetProgramFolder(reinterpret_cast<const char*>(u8"/opt/😀")),
+              ::testing::ExitedWithCode(EXIT_FAILURE), "GBK cannot hold");
 }
 
 }  // namespace

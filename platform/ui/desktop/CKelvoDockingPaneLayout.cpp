@@ -54,7 +54,7 @@ const CKelvoDockingPaneLayout::PaneState* CKelvoDockingPaneLayout::FindPane(int 
 }
 
 bool CKelvoDockingPaneLayout::LoadFromFile(const char* path, const char* section) {
-  const QString file = FromGbk(path);
+  const QString file = FromGbkPath(path);
   if (file.isEmpty() || !QFile::exists(file)) return false;
   QSettings settings(file, QSettings::IniFormat);
   settings.allKeys();  // the file is read on first use
@@ -73,7 +73,7 @@ bool CKelvoDockingPaneLayout::LoadFromFile(const char* path, const char* section
 }
 
 bool CKelvoDockingPaneLayout::SaveToFile(const char* path, const char* section) const {
-  const QString file = FromGbk(path);
+  const QString file = FromGbkPath(path);
   if (file.isEmpty()) return false;
   {
     // A file that is not ours (damaged, or another program's format) is

@@ -64,7 +64,14 @@ QString FromGbk(const char* text) { return text != nullptr ? FromGbk(text, std::
 
 QString FromGbk(const std::string& text) { return FromGbk(text.data(), text.size()); }
 
-std::string ToGbk(const QString& text) {
+QString FromGbkPath(const char* path) { return FromGbk(path).replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
+QString FromGbkPath(const std::string& path) { return FromGbkPath(path.c_str()); }
+
+std::string ToGbk(const QString& text) { return ToGbk(text, nullptr); }
+
+std::string ToGbk(const QString& text, bool* lost) {
+  if (lost != nullptr) *lost = false;
   if (text.isEmpty()) return std::string();
   bool ascii = true;
   for (QChar c : text) {
@@ -86,6 +93,7 @@ std::string ToGbk(const QString& text) {
     if (iconv(converter.Get(), &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) break;
     if (errno == E2BIG || outLeft == 0) break;
     // A character GBK lacks (or half a surrogate pair): '?', skip one unit.
+    if (lost != nullptr) *lost = true;
     *outPtr++ = '?';
     --outLeft;
     const bool surrogate = inLeft >= 4 && QChar::isHighSurrogate(*reinterpret_cast<const char16_t*>(in));

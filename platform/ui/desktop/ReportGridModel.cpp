@@ -132,7 +132,7 @@ QIcon ReportGridModel::IconOf(int index) const {
     m_icons.clear();
     const ReportImageList& list = m_pControl->GetImageList();
     if (!list.stripFile.empty()) {
-      QImage strip(QString::fromStdString(list.stripFile));
+      QImage strip(FromGbkPath(list.stripFile));
       const int size = list.iconWidth > 0 ? list.iconWidth : 16;
       if (!strip.isNull()) {
         for (int x = 0; x + size <= strip.width(); x += size) {
@@ -143,7 +143,7 @@ QIcon ReportGridModel::IconOf(int index) const {
         }
       }
     } else {
-      for (const std::string& file : list.files) m_icons.push_back(QIcon(QString::fromStdString(file)));
+      for (const std::string& file : list.files) m_icons.push_back(QIcon(FromGbkPath(file)));
     }
   }
   return index < m_icons.size() ? m_icons[index] : QIcon();

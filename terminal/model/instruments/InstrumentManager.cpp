@@ -381,7 +381,8 @@ bool InstrumentManager::SaveInstrumentCache() {
 void InstrumentManager::LoadContractXml() {
   const std::string path = std::string(OsLayer::ProgramFolder()) + "/contract.xml";
   TiXmlDocument document;
-  if (!document.LoadFile(path.c_str())) {
+  // TinyXML opens the file itself: it takes the disk's form of the name.
+  if (!document.LoadFile(OsLayer::ToSystemPath(path.c_str()).c_str())) {
     std::printf("Fail to load contract.xml fail!\n");
     return;
   }

@@ -9,6 +9,7 @@
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
+#include "OsFiles.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "ReportTable.h"
@@ -125,7 +126,7 @@ CsvExportRules ReportCsvExport::OperationAccountRules(bool allColumns, bool grou
 
 bool ReportCsvExport::WriteFile(const std::string& path, const std::string& text) {
   // Binary: the line ends are in the text already.
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = std::fopen(OsLayer::ToSystemPath(path.c_str()).c_str(), "wb");
   if (file == nullptr) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   return std::fclose(file) == 0 && written;

@@ -32,7 +32,7 @@ TEST_F(LogClientLogin, LoginRecordGoesOutAsFilledAndNoLogShowsItsPassword) {
   LogReqUserLoginField login{};
   std::strcpy(login.UserID, "QoraClient");
   std::strcpy(login.Password, "804971");
-  std::strcpy(login.Text111, "terminal");
+  std::strcpy(login.Text131, "terminal");
   const uint32_t before = Kelvo_THREAD_GetTickCount();
   EXPECT_GT(m_api->ReqUserLogin(&login, 17), 0);
   const uint32_t after = Kelvo_THREAD_GetTickCount();
@@ -42,6 +42,12 @@ TEST_F(LogClientLogin, LoginRecordGoesOutAsFilledAndNoLogShowsItsPassword) {
   ExpectRequestHeader(received[0].header, 0x00060001, 188, 17);
   EXPECT_LE(received[0].header.tick - before, after - before);  // the tick when it was built
   EXPECT_EQ(received[0].body, BytesOf(&login, sizeof login));
+  // The log server reads the texts at 20, 36 and 131; every other byte is zero.
+  std::string expected(188, '\0');
+  expected.replace(20, 10, "QoraClient");
+  expected.replace(36, 6, "804971");
+  expected.replace(131, 8, "terminal");
+  EXPECT_EQ(received[0].body, expected);
 
   const std::vector<RecordingSpi::Event> answers = m_spi.WaitFor(RecordingSpi::Login, 1);
   ASSERT_EQ(answers.size(), 1u);
@@ -60,9 +66,9 @@ struct ScriptCase {
 
 TEST_F(LogClientLogin, ScriptedAnswersReachOnRspUserLogin) {
   const std::vector<ScriptCase> cases = {
-      {"accepted", {0, "", true, "ANSWER"}, true},
-      {"refused", {3, "用户名或密码错误", true, "REFUSED"}, true},
-      {"record alone", {0, "", false, "ALONE"}, false},
+      {"accepted", {.errorId = 0, .errorMsg = "", .errorBlock = true, .answer = "ANSWER"}, true},
+      {"refused", {.errorId = 3, .errorMsg = "用户名或密码错误", .errorBlock = true, .answer = "REFUSED"}, true},
+      {"record alone", {.errorId = 0, .errorMsg = "", .errorBlock = false, .answer = "ALONE"}, false},
   };
   int requestId = 100;
   for (const ScriptCase& c : cases) {

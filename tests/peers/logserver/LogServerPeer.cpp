@@ -215,7 +215,7 @@ void LogServerPeer::OnMessage(LogServerSession& session, const KelvoPduHeader& h
   m_messages.push_back(LogServerMessage{session.Connection(), header, body});
   switch (header.messageId) {
     case kMsgUserLogin:
-      AnswerLogin(session, header, *connection);
+      AnswerLogin(session, header, body, *connection);
       break;
     case kMsgUserLogout:
       AnswerLogout(session, header, body, *connection);
@@ -229,18 +229,36 @@ void LogServerPeer::OnMessage(LogServerSession& session, const KelvoPduHeader& h
   m_changed.notify_all();
 }
 
-void LogServerPeer::AnswerLogin(LogServerSession& session, const KelvoPduHeader& header, Connection& connection) {
+// The texts of a fixed field: up to its first NUL.
+static std::string FieldText(const std::string& body, size_t at, size_t size) {
+  if (body.size() < at + size) return std::string();
+  const std::string field = body.substr(at, size);
+  return field.substr(0, field.find('\0'));
+}
+
+bool LogServerPeer::CredentialsMatch(const std::string& body) const {
+  if (m_login.expectedUser.empty() && m_login.expectedPassword.empty()) return true;
+  if (body.size() != kLoginRequestSize) return false;
+  return FieldText(body, kLoginUserAt, kLoginUserSize) == m_login.expectedUser &&
+         FieldText(body, kLoginPasswordAt, kLoginPasswordSize) == m_login.expectedPassword;
+}
+
+void LogServerPeer::AnswerLogin(LogServerSession& session, const KelvoPduHeader& header, const std::string& request,
+                                Connection& connection) {
+  const bool matches = CredentialsMatch(request);
+  const int32_t errorId = matches ? m_login.errorId : m_login.refusedErrorId;
+  const std::string& errorMsg = matches ? m_login.errorMsg : m_login.refusedErrorMsg;
   std::string body(kLoginAnswerSize, '\0');
   body.replace(0, std::min<size_t>(m_login.answer.size(), kLoginAnswerSize), m_login.answer, 0, kLoginAnswerSize);
-  if (m_login.errorBlock) {
+  if (m_login.errorBlock || !matches) {
     RspInfoField info{};
-    info.ErrorID = m_login.errorId;
-    std::strncpy(info.ErrorMsg, m_login.errorMsg.c_str(), sizeof info.ErrorMsg - 1);
+    info.ErrorID = errorId;
+    std::strncpy(info.ErrorMsg, errorMsg.c_str(), sizeof info.ErrorMsg - 1);
     body.append(reinterpret_cast<const char*>(&info), sizeof info);
   }
-  connection.loggedIn = m_login.errorId == 0;
-  Send(&session, Packet(kMsgUserLogin, header.requestId, Kelvo_THREAD_GetTickCount(), body, true));
-  // The request's texts stay unread here: they are credentials.
+  connection.loggedIn = errorId == 0 && m_login.isLast;
+  Send(&session, Packet(kMsgUserLogin, header.requestId, Kelvo_THREAD_GetTickCount(), body, m_login.isLast));
+  // The request's texts are compared, never printed: they are credentials.
   if (m_sink) {
     m_sink("connection " + std::to_string(session.Connection()) + " login request " +
            std::to_string(header.requestId) + (connection.loggedIn ? " accepted" : " refused"));

@@ -31,6 +31,14 @@ struct LogLoginScript {
   std::string errorMsg;   // GBK
   bool errorBlock = true;  // false: the answer is the 148-byte record alone
   std::string answer;     // the first bytes of the answer record; the rest is zero
+  // When either is set, a request whose user id (text at 20) and password
+  // (text at 36) are not this pair is refused with refusedErrorId; otherwise
+  // the texts are not looked at.
+  std::string expectedUser{};
+  std::string expectedPassword{};
+  int32_t refusedErrorId = 3;
+  std::string refusedErrorMsg = "用户名或密码错误";
+  bool isLast = true;  // false: the answer is not marked last
 };
 
 class LogServerPeer final : public Kelvo_TcpServerHandler {
@@ -40,6 +48,11 @@ class LogServerPeer final : public Kelvo_TcpServerHandler {
   static constexpr uint32_t kMsgUserLogout = 0x00060002;
   static constexpr uint32_t kMsgUploadLog = 0x40060001;
   static constexpr uint32_t kLoginAnswerSize = 148;
+  static constexpr uint32_t kLoginRequestSize = 188;
+  static constexpr uint32_t kLoginUserAt = 20;
+  static constexpr uint32_t kLoginUserSize = 16;
+  static constexpr uint32_t kLoginPasswordAt = 36;
+  static constexpr uint32_t kLoginPasswordSize = 41;
   static constexpr uint32_t kLogoutRecordSize = 27;
   static constexpr uint32_t kUploadRecordSize = 112;
   static constexpr uint32_t kFileNameSize = 100;
@@ -103,7 +116,9 @@ class LogServerPeer final : public Kelvo_TcpServerHandler {
 
   Connection* ConnectionOf(LogServerSession& session);
   LogServerSession* NewestOpen();
-  void AnswerLogin(LogServerSession& session, const KelvoPduHeader& header, Connection& connection);
+  void AnswerLogin(LogServerSession& session, const KelvoPduHeader& header, const std::string& body,
+                   Connection& connection);
+  bool CredentialsMatch(const std::string& body) const;
   void AnswerLogout(LogServerSession& session, const KelvoPduHeader& header, const std::string& body,
                     Connection& connection);
   void TakeUpload(const KelvoPduHeader& header, const std::string& body, Connection& connection);

@@ -16,6 +16,7 @@
 #include "ExportFileName.h"
 #include "KelvoFilePicker.h"
 #include "KelvoPrompt.h"
+#include "OsFiles.h"
 #include "ReportCell.h"
 #include "ReportColumnTable.h"
 #include "ReportPaneExport.h"
@@ -81,12 +82,14 @@ class PaneExportTest : public ModelFolderTest {
     }
     m_pane.Refresh();
   }
+  // Paths are GBK, as the program has them; plain calls take the disk's form.
+  static std::string OnDisk(const std::string& path) { return OsLayer::ToSystemPath(path.c_str()).c_str(); }
   static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(OnDisk(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   // Makes a path that cannot be opened for writing.
-  void Block(const std::string& path) { std::filesystem::create_directory(path); }
+  void Block(const std::string& path) { std::filesystem::create_directory(OnDisk(path)); }
 
   CKelvoReportControl m_grid;
   ReportPaneGrid m_pane{&m_grid, 9, ReportPaneLayout::ReadShort, ReportPaneLayout::WritePlain};
@@ -124,6 +127,9 @@ TEST_F(PaneExportTest, AnExportOfAllPanesWithAnUnwritableFileEndsAndNamesIt) {
   ReportPaneExport::RunExportAll(m_log.get(), "viracc", tracker, ExportAllTracker::VirtualAccount, [&] {
     ReportPaneExport::WriteExportAllFile(accounts, text, tracker, ReportPaneExport::NoticeMessageBox, &m_prompt);
   });
+  // On the disk under its UTF-8 name, as every other program reads it.
+  EXPECT_TRUE(std::filesystem::is_regular_file(
+      root_ + "/" + reinterpret_cast<const char*>(u8"操作账户 2024-03-05 09-07-02.csv")));
   // The same with a file that is held open elsewhere.
   const std::string funds = ExportFileName::TimedPath(root_, "", "资金账户 %Y-%m-%d %H-%M-%S", at);
   Block(funds);
