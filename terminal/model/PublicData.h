@@ -2,6 +2,7 @@
 // The state of the login that many windows and the risk engine read, and the
 // small formatting and time operations the views share. The application's
 // object lives on the user-interface thread; the data manager keeps a copy.
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -36,6 +37,10 @@ class PublicData {
   Kelvo_String InvestRoleName;
   OptValuationModel* ValuationModel = nullptr;  // owned
   int PlatformType = 0;                         // 0 product platform, 1 group platform
+  // Set by the risk-monitor wrapper when it queues the query of every fund
+  // account's positions, cleared when that answer ends; the fund-account view
+  // does not query one account again meanwhile. Socket and UI threads.
+  std::atomic<bool> FundPositionQueryRunning{false};
 
   // The first name seen for a group id stays.
   void AddGroupName(int groupId, const char* name);

@@ -104,14 +104,18 @@ TEST_F(PublicDataTest, CopiesAreIndependentAndGroupNamesKeepTheFirst) {
   data.SetValuationModel(model);
   data.SetPlatformType(1);
   EXPECT_TRUE(data.IsGroupPlatform());
+  data.FundPositionQueryRunning = true;
   PublicData copy(data);
+  EXPECT_TRUE(copy.FundPositionQueryRunning);
   ASSERT_NE(copy.ValuationModel, nullptr);
   EXPECT_NE(copy.ValuationModel, data.ValuationModel);  // a private copy of its own
   EXPECT_EQ(copy.ValuationModel->ModelID, 3);
   model.ModelID = 4;
   data.SetValuationModel(model);
   EXPECT_EQ(copy.ValuationModel->ModelID, 3);
+  data.FundPositionQueryRunning = false;
   copy = data;
+  EXPECT_FALSE(copy.FundPositionQueryRunning);
   EXPECT_EQ(copy.ValuationModel->ModelID, 4);
   EXPECT_TRUE(copy.IsGroupPlatform());
   EXPECT_STREQ(copy.GroupNames.at(7).c_str(), "一组");

@@ -1,0 +1,194 @@
+#pragma once
+// The terminal's one object for the risk server: it owns the client library's
+// object, is its callback object, keeps the twenty window slots that answers
+// and pushes go to, hands out the process-wide request ids, and sends the
+// terminal's requests: queries through a queue, one per 100 ms tick once a
+// login was accepted, orders and a few others at once.
+//
+// Threads: lifecycle, registry and requests on the user-interface thread
+// (requests and ids also on the data manager thread); callbacks on the client
+// library's socket thread; the dispatcher and the push batches on the base
+// library's timer thread. Lock order: the wrapper's lock first, then the
+// queue locks of the data manager and the cache centre.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "KVMonitorClientApi.h"
+#include "Kelvo_Lock.h"
+#include "Kelvo_Queue.h"
+#include "Kelvo_String.h"
+#include "Kelvo_Timer.h"
+#include "MonitorRequestKind.h"
+#include "MonitorWndSlot.h"
+#include "WndHandle.h"
+#include "WndPayload.h"
+
+class Kelvo_Log;
+class PublicData;
+
+class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
+ public:
+  // Makes the client object that Connect uses; the caller of the factory owns
+  // the object and ends it with Release.
+  using ClientFactory = std::function<CKVMonitorClientApi*()>;
+  // Owner values of the two timers.
+  static constexpr uint32_t PushTimer = 1;
+  static constexpr uint32_t DispatchTimer = 2;
+  static constexpr uint32_t DispatchIntervalMs = 100;
+  static constexpr uint32_t PushIntervalMs = 500;
+
+  // The log is the application's (not owned). The shared data is the
+  // application's, taken now.
+  MonitorApi(Kelvo_Log* log, const char* address, int port);
+  ~MonitorApi() override;
+  MonitorApi(const MonitorApi&) = delete;
+  MonitorApi& operator=(const MonitorApi&) = delete;
+
+  // By default the client library's own factory.
+  void SetClientFactory(ClientFactory factory);
+
+  void SetServerAddress(const char* address, int port);
+  void Connect();
+  void Release();
+  // Slot 0 to 19; a null handle clears the slot, another slot is ignored.
+  void RegisterWnd(WndHandle wnd, int slot);
+  WndHandle GetWnd(int slot) const;
+  void SetCheckOrderWnd(WndHandle wnd);
+  void SetRiskPlanWnd(WndHandle wnd);
+  int GetRequestID();
+  // -1 until the server has answered the server-information query.
+  int GetServerInfo();
+  bool IsErrorRspInfo(const RspInfoField* info) const;
+  void StartPushTimer();
+  bool IsLoggedIn() const { return m_bLoggedIn.load(); }
+  // hh:mm:ss of the last accepted login; valid while the wrapper lives.
+  const char* GetLoginTime() const { return m_szLoginTime; }
+
+  // Callbacks (socket thread; a disconnection also on the timer thread).
+  void OnFrontConnected() override;
+  void OnFrontDisconnected(int reason) override;
+  void OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, int requestId) override;
+  void OnRspUserLogout(QryUserField* user, RspInfoField* info, int requestId) override;
+  void OnRspQryServerInfo(ServerInfoField* info, RspInfoField* error, int requestId, bool isLast) override;
+
+  void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
+               const char* data) override;
+
+  // Queued requests: each copies the record, queues it and returns 0; -1 and
+  // nothing queued without a record.
+  virtual int ReqQryExecOrder(QryExecOrderField* query, int requestId);
+  // Takes its own request id; sends an all-zero record.
+  virtual int ReqQryOptvaluationmodel();
+  // Risk-trial requests, sent at once; 0 when sent.
+  virtual int ReqTryRiskReset(TryRiskAccountField* account, int requestId);
+  virtual int ReqTryRiskAccounts(TryRiskAccountField* account, int requestId);
+  virtual int ReqTryRiskMarginRate(TryRiskMarginRateField* rate, int requestId);
+  virtual int ReqTryRiskPrice(TryRiskPriceField* price, int requestId);
+  virtual int ReqBeginTryRisk(TryRiskAccountField* account, int requestId);
+
+  int ReqQryInstrument(InstrumentField* filter, int requestId);
+  int ReqQryInvestor(QryInvestorField* query, int requestId);
+  int ReqQryInvestorPosition(QryInvestorInstrumentField* query, int requestId);
+  int ReqQryInvestorMoney(QryInvestorField* query, int requestId);
+  int ReqQryAccountGlobleConfig(QryInvestorField* query, int requestId);
+  int ReqQryPositionLimit(QryInvestorInstrumentField* query, int requestId);
+  int ReqQryCancelLimit(QryInvestorInstrumentField* query, int requestId);
+  int ReqQryMonitorAccounts(QryUserField* user, int requestId);
+  int ReqQryCancelTimes(QryInvestorInstrumentField* query, int requestId);
+  int ReqQryOrder(QryOrderField* query, int requestId);
+  int ReqQryInvestorPositionDetail(QryInvestorPositionDetailField* query, int requestId);
+  int ReqQryMonitorMsg(QryUserField* user, int requestId);
+  int ReqQryTrade(QryTradeField* query, int requestId);
+  int ReqQryAccountGroup(QryUserField* user, int requestId);
+  int ReqQryAccountStatus(QryUserField* user, int requestId);
+  int ReqQryAccountAmount(QryUserField* user, int requestId);
+  int ReqQryCheckOrder(QryInvestorField* query, int requestId);
+  int ReqQryRiskValue(QryRiskValueField* query, int requestId);
+  int ReqQryNetValue2RiskPlan(QryNetValue2RiskPlanField* query, int requestId);
+  int ReqQryAllRiskPlan(QryNetValue2RiskPlanField* query, int requestId);
+  int ReqQryRiskPlan(RiskPlanUpdateField* query, int requestId);
+  int ReqQryCurrentRiskPlan(QryNetValue2RiskPlanField* query, int requestId);
+  int ReqSubPushInfo(SubPushInfoField* subscription, int requestId);
+  int ReqQryPoolInfo(RiskPlanUpdateField* query, int requestId);
+  int ReqQryUnTradeOrder(QryOrderField* query, int requestId);
+  int ReqQryRealBrokerInfo(QryInvestorField* query, int requestId);
+  int ReqQryProductLimitForbid(QryUserField* user, int requestId);
+  int ReqQryCheckConditionOrder(QryInvestorField* query, int requestId);
+  void ReqQrySelfTrade(QryUserField* user, int requestId);
+
+  // Direct requests: sent at once on the caller's thread, returning what the
+  // client returns. All but the login return -1 and send nothing while not
+  // logged in.
+  int ReqUserLogin(ReqUserLoginField* login, int requestId);
+  int ReqClosePosition(ClosePositionField* order, int requestId);
+  int ReqOrderInsert(InputOrderField* order, int requestId);
+  int ReqOrderAction(InputOrderActionField* action, int requestId);
+  int ReqUpdAccountStatus(AccountStatusField* status, int requestId);
+  int ReqTradingAccountPasswordUpdate(TradingAccountPasswordUpdateField* update, int requestId);
+  int RspCheckOrder(CheckOrderField* verdict);
+  int RspCheckConditionOrder(CheckConditionOrderRspField* verdict);
+  int ReqSubInvestorPosLimit();
+  int ReqSubInvestorTradeLimit();
+  void ReqSubOrderFee();
+  int ReqQryServerInfo();
+
+  // The ids the position answers are matched with (0 when none): of the query
+  // of every operation account, of every fund account, and of one account
+  // (key: account id, then broker id when there is one).
+  int GetAllVirtualPositionRequestId();
+  int GetAllRealPositionRequestId();
+  int GetAccountPositionRequestId(const std::string& key);
+
+  unsigned long GetQueuedRequestCount() { return m_requestQueue.GetItemCount(); }
+
+ protected:
+  // One tick of the dispatcher (timer thread).
+  void DispatchRequest();
+  // One 500 ms push batch (timer thread).
+  void PushBatch();
+
+ private:
+  // A post through the cache centre to the window of a slot, when registered;
+  // false (and the record freed) otherwise.
+  bool PostToSlot(int slot, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record = WndPayload());
+  bool PostToWnd(WndHandle wnd, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record);
+  int QueueRequest(MonitorRequestKind kind, int requestId, const void* record, size_t size, size_t payloadSize = 0);
+  // Runs call with the client object under the client lock; -1 without one.
+  int CallClient(const std::function<int(CKVMonitorClientApi&)>& call);
+  // False, with a warning naming the operation, while not logged in.
+  bool CheckLoggedIn(const char* operation, int requestId);
+  void RecordPositionQuery(const QryInvestorInstrumentField& query, int requestId);
+
+  Kelvo_Log* m_pLog;
+  PublicData* m_pPublicData;
+  ClientFactory m_clientFactory;
+
+  // The client object, swapped by Connect and Release; every client call holds m_clientLock.
+  std::mutex m_clientLock;
+  CKVMonitorClientApi* m_pApi = nullptr;
+  Kelvo_String m_strAddress;
+  int m_nPort;
+
+  std::atomic<WndHandle> m_hWnd[MonitorWndSlotCount];
+  std::atomic<WndHandle> m_hCheckOrderWnd{0};
+  std::atomic<WndHandle> m_hRiskPlanWnd{0};
+
+  std::atomic<bool> m_bLoggedIn{false};
+  std::atomic<int> m_nDisconnectCount{0};
+  std::atomic<bool> m_bDispatcherStarted{false};
+  char m_szLoginTime[9] = {};
+
+  // Guards the id counter, the server information and the position-query ids.
+  Kelvo_Lock m_lock;
+  int32_t m_nRequestID = 1;
+  int m_nServerInfo = -1;
+  int m_nAllVirtualPositionRequestId = 0;
+  int m_nAllRealPositionRequestId = 0;
+  std::map<std::string, int> m_accountPositionRequestIds;
+
+  Kelvo_Queue m_requestQueue{1, 1};
+};
