@@ -9,6 +9,7 @@ static std::atomic<CTradeCacheCenter*> g_cacheCenter{nullptr};
 
 static std::shared_mutex g_dataManagerQueueLock;
 static DataManagerQueue* g_dataManagerQueue = nullptr;  // under g_dataManagerQueueLock
+static std::atomic<ConfigObject*> g_config{nullptr};
 
 void SetAllWindowsReady() { g_allWindowsReady.store(true, std::memory_order_release); }
 
@@ -33,3 +34,6 @@ DataManagerQueueHandle GetAppDataManagerQueue() {
   if (queue == nullptr) hold.unlock();
   return DataManagerQueueHandle(queue, std::move(hold));
 }
+void SetAppConfigObject(ConfigObject* config) { g_config.store(config, std::memory_order_release); }
+
+ConfigObject* GetAppConfigObject() { return g_config.load(std::memory_order_acquire); }

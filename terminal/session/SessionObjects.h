@@ -4,6 +4,7 @@
 // start-up and cleared at shutdown.
 #include <shared_mutex>
 
+class ConfigObject;
 class CTradeCacheCenter;
 class DataManagerQueue;
 class MonitorApi;
@@ -39,3 +40,8 @@ class DataManagerQueueHandle {
 // returned, so none reaches a queue that is going. Not from inside such a call.
 void SetAppDataManagerQueue(DataManagerQueue* queue);
 DataManagerQueueHandle GetAppDataManagerQueue();
+
+// The configuration object, set right after it has been loaded and cleared
+// before it is deleted (not owned here). Null until set.
+void SetAppConfigObject(ConfigObject* config);
+ConfigObject* GetAppConfigObject();
