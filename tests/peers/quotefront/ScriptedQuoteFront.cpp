@@ -426,6 +426,11 @@ bool ScriptedQuoteFront::WaitFor(uint16_t type, size_t n, int timeoutMs, Request
   return arrived;
 }
 
+bool ScriptedQuoteFront::WaitUntil(const std::function<bool(const std::vector<Request>&)>& done, int timeoutMs) {
+  std::unique_lock<std::mutex> hold(m_lock);
+  return m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return done(m_received); });
+}
+
 std::vector<std::vector<std::string>> ScriptedQuoteFront::Subscriptions() {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_subscriptions;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -86,6 +87,8 @@ class ScriptedQuoteFront {
   size_t Count(uint16_t type);
   // Waits until at least n frames of the type arrived; the nth (from 1) into out.
   bool WaitFor(uint16_t type, size_t n, int timeoutMs, Request* out = nullptr);
+  // Waits until what clients sent satisfies done.
+  bool WaitUntil(const std::function<bool(const std::vector<Request>&)>& done, int timeoutMs);
   // The ids of each subscription request, in order.
   std::vector<std::vector<std::string>> Subscriptions();
   // Whether some connected client has subscribed the instrument.
