@@ -119,6 +119,7 @@ void MarketCache::OnQuote(MarketCacheItem* item) {
     m_PendingList.AddItemAtTail(pending);
     m_PendingIndex.emplace(id, pending);
   }
+  m_nMergedQuotes.fetch_add(1, std::memory_order_relaxed);
   Send();
 }
 

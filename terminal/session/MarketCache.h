@@ -49,8 +49,9 @@ class MarketCache : public Kelvo_Timer {
                const char* data) override;
 
   uint32_t GetMarketDelay() const { return m_nMarketDelay; }
-  // Quotes handed in so far.
+  // Quotes handed in so far, and those the worker has merged into its list.
   uint64_t GetQueuedQuoteCount() const { return m_nQueuedQuotes.load(std::memory_order_relaxed); }
+  uint64_t GetMergedQuoteCount() const { return m_nMergedQuotes.load(std::memory_order_relaxed); }
 
  protected:
   // The one-shot retry timer; its id, 0 when none could be armed.
@@ -70,6 +71,7 @@ class MarketCache : public Kelvo_Timer {
   Kelvo_Log* m_pLog = nullptr;  // borrowed
   std::atomic<bool> m_bEnabled{false};
   std::atomic<uint64_t> m_nQueuedQuotes{0};
+  std::atomic<uint64_t> m_nMergedQuotes{0};
   WndHandle m_hMarketWnd = 0;
   uint32_t m_nMarketDelay = DefaultMarketDelay;
 

@@ -198,6 +198,8 @@ TYPED_TEST(MdApiTest, SubscriptionsAreAnsweredPerInstrumentAndOnlySubscribedQuot
 
 TYPED_TEST(MdApiTest, ReconnectsAfterTheFrontClosesAndAfterAMalformedFrame) {
   this->Connect();
+  // Connected on the client's side may come before the front has accepted.
+  ASSERT_TRUE(this->front.WaitForConnections(1, WaitMs));
   this->front.CloseClients();
   ASSERT_TRUE(this->spi.events.WaitCount("lost", 1));
   ASSERT_TRUE(this->spi.events.WaitCount("connected", 2));
@@ -210,6 +212,8 @@ TYPED_TEST(MdApiTest, ReconnectsAfterTheFrontClosesAndAfterAMalformedFrame) {
   };
   size_t connects = 2;
   for (const std::string& bytes : bad) {
+    // The newest connection accepted and the one before gone from the front.
+    ASSERT_TRUE(this->front.WaitForAccepted(static_cast<int>(connects), WaitMs));
     ASSERT_TRUE(this->front.WaitForConnections(1, WaitMs));
     testing::internal::CaptureStderr();
     ASSERT_TRUE(this->front.SendRaw(bytes));
