@@ -1,8 +1,10 @@
-// ConfigDbAddress HOST PORT
+// ConfigDbAddress [--market] HOST PORT
 // Writes the risk server's host and port into the address row of config.dat
-// of the installation folder (KELVO_HOME, else the program's folder). The file
+// of the installation folder (KELVO_HOME, else the program's folder); with
+// --market a quote front's into the mdinfo and Stockaddress rows. The file
 // must exist: this tool creates none.
 #include <cstdio>
+#include <cstring>
 
 #include "InstallationDatabase.h"
 #include "Kelvo_Base.h"
@@ -27,8 +29,13 @@ int ParsePort(const char* text) {
 }
 
 int Run(int argc, char** argv) {
+  const bool market = argc == 4 && std::strcmp(argv[1], "--market") == 0;
+  if (market) {
+    --argc;
+    ++argv;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: ConfigDbAddress HOST PORT\n");
+    std::fprintf(stderr, "usage: ConfigDbAddress [--market] HOST PORT\n");
     return ExitUsage;
   }
   const int port = ParsePort(argv[2]);
@@ -42,7 +49,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "ConfigDbAddress: %s\n", database.ErrorText().c_str());
     return opened == InstallationDatabase::EngineMissing ? ExitEngineMissing : ExitCannotOpen;
   }
-  const int written = ServerAddressWriter::Write(database.Database(), argv[1], port);
+  const int written = market ? ServerAddressWriter::WriteMarket(database.Database(), argv[1], port)
+                             : ServerAddressWriter::Write(database.Database(), argv[1], port);
   if (written == ServerAddressWriter::BadHost) {
     std::fprintf(stderr, "ConfigDbAddress: bad host\n");
     return ExitUsage;

@@ -1,6 +1,8 @@
 #pragma once
-// Writes the risk server's address into the address row of config.dat, the
-// fallback of the server list: a host and a port, as bound values.
+// Writes a server's address into config.dat, as bound values: the risk
+// server's into the address row (the fallback of the trading-server list), a
+// quote front's into the mdinfo row (the fallback market-data group) and the
+// Stockaddress row (the stock-index server).
 class KelvoDB;
 
 class ServerAddressWriter {
@@ -14,4 +16,8 @@ class ServerAddressWriter {
   // when the table is empty, in one transaction. The host is 1 to 300 bytes,
   // the port 1 to 65535; the table must exist.
   static int Write(KelvoDB* db, const char* host, int port);
+  // The same rules for the first rows of mdinfo (protocol "tcp", broker id
+  // "1002", host, port) and Stockaddress (protocol "tcp", host, port), both in
+  // one transaction; both tables must exist.
+  static int WriteMarket(KelvoDB* db, const char* host, int port);
 };

@@ -67,6 +67,27 @@ TEST_F(UpgradeTest, AddressTextIsStoredAsItIsAndBadValuesChangeNothing) {
   EXPECT_EQ(db->Execute("Commit Transaction;"), 0);
 }
 
+TEST_F(UpgradeTest, QuoteFrontAddressGoesIntoTheMarketDataAndStockIndexRows) {
+  KelvoDB* db = OpenFile();
+  Upgrade(db, 1);
+  const char* const mdinfo = "select protocol||'|'||brokerID||'|'||address||'|'||port from mdinfo";
+  const char* const stock = "select protocol||'|'||serveraddress||'|'||port from Stockaddress";
+  // The shipped file has no mdinfo row and one Stockaddress row.
+  EXPECT_EQ(ServerAddressWriter::WriteMarket(db, "127.0.0.1", 41300), ServerAddressWriter::Written);
+  EXPECT_EQ(Column(db, mdinfo), Rows{"tcp|1002|127.0.0.1|41300"});
+  EXPECT_EQ(Column(db, stock), Rows{"tcp|127.0.0.1|41300"});
+  const std::string quoted = "h'); drop table lists; --";
+  EXPECT_EQ(ServerAddressWriter::WriteMarket(db, quoted.c_str(), 41301), ServerAddressWriter::Written);
+  EXPECT_EQ(Column(db, mdinfo), Rows{"tcp|1002|" + quoted + "|41301"});
+  EXPECT_EQ(Column(db, stock), Rows{"tcp|" + quoted + "|41301"});
+  EXPECT_EQ(Count(db, "lists"), 24);
+  EXPECT_EQ(ServerAddressWriter::WriteMarket(db, "h", 0), ServerAddressWriter::BadPort);
+  // Both rows or neither.
+  Exec(db, "drop table Stockaddress");
+  EXPECT_EQ(ServerAddressWriter::WriteMarket(db, "10.0.0.1", 1), ServerAddressWriter::WriteFailed);
+  EXPECT_EQ(Column(db, mdinfo), Rows{"tcp|1002|" + quoted + "|41301"});
+}
+
 TEST_F(UpgradeTest, AddressToolWritesIntoTheInstallationsFile) {
   const std::string home = At("home");
   std::filesystem::create_directory(home);
@@ -84,10 +105,12 @@ TEST_F(UpgradeTest, AddressToolWritesIntoTheInstallationsFile) {
   } cases[] = {
       {{"127.0.0.1"}, 1}, {{"127.0.0.1", "41205", "x"}, 1}, {{"127.0.0.1", "0"}, 1},
       {{"127.0.0.1", "65536"}, 1}, {{"127.0.0.1", "41a"}, 1}, {{"", "41205"}, 1},
-      {{"127.0.0.1", "41205"}, 0},
+      {{"127.0.0.1", "41205"}, 0}, {{"--market", "127.0.0.1"}, 1}, {{"--market", "127.0.0.2", "41300"}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.arguments), c.exitCode) << c.arguments.size();
   EXPECT_EQ(TableRows(db, "address"), Rows{"'127.0.0.1'|41205"});
+  EXPECT_EQ(Column(db, "select address||port from mdinfo"), Rows{"127.0.0.241300"});
+  EXPECT_EQ(Column(db, "select serveraddress||port from Stockaddress"), Rows{"127.0.0.241300"});
 }
 
 }  // namespace
