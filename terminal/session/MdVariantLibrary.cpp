@@ -30,7 +30,7 @@ CThostFtdcMdApi* CreateVariantMdApi(Kelvo_Log* log, const char* flowPath) {
   static CreateVariantFunction create = nullptr;
   if (create == nullptr) {
     const std::string path = VariantPath();
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen(OsLayer::ExistingSystemPath(path.c_str()).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* error = dlerror();
       EndProgram(log, "<Error>Market CTP load KVThostMDClientApi fail.[%s]", error != nullptr ? error : path);
