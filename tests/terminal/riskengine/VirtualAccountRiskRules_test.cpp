@@ -195,6 +195,7 @@ TEST_F(RuleValueTest, SummedExposureAndMarginScopes) {
   for (const char* code : {"all", "cu"}) {
     EXPECT_DOUBLE_EQ(m_risk->GetScopeMargin(code, 0, true, false, true), 0) << code;
   }
+  EXPECT_DOUBLE_EQ(m_risk->GetAccountMargin(0, true, false, true), 0) << "whole account, side 0";
   EXPECT_DOUBLE_EQ(m_risk->GetScopeMargin("SHFE", 0, true, false, true), 100) << "cu's larger side, as large as rb";
 }
 
