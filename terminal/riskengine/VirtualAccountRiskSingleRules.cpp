@@ -1,0 +1,198 @@
+// The single-instrument rules of an operation account (types 1, 2, 5 and 8):
+// a rule's value is the figure of the worst instrument within its scope.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "CommonHelpers.h"
+#include "InstrumentInfo.h"
+#include "InstrumentManager.h"
+#include "Kelvo_Log.h"
+#include "PoolInfo.h"
+#include "PoolManager.h"
+#include "RiskPlan.h"
+#include "VirtualAccount.h"
+#include "VirtualAccountRisk.h"
+#include "VirtualAccountRiskSteps.h"
+#include "VirtualRiskPlanManager.h"
+
+using namespace virtual_account_risk;
+
+namespace {
+
+bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// Calls take for every position of the account within the rule's scope;
+// codes compare with case. A pool scope needs the pool. Returns false when
+// the scope takes no position at all by its kind.
+template <class Take>
+bool ForEachInSingleScope(const VirtualAccount& account, const RiskRule& rule, const PoolInfo* pool, Take take) {
+  const char* code = rule.m_RiskObj;
+  const auto objType = static_cast<RiskObjType>(rule.m_RiskObjType);
+  if (objType == RiskObjType::Pool) {
+    if (pool == nullptr) return false;
+    for (const auto& p : account.positions) {
+      if (pool->ContainsFuturesItem(p->InstrumentID, p->ProductID)) take(*p);
+    }
+    return true;
+  }
+  if (objType != RiskObjType::Instrument && objType != RiskObjType::Product) return false;
+  const bool all = Same(code, "all");
+  const bool exchange = !all && IsListedExchange(code);
+  for (const auto& p : account.positions) {
+    bool taken;
+    if (all) {
+      taken = true;
+    } else if (exchange) {
+      taken = p->Instrument != nullptr && Same(p->Instrument->ExchangeID, code);
+    } else {
+      taken = Same(objType == RiskObjType::Instrument ? p->InstrumentID : p->ProductID, code);
+    }
+    if (taken) take(*p);
+  }
+  return true;
+}
+
+// Instruments within the scope, in ascending order of their ids.
+std::map<std::string, double> InstrumentsInScope(const VirtualAccount& account, const RiskRule& rule) {
+  std::map<std::string, double> ids;
+  ForEachInSingleScope(account, rule, nullptr, [&](const PositionInfo& p) { ids.emplace(p.InstrumentID, 0.0); });
+  return ids;
+}
+
+double Largest(const std::map<std::string, double>& figures) {
+  double best = 0;
+  for (const auto& [id, figure] : figures) {
+    if (figure > best) best = figure;
+  }
+  return best;
+}
+
+}  // namespace
+
+double VirtualAccountRisk::GetPositionVolume(const RiskRule& rule) const {
+  if (Account == nullptr) return 0;
+  const PoolInfo* pool = nullptr;
+  if (static_cast<RiskObjType>(rule.m_RiskObjType) == RiskObjType::Pool) {
+    const int poolId = std::atoi(rule.m_RiskObj);
+    pool = Pools != nullptr ? Pools->GetPool(poolId) : nullptr;
+    if (pool == nullptr) {
+      if (Log != nullptr) Log->Trace(1, "<Error> can't get poolinfo. [%d]", poolId);
+      return 0;
+    }
+  }
+  std::map<std::string, double> volumes;
+  ForEachInSingleScope(*Account, rule, pool, [&](const PositionInfo& p) { volumes[p.InstrumentID] += p.Volume; });
+  return Largest(volumes);
+}
+
+double VirtualAccountRisk::GetPositionValue(const RiskRule& rule) const {
+  if (Account == nullptr || static_cast<RiskObjType>(rule.m_RiskObjType) == RiskObjType::Pool) return 0;
+  std::map<std::string, double> values;
+  ForEachInSingleScope(*Account, rule, nullptr, [&](const PositionInfo& p) { values[p.InstrumentID] += p.MarketValue; });
+  return Largest(values);
+}
+
+double VirtualAccountRisk::GetPositionMargin(const RiskRule& rule) const {
+  if (Account == nullptr || static_cast<RiskObjType>(rule.m_RiskObjType) == RiskObjType::Pool) return 0;
+  if (rule.m_ValueType != 1 && rule.m_ValueType != 2) return 0;
+  double base = 0;
+  if (rule.m_ValueType == 2 && (!CommonBase(RatioBaseOf(rule), base) || base == 0)) return 0;
+  std::map<std::string, double> margins = InstrumentsInScope(*Account, rule);
+  for (auto& [id, figure] : margins) {
+    figure = Account->GetMarginByInstrument(id.c_str());
+    if (rule.m_ValueType == 2) figure /= base;
+  }
+  return Largest(margins);
+}
+
+double VirtualAccountRisk::GetExposureValue(const RiskRule& rule) const {
+  if (Account == nullptr || static_cast<RiskObjType>(rule.m_RiskObjType) == RiskObjType::Pool) return 0;
+  double base = 1;
+  if (rule.m_ValueType == 2 && (!CommonBase(RatioBaseOf(rule), base) || !OutsideTolerance(base))) return 0;
+  double best = 0;
+  for (const auto& [id, unused] : InstrumentsInScope(*Account, rule)) {
+    double figure = Account->GetLongMarketValue(id.c_str()) - Account->GetShortMarketValue(id.c_str());
+    if (rule.m_ValueType == 2) figure /= base;
+    if (std::fabs(figure) > std::fabs(best)) best = figure;
+  }
+  return best;
+}
+
+void VirtualAccountRisk::CheckPositionVolumeRules(const char* instrumentId, const char* productId,
+                                                  const VirtualRiskPlanManager* store) {
+  if (instrumentId == nullptr || instrumentId[0] == '\0') return;
+  PlanInForce found;
+  if (!FindPlanInForce(store, nullptr, false, found)) return;
+  if (found.plan == nullptr) {
+    if (Log != nullptr) {
+      Log->Trace(2, "<Warn> UpdateSumExposureMargin cann't find risk plan info. [%s][%d]", AccountID.c_str(),
+                 found.planId);
+    }
+    return;
+  }
+  const char* product = productId != nullptr ? productId : "";
+  for (auto& rule : *found.plan->GetRuleList(1)) {
+    if (!rule->MatchScope(instrumentId, product)) continue;
+    const double v = GetPositionVolume(*rule);
+    const RuleCheckLevel level = rule->CheckLevel(std::fabs(DivideByDis(v, found.divisor)));
+    rule->m_Value = v;
+    SetRuleValue(found.planId, rule->m_RiskRuleType, rule->m_RiskObjID, rule->m_RiskObj, v,
+                 static_cast<int32_t>(level), rule->m_ValueControl);
+    ClearRepostFlag(*found.plan, 1);
+  }
+}
+
+void VirtualAccountRisk::EvaluatePositionValueRule(int32_t planId, RiskRule& rule, double divisor) {
+  double s = GetPositionValue(rule);
+  if (rule.m_ValueType == 2) {
+    switch (RatioBaseOf(rule)) {
+      case 1: s = TotalNetValue != 0 ? s / TotalNetValue : 0; break;
+      case 2: s = DynamicEquity != 0 ? s / DynamicEquity : 0; break;
+      case 10: s = 0; break;
+      default: break;  // checked undivided
+    }
+  }
+  const RuleCheckLevel level = rule.CheckLevel(std::fabs(DivideByDis(s, divisor)));
+  SetRuleValue(planId, rule.m_RiskRuleType, rule.m_RiskObjID, rule.m_RiskObj, s, static_cast<int32_t>(level),
+               rule.m_ValueControl);
+}
+
+void VirtualAccountRisk::CheckPositionValueRules(const char* instrumentId, const VirtualRiskPlanManager* store) {
+  const InstrumentInfo* instrument = FindInstrument(instrumentId);
+  if (instrument == nullptr) return;
+  PlanInForce found;
+  if (!FindPlanInForce(store, nullptr, false, found) || found.plan == nullptr) return;
+  for (auto& rule : *found.plan->GetRuleList(2)) {
+    if (!rule->MatchScope(instrumentId, instrument->ProductID)) continue;
+    EvaluatePositionValueRule(found.planId, *rule, found.divisor);
+    ClearRepostFlag(*found.plan, 2);
+  }
+}
+
+void VirtualAccountRisk::CheckSingleRules(int32_t planId, RiskPlan* plan, const char* instrumentId,
+                                          const char* productId, const VirtualRiskPlanManager* store,
+                                          double divisor) {
+  if (Account == nullptr || plan == nullptr) return;
+  const char* instrument = instrumentId != nullptr ? instrumentId : "";
+  const char* product = productId != nullptr ? productId : "";
+  for (auto& rule : *plan->GetRuleList(5)) {
+    if (!rule->MatchScope(instrument, product)) continue;
+    const double v = GetPositionMargin(*rule);
+    const double r = DivideByDis(v, divisor);
+    if (!(DynamicEquity > 0)) continue;
+    SetRuleValue(planId, rule->m_RiskRuleType, rule->m_RiskObjID, rule->m_RiskObj, v,
+                 static_cast<int32_t>(rule->CheckLevel(std::fabs(r))), rule->m_ValueControl);
+    ClearRepostFlag(*plan, 5);
+  }
+  for (auto& rule : *plan->GetRuleList(8)) {
+    if (!rule->MatchScope(instrument, product)) continue;
+    const double v = GetExposureValue(*rule);
+    SetRuleValue(planId, rule->m_RiskRuleType, rule->m_RiskObjID, rule->m_RiskObj, v,
+                 static_cast<int32_t>(rule->CheckLevel(DivideByDis(v, divisor))), rule->m_ValueControl);
+    ClearRepostFlag(*plan, 8);
+  }
+  CheckPositionValueRules(instrumentId, store);
+}

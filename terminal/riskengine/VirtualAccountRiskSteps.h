@@ -1,0 +1,66 @@
+#pragma once
+// Small steps that the operation-account rule families share.
+#include <cmath>
+#include <cstdint>
+
+#include "RiskPlan.h"
+#include "RiskRule.h"
+#include "RiskRuleClasses.h"
+
+namespace virtual_account_risk {
+
+// Bases that a percentage rule tests against this, unlike those it tests
+// against exactly 0.
+constexpr double kBaseTolerance = 0.00001;
+
+inline bool OutsideTolerance(double base) { return base > kBaseTolerance || base < -kBaseTolerance; }
+
+// The plan's repost flag that an evaluation of the type clears; -1 for none.
+inline int RepostFlagOf(int32_t ruleType) {
+  switch (ruleType) {
+    case 1: return 0;
+    case 2: return 1;
+    case 5: return 4;
+    case 8: return 7;
+    case 11: return 11;
+    case 16: return 15;
+    case 21: return 17;
+    case 19: return 25;
+    case 14: return 26;
+    case 25: return 28;
+    default: return -1;
+  }
+}
+
+inline void ClearRepostFlag(RiskPlan& plan, int32_t ruleType) {
+  const int flag = RepostFlagOf(ruleType);
+  if (flag >= 0) plan.m_RepostFlags[flag] = 0;
+}
+
+// The ratio base of the rule's class; 0 for a class without one.
+inline int32_t RatioBaseOf(const RiskRule& rule) {
+  if (auto* r = dynamic_cast<const PositionValueRule*>(&rule)) return r->m_RatioBase;
+  if (auto* r = dynamic_cast<const PositionMarginRule*>(&rule)) return r->m_RatioBase;
+  if (auto* r = dynamic_cast<const ExposureValueRule*>(&rule)) return r->m_RatioBase;
+  if (auto* r = dynamic_cast<const SumPositionValueRule*>(&rule)) return r->m_RatioBase;
+  if (auto* r = dynamic_cast<const SumPositionMarginRule*>(&rule)) return r->m_RatioBase;
+  if (auto* r = dynamic_cast<const SumExposureValueRule*>(&rule)) return r->m_RatioBase;
+  if (auto* r = dynamic_cast<const SumExposureMarginRule*>(&rule)) return r->m_RatioBase;
+  if (auto* r = dynamic_cast<const OvernightMarginRule*>(&rule)) return r->m_RatioBase;
+  return 0;
+}
+
+// The class filter copy of the summed classes that keep one; else the rule's own text.
+inline const char* ClassTextOf(const RiskRule& rule) {
+  if (auto* r = dynamic_cast<const SumPositionMarginRule*>(&rule)) return r->m_ClassArrayCopy;
+  if (auto* r = dynamic_cast<const SumExposureValueRule*>(&rule)) return r->m_ClassArrayCopy;
+  if (auto* r = dynamic_cast<const OvernightMarginRule*>(&rule)) return r->m_ClassArrayCopy;
+  return rule.m_ClassArray;
+}
+
+inline int32_t DirTypeOf(const RiskRule& rule) {
+  if (auto* r = dynamic_cast<const SumPositionMarginRule*>(&rule)) return r->m_DirType;
+  return 0;
+}
+
+}  // namespace virtual_account_risk
