@@ -1,0 +1,51 @@
+// The terminal program. Options: --home DIR (the installation folder, in the
+// disk's form; else KELVO_HOME, else the program's folder), -1 (started by
+// the updater). The installation folder becomes the working folder, so every
+// relative name (config.dat, style/, log_dump, product.ini, back, Config.cfg)
+// lands there.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "CKelvoServerRiskControlApp.h"
+#include "CrashReport.h"
+#include "KVMonitorClientLibrary.h"
+#include "KelvoApplication.h"
+#include "Kelvo_Base.h"
+#include "OsFiles.h"
+#include "PeriodTimer.h"
+#include "QtPrompt.h"
+#include "StubShellWindows.h"
+
+int main(int argc, char** argv) {
+  const char* home = nullptr;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--home") == 0) home = argv[i + 1];
+  // Converted once here: the folder is kept in GBK from now on, and a folder
+  // GBK cannot hold stops the start with a message naming it.
+  OsLayer::SetProgramFolder(home);
+  OsLayer::CheckProgramLocation();
+  const OsLayer::SystemPath folder = OsLayer::ToSystemPath(OsLayer::ProgramFolder());
+  if (chdir(folder.c_str()) != 0) {
+    std::fprintf(stderr, "KelvoServerRiskControl: cannot enter the installation folder %s\n", folder.c_str());
+    return 1;
+  }
+  InstallUnhandledExceptionHandler("log_dump");
+  kvbase_init();
+  int exitCode = 0;
+  {
+    KelvoApplication application(argc, argv);
+    QtPrompt prompt;
+    StubShellWindows windows;
+    CKelvoServerRiskControlApp app(windows, prompt);
+    app.ParseCommandLine(argc - 1, argv + 1);
+    app.SetClientLibraryStartup([] { KVMonitorClientStartup(); });
+    if (app.InitInstance()) application.exec();
+    exitCode = app.ExitInstance();
+  }
+  KVMonitorClientCleanup();
+  PeriodTimer::Shutdown();
+  kvbase_fini();
+  return exitCode;
+}
