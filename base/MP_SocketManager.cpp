@@ -177,19 +177,26 @@ void MP_SocketManager::SetKind(int kind) { m_kind = kind; }
 // ---- items ----
 
 MP_SockItem* MP_SocketManager::AllocItem() {
-  Kelvo_AutoLock guard(&m_engineLock);
-  MP_SockItem* item = static_cast<MP_SockItem*>(m_freeQueue.RemoveItemAtHead(0));
-  if (item == nullptr) {
-    if (m_itemCount >= kMaxItems) return nullptr;
-    const int32_t slot = m_itemCount;
-    MP_SockItem**& block = m_blocks[slot >> 8];
-    if (block == nullptr) block = new MP_SockItem*[256]();
-    item = new MP_SockItem(static_cast<uint32_t>(slot));
-    block[slot & 0xFF] = item;
-    ++m_itemCount;
+  MP_SockItem* item;
+  uint16_t generation;
+  {
+    Kelvo_AutoLock guard(&m_engineLock);
+    item = static_cast<MP_SockItem*>(m_freeQueue.RemoveItemAtHead(0));
+    if (item == nullptr) {
+      if (m_itemCount >= kMaxItems) return nullptr;
+      const int32_t slot = m_itemCount;
+      MP_SockItem**& block = m_blocks[slot >> 8];
+      if (block == nullptr) block = new MP_SockItem*[256]();
+      item = new MP_SockItem(static_cast<uint32_t>(slot));
+      block[slot & 0xFF] = item;
+      ++m_itemCount;
+    }
+    generation = m_generation;
+    if (++m_generation == 0) m_generation = 1;
   }
-  const uint16_t generation = m_generation;
-  if (++m_generation == 0) m_generation = 1;
+  // Out of every queue now, so no other thread hands it out; the id is
+  // written under the item lock, as every thread that checks it holds that lock.
+  Kelvo_AutoLock guard(&item->m_itemLock);
   item->m_id = item->Slot() << 16 | generation;
   m_inUseQueue.AddItemAtTail(item);
   return item;
@@ -211,6 +218,9 @@ void MP_SocketManager::ReleaseItem(MP_SockItem* item, uint32_t id) {
     Kelvo_KernelDebugLog(1, "<app> listen[%s:%d] close port[%d]!", TextOf(item->m_localAddr), PortOf(item->m_localAddr),
                          ECANCELED);
   }
+  // Once reset, the connect thread may take the item out of the reconnect
+  // queue, but only this call puts it in the free queue: queued there twice,
+  // it would be handed to two connections.
   item->Reset();
   Kelvo_AutoLock schedule(&m_scheduleLock);
   UnlinkFromSchedule(item);
@@ -1124,7 +1134,7 @@ void MP_SocketManager::ScheduleStep(ConnectWait* waits, int& pending) {
       item->m_delay = 0;
       id = item->m_id.load();
       if ((id & 0xFFFFu) == 0) {
-        m_freeQueue.AddItemAtTail(item);
+        item->Remove();  // being released: the release queues it as free
         continue;
       }
       m_inUseQueue.AddItemAtTail(item);

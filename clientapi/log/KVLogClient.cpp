@@ -28,8 +28,8 @@ KelvoPduHeader RequestHeader(uint32_t messageId, uint32_t bodyLength, int nReque
 KVLogClient::KVLogClient() : m_handler(*this) {}
 
 KVLogClient::~KVLogClient() {
-  // No callback may run on members that are about to go.
-  m_handler.Close();
+  // No callback may run on members that are about to go, and no retry connects again.
+  m_handler.Shutdown();
 }
 
 void KVLogClient::Release() { delete this; }
@@ -38,10 +38,8 @@ int KVLogClient::Init() {
   if (m_fronts.empty()) return 0;
   if (m_nextFront >= m_fronts.size()) m_nextFront = 0;
   const Front& front = m_fronts[m_nextFront++];
-  // The handler connects only without a connection of its own; the front in
-  // use gives way to the next one.
-  m_handler.Close();
-  m_handler.Connect(front.host.c_str(), front.port);
+  // The front in use gives way to the next one.
+  m_handler.ConnectFront(front.host.c_str(), front.port);
   return 0;
 }
 

@@ -34,6 +34,8 @@ class KVLogClient final : public CKelvoLogClientApi {
 
   // The registered callbacks, or null; read by the connection's threads.
   CKelvoLogClientSpi* Spi() const { return m_spi.load(); }
+  // For tests: the connection, to be fed as the socket engine feeds it.
+  LogTcpHandler& Connection() { return m_handler; }
 
  private:
   // A front keeps its host text, so that a name that did not resolve is

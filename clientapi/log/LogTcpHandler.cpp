@@ -1,78 +1,92 @@
 #include "LogTcpHandler.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "CKelvoLogClientSpi.h"
 #include "KVLogClient.h"
 #include "Kelvo_KernelDebug.h"
 #include "Kelvo_String.h"
-#include "Kelvo_Thread.h"
 
-LogTcpHandler::LogTcpHandler(KVLogClient& client) : m_client(client) {}
+LogTcpHandler::LogTcpHandler(KVLogClient& client)
+    : m_client(client), m_framer(PduFramer::Policy{kBodyBufferSize, false, kMaxBodyLength, kBodyBufferSize}) {}
 
-LogTcpHandler::~LogTcpHandler() { Close(); }
+LogTcpHandler::~LogTcpHandler() { Shutdown(); }
 
-void LogTcpHandler::ResetReceiveState() {
-  m_readingBody = false;
-  m_headerComplete = false;
-  m_bodyLength = 0;
-  m_bodyReceived = 0;
-  m_header.bodyLength = 0;
+void LogTcpHandler::CancelRetryLocked() {
+  if (m_retryId != 0) m_retry.ClearTimer(m_retryId);
+  m_retryId = 0;
 }
 
-void* LogTcpHandler::AllocBufferForRead(long& len) {
-  if (!m_readingBody) {
-    // The header is only ever read whole.
-    if (len < static_cast<long>(KelvoPdu::HeaderSize)) {
-      len = 0;
-      return nullptr;
-    }
-    len = KelvoPdu::HeaderSize;
-    m_headerComplete = true;
-    m_readingBody = true;
-    return &m_header;
+void LogTcpHandler::ConnectFront(const char* host, int port) {
+  std::lock_guard<std::mutex> guard(m_connectLock);
+  {
+    std::lock_guard<std::mutex> retry(m_retryLock);
+    if (m_shutdown) return;
+    CancelRetryLocked();
   }
-  // A body comes in pieces as it arrives; one that does not fit the buffer is
-  // read over its start and dropped.
-  const uint32_t at = BodyFits() ? m_bodyReceived : 0;
-  const uint32_t wanted = std::min(m_bodyLength - m_bodyReceived, kBodyBufferSize - at);
-  len = std::min<long>(len, wanted);
-  return m_body + at;
+  // The handler connects only without a connection of its own.
+  Close();
+  m_host = host;
+  m_port = port;
+  Connect(host, port);
 }
+
+void LogTcpHandler::Shutdown() {
+  {
+    std::lock_guard<std::mutex> guard(m_retryLock);
+    m_shutdown = true;
+    CancelRetryLocked();
+  }
+  Close();
+}
+
+void LogTcpHandler::RetrySameFront(uint32_t timerId) {
+  // A ConnectFront under way makes the retry needless.
+  std::unique_lock<std::mutex> guard(m_connectLock, std::try_to_lock);
+  if (!guard.owns_lock()) return;
+  {
+    std::lock_guard<std::mutex> retry(m_retryLock);
+    if (m_shutdown || timerId != m_retryId) return;
+    m_retryId = 0;
+  }
+  // The faulted connection is released already: closing it waits for nothing.
+  Close();
+  Connect(m_host.c_str(), m_port);
+}
+
+void* LogTcpHandler::AllocBufferForRead(long& len) { return m_framer.Offer(len); }
 
 int LogTcpHandler::OnDataOk(void*, long len) {
-  if (m_headerComplete) {
-    m_headerComplete = false;
-    m_bodyLength = m_header.bodyLength;
-    m_bodyReceived = 0;
-    if (m_bodyLength == 0) {
-      m_readingBody = false;
-      AnswerHeartbeat();
-    } else if (!BodyFits()) {
-      Kelvo_KernelDebugLog(1, "<error> log message 0x%08x body length %u over %u bytes, dropped", m_header.messageId,
-                           m_bodyLength, kBodyBufferSize);
-    }
-    return 0;
-  }
-  m_bodyReceived += static_cast<uint32_t>(len);
-  if (m_bodyReceived < m_bodyLength) return 0;
-  m_readingBody = false;
-  if (BodyFits()) {
-    // A short body never shows bytes of an earlier message to the callbacks.
-    std::memset(m_body + m_bodyLength, 0, kBodyBufferSize - m_bodyLength);
-    m_client.HandleMessage(m_body);
+  if (m_framer.Taken(len, *this) < 0) {
+    m_protocolFault.store(true);
+    return -1;
   }
   return 0;
 }
 
+void LogTcpHandler::OnLongBody(const KelvoPduHeader& header) {
+  Kelvo_KernelDebugLog(1, "<error> log message 0x%08x body length %u over %u bytes, dropped", header.messageId,
+                       header.bodyLength, kBodyBufferSize);
+}
+
+void LogTcpHandler::OnMessage(const KelvoPduHeader&, char* body, uint32_t length) {
+  if (length == 0) {
+    AnswerHeartbeat();
+    return;
+  }
+  // A short body never shows bytes of an earlier message to the callbacks.
+  std::memset(body + length, 0, kBodyBufferSize - length);
+  m_client.HandleMessage(body);
+}
+
 void LogTcpHandler::AnswerHeartbeat() {
   // Every message without a body is the server's heartbeat, whatever its id.
+  const KelvoPduHeader& header = m_framer.Header();
   KelvoPduHeader reply{};
   reply.version = KelvoPdu::VersionLogUpload;
   reply.messageId = KelvoPdu::MsgHeartbeatReply;
-  reply.requestId = m_header.requestId;
-  reply.tick = m_header.tick;
+  reply.requestId = header.requestId;
+  reply.tick = header.tick;
   Kelvo_String* packet = new Kelvo_String;
   packet->memcpy(&reply, sizeof reply);
   SendData(packet);
@@ -80,7 +94,8 @@ void LogTcpHandler::AnswerHeartbeat() {
 }
 
 void LogTcpHandler::OnConnectOk(Kelvo_SocketAddr*, int) {
-  ResetReceiveState();
+  m_framer.Reset();
+  m_protocolFault.store(false);
   if (CKelvoLogClientSpi* spi = m_client.Spi()) spi->OnFrontConnected();
 }
 
@@ -90,7 +105,16 @@ int LogTcpHandler::OnConnectFaild(Kelvo_SocketAddr*, int error) {
 }
 
 int LogTcpHandler::OnDisConnect(Kelvo_SocketAddr*, int) {
-  ResetReceiveState();
+  m_framer.Reset();
   if (CKelvoLogClientSpi* spi = m_client.Spi()) spi->OnFrontDisconnected(kReasonDisconnected);
+  // After a protocol fault the engine does not connect again: the handler
+  // does it itself, on the same front, after the usual delay.
+  if (m_protocolFault.exchange(false)) {
+    std::lock_guard<std::mutex> guard(m_retryLock);
+    if (!m_shutdown) {
+      CancelRetryLocked();
+      m_retryId = m_retry.SetTimer(kRetryDelayMs);
+    }
+  }
   return kRetryDelayMs;
 }

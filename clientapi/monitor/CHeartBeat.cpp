@@ -107,7 +107,7 @@ void CHeartBeat::OnTimer(uint32_t id, uint32_t, uint32_t owner, uint32_t, uint32
       if (id != m_reconnectId || m_shutdown) return;
       m_reconnectId = 0;
     }
-    m_handler->Owner()->ConnectSameFront();
+    m_handler->Owner()->RequestConnectSameFront();
     return;
   }
   Kelvo_AutoLock guard(&m_lock);
@@ -119,7 +119,7 @@ void CHeartBeat::OnTimer(uint32_t id, uint32_t, uint32_t owner, uint32_t, uint32
       m_replyId = 0;
       m_missed = 0;
       guard.Unlock();
-      m_handler->Owner()->ReConnect();
+      m_handler->Owner()->RequestReConnect();
       return;
     }
     SendHeartbeatLocked();

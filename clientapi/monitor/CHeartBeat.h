@@ -2,7 +2,9 @@
 // The heartbeat of one risk-monitor connection: after idleMs without traffic a
 // heartbeat goes out and the server has replyMs to answer; every miss sends a
 // new heartbeat at once, and the maxMissed-th miss in a row switches to the
-// next front. Also runs the delayed reconnect after a protocol fault.
+// next front. Also times the delayed reconnect after a protocol fault. The
+// reconnects themselves are handed to the API object's reconnect thread: the
+// timer thread never waits for the connection.
 //
 // Its state is touched from the socket engine, the timer thread and the
 // caller's threads under one lock, which is never held while the connection

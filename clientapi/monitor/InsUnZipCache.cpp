@@ -12,6 +12,7 @@
 #include "KVClientLog.h"
 #include "KVMonitorClientSpi.h"
 #include "Kelvo_AutoLock.h"
+#include "InvestorMoneyUnZip.h"
 #include "Kelvo_FileSafeCopy.h"
 #include "Kelvo_String.h"
 #include "Kelvo_Thread.h"
@@ -32,34 +33,11 @@ InsUnZipCache::Clock LocalClock() {
 
 std::string IdOf(const char* record) { return std::string(record, strnlen(record, sizeof(InstrumentField::InstrumentID))); }
 
-// The whole inflated output of one raw deflate stream; false when it is not
-// a complete stream (what was inflated before the error is kept).
-bool InflateAll(const char* data, uint32_t length, std::string* out) {
-  z_stream stream{};
-  if (inflateInit2(&stream, -15) != Z_OK) return false;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-  stream.avail_in = length;
-  constexpr size_t kRound = 409600;
-  int result = Z_OK;
-  for (;;) {
-    const size_t used = out->size();
-    out->resize(used + kRound);
-    stream.next_out = reinterpret_cast<Bytef*>(out->data() + used);
-    stream.avail_out = static_cast<uInt>(kRound);
-    result = inflate(&stream, Z_NO_FLUSH);
-    out->resize(used + kRound - stream.avail_out);
-    if (result == Z_STREAM_END) break;
-    if ((result == Z_OK || result == Z_BUF_ERROR) && stream.avail_out == 0) continue;
-    break;
-  }
-  inflateEnd(&stream);
-  return result == Z_STREAM_END;
-}
-
 }  // namespace
 
 InsUnZipCache::InsUnZipCache()
-    : m_date(0), m_time(0), m_downloading(false), m_pendingApi(nullptr), m_pendingRequest(0), m_openFile(false),
+    : m_date(0), m_time(0), m_downloading(false), m_pendingApi(nullptr), m_pendingRequest(0), m_downloadRecords(0),
+      m_openFile(false),
       m_clock(&LocalClock) {
   Kelvo_String folder;
   Kelvo_GetExePath(&folder);
@@ -170,6 +148,7 @@ bool InsUnZipCache::CheckAndQueue(const void* api, CKVMonitorClientSpi* spi, int
       m_downloading = true;
       m_pendingApi = api;
       m_pendingRequest = requestId;
+      m_downloadRecords = 0;
       m_openFile = true;
     }
   }
@@ -229,58 +208,80 @@ void InsUnZipCache::OnRecord(const char* body, uint32_t length, const void* api,
   AnswerWaiting();
 }
 
-void InsUnZipCache::OnZip(const char* body, uint32_t length, const void* api, int requestId, bool isLast) {
+void InsUnZipCache::OnZip(const char* body, uint32_t length, const void* api, int requestId, bool isLast,
+                          InvestorMoneyUnZip& unzip) {
   KVClientLog::Trace(3, "InsUnZipCache OnRstQryInstrument_Zip");
   {
-    Kelvo_AutoLock guard(&m_lock);
-    if (BelongsToDownload(api, requestId)) OpenTempFileLocked();
-  }
-  std::string plain;
-  const bool whole = InflateAll(body, length, &plain);
-  {
+    // Held while inflating: the file is written as the records come, and a
+    // lost connection must not drop it meanwhile.
     Kelvo_AutoLock guard(&m_lock);
     const bool pending = BelongsToDownload(api, requestId);
-    if (pending && !whole) {
-      // A list that does not inflate is no complete download: nothing is
-      // stamped current and the partial file goes.
-      KVClientLog::Trace(1, "InsUnZipCache OnRstQryInstrument_Zip inflate error after %u bytes",
-                         static_cast<unsigned>(plain.size()));
-      m_downloading = false;
-      m_pendingApi = nullptr;
-      DropTempFileLocked();
-    } else if (pending) {
-      if (m_file.IsOpen()) m_file.Write(plain.data(), static_cast<int>(plain.size()));
-      if (isLast && plain.size() % RecordSize == 8) {
-        std::memcpy(&m_date, plain.data() + plain.size() - 8, 4);
-        std::memcpy(&m_time, plain.data() + plain.size() - 4, 4);
+    if (pending) OpenTempFileLocked();
+    uint32_t counted = pending ? m_downloadRecords : 0;
+    bool overLimit = false;
+    const int result = unzip.InflateRuns(body, length, RecordSize, [&](char* records, uint32_t count) {
+      if (count > MaxDownloadRecords - counted) {
+        overLimit = true;
+        return false;
+      }
+      counted += count;
+      if (pending && m_file.IsOpen()) m_file.Write(records, static_cast<int>(count * RecordSize));
+      for (uint32_t k = 0; k < count; ++k) Upsert(records + static_cast<size_t>(k) * RecordSize);
+      return true;
+    });
+    if (overLimit) {
+      // Given up as a cut download is: the waiting queries wait for the next one.
+      KVClientLog::Trace(1, "InsUnZipCache OnRstQryInstrument_Zip more than %u instruments, download given up",
+                         MaxDownloadRecords);
+      if (pending) AbandonLocked();
+      return;
+    }
+    if (pending) {
+      m_downloadRecords = counted;
+      const uint32_t trailing = unzip.TrailingBytes();
+      if (result != Z_STREAM_END) {
+        // A list that does not inflate is no complete download: nothing is
+        // stamped current and the partial file goes.
+        KVClientLog::Trace(1, "InsUnZipCache OnRstQryInstrument_Zip inflate error after %u bytes",
+                           unzip.Records() * RecordSize + trailing);
+        m_downloading = false;
+        m_pendingApi = nullptr;
+        DropTempFileLocked();
+      } else if (isLast && trailing == 8) {
+        // The last piece ends with the server's date and time.
+        std::memcpy(&m_date, unzip.Trailing(), 4);
+        std::memcpy(&m_time, unzip.Trailing() + 4, 4);
         m_downloading = false;
         m_pendingApi = nullptr;
         KVClientLog::Trace(3, "InsUnZipCache OnRstQryInstrument_Zip %u:%06u\n", m_date, m_time);
         if (m_file.IsOpen()) {
+          m_file.Write(unzip.Trailing(), 8);
           m_file.Close();
           Kelvo_FileSafeRename(m_tempPath.c_str(), m_cachePath.c_str(), 1);
         }
-      } else if (isLast) {
-        // The last piece must end with the date and time.
+      } else if (isLast || trailing != 0) {
+        // Pieces hold whole records; only the last one ends with the date and time.
         m_downloading = false;
         m_pendingApi = nullptr;
         DropTempFileLocked();
       }
     }
   }
-  const size_t records = plain.size() / RecordSize;
-  for (size_t k = 0; k < records; ++k) Upsert(plain.data() + k * RecordSize);
   if (isLast) AnswerWaiting();
+}
+
+void InsUnZipCache::AbandonLocked() {
+  m_downloading = false;
+  m_pendingApi = nullptr;
+  m_openFile = false;
+  DropTempFileLocked();
 }
 
 void InsUnZipCache::Abandon(const void* api) {
   Kelvo_AutoLock guard(&m_lock);
   if (!m_downloading || m_pendingApi != api) return;
   KVClientLog::Trace(3, "InsUnZipCache download given up: connection lost");
-  m_downloading = false;
-  m_pendingApi = nullptr;
-  m_openFile = false;
-  DropTempFileLocked();
+  AbandonLocked();
 }
 
 void InsUnZipCache::AnswerWaiting() {

@@ -20,11 +20,15 @@
 #include "Kelvo_Lock.h"
 
 class CKVMonitorClientSpi;
+class InvestorMoneyUnZip;
 
 class InsUnZipCache {
  public:
   static constexpr uint32_t RecordSize = 400;
   static constexpr int32_t NoInstrumentError = 10001;
+  // More records than this in one compressed download cannot be a real list:
+  // the download is given up.
+  static constexpr uint32_t MaxDownloadRecords = 1000000;
 
   // The local date (yyyymmdd) and time (hhmmss) now.
   struct Clock {
@@ -52,8 +56,10 @@ class InsUnZipCache {
                      uint32_t* cacheDate, uint32_t* cacheTime);
   // One instrument record (message 0x20040006).
   void OnRecord(const char* body, uint32_t length, const void* api, int requestId, bool isLast);
-  // A piece of the compressed list (message 0x2004002B).
-  void OnZip(const char* body, uint32_t length, const void* api, int requestId, bool isLast);
+  // A piece of the compressed list (message 0x2004002B), inflated through the
+  // connection's inflater.
+  void OnZip(const char* body, uint32_t length, const void* api, int requestId, bool isLast,
+             InvestorMoneyUnZip& unzip);
   // The server's word that the cached copy is current (message 0x40040011),
   // and the end of a download: every waiting query is answered.
   void AnswerWaiting();
@@ -88,6 +94,8 @@ class InsUnZipCache {
   void OpenTempFileLocked();
   void FinishFileLocked();
   void DropTempFileLocked();
+  // The pending download ends without a new cache; waiting queries go on waiting.
+  void AbandonLocked();
   void Answer(const InsQryItemRef& query);
 
   Kelvo_Lock m_lock;  // dates, flags, pending download, file
@@ -96,6 +104,7 @@ class InsUnZipCache {
   bool m_downloading;
   const void* m_pendingApi;
   int m_pendingRequest;
+  uint32_t m_downloadRecords;  // inflated so far by the pending download
   bool m_openFile;
   Kelvo_FileStream m_file;
   std::string m_cachePath;

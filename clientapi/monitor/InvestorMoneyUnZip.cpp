@@ -13,6 +13,14 @@ InvestorMoneyUnZip::~InvestorMoneyUnZip() { std::free(m_output); }
 
 int InvestorMoneyUnZip::Inflate(const char* data, uint32_t length, uint32_t recordSize,
                                 const std::function<void(char*)>& onRecord) {
+  return InflateRuns(data, length, recordSize, [&](char* records, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k) onRecord(records + static_cast<size_t>(k) * recordSize);
+    return true;
+  });
+}
+
+int InvestorMoneyUnZip::InflateRuns(const char* data, uint32_t length, uint32_t recordSize,
+                                    const RecordRun& onRecords) {
   m_records = 0;
   m_trailing = 0;
   if (recordSize == 0 || recordSize > OutputSize) return Z_STREAM_ERROR;
@@ -30,10 +38,14 @@ int InvestorMoneyUnZip::Inflate(const char* data, uint32_t length, uint32_t reco
     result = inflate(&stream, Z_FINISH);
     const uint32_t filled = OutputSize - stream.avail_out;
     const uint32_t whole = filled / recordSize;
-    for (uint32_t k = 0; k < whole; ++k) onRecord(m_output + static_cast<size_t>(k) * recordSize);
+    const bool goOn = whole == 0 || onRecords(m_output, whole);
     m_records += whole;
     held = filled - whole * recordSize;
     if (held > 0 && whole > 0) std::memmove(m_output, m_output + static_cast<size_t>(whole) * recordSize, held);
+    if (!goOn) {
+      result = Stopped;
+      break;
+    }
     if (result == Z_STREAM_END) break;
     // A full buffer is emptied and inflation goes on; a buffer error with
     // room left means the data stopped before the end of the stream.

@@ -113,15 +113,24 @@ KVMoniterClient::KVMoniterClient(const MonitorTimings& timings, const char* coll
       m_terminal(std::make_unique<TerminalInfo>(collectorFolder)),
       m_spi(nullptr),
       m_handler(nullptr),
+      m_reconnects([this](ReconnectThread::Kind kind) {
+        if (kind == ReconnectThread::Kind::NextFront) {
+          ReConnect();
+        } else {
+          ConnectSameFront();
+        }
+      }),
       m_nextFront(0),
       m_currentFront(0) {}
 
 KVMoniterClient::~KVMoniterClient() {
+  m_reconnects.Stop();
   delete m_handler;
   for (MonitorFront* front : m_fronts) delete front;
 }
 
 void KVMoniterClient::Release() {
+  m_reconnects.Stop();
   if (m_handler != nullptr) {
     m_handler->Shutdown();
     delete m_handler;

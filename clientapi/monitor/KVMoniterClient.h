@@ -12,6 +12,7 @@
 #include "MonitorFront.h"
 #include "TerminalInfo.h"
 #include "MonitorTimings.h"
+#include "ReconnectThread.h"
 
 class Kelvo_String;
 class TcpHandler;
@@ -92,9 +93,14 @@ class KVMoniterClient : public CKVMonitorClientApi {
   int ReqQryInvestorPositionDetailEx(QryInvestorPositionDetailField* query, int requestId) override;
   int ReqRequest(const char* text, int requestId) override;
 
-  // On the timer thread, after the last missed heartbeat reply: the next front.
+  // From the heartbeat's timers: after the last missed reply, the next front;
+  // after a protocol fault, the same front again. Both run on the reconnect
+  // thread, never on the timer thread.
+  void RequestReConnect() { m_reconnects.Post(ReconnectThread::Kind::NextFront); }
+  void RequestConnectSameFront() { m_reconnects.Post(ReconnectThread::Kind::SameFront); }
+  // On the reconnect thread: the next front, reported as a heartbeat timeout.
   void ReConnect();
-  // On the timer thread, after a protocol fault: the same front again.
+  // On the reconnect thread: the same front again.
   void ConnectSameFront();
   // The connection was lost or closed: a download it carried is given up.
   void OnConnectionLost();
@@ -122,7 +128,11 @@ class KVMoniterClient : public CKVMonitorClientApi {
   MacAddressMap m_macs;                     // read-only after construction
   std::unique_ptr<TerminalInfo> m_terminal;  // likewise
   std::atomic<CKVMonitorClientSpi*> m_spi;
+  // Made by the first Connect on the caller's thread; read by the engine's
+  // and the reconnect thread's callbacks through the owner; freed by Release
+  // (or the destructor) once the reconnect thread has stopped.
   TcpHandler* m_handler;
+  ReconnectThread m_reconnects;  // stopped before the handler goes
   Kelvo_Lock m_frontLock;  // the front list and its indexes
   std::vector<MonitorFront*> m_fronts;
   size_t m_nextFront;

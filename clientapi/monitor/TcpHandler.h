@@ -17,6 +17,8 @@ class KVMoniterClient;
 class TcpHandler : public TcpPacketHandler {
  public:
   static constexpr uint32_t ErrorSize = 88;
+  // The largest record of the dispatch table, which copies records into a buffer of this size.
+  static constexpr uint32_t CopySize = 1088;
 
   explicit TcpHandler(KVMoniterClient* owner);
   ~TcpHandler() override;
@@ -52,8 +54,9 @@ class TcpHandler : public TcpPacketHandler {
   KVMoniterClient* m_owner;
   InvestorMoneyUnZip m_unzip;
   // Zero-filled copies of records that arrive shorter or longer than the
-  // callback's record; one NUL byte follows the largest record.
-  static constexpr uint32_t CopySize = 1088;
+  // callback's record; one NUL byte follows the largest record. Like m_info
+  // and m_unzip, used only by the engine thread serving the connection, for
+  // the one message it dispatches; owned by the handler.
   alignas(8) char m_copy[CopySize + 8];
   RspInfoField m_info;  // an error block that arrived at an odd offset
   std::atomic<bool> m_protocolFault;

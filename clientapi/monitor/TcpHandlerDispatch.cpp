@@ -207,6 +207,14 @@ static_assert(std::is_sorted(std::begin(kTable), std::end(kTable),
                              [](const Entry& a, const Entry& b) { return a.id < b.id; }),
               "the dispatch table is searched by message id");
 
+constexpr bool EveryRecordFitsTheCopy() {
+  for (const Entry& entry : kTable) {
+    if (entry.size > TcpHandler::CopySize) return false;
+  }
+  return true;
+}
+static_assert(EveryRecordFitsTheCopy(), "records of the dispatch table are copied into TcpHandler::m_copy");
+
 }  // namespace
 
 struct TcpHandler::Dispatch {
@@ -427,7 +435,7 @@ struct TcpHandler::Dispatch {
       case 0x20040006:
         return cache->OnRecord(body, length, api, requestId, isLast);
       case 0x2004002B:
-        return cache->OnZip(body, length, api, requestId, isLast);
+        return cache->OnZip(body, length, api, requestId, isLast, handler.m_unzip);
       default:
         return cache->AnswerWaiting();
     }

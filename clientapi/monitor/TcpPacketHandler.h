@@ -1,12 +1,13 @@
 #pragma once
-// Receive-side framing of the risk server's messages: a 24-byte header, then
-// the body it announces. Headers are only ever read whole; a body is read in
-// pieces into a buffer of 8,192 bytes that grows for a longer body up to
-// MaxBodyLength. A message is handed to OnPacket once its body is complete.
+// Receive-side framing of the risk server's messages (PduFramer): a 24-byte
+// header, then the body it announces. A body is read in pieces into a buffer
+// of 8,192 bytes that grows for a longer body up to MaxBodyLength. A message
+// is handed to OnPacket once its body is complete.
 #include <cstdint>
 
 #include "KelvoPduHeader.h"
 #include "Kelvo_TcpClientHandler.h"
+#include "PduFramer.h"
 
 class TcpPacketHandler : public Kelvo_TcpClientHandler {
  public:
@@ -36,13 +37,19 @@ class TcpPacketHandler : public Kelvo_TcpClientHandler {
   virtual void OnProtocolFault() {}
 
  private:
-  void ShrinkBody();
+  // The framer's view of this handler: the version check and the messages.
+  class FramingSink : public PduFramer::Sink {
+   public:
+    explicit FramingSink(TcpPacketHandler& handler) : m_handler(handler) {}
+    int AcceptHeader(const KelvoPduHeader& header) override { return m_handler.CheckVersion(header); }
+    void OnMessage(const KelvoPduHeader& header, char* body, uint32_t length) override {
+      m_handler.OnPacket(header, body, length);
+    }
 
-  KelvoPduHeader m_header;
-  char* m_body;  // capacity + 1 bytes: a NUL follows every body
-  uint32_t m_bodyCapacity;
-  uint32_t m_writePos;
-  int64_t m_remaining;
-  bool m_readingBody;
-  bool m_headerComplete;
+   private:
+    TcpPacketHandler& m_handler;
+  };
+
+  PduFramer m_framer;
+  FramingSink m_sink{*this};
 };

@@ -142,14 +142,27 @@ TEST_F(TimerTest, RepeatCountsEqualDueTimesAndCountZero) {
 }
 
 TEST_F(TimerTest, WatchResetAndStop) {
+  // Bounds from clock readings around the calls, widened by the timer's
+  // millisecond rounding and its one millisecond of arming slack.
+  const auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+  };
+  constexpr int32_t kRounding = 2;
   Recorder recorder;
+  const Clock::time_point beforeSet = Clock::now();
   const uint32_t id = recorder.SetTimer(5000);
+  const Clock::time_point afterSet = Clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the elapsed time is what is measured
+  const Clock::time_point beforeWatch = Clock::now();
   const int32_t watched = recorder.Watch(id);
-  EXPECT_GE(watched, 280);
-  EXPECT_LE(watched, 600);
+  const Clock::time_point afterWatch = Clock::now();
+  EXPECT_GE(watched, ms(afterSet, beforeWatch) - kRounding);
+  EXPECT_LE(watched, ms(beforeSet, afterWatch) + kRounding);
+  const Clock::time_point beforeReset = Clock::now();
   EXPECT_EQ(recorder.ResetTimer(id, 0), id);  // same interval, count-down restarted
-  EXPECT_LE(recorder.Watch(id), 20);
+  const int32_t sinceReset = recorder.Watch(id);
+  EXPECT_LE(sinceReset, ms(beforeReset, Clock::now()) + kRounding);
+  EXPECT_GE(sinceReset, 0);
   EXPECT_EQ(recorder.Watch(0), 0);
   EXPECT_GE(recorder.Watch(id, 1), 0);  // stops it
   EXPECT_EQ(recorder.Watch(id), -1);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -127,6 +129,50 @@ TEST(MP_SocketManager, ReconnectScheduleKeepsEveryDueTime) {
       EXPECT_EQ(b.OfKind(Kind::ConnectFaild).size(), 1u);
     }
   }
+}
+
+// Connections in their retry wait are closed while others are opened, from
+// several threads: an item is never handed to two connections, so every
+// handler keeps its own slot and goes on getting its own callbacks.
+TEST(MP_SocketManager, ClosingInTheRetryWaitNeverHandsAnItemOutTwice) {
+  constexpr int kThreads = 6;
+  constexpr int kPerThread = 2;
+  constexpr int kRounds = 20000;
+  MP_SocketManager engine;
+  RawListener refusing(false);
+  std::vector<std::unique_ptr<RecordingClient>> handlers;
+  std::vector<uint32_t> ids(kThreads * kPerThread);
+  for (int k = 0; k < kThreads * kPerThread; ++k) {
+    handlers.push_back(std::make_unique<RecordingClient>());
+    handlers.back()->SetManager(&engine);
+    handlers.back()->m_connectFaildDelay = [](int) { return 0; };  // tried again at the next step, for ever
+    ids[static_cast<size_t>(k)] = handlers.back()->Connect("127.0.0.1", refusing.Port());
+    ASSERT_NE(ids[static_cast<size_t>(k)], 0u);
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        const size_t k = static_cast<size_t>(t * kPerThread + round % kPerThread);
+        handlers[k]->Close();
+        ids[k] = handlers[k]->Connect("127.0.0.1", refusing.Port());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  std::set<uint32_t> slots;
+  for (size_t k = 0; k < ids.size(); ++k) {
+    ASSERT_NE(ids[k], 0u) << "handler " << k;
+    EXPECT_TRUE(slots.insert(ids[k] >> 16).second) << "handler " << k << " shares slot " << (ids[k] >> 16);
+  }
+  for (size_t k = 0; k < handlers.size(); ++k) {
+    const size_t seen = handlers[k]->OfKind(Kind::ConnectFaild).size();
+    EXPECT_GT(handlers[k]->WaitFor(Kind::ConnectFaild, seen + 1).size(), seen) << "handler " << k << " went silent";
+    EXPECT_EQ(handlers[k]->Overlaps(), 0);
+  }
+  for (auto& handler : handlers) handler->Close();
+  engine.StopThreads();
 }
 
 TEST(MP_SocketManager, RegistryHandsOutOneClientEngineAndAServerEngineEach) {

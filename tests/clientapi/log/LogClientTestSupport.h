@@ -33,6 +33,29 @@ inline std::string FrontOf(int port, const char* host = "127.0.0.1") {
   return std::string("tcp://") + host + ":" + std::to_string(port);
 }
 
+// One server message (is-last set); the header announces the body's length
+// unless told another.
+inline std::string Packet(uint32_t messageId, uint32_t requestId, uint32_t tick, const std::string& body,
+                          int64_t announcedLength = -1) {
+  KelvoPduHeader header{};
+  header.version = 0xFE44;
+  header.messageId = messageId;
+  header.bodyLength = static_cast<uint32_t>(announcedLength >= 0 ? announcedLength : static_cast<int64_t>(body.size()));
+  header.requestId = requestId;
+  header.tick = tick;
+  header.isLast = 1;
+  return std::string(reinterpret_cast<const char*>(&header), sizeof header) + body;
+}
+
+// A login answer with its error block, ErrorID = requestId.
+inline std::string LoginAnswer(uint32_t requestId) {
+  std::string body(148, 'L');
+  RspInfoField info{};
+  info.ErrorID = static_cast<int32_t>(requestId);
+  body.append(reinterpret_cast<const char*>(&info), sizeof info);
+  return Packet(0x00060001, requestId, 0, body);
+}
+
 // Every callback, in order, with copies of the lent records.
 class RecordingSpi final : public CKelvoLogClientSpi {
  public:

@@ -1,10 +1,9 @@
-// Receive framing over a real loopback connection.
+// Receive framing over a real loopback connection; how the bytes may be split
+// is the framing table's business.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "ConnectedClient.h"
 
@@ -18,17 +17,6 @@ constexpr uint32_t kEventPush = 0x40040017;
 std::string Text(size_t bodyLength) { return std::string(bodyLength - 1, 'a') + std::string(1, '\0'); }
 
 using Framing = ConnectedClient;
-
-TEST_F(Framing, AHeaderIsOnlyReadWhole) {
-  const std::string bytes = riskpeer::Encode(kGenericAnswer, std::string("hello", 6), 5);
-  ASSERT_TRUE(m_server.SendRaw(bytes.substr(0, 23)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(m_spi.Count("OnRspRequest"), 0u);
-  ASSERT_TRUE(m_server.SendRaw(bytes.substr(23)));
-  ASSERT_TRUE(m_spi.WaitFor("OnRspRequest", 1));
-  EXPECT_EQ(m_spi.Named("OnRspRequest")[0].text, "hello");
-  EXPECT_TRUE(Reasons().empty());
-}
 
 TEST_F(Framing, BodiesOfAnyLengthUpToTheCapArriveWholeAndTheNextMessageIsFramed) {
   const size_t lengths[] = {8192, 8193, 100000, 3 * 1024 * 1024};

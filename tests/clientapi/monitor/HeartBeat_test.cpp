@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "ConnectedClient.h"
+#include "Kelvo_Timer.h"
 
 using namespace monitortest;
 
@@ -26,13 +29,29 @@ TEST_F(HeartBeat, AnIdleConnectionSendsNumberedHeartbeatsAndStaysUp) {
   EXPECT_EQ(m_server.AcceptedTotal(), 1);
 }
 
-TEST_F(HeartBeat, TrafficKeepsTheHeartbeatAway) {
-  // Every 50 ms a push: the 150 ms idle wait never runs out.
-  for (int k = 0; k < 8; ++k) {
+class LongIdleWait : public ConnectedClient {
+ protected:
+  static constexpr uint32_t kIdleMs = 400;
+  MonitorTimings Timings() override {
+    MonitorTimings timings = FastTimings();
+    timings.idleMs = kIdleMs;
+    return timings;
+  }
+};
+
+TEST_F(LongIdleWait, TrafficKeepsTheHeartbeatAway) {
+  // Pushes back to back, each after the last one's callback, for well over
+  // two idle waits: the gaps are far below the idle wait, which would have
+  // run out twice without them.
+  const auto start = std::chrono::steady_clock::now();
+  size_t pushes = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kIdleMs * 5 / 2)) {
     ASSERT_TRUE(m_server.Send(0x40040017, std::string("\x01\0\0\0", 4)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(m_spi.WaitFor("OnRtnEvent", ++pushes));
   }
   EXPECT_EQ(m_server.Count(KelvoPdu::MsgHeartbeat), 0u);
+  // Quiet again, it comes.
+  EXPECT_TRUE(m_server.WaitFor(KelvoPdu::MsgHeartbeat, 1, 5000));
 }
 
 TEST_F(HeartBeat, RepliesToOlderHeartbeatsDoNotCountAndThreeMissesSwitchFront) {
@@ -93,6 +112,101 @@ TEST_F(LongReplyWait, ASendOrAReceivedMessageDuringTheReplyWaitEndsIt) {
   ASSERT_TRUE(m_server.Send(0x40040017, std::string("\x01\0\0\0", 4)));
   ASSERT_TRUE(m_spi.WaitFor("OnRtnEvent", 1));
   EXPECT_FALSE(heartBeat->WaitingForReply());
+}
+
+// Counts its own firings, to show that the timer thread goes on.
+class CountingTimer : public Kelvo_Timer {
+ public:
+  ~CountingTimer() override { StopTimers(); }
+  void OnTimer(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char*) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_fired;
+    m_changed.notify_all();
+  }
+  bool WaitFor(int n, int ms = 5000) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_fired >= n; });
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  int m_fired = 0;
+};
+
+// An event push whose callback holds the socket engine until it is let go,
+// and then runs what it was given.
+class HoldingSpi : public RecordingSpi {
+ public:
+  void OnRtnEvent(EventField* event) override {
+    RecordingSpi::OnRtnEvent(event);
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_held = true;
+    m_changed.notify_all();
+    m_changed.wait(guard, [&] { return m_let; });
+    guard.unlock();
+    if (m_then) m_then();
+  }
+  bool WaitHeld() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::seconds(5), [&] { return m_held; });
+  }
+  void Let() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_let = true;
+    m_changed.notify_all();
+  }
+  std::function<void()> m_then;
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_held = false;
+  bool m_let = false;
+};
+
+// The switch after missed heartbeats waits for the connection's running
+// callback; the timer thread goes on meanwhile, and a callback may make and
+// free an API object (it needs the timer lock) while the switch waits for it.
+TEST(HeartBeatSwitch, ASlowCallbackHoldsNeitherTheTimersNorTheSwitch) {
+  struct Case {
+    const char* name;
+    bool makesAnApiObject;
+  };
+  for (const Case c : {Case{"the callback only waits", false}, Case{"it then makes an API object", true}}) {
+    SCOPED_TRACE(c.name);
+    riskpeer::ScriptedRiskServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetHeartbeatReplies(false);
+    HoldingSpi spi;
+    KVMoniterClient* client = new KVMoniterClient(FastTimings());
+    client->RegisterSpi(&spi);
+    client->Connect("127.0.0.1", server.Port());
+    ASSERT_TRUE(spi.WaitFor("OnFrontConnected", 1));
+    if (c.makesAnApiObject) {
+      spi.m_then = [&] {
+        KVMoniterClient* other = new KVMoniterClient(FastTimings());
+        other->Connect("127.0.0.1", server.Port());
+        other->Release();
+      };
+    }
+    ASSERT_TRUE(server.WaitForConnections(1, 5000));
+    ASSERT_TRUE(server.Send(0x40040017, std::string("\x01\0\0\0", 4)));
+    ASSERT_TRUE(spi.WaitHeld());
+    // Three unanswered heartbeats; the third reply wait ends before the
+    // counting timer's later firings are due, and the switch begins.
+    ASSERT_TRUE(server.WaitFor(KelvoPdu::MsgHeartbeat, 3, 5000));
+    CountingTimer timer;
+    timer.SetRepeatTimer(Kelvo_Timer::Forever, 10);
+    const bool timersWentOn = timer.WaitFor(30);
+    EXPECT_TRUE(timersWentOn) << "the timer thread waits for the callback";
+    EXPECT_EQ(spi.Count("OnFrontDisconnected"), 0u);  // the switch waits for the callback
+    spi.Let();
+    ASSERT_TRUE(spi.WaitFor("OnFrontDisconnected", 1));
+    EXPECT_EQ(spi.Named("OnFrontDisconnected")[0].reason, 0x2002);
+    EXPECT_TRUE(spi.WaitFor("OnFrontConnected", 2));
+    client->Release();
+  }
 }
 
 TEST(HeartBeatFronts, TimeoutsWalkTheFrontListFromItsStart) {

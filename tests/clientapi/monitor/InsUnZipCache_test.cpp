@@ -2,6 +2,8 @@
 // compressed, waiting queries, and a download cut by a lost connection.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,6 +73,53 @@ std::string DateTime(uint32_t date, uint32_t time) {
   std::memcpy(bytes.data() + 4, &time, 4);
   return bytes;
 }
+
+// Raw deflate of a whole number of MiB of zeros, made quickly: after a full
+// flush the deflater starts afresh, so once one MiB has come out as the one
+// before, every further MiB is the same bytes again.
+std::string DeflatedZeros(size_t mebibytes) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  const std::string zeros(1 << 20, '\0');
+  std::string out, previous;
+  char chunk[1 << 16];
+  const auto deflateChunk = [&](const std::string& in, int flush) {
+    std::string piece;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    stream.avail_in = static_cast<uInt>(in.size());
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(chunk);
+      stream.avail_out = sizeof chunk;
+      deflate(&stream, flush);
+      piece.append(chunk, sizeof chunk - stream.avail_out);
+    } while (stream.avail_out == 0);
+    return piece;
+  };
+  for (size_t k = 0; k < mebibytes; ++k) {
+    const std::string piece = deflateChunk(zeros, Z_FULL_FLUSH);
+    out += piece;
+    if (piece == previous) {
+      for (++k; k < mebibytes; ++k) out += piece;
+      break;
+    }
+    previous = piece;
+  }
+  out += deflateChunk(std::string(), Z_FINISH);
+  deflateEnd(&stream);
+  return out;
+}
+
+// The process's peak resident size in KiB since the last ResetPeakMemory.
+long PeakMemoryKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::string Ids(const std::vector<Call>& calls) {
   std::string ids;
@@ -209,6 +258,71 @@ TEST_F(CacheDownload, AListThatDoesNotInflateIsNotStampedCurrent) {
   EXPECT_EQ(Cache()->CacheDate(), 0u);
   EXPECT_FALSE(std::filesystem::exists(Cache()->CachePath()));
   EXPECT_FALSE(std::filesystem::exists(Cache()->TempPath()));
+}
+
+// About 1 MB on the wire that would inflate to 1 GiB: the download is given
+// up after a bounded number of records, in bounded memory, and the next
+// query after the next login downloads afresh.
+class BombDownload : public CacheDownload {
+ protected:
+  // Inflating takes seconds on a loaded machine: no heartbeat runs out meanwhile.
+  MonitorTimings Timings() override {
+    MonitorTimings timings = FastTimings();
+    timings.idleMs = 600000;
+    return timings;
+  }
+};
+
+TEST_F(BombDownload, ACompressedBombIsGivenUpInBoundedMemory) {
+  const std::string bomb = DeflatedZeros(1024);
+  ASSERT_LT(bomb.size(), size_t{1100} * 1024);
+  Query("rb2405", 1);
+  ASSERT_TRUE(m_server.WaitFor(kQuery, 1, 5000));
+  ResetPeakMemory();
+  const long before = PeakMemoryKiB();
+  ASSERT_TRUE(m_server.Send(kZip, bomb, 1, 1));
+  // The cache's lock is held while it inflates; the log is read only after
+  // that, as it lives in the same folder as the temporary file.
+  ASSERT_TRUE(Eventually([&] { return !Cache()->Downloading(); }, 60000));
+  const long grown = PeakMemoryKiB() - before;
+  RecordProperty("BombBytes", static_cast<int>(bomb.size()));
+  RecordProperty("PeakMemoryKiB", static_cast<int>(PeakMemoryKiB()));
+  RecordProperty("PeakGrowthKiB", static_cast<int>(grown));
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(grown, 64 * 1024);  // the sanitizer's own memory is not ours to bound
+#else
+  EXPECT_LT(PeakMemoryKiB(), 64 * 1024) << "grew by " << grown << " KiB";
+#endif
+  EXPECT_FALSE(Cache()->Downloading());
+  EXPECT_FALSE(std::filesystem::exists(Cache()->TempPath()));
+  EXPECT_FALSE(std::filesystem::exists(Cache()->CachePath()));
+  EXPECT_EQ(Cache()->CacheDate(), 0u);
+  EXPECT_EQ(Cache()->Waiting(), 1u);  // the query waits for a download that completes
+  const std::string log = LogText();
+  size_t errors = 0;
+  for (size_t at = log.find("more than 1000000 instruments"); at != std::string::npos;
+       at = log.find("more than 1000000 instruments", at + 1)) {
+    ++errors;
+  }
+  EXPECT_EQ(errors, 1u);
+
+  m_server.CloseClients();
+  ASSERT_TRUE(m_spi.WaitFor("OnFrontConnected", 2));
+  ASSERT_TRUE(m_server.WaitForConnections(1, 5000));
+  m_server.AnswerRecords(0x40009, {riskpeer::Bytes(RspUserLoginField{})}, sizeof(RspUserLoginField));
+  ReqUserLoginField login{};
+  std::strcpy(login.UserID, "risk01");
+  m_client->ReqUserLogin(&login, 2);
+  ASSERT_TRUE(m_spi.WaitFor("OnRspUserLogin", 1));
+  Query("rb2405", 3);
+  riskpeer::Frame request;
+  ASSERT_TRUE(m_server.WaitFor(kQuery, 2, 5000, &request));
+  EXPECT_EQ(request.header.requestId, 3u);
+  EXPECT_EQ(request.body.substr(400), DateTime(0, 0));
+  SendRecords({Instrument("rb2405")}, 3);
+  ASSERT_TRUE(m_spi.WaitFor("OnRspQryInstrument", 2));
+  EXPECT_EQ(Ids(m_spi.Named("OnRspQryInstrument")), "rb2405! rb2405! ");
+  EXPECT_EQ(Cache()->CacheDate(), 20231206u);
 }
 
 TEST_F(CacheDownload, ADisconnectInTheMiddleOfADownloadRecoversAfterTheNextLogin) {

@@ -98,8 +98,12 @@ void ScriptedRiskServer::Stop() {
   }
   Wake();
   if (m_thread.joinable()) m_thread.join();
-  for (Client& client : m_clients) close(client.fd);
-  m_clients.clear();
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> sending(m_sendLock);
+    for (Client& client : m_clients) close(client.fd);
+    m_clients.clear();
+  }
   close(m_listener);
   close(m_wake[0]);
   close(m_wake[1]);
@@ -166,13 +170,17 @@ bool ScriptedRiskServer::SendTo(int fd, const std::string& bytes) {
 }
 
 bool ScriptedRiskServer::SendRaw(const std::string& bytes) {
-  std::vector<int> fds;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    for (const Client& client : m_clients) fds.push_back(client.fd);
-  }
-  if (fds.empty()) return false;
+  // Every close takes the send lock, so while it is held the copied
+  // descriptors stay the clients' (a closed one could be reused meanwhile by
+  // any socket of the process). The client list is not needed for the send.
+  std::unique_lock<std::mutex> guard(m_lock);
   std::lock_guard<std::mutex> sending(m_sendLock);
+  std::vector<int> fds;
+  for (const Client& client : m_clients) {
+    if (client.fd >= 0) fds.push_back(client.fd);
+  }
+  guard.unlock();
+  if (fds.empty()) return false;
   bool ok = true;
   for (int fd : fds) ok = SendTo(fd, bytes) && ok;
   return ok;

@@ -99,12 +99,16 @@ class ScriptedRiskServer {
 
   std::mutex m_lock;
   std::condition_variable m_changed;
-  std::mutex m_sendLock;  // one writer at a time, whole messages
+  std::mutex m_sendLock;  // one writer at a time, whole messages; taken after m_lock
   std::thread m_thread;
   int m_listener = -1;
   int m_wake[2] = {-1, -1};
   uint16_t m_port = 0;
   bool m_running = false;
+  // Changed only by the server's thread (accept, close, erase), under m_lock,
+  // which that thread alone may skip to read it; a descriptor is closed with
+  // m_sendLock held too, so a sender holding m_sendLock writes only to
+  // descriptors still in the list. Stop closes what is left.
   std::vector<Client> m_clients;
   std::vector<int> m_closeRequests;
   bool m_closeAll = false;
