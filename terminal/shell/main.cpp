@@ -7,16 +7,35 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "CKelvoServerRiskControlApp.h"
 #include "CrashReport.h"
 #include "KVMonitorClientLibrary.h"
 #include "KelvoApplication.h"
+#include "KelvoDBLoader.h"
 #include "Kelvo_Base.h"
 #include "OsFiles.h"
 #include "PeriodTimer.h"
 #include "QtPrompt.h"
 #include "StubShellWindows.h"
+
+namespace {
+
+// With --home the installation folder may hold no engine library; the one
+// built beside the program is then the one to load. Empty: the loader's search.
+std::string EngineBesideTheProgram() {
+  const std::string installed = std::string(OsLayer::ProgramFolder()) + "/" + KelvoDBLoader::LibraryFileName;
+  if (OsLayer::PathKind(installed.c_str()) == OsLayer::PathFile) return std::string();
+  std::string beside = OsLayer::ProgramPath();
+  const ptrdiff_t separator = OsLayer::LastSeparator(beside.c_str(), beside.size());
+  if (separator < 0) return std::string();
+  beside.resize(static_cast<size_t>(separator) + 1);
+  beside += KelvoDBLoader::LibraryFileName;
+  return OsLayer::PathKind(beside.c_str()) == OsLayer::PathFile ? beside : std::string();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* home = nullptr;
@@ -41,6 +60,7 @@ int main(int argc, char** argv) {
     CKelvoServerRiskControlApp app(windows, prompt);
     app.ParseCommandLine(argc - 1, argv + 1);
     app.SetClientLibraryStartup([] { KVMonitorClientStartup(); });
+    app.SetDBLibraryPath(EngineBesideTheProgram());
     if (app.InitInstance()) application.exec();
     exitCode = app.ExitInstance();
   }
