@@ -18,14 +18,17 @@ constexpr const char* kInsertSql =
 // Inserts a comma after every third digit of the integer part that leads the
 // printed number, never right after its minus sign.
 std::string& GroupThousands(const char* printed, std::string& text) {
+  char grouped[512];
+  size_t out = 0;
   const char* digits = printed[0] == '-' ? printed + 1 : printed;
-  size_t integerLength = std::strcspn(digits, ".");
-  text.assign(printed, static_cast<size_t>(digits - printed));
-  for (size_t i = 0; i < integerLength; ++i) {
-    if (i > 0 && (integerLength - i) % 3 == 0) text += ',';
-    text += digits[i];
+  if (digits != printed) grouped[out++] = '-';
+  const size_t integerLength = std::strcspn(digits, ".");
+  for (size_t i = 0; i < integerLength && out + 2 < sizeof(grouped); ++i) {
+    if (i > 0 && (integerLength - i) % 3 == 0) grouped[out++] = ',';
+    grouped[out++] = digits[i];
   }
-  text += digits + integerLength;
+  for (const char* rest = digits + integerLength; *rest && out + 1 < sizeof(grouped); ++rest) grouped[out++] = *rest;
+  text.assign(grouped, out);
   return text;
 }
 

@@ -76,6 +76,7 @@ void CKelvoServerRiskControlApp::ParseCommandLine(int argc, char** argv) {
 void CKelvoServerRiskControlApp::RequestExit(int code) {
   m_bExitRequested = true;
   m_nExitCode = code;
+  if (m_loopExit) m_loopExit();
 }
 
 bool CKelvoServerRiskControlApp::IsUpdaterRunning() const {

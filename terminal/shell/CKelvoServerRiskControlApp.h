@@ -62,9 +62,11 @@ class CKelvoServerRiskControlApp {
   // The exit code when start-up or the update check asked for an end.
   int ExitCode() const { return m_nExitCode; }
   bool ExitRequested() const { return m_bExitRequested; }
-  // An orderly end with this code: the dialogs and the loop end, ExitInstance
-  // runs, without the frame's save on close.
+  // An orderly end with this code: start-up stops at its next step, the
+  // message loop ends through the given function (the program's), ExitInstance
+  // runs; the frame's save on close does not. User-interface thread.
   void RequestExit(int code);
+  void SetLoopExit(std::function<void()> loopExit) { m_loopExit = std::move(loopExit); }
 
   std::string m_strStyleFile;
   ConfigDB* m_pConfigDB = nullptr;
@@ -99,6 +101,7 @@ class CKelvoServerRiskControlApp {
   DataManager* m_pDataManager = nullptr;
   CTradeCacheCenter* m_pCacheCenter = nullptr;
   std::function<void()> m_clientStartup;
+  std::function<void()> m_loopExit;
   std::string m_strDBLibraryPath;
   bool m_bMainFrameMade = false;
   bool m_bExitRequested = false;

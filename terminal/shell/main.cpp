@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     app.ParseCommandLine(argc - 1, argv + 1);
     app.SetClientLibraryStartup([] { KVMonitorClientStartup(); });
     app.SetDBLibraryPath(EngineBesideTheProgram());
+    app.SetLoopExit([] { QCoreApplication::exit(); });
     if (app.InitInstance()) application.exec();
     exitCode = app.ExitInstance();
   }
