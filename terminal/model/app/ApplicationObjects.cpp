@@ -8,6 +8,7 @@ std::atomic<InstrumentManager*> g_instrumentManager{nullptr};
 std::atomic<PublicData*> g_publicData{nullptr};
 std::atomic<TradingCalendar*> g_tradingCalendar{nullptr};
 std::atomic<RealAccountManager*> g_realAccountManager{nullptr};
+std::atomic<LoginSharedFields*> g_loginSharedFields{nullptr};
 std::atomic<VirtualAccountManager*> g_virtualAccountManager{nullptr};
 std::atomic<AccountDetailView*> g_accountDetailView{nullptr};
 std::atomic<ProductGroupPools*> g_productGroupPools{nullptr};
@@ -35,3 +36,6 @@ void SetAppAccountDetailView(AccountDetailView* view) { g_accountDetailView.stor
 AccountDetailView* GetAppAccountDetailView() { return g_accountDetailView.load(); }
 void SetAppProductGroupPools(ProductGroupPools* pools) { g_productGroupPools.store(pools); }
 ProductGroupPools* GetAppProductGroupPools() { return g_productGroupPools.load(); }
+
+void SetAppLoginSharedFields(LoginSharedFields* fields) { g_loginSharedFields.store(fields); }
+LoginSharedFields* GetAppLoginSharedFields() { return g_loginSharedFields.load(); }

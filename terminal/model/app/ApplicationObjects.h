@@ -6,6 +6,7 @@
 // before any other thread runs, and clears them at exit; none is owned here.
 class AccountDetailView;
 class InstrumentManager;
+class LoginSharedFields;
 class ProductGroupPools;
 class PublicData;
 class RealAccountManager;
@@ -33,3 +34,7 @@ void SetAppAccountDetailView(AccountDetailView* view);
 AccountDetailView* GetAppAccountDetailView();
 void SetAppProductGroupPools(ProductGroupPools* pools);
 ProductGroupPools* GetAppProductGroupPools();
+// The login fields of the application object (user id, password, rights),
+// which the login and start-up dialogs fill and read. Null until set.
+void SetAppLoginSharedFields(LoginSharedFields* fields);
+LoginSharedFields* GetAppLoginSharedFields();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ConfigDB.h"
 #include "KelvoDB.h"
 
 namespace {
@@ -77,15 +78,16 @@ const PaneRow Panes[] = {
 
 // Formats one statement into the buffer and runs it; false when it does not
 // fit or the database refuses it.
-template <typename... Args>
-bool Run(KelvoDB* db, const char* format, Args... args) {
+template <typename Database, typename... Args>
+bool Run(Database* db, const char* format, Args... args) {
   char statement[StatementBufferSize];
   const int length = std::snprintf(statement, sizeof statement, format, args...);
   if (length < 0 || length >= StatementBufferSize) return false;
   return db->Execute(statement) == 0;
 }
 
-bool RunAll(KelvoDB* db) {
+template <typename Database>
+bool RunAll(Database* db) {
   for (const char* create : CreateStatements)
     if (!Run(db, "%s", create)) return false;
   for (int riskId = 0; riskId < 5; ++riskId)
@@ -113,4 +115,12 @@ bool RunAll(KelvoDB* db) {
 int CreateConfigDB(KelvoDB* db) {
   if (db == nullptr) return 0;
   return RunAll(db) ? 1 : 0;
+}
+
+int CreateConfigDB(ConfigDB* db) {
+  if (db == nullptr) return 0;
+  if (db->Execute("Begin Transaction;") != 0) return 0;
+  if (RunAll(db) && db->Execute("Commit Transaction;") == 0) return 1;
+  db->Execute("Rollback Transaction;");
+  return 0;
 }

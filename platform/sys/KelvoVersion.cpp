@@ -1,0 +1,3 @@
+#include "KelvoVersion.h"
+
+const char* KelvoVersionString() { return KELVO_VERSION_STRING; }
