@@ -222,6 +222,16 @@ double RealGroup::GetOptionDeltaExposure(const char* code, double& longValue, do
   longValue = 0;
   shortValue = 0;
   const Scope scope = ScopeOf(code, true);
+  if (scope == Scope::Product) {
+    for (const RealAccount* member : m_vecMembers) {
+      if (member == nullptr) continue;
+      double l = 0, s = 0;
+      member->GetProductOptionDeltaValue(code, l, s);
+      longValue += l;
+      shortValue += s;
+    }
+    return longValue - shortValue;
+  }
   std::map<std::string, PerProduct> byProduct;
   for (const RealAccount* member : m_vecMembers) {
     if (member == nullptr) continue;
@@ -229,23 +239,14 @@ double RealGroup::GetOptionDeltaExposure(const char* code, double& longValue, do
       const PositionInfo& p = *entry.second;
       const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
       if (instrument == nullptr || IsFutures(*instrument)) continue;
-      if (scope == Scope::Product && !Same(p.ProductID, code)) continue;
       if (scope == Scope::Exchange && !Same(instrument->ExchangeID, code)) continue;
       const double exposure = AbsValue(instrument->GetDelta()) * p.UnderlyingValue;
-      PerProduct& sides =
-          byProduct[scope == Scope::Product ? std::string() : std::string(GetUnderlyingProduct(p))];
+      PerProduct& sides = byProduct[GetUnderlyingProduct(p)];
       if (IsExposureLong(p, *instrument))
         sides.longSum += exposure;
       else
         sides.shortSum += exposure;
     }
-  }
-  if (scope == Scope::Product) {
-    if (!byProduct.empty()) {
-      longValue = byProduct.begin()->second.longSum;
-      shortValue = byProduct.begin()->second.shortSum;
-    }
-    return longValue - shortValue;
   }
   double best = 0;
   for (const auto& entry : byProduct) {
@@ -312,21 +313,16 @@ double RealGroup::GetTotalExposureValue(double& longValue, double& shortValue, b
   shortValue = 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member == nullptr) continue;
-    for (const auto& entry : member->GetPositions()) {
-      const PositionInfo& p = *entry.second;
-      const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
-      if (instrument == nullptr) continue;
-      if (IsFutures(*instrument)) {
-        if (withFutures && !IsExcludedBondFutures(p.ProductID, withBond)) {
-          AddBySide(p, p.MarketValue, longValue, shortValue);
-        }
-      } else if (withOptions) {
-        const double exposure = AbsValue(instrument->GetDelta()) * p.UnderlyingValue;
-        if (IsExposureLong(p, *instrument))
-          longValue += exposure;
-        else
-          shortValue += exposure;
-      }
+    double l = 0, s = 0;
+    if (withFutures) {
+      member->GetFuturesMarketValue(l, s, withBond);
+      longValue += l;
+      shortValue += s;
+    }
+    if (withOptions) {
+      member->GetOptionDeltaValue(l, s);
+      longValue += l;
+      shortValue += s;
     }
   }
   return longValue - shortValue;
@@ -340,15 +336,13 @@ double RealGroup::GetProductNettedExposureValue(double& longValue, double& short
   ProductMap options;
   for (const RealAccount* member : m_vecMembers) {
     if (member == nullptr) continue;
+    // Each position's value is cut to a whole number before it is added.
+    if (withFutures) member->AddFuturesMarketValueByProduct(futures, withBond);
     for (const auto& entry : member->GetPositions()) {
       const PositionInfo& p = *entry.second;
       const InstrumentInfo* instrument = FindInstrument(p.InstrumentID);
       if (instrument == nullptr) continue;
-      if (IsFutures(*instrument)) {
-        if (!withFutures || IsExcludedBondFutures(p.ProductID, withBond)) continue;
-        const double value = std::trunc(p.MarketValue);
-        futures[p.ProductID] += IsLong(p) ? value : -value;
-      } else if (withOptions) {
+      if (!IsFutures(*instrument) && withOptions) {
         // Option exposure takes the delta's size; the side comes from call or put and the direction.
         const double exposure = AbsValue(instrument->GetDelta()) * p.UnderlyingValue;
         options[GetUnderlyingProduct(p)] += IsExposureLong(p, *instrument) ? exposure : -exposure;

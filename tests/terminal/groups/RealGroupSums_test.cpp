@@ -202,6 +202,11 @@ TEST_F(GroupSums, ExchangeNettingAndMeasuresByScope) {
   EXPECT_DOUBLE_EQ(m_group.GetExposureMargin("all", l, s, true), 80);
   EXPECT_DOUBLE_EQ(m_group.GetAbsMargin(l, s, true), (100 + 80 + 10) - (60 + 12));
 
+  a.margin = 500;
+  b.margin = 300;
+  EXPECT_DOUBLE_EQ(m_group.GetPositionMarginTotal(3, true, true, true), 500 + 300 + 10 + 12);
+  EXPECT_DOUBLE_EQ(m_group.GetPositionMarginTotal(1, true, false, false), 100);  // T01 left out
+
   RealAccount& c = Member();
   Hold(c, "CU02", '0', 1, 10);
   RealGroup::ProductMap equal;
