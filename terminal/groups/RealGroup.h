@@ -22,6 +22,7 @@ class InstrumentInfo;
 class InstrumentManager;
 class Kelvo_Log;
 class NetValue2RiskPlan;
+class PoolInfo;
 class PositionInfo;
 class ProductGroupPools;
 class PublicData;
@@ -200,6 +201,9 @@ class RealGroup {
   Scope ScopeOf(const char* code, bool allNoCase) const;
   bool InExchange(const PositionInfo& position, const char* exchange) const;
   double RatioToTotal(double amount) const;
+  bool HasPool(int poolId) const;
+  // The pool a rule's object text names; logs and gives null when absent.
+  const PoolInfo* FindRulePool(const char* objectText) const;
   NetValue2RiskPlan* FindApplyRecord(const char* timeText) const;
   void PostDeleteRows();
   // Larger-side collection over futures (futures true) or options.

@@ -245,7 +245,7 @@ double RealGroup::GetAbsMargin(double& longMargin, double& shortMargin, bool wit
 double RealGroup::GetPoolAbsMargin(int poolId, double& longMargin, double& shortMargin, bool withBond) {
   longMargin = 0;
   shortMargin = 0;
-  if (m_pPoolManager == nullptr || m_pPoolManager->GetPool(poolId) == nullptr) return 0;
+  if (!HasPool(poolId)) return 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member == nullptr) continue;
     double l = 0, s = 0;
@@ -291,7 +291,7 @@ double RealGroup::GetExposureMargin(const char* code, double& longMargin, double
 }
 
 double RealGroup::GetPoolOptionMargin(int poolId, int mode, int side) {
-  if (m_pPoolManager == nullptr || m_pPoolManager->GetPool(poolId) == nullptr) return 0;
+  if (!HasPool(poolId)) return 0;
   double sum = 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member != nullptr) sum += member->GetPoolOptionMargin(poolId, 1, side);
@@ -303,7 +303,7 @@ double RealGroup::GetPoolPositionMargin(int poolId, int mode, int side, bool wit
                                         bool withBond) {
   const double optionPart = withOptions ? GetPoolOptionMargin(poolId, mode, side) : 0;
   if (!withFutures) return optionPart;
-  if (m_pPoolManager == nullptr || m_pPoolManager->GetPool(poolId) == nullptr) return optionPart;
+  if (!HasPool(poolId)) return optionPart;
   double futures = 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member != nullptr) futures += member->GetPoolFuturesMargin(poolId, 1, side, withBond);

@@ -38,6 +38,10 @@ bool RealGroup::InExchange(const PositionInfo& position, const char* exchange) c
 
 double RealGroup::RatioToTotal(double amount) const { return m_dTotalNetValue != 0 ? amount / m_dTotalNetValue : 0; }
 
+bool RealGroup::HasPool(int poolId) const {
+  return m_pPoolManager != nullptr && m_pPoolManager->GetPool(poolId) != nullptr;
+}
+
 void RealGroup::SumInstrumentPositions(const char* instrumentId, const char* /*productId*/) {
   m_InstrumentSums.Clear();
   for (const RealAccount* member : m_vecMembers) {
@@ -422,7 +426,7 @@ double RealGroup::GetTradeValueTotal() {
 // group does not find gives 0 and zeroed outputs.
 
 int RealGroup::GetPoolVolume(int poolId) {
-  if (m_pPoolManager == nullptr || m_pPoolManager->GetPool(poolId) == nullptr) return 0;
+  if (!HasPool(poolId)) return 0;
   int sum = 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member != nullptr) sum += member->GetPoolVolume(poolId);
@@ -431,7 +435,7 @@ int RealGroup::GetPoolVolume(int poolId) {
 }
 
 double RealGroup::GetPoolMarketValue(int poolId, bool withBond) {
-  if (m_pPoolManager == nullptr || m_pPoolManager->GetPool(poolId) == nullptr) return 0;
+  if (!HasPool(poolId)) return 0;
   double sum = 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member != nullptr) sum += member->GetPoolMarketValue(poolId, withBond);
@@ -440,7 +444,7 @@ double RealGroup::GetPoolMarketValue(int poolId, bool withBond) {
 }
 
 double RealGroup::GetPoolTradeValue(int poolId) {
-  if (m_pPoolManager == nullptr || m_pPoolManager->GetPool(poolId) == nullptr) return 0;
+  if (!HasPool(poolId)) return 0;
   double sum = 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member != nullptr) sum += member->GetPoolTradeValue(poolId);
@@ -451,7 +455,7 @@ double RealGroup::GetPoolTradeValue(int poolId) {
 int RealGroup::GetPoolLongShortVolume(int poolId, int& longVolume, int& shortVolume) {
   longVolume = 0;
   shortVolume = 0;
-  if (m_pPoolManager == nullptr || m_pPoolManager->GetPool(poolId) == nullptr) return 0;
+  if (!HasPool(poolId)) return 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member == nullptr) continue;
     int l = 0, s = 0;
@@ -466,7 +470,7 @@ double RealGroup::GetPoolExposureValue(int poolId, double& longValue, double& sh
                                        bool withOptions, bool withBond) {
   longValue = 0;
   shortValue = 0;
-  if (m_pPoolManager == nullptr || m_pPoolManager->GetPool(poolId) == nullptr) return 0;
+  if (!HasPool(poolId)) return 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member == nullptr) continue;
     double l = 0, s = 0;
@@ -508,7 +512,7 @@ double RealGroup::GetPoolOpenInterestRatio(int poolId) {
 }
 
 double RealGroup::GetPoolAbsExposureValue(int poolId, bool withCodes, bool withOptions, bool withBond) {
-  if (m_pPoolManager == nullptr || m_pPoolManager->GetPool(poolId) == nullptr) return 0;
+  if (!HasPool(poolId)) return 0;
   double total = 0;
   for (const RealAccount* member : m_vecMembers) {
     if (member == nullptr) continue;

@@ -49,6 +49,14 @@ int MarginSideOf(const RiskRule& rule) {
 
 bool RealGroup::IsNonZeroAmount(double amount) { return amount > 0.0001 || amount < -0.0001; }
 
+// A text that is not a number names pool 0.
+const PoolInfo* RealGroup::FindRulePool(const char* objectText) const {
+  const int poolId = std::atoi(objectText);
+  const PoolInfo* pool = m_pPoolManager != nullptr ? m_pPoolManager->GetPool(poolId) : nullptr;
+  if (pool == nullptr && m_pLog != nullptr) m_pLog->Trace(1, "<Error> can't get poolinfo. [%d]", poolId);
+  return pool;
+}
+
 const GroupInstrumentSums& RealGroup::CachedInstrumentSums(std::map<std::string, GroupInstrumentSums>& cache,
                                                            const PositionInfo& position) {
   auto found = cache.find(position.InstrumentID);
@@ -74,12 +82,8 @@ bool RealGroup::WalkRulePositions(const RiskRule& rule, bool passMissing, RuleSc
     else
       scope = RuleScope::Id;
   } else if (rule.m_RiskObjType == 3) {
-    const int poolId = std::atoi(text);
-    pool = m_pPoolManager != nullptr ? m_pPoolManager->GetPool(poolId) : nullptr;
-    if (pool == nullptr) {
-      if (m_pLog != nullptr) m_pLog->Trace(1, "<Error> can't get poolinfo. [%d]", poolId);
-      return false;
-    }
+    pool = FindRulePool(text);
+    if (pool == nullptr) return false;
     scope = RuleScope::Pool;
   } else {
     return false;
@@ -120,12 +124,8 @@ double RealGroup::GetMaxTradeValue(const RiskRule& rule) {
   if (rule.m_RiskObjType < 1 || rule.m_RiskObjType > 3) return 0;
   const PoolInfo* pool = nullptr;
   if (rule.m_RiskObjType == 3) {
-    const int poolId = std::atoi(text);
-    pool = m_pPoolManager != nullptr ? m_pPoolManager->GetPool(poolId) : nullptr;
-    if (pool == nullptr) {
-      if (m_pLog != nullptr) m_pLog->Trace(1, "<Error> can't get poolinfo. [%d]", poolId);
-      return 0;
-    }
+    pool = FindRulePool(text);
+    if (pool == nullptr) return 0;
   }
   const bool all = pool == nullptr && strcasecmp(text, "all") == 0;
   const bool exchange = pool == nullptr && !all && IsListedExchange(text);
