@@ -14,9 +14,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "InvestorMoneyList.h"
+#include "InvestorPositionMap.h"
 #include "KVMonitorClientApi.h"
 #include "Kelvo_Lock.h"
 #include "Kelvo_Queue.h"
@@ -50,6 +54,9 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
 
   // By default the client library's own factory.
   void SetClientFactory(ClientFactory factory);
+  // The millisecond tick the push log lines are throttled by; the base
+  // library's tick count by default.
+  void SetTickSource(std::function<uint32_t()> tick);
 
   void SetServerAddress(const char* address, int port);
   void Connect();
@@ -74,6 +81,13 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   void OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, int requestId) override;
   void OnRspUserLogout(QryUserField* user, RspInfoField* info, int requestId) override;
   void OnRspQryServerInfo(ServerInfoField* info, RspInfoField* error, int requestId, bool isLast) override;
+  // Money, group-money and position pushes go to the stores the push batch
+  // sends from.
+  void OnRtnInvestorMoney(InvestorMoneyField* money) override;
+  void OnRtnAccountGroupMoney(AccountGroupMoneyField* money) override;
+  void OnRtnInvestorPosition(InvestorPositionField* position) override;
+  // The generic answer: a JSON text.
+  void OnRspRequest(const char* text, int requestId) override;
 
   void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
                const char* data) override;
@@ -135,6 +149,9 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   int ReqSubInvestorTradeLimit();
   void ReqSubOrderFee();
   int ReqQryServerInfo();
+  // The delivery-volume configuration, asked for with the generic request at
+  // once; answered with 1244 to the main frame. Returns what the client returns.
+  int ReqQryDeliveryVolConfig();
 
   // The ids the position answers are matched with (0 when none): of the query
   // of every operation account, of every fund account, and of one account
@@ -148,8 +165,10 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
  protected:
   // One tick of the dispatcher (timer thread).
   void DispatchRequest();
-  // One 500 ms push batch (timer thread).
+  // One 500 ms push batch (timer thread); OnTimer arms the next.
   void PushBatch();
+  // The answer of the delivery-volume request.
+  void ParseDeliveryVolConfig(class CJsonObject& answer);
 
  private:
   // A post through the cache centre to the window of a slot, when registered;
@@ -162,6 +181,15 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   // False, with a warning naming the operation, while not logged in.
   bool CheckLoggedIn(const char* operation, int requestId);
   void RecordPositionQuery(const QryInvestorInstrumentField& query, int requestId);
+  // Merges a push into a running query's list (socket thread only).
+  void MergeIntoQueryList(std::vector<InvestorPositionField>& list, const InvestorPositionField& position,
+                          bool matchBroker, const char* kind);
+  // Records per position batch and window.
+  int PositionBatchLimit() const;
+  // A push-batch post through the cache centre; the container is freed when
+  // it cannot be posted.
+  template <class Container>
+  void PostBatch(int slot, uint32_t message, std::unique_ptr<Container> batch);
 
   Kelvo_Log* m_pLog;
   PublicData* m_pPublicData;
@@ -191,4 +219,37 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   std::map<std::string, int> m_accountPositionRequestIds;
 
   Kelvo_Queue m_requestQueue{1, 1};
+
+  // Push stores, each with its changed flag; under m_lock. A position store's
+  // flag stays set while records wait; m_bRealPosPushed says a fund position
+  // came since the data manager last had the whole fund store.
+  InvestorMoneyList m_virtualMoney;
+  InvestorMoneyList m_realMoney;
+  InvestorMoneyList m_groupMoney;
+  bool m_bVirtualMoneyChanged = false;
+  bool m_bRealMoneyChanged = false;
+  bool m_bGroupMoneyChanged = false;
+  InvestorPositionMap m_virtualPositions;
+  InvestorPositionMap m_realPositions;
+  InvestorPositionMap m_marketPositions;
+  InvestorPositionMap m_limitPositions;
+  bool m_bVirtualPosChanged = false;
+  bool m_bRealPosChanged = false;
+  bool m_bRealPosPushed = false;
+  bool m_bMarketPosChanged = false;
+  bool m_bLimitPosChanged = false;
+
+  // Position lists of the queries of all operation and all fund accounts,
+  // with their running flags (socket thread only).
+  std::vector<InvestorPositionField> m_virtualQueryPositions;
+  std::vector<InvestorPositionField> m_realQueryPositions;
+  bool m_bVirtualQueryRunning = false;
+  bool m_bRealQueryRunning = false;
+
+  // Log throttles of the money and group-money pushes (socket thread only).
+  std::function<uint32_t()> m_tick;
+  bool m_bMoneyLogged = false;
+  uint32_t m_nMoneyLogTick = 0;
+  bool m_bGroupMoneyLogged = false;
+  uint32_t m_nGroupMoneyLogTick = 0;
 };

@@ -10,6 +10,8 @@
 #include "KVMonitorRecords.h"
 #include "Kelvo_Base.h"
 #include "OsFiles.h"
+#include "InvestorMoneyList.h"
+#include "InvestorPositionMap.h"
 #include "PositionQueryTexts.h"
 #include "SessionObjects.h"
 #include "WndMessageQueue.h"
@@ -95,6 +97,15 @@ void TestWindow::OnWndMessage(WndMessage& message) {
   if (!CopyIf<RspInfoField>(message, received) && !CopyIf<RspUserLoginField>(message, received) &&
       !CopyIf<PositionQueryTexts>(message, received))
     received.hasRecord = message.record.HasRecord();
+  if (auto* list = message.record.Get<InvestorMoneyList>()) {
+    for (size_t i = 0; i < list->MoneyCount(); ++i) received.money.push_back(list->Money(i));
+    for (size_t i = 0; i < list->GroupMoneyCount(); ++i) received.groupMoney.push_back(list->GroupMoney(i));
+  }
+  if (auto* map = message.record.Get<InvestorPositionMap>())
+    for (const auto& [account, instruments] : map->Accounts())
+      for (const auto& [instrument, records] : instruments)
+        received.positions.insert(received.positions.end(), records.begin(), records.end());
+  if (auto* volumes = message.record.Get<std::map<std::string, int32_t>>()) received.volumes = *volumes;
   m_received.push_back(received);
 }
 
