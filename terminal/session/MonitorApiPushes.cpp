@@ -87,11 +87,11 @@ void MonitorApi::OnRtnInvestorPosition(InvestorPositionField* position) {
   }
   const bool virtualAccount = position->BrokerID[0] == '\0';
   if (virtualAccount && m_bVirtualQueryRunning) {
-    MergeIntoQueryList(m_virtualQueryPositions, *position, false, "Virtual");
+    MergeIntoQueryList(*m_virtualQueryPositions, *position, false, "Virtual");
     return;
   }
   if (!virtualAccount && m_bRealQueryRunning) {
-    MergeIntoQueryList(m_realQueryPositions, *position, true, "Real");
+    MergeIntoQueryList(*m_realQueryPositions, *position, true, "Real");
     return;
   }
   Kelvo_AutoLock hold(&m_lock);

@@ -18,16 +18,11 @@
 #include "RecordingDataManagerQueue.h"
 #include "SessionObjects.h"
 #include "SessionTestSupport.h"
+#include "WiredMonitorApiTestSupport.h"
 #include "WndMessageIds.h"
 
 namespace sessiontest {
 namespace {
-
-class BatchingMonitorApi : public MonitorApi {
- public:
-  using MonitorApi::MonitorApi;
-  using MonitorApi::PushBatch;
-};
 
 InvestorMoneyField Money(const char* broker, const char* account, double preBalance, double balance) {
   InvestorMoneyField money{};
@@ -49,30 +44,11 @@ InvestorPositionField Position(const char* broker, const char* account, const ch
   return position;
 }
 
-class PushBatchTest : public SessionFolderTest {
+class PushBatchTest : public WiredMonitorApiTest {
  protected:
   void SetUp() override {
-    SessionFolderTest::SetUp();
-    SetApplicationObjects(nullptr, &m_publicData, nullptr);
-    m_config = std::make_unique<ConfigObject>(nullptr, nullptr);
-    SetAppConfigObject(m_config.get());
-    m_center = std::make_unique<CTradeCacheCenter>();
-    m_center->Start(m_log.get());
-    SetAppCacheCenter(m_center.get());
-    SetAppDataManagerQueue(&m_dataManager);
-    m_api = std::make_unique<BatchingMonitorApi>(m_log.get(), "127.0.0.1", 1);
-    m_api->SetTickSource([this] { return m_tick; });
-    for (int slot : {SlotVirtualAccountView, SlotRealAccountView, SlotMarketInfoView, SlotRealGroupView, SlotMainFrame})
-      m_api->RegisterWnd(m_windows[slot].Handle(), slot);
-  }
-  void TearDown() override {
-    m_api.reset();
-    SetAppDataManagerQueue(nullptr);
-    SetAppCacheCenter(nullptr);
-    m_center.reset();
-    SetAppConfigObject(nullptr);
-    SetApplicationObjects(nullptr, nullptr, nullptr);
-    SessionFolderTest::TearDown();
+    WiredMonitorApiTest::SetUp();
+    m_api->RegisterWnd(0, SlotProductLimitView);
   }
   // Runs a batch and pumps until the window has count messages of that number.
   void BatchUntil(int slot, uint32_t message, size_t count) {
@@ -91,13 +67,6 @@ class PushBatchTest : public SessionFolderTest {
       }
   }
 
-  PublicData m_publicData;
-  std::unique_ptr<ConfigObject> m_config;
-  std::unique_ptr<CTradeCacheCenter> m_center;
-  RecordingDataManagerQueue m_dataManager;
-  TestWindow m_windows[MonitorWndSlotCount];
-  uint32_t m_tick = 1000;
-  std::unique_ptr<BatchingMonitorApi> m_api;
 };
 
 TEST_F(PushBatchTest, BeforeReadinessPositionsAreDroppedAndMoneyWaitsForTheFirstBatch) {

@@ -21,12 +21,19 @@ struct DataManagerCall {
   // order they were handed over.
   std::vector<InvestorMoneyField> money;
   std::vector<InvestorPositionField> positions;
+
+  static DataManagerCall Of(int type, const char* text = "") {
+    DataManagerCall call;
+    call.type = type;
+    call.text = text;
+    return call;
+  }
 };
 
 class RecordingDataManagerQueue : public DataManagerQueue {
  public:
   void RtnMonToQueue(const InvestorMoneyList& money) override {
-    DataManagerCall call{1};
+    DataManagerCall call = DataManagerCall::Of(1);
     for (size_t i = 0; i < money.MoneyCount(); ++i) call.money.push_back(money.Money(i));
     Add(std::move(call));
   }
@@ -34,10 +41,8 @@ class RecordingDataManagerQueue : public DataManagerQueue {
   void RtnVirPosToQueue(std::unique_ptr<InvestorPositionMap> positions) override { AddMap(5, *positions); }
   void RtnRealPosToQueue(const InvestorPositionMap& positions) override { AddMap(6, positions); }
   void RtnAmoToQueue(const AccountAmountField& amount) override { AddRecord(7, amount); }
-  void RspQryposToQueue(const PositionQueryList& positions) override { Add(DataManagerCall{8, {}, {}, 0, {}, positions}); }
-  void RspQryRealPosToQueue(const PositionQueryList& positions) override {
-    Add(DataManagerCall{9, {}, {}, 0, {}, positions});
-  }
+  void RspQryposToQueue(const PositionQueryList& positions) override { AddList(8, positions); }
+  void RspQryRealPosToQueue(const PositionQueryList& positions) override { AddList(9, positions); }
   void RspPoolFin(const PoolInfoField& pool) override { AddRecord(10, pool); }
   void RspPoolToQueue(const PoolInfoField& pool) override { AddRecord(11, pool); }
   void RspPlanToQueue(const RiskPlanField& plan, int requestId) override { AddRecord(12, plan, requestId); }
@@ -48,9 +53,9 @@ class RecordingDataManagerQueue : public DataManagerQueue {
   void RspNet2PlanFinToQueue(const NetValue2RiskPlanField& band) override { AddRecord(17, band); }
   void RspSinglePosToQueue(const InvestorPositionField& position) override { AddRecord(21, position); }
   void RspSingleRealPosToQueue(const InvestorPositionField& position) override { AddRecord(22, position); }
-  void RspQryPosFinToQueue() override { Add(DataManagerCall{23}); }
-  void RspQryRealPosFinToQueue() override { Add(DataManagerCall{24}); }
-  void DropAccountSelectedPosToQueue(const char* accountId) override { Add(DataManagerCall{69, accountId}); }
+  void RspQryPosFinToQueue() override { Add(DataManagerCall::Of(23)); }
+  void RspQryRealPosFinToQueue() override { Add(DataManagerCall::Of(24)); }
+  void DropAccountSelectedPosToQueue(const char* accountId) override { Add(DataManagerCall::Of(69, accountId)); }
 
   std::vector<DataManagerCall> Calls() {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -68,13 +73,18 @@ class RecordingDataManagerQueue : public DataManagerQueue {
  private:
   template <class Record>
   void AddRecord(int type, const Record& record, int requestId = 0) {
-    DataManagerCall call{type};
+    DataManagerCall call = DataManagerCall::Of(type);
     call.record.assign(reinterpret_cast<const char*>(&record), sizeof record);
     call.requestId = requestId;
     Add(std::move(call));
   }
+  void AddList(int type, const PositionQueryList& positions) {
+    DataManagerCall call = DataManagerCall::Of(type);
+    call.positions = positions;
+    Add(std::move(call));
+  }
   void AddMap(int type, const InvestorPositionMap& map) {
-    DataManagerCall call{type};
+    DataManagerCall call = DataManagerCall::Of(type);
     for (const auto& [account, instruments] : map.Accounts())
       for (const auto& [instrument, records] : instruments)
         call.positions.insert(call.positions.end(), records.begin(), records.end());

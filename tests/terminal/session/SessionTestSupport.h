@@ -39,6 +39,8 @@ struct Received {
   std::vector<AccountGroupMoneyField> groupMoney;
   std::vector<InvestorPositionField> positions;
   std::map<std::string, int32_t> volumes;
+  // A pushed limit record: "account|code|option flag" in record, its numbers in push order.
+  std::vector<int32_t> limits;
 };
 
 class TestWindow : public WndReceiver {
