@@ -50,7 +50,7 @@ void BM_MoneyUpsertIndexed(benchmark::State& state) {
   const auto pushes = MoneyPushes();
   for (auto _ : state) {
     InvestorMoneyList store;
-    for (int i = 0; i < 1000000; ++i) store.UpsertMoney(pushes[(i * 7919) % kAccounts]);
+    for (int i = 0; i < 1000000; ++i) store.UpsertMoney(pushes[(static_cast<int64_t>(i) * 7919) % kAccounts]);
     benchmark::DoNotOptimize(store.MoneyCount());
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
@@ -64,7 +64,7 @@ void BM_MoneyUpsertLinear(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<InvestorMoneyField> store;
     for (int i = 0; i < 100000; ++i) {
-      const InvestorMoneyField& push = pushes[(i * 7919) % kAccounts];
+      const InvestorMoneyField& push = pushes[(static_cast<int64_t>(i) * 7919) % kAccounts];
       bool found = false;
       for (InvestorMoneyField& stored : store)
         if (std::strncmp(stored.AccountID, push.AccountID, sizeof push.AccountID) == 0) {
