@@ -8,13 +8,18 @@
 #include "CTradeCacheCenter.h"
 #include "Kelvo_AutoLock.h"
 #include "Kelvo_Log.h"
+#include "Kelvo_Thread.h"
 #include "MonitorRequestItem.h"
 #include "RecordText.h"
 #include "SessionObjects.h"
 #include "WndMessageIds.h"
 
 MonitorApi::MonitorApi(Kelvo_Log* log, const char* address, int port)
-    : m_pLog(log), m_pPublicData(GetAppPublicData()), m_strAddress(address ? address : ""), m_nPort(port) {
+    : m_pLog(log),
+      m_pPublicData(GetAppPublicData()),
+      m_strAddress(address ? address : ""),
+      m_nPort(port),
+      m_tick(Kelvo_THREAD_GetTickCount) {
   for (auto& wnd : m_hWnd) wnd = 0;
 }
 
@@ -26,6 +31,8 @@ MonitorApi::~MonitorApi() {
 }
 
 void MonitorApi::SetClientFactory(ClientFactory factory) { m_clientFactory = std::move(factory); }
+
+void MonitorApi::SetTickSource(std::function<uint32_t()> tick) { m_tick = std::move(tick); }
 
 void MonitorApi::SetServerAddress(const char* address, int port) {
   m_strAddress = address ? address : "";
@@ -203,12 +210,10 @@ void MonitorApi::OnRspQryServerInfo(ServerInfoField* info, RspInfoField* /*error
 
 void MonitorApi::OnTimer(uint32_t /*id*/, uint32_t /*fireCount*/, uint32_t owner, uint32_t /*attr*/,
                          uint32_t /*seq*/, const char* /*data*/) {
-  if (owner == DispatchTimer)
+  if (owner == DispatchTimer) {
     DispatchRequest();
-  else if (owner == PushTimer)
+  } else if (owner == PushTimer) {
     PushBatch();
+    SetTimer(PushIntervalMs, PushTimer);
+  }
 }
-
-// The 500 ms batch of the money and position pushes that the callbacks store;
-// this wrapper stores none, so a tick has nothing to post.
-void MonitorApi::PushBatch() {}

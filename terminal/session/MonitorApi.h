@@ -14,9 +14,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "InvestorMoneyList.h"
+#include "InvestorPositionMap.h"
 #include "KVMonitorClientApi.h"
 #include "Kelvo_Lock.h"
 #include "Kelvo_Queue.h"
@@ -50,6 +54,9 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
 
   // By default the client library's own factory.
   void SetClientFactory(ClientFactory factory);
+  // The millisecond tick the push log lines are throttled by; the base
+  // library's tick count by default.
+  void SetTickSource(std::function<uint32_t()> tick);
 
   void SetServerAddress(const char* address, int port);
   void Connect();
@@ -74,6 +81,84 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   void OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, int requestId) override;
   void OnRspUserLogout(QryUserField* user, RspInfoField* info, int requestId) override;
   void OnRspQryServerInfo(ServerInfoField* info, RspInfoField* error, int requestId, bool isLast) override;
+  // Money, group-money and position pushes go to the stores the push batch
+  // sends from.
+  void OnRtnInvestorMoney(InvestorMoneyField* money) override;
+  void OnRtnAccountGroupMoney(AccountGroupMoneyField* money) override;
+  void OnRtnInvestorPosition(InvestorPositionField* position) override;
+  // The generic answer: a JSON text.
+  void OnRspRequest(const char* text, int requestId) override;
+
+  // Answers and pushes for the windows.
+  void OnRtnCancelTimes(CancelTimesField* times) override;
+  void OnRtnMarketRisk(MarketRiskField* risk) override;
+  void OnRspQryInvestorMoney(InvestorMoneyField* money, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryInvestorPosition(InvestorPositionField* position, RspInfoField* info, int requestId,
+                                bool isLast) override;
+  void OnRspQryCancelTimes(CancelTimesField* times, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryInstrument(InstrumentField* instrument, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryPositionLimit(PositionLimitField* limit, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryCancelLimit(CancelLimitField* limit, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryInvestor(InvestorField* investor, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryRealBrokerInfo(RealBrokerInfoField* broker, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryMonitorAccounts(MonitorAccountField* account, RspInfoField* info, int requestId,
+                               bool isLast) override;
+  void OnRspQryAccountGlobleConfig(AccountGlobleConfigField* config, RspInfoField* info, int requestId,
+                                   bool isLast) override;
+  void OnRspOffsetOrder(ClosePositionField* order, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryOrder(OrderField* order, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRtnOrder(OrderField* order) override;
+  void OnRtnTrade(TradeField* trade) override;
+  void OnRtnRiskNotice(RiskNoticeField* notice) override;
+  void OnRspOrderInsert(InputOrderField* order, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspOrderAction(InputOrderActionField* action, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryInvestorPositionDetail(InvestorPositionDetailField* detail, RspInfoField* info, int requestId,
+                                      bool isLast) override;
+  void OnRspQryMonitorMsg(RiskNoticeField* notice, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryTrade(TradeField* trade, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryAccountGroup(AccountGroupField* group, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryAccountStatus(AccountStatusField* status, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRtnAccountStatus(AccountStatusField* status) override;
+  void OnRspUpdAccountStatus(AccountStatusField* status, RspInfoField* info, int requestId) override;
+  void OnRspQryAccountAmount(AccountAmountField* amount, RspInfoField* info, int requestId, bool isLast) override;
+  void OnReqCheckOrder(CheckOrderField* order) override;
+  void OnRspQryCheckOrder(CheckOrderField* order, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryRiskValue(RiskValueField* value, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryNetValue2RiskPlan(NetValue2RiskPlanField* band, RspInfoField* info, int requestId,
+                                 bool isLast) override;
+  void OnRspQryAllRiskPlan(RiskPlanSummaryField* plan, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRtnNetValue2RiskPlanUpdate(QryNetValue2RiskPlanField* update) override;
+  void OnRtnRiskPlanUpdate(RiskPlanUpdateField* update) override;
+  void OnRtnPoolInfoUpdate(RiskPlanUpdateField* update) override;
+  void OnRspQryRiskPlan(RiskPlanField* plan, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryPoolInfo(PoolInfoField* pool, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspTradingAccountPasswordUpdate(TradingAccountPasswordUpdateField* update, RspInfoField* info,
+                                         int requestId, bool isLast) override;
+  void OnRtnInstrumentStatus(InstrumentStatusField* status) override;
+  void OnRspQryUnTradeOrder(OrderField* order, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspOptvaluationmodel(OptValuationModel* model, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryExecOrder(ExecOrderField* order, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspQryProductLimitForbid(ProductLimitForbidField* forbid, RspInfoField* info, int requestId,
+                                  bool isLast) override;
+  void OnRtnProductLimitForbid(ProductLimitForbidField* forbid) override;
+  void OnReqCheckConditionOrder(CheckConditionOrderField* order) override;
+  void OnRspQryCheckConditionOrder(CheckConditionOrderField* order, RspInfoField* info, int requestId,
+                                   bool isLast) override;
+  // Posted at once, without the cache centre.
+  void OnRtnInvestorPosLimit(InvestorPosLimitField* limit) override;
+  void OnRtnInvestorTradeLimit(InvestorTradeLimitField* limit) override;
+  void OnRtnEvent(EventField* event) override;
+  void OnRspTryRiskMargin(TryRiskMarginField* margin, RspInfoField* info, int requestId, bool isLast) override;
+  void OnRspTryRiskPosition(InvestorPositionField* position, RspInfoField* info, int requestId,
+                            bool isLast) override;
+  void OnRtnInvestorOrderFee(InvestorOrderFeeField* fee) override;
+  void OnRspQrySelfTrade(SelfTradeField* trade, RspInfoField* info, int requestId, bool isLast) override;
+
+  // The notices held until all windows were ready: the fund-account
+  // connection notices and the message notices (main frame, at readiness),
+  // and the operation-account connection notices (operation-account view).
+  void PostRealRiskNotice();
+  void PostVirtualRiskNotice();
 
   void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
                const char* data) override;
@@ -135,6 +220,9 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   int ReqSubInvestorTradeLimit();
   void ReqSubOrderFee();
   int ReqQryServerInfo();
+  // The delivery-volume configuration, asked for with the generic request at
+  // once; answered with 1244 to the main frame. Returns what the client returns.
+  int ReqQryDeliveryVolConfig();
 
   // The ids the position answers are matched with (0 when none): of the query
   // of every operation account, of every fund account, and of one account
@@ -148,8 +236,10 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
  protected:
   // One tick of the dispatcher (timer thread).
   void DispatchRequest();
-  // One 500 ms push batch (timer thread).
+  // One 500 ms push batch (timer thread); OnTimer arms the next.
   void PushBatch();
+  // The answer of the delivery-volume request.
+  void ParseDeliveryVolConfig(class CJsonObject& answer);
 
  private:
   // A post through the cache centre to the window of a slot, when registered;
@@ -162,6 +252,25 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   // False, with a warning naming the operation, while not logged in.
   bool CheckLoggedIn(const char* operation, int requestId);
   void RecordPositionQuery(const QryInvestorInstrumentField& query, int requestId);
+  // An answer of the common shape: a row (copy, request id) for the window,
+  // an error message when one is given (0: only logged), the end (0, request id).
+  template <class Record>
+  void Answer(const char* name, Record* record, RspInfoField* info, int requestId, bool isLast, WndHandle wnd,
+              uint32_t row, uint32_t error, uint32_t end);
+  bool IsRow(const void* record, const RspInfoField* info) const { return record != nullptr && !IsErrorRspInfo(info); }
+  void LogRspError(const char* name, int requestId, const RspInfoField* info);
+  // A direct post: a failed post frees the record.
+  void PostDirect(int slot, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record = WndPayload());
+  void RealPositionRow(const InvestorPositionField& position, int requestId, bool allAccounts);
+  // Merges a push into a running query's list (socket thread only).
+  void MergeIntoQueryList(std::vector<InvestorPositionField>& list, const InvestorPositionField& position,
+                          bool matchBroker, const char* kind);
+  // Records per position batch and window.
+  int PositionBatchLimit() const;
+  // A push-batch post through the cache centre; the container is freed when
+  // it cannot be posted.
+  template <class Container>
+  void PostBatch(int slot, uint32_t message, std::unique_ptr<Container> batch);
 
   Kelvo_Log* m_pLog;
   PublicData* m_pPublicData;
@@ -191,4 +300,44 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   std::map<std::string, int> m_accountPositionRequestIds;
 
   Kelvo_Queue m_requestQueue{1, 1};
+
+  // Push stores, each with its changed flag; under m_lock. A position store's
+  // flag stays set while records wait; m_bRealPosPushed says a fund position
+  // came since the data manager last had the whole fund store.
+  InvestorMoneyList m_virtualMoney;
+  InvestorMoneyList m_realMoney;
+  InvestorMoneyList m_groupMoney;
+  bool m_bVirtualMoneyChanged = false;
+  bool m_bRealMoneyChanged = false;
+  bool m_bGroupMoneyChanged = false;
+  InvestorPositionMap m_virtualPositions;
+  InvestorPositionMap m_realPositions;
+  InvestorPositionMap m_marketPositions;
+  InvestorPositionMap m_limitPositions;
+  bool m_bVirtualPosChanged = false;
+  bool m_bRealPosChanged = false;
+  bool m_bRealPosPushed = false;
+  bool m_bMarketPosChanged = false;
+  bool m_bLimitPosChanged = false;
+
+  // Position lists of the queries of all operation and all fund accounts,
+  // with their running flags (socket thread only).
+  std::unique_ptr<std::vector<InvestorPositionField>> m_virtualQueryPositions;
+  std::unique_ptr<std::vector<InvestorPositionField>> m_realQueryPositions;
+  bool m_bVirtualQueryRunning = false;
+  bool m_bRealQueryRunning = false;
+
+  // Notices held until all windows are ready. The socket thread's test of
+  // the ready flag with its append, and each hand-over, hold m_noticeLock.
+  std::mutex m_noticeLock;
+  std::vector<RiskNoticeField> m_heldRealNotices;
+  std::vector<RiskNoticeField> m_heldVirtualNotices;
+  std::vector<RiskNoticeField> m_heldMessageNotices;
+
+  // Log throttles of the money and group-money pushes (socket thread only).
+  std::function<uint32_t()> m_tick;
+  bool m_bMoneyLogged = false;
+  uint32_t m_nMoneyLogTick = 0;
+  bool m_bGroupMoneyLogged = false;
+  uint32_t m_nGroupMoneyLogTick = 0;
 };

@@ -10,6 +10,12 @@
 #include "KVMonitorRecords.h"
 #include "Kelvo_Base.h"
 #include "OsFiles.h"
+#include "InvestorMoneyList.h"
+#include "DataManagerQueue.h"
+#include "InvestorPosLimit.h"
+#include "InvestorPositionMap.h"
+#include "InvestorTradeLimit.h"
+#include "OrderErrorRecords.h"
 #include "PositionQueryTexts.h"
 #include "SessionObjects.h"
 #include "WndMessageQueue.h"
@@ -93,8 +99,32 @@ void TestWindow::OnWndMessage(WndMessage& message) {
   received.wParam = message.wParam;
   received.lParam = message.lParam;
   if (!CopyIf<RspInfoField>(message, received) && !CopyIf<RspUserLoginField>(message, received) &&
-      !CopyIf<PositionQueryTexts>(message, received))
+      !CopyIf<PositionQueryTexts>(message, received) && !CopyIf<InvestorPositionField>(message, received) &&
+      !CopyIf<RiskNoticeField>(message, received) && !CopyIf<PoolInfoField>(message, received) &&
+      !CopyIf<AccountAmountField>(message, received) && !CopyIf<CheckOrderField>(message, received) &&
+      !CopyIf<OrderInsertError>(message, received))
     received.hasRecord = message.record.HasRecord();
+  if (auto* list = message.record.Get<PositionQueryList>()) received.positions = *list;
+  if (auto* list = message.record.Get<InvestorMoneyList>()) {
+    for (size_t i = 0; i < list->MoneyCount(); ++i) received.money.push_back(list->Money(i));
+    for (size_t i = 0; i < list->GroupMoneyCount(); ++i) received.groupMoney.push_back(list->GroupMoney(i));
+  }
+  if (auto* map = message.record.Get<InvestorPositionMap>())
+    for (const auto& [account, instruments] : map->Accounts())
+      for (const auto& [instrument, records] : instruments)
+        received.positions.insert(received.positions.end(), records.begin(), records.end());
+  if (auto* volumes = message.record.Get<std::map<std::string, int32_t>>()) received.volumes = *volumes;
+  if (auto* limit = message.record.Get<InvestorPosLimit>()) {
+    received.record = std::string(limit->InvestorID.c_str()) + "|" + limit->Code.c_str() + "|" + (limit->IsOp ? "1" : "0");
+    received.limits = {limit->Mt,  limit->ML,  limit->MS,  limit->GTF, limit->GLF, limit->GSF, limit->GTP, limit->GLP,
+                       limit->GSP, limit->TCO, limit->LCO, limit->SCO, limit->LF,  limit->LP,  limit->SF,  limit->SP};
+  }
+  if (auto* limit = message.record.Get<InvestorTradeLimit>()) {
+    received.record =
+        std::string(limit->InvestorID.c_str()) + "|" + limit->InstrumentID.c_str() + "|" + (limit->IsOp ? "1" : "0");
+    received.limits = {limit->L,   limit->S,   limit->GLF, limit->GSF, limit->GLV,
+                       limit->GSV, limit->LFV, limit->LV,  limit->SFV, limit->SV};
+  }
   m_received.push_back(received);
 }
 

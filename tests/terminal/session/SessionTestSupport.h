@@ -10,11 +10,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "KVMonitorRecords.h"
 #include "Kelvo_Log.h"
 #include "TempFolderTestSupport.h"
 #include "WndHandle.h"
@@ -32,6 +34,13 @@ struct Received {
   intptr_t lParam = 0;
   bool hasRecord = false;
   std::string record;
+  // The contents of the batch containers and the delivery-volume map.
+  std::vector<InvestorMoneyField> money;
+  std::vector<AccountGroupMoneyField> groupMoney;
+  std::vector<InvestorPositionField> positions;
+  std::map<std::string, int32_t> volumes;
+  // A pushed limit record: "account|code|option flag" in record, its numbers in push order.
+  std::vector<int32_t> limits;
 };
 
 class TestWindow : public WndReceiver {
