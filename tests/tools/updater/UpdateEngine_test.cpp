@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,21 @@ TEST_F(UpdateEngineTest, MethodTwoStartsTheNewUpdaterAndHandsOver) {
   char version[16] = {};
   PrivateProfile::GetString("files", "version", "", version, sizeof version, At("selfupdate.ini").c_str());
   EXPECT_STREQ(version, "7");
+}
+
+TEST_F(UpdateEngineTest, AStopDuringADownloadEndsTheRunBeforeTheInstall) {
+  DescriptionEntry stalled = Serve("app.zip", {{"app.dat", "new"}}, "app.dat", ".", 0);
+  server_.SetRoute("/pkg/app.zip", Route{"", updatepeer::Fault::StallBeforeHeader});
+  Describe("2", {stalled});
+  int result = 0;
+  std::thread run([&] { result = engine_->RunUpdate(); });
+  ASSERT_TRUE(server_.WaitForConnections(3));  // both descriptions, then the archive
+  engine_->RequestStop();
+  run.join();
+  EXPECT_EQ(result, -1);
+  auto messages = sink_.Messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), UM_InstallStarted), 0);
+  EXPECT_FALSE(Exists("app.dat"));
 }
 
 TEST_F(UpdateEngineTest, AFailedClientStopInstallsNothing) {
