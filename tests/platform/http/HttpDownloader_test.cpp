@@ -144,7 +144,9 @@ TEST_F(HttpDownloaderTest, EachServerBehaviourGivesItsResultLogFileAndByteSum) {
     std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(result, c.result);
-    if (c.logText != nullptr) EXPECT_EQ(log_.LevelOf(c.logText), c.logLevel);
+    if (c.logText != nullptr) {
+      EXPECT_EQ(log_.LevelOf(c.logText), c.logLevel);
+    }
     EXPECT_EQ(printed.find("receive data is overflow\n") != std::string::npos, c.overflowPrinted) << printed;
     switch (c.file) {
       case FaultCase::Absent:

@@ -244,7 +244,9 @@ TEST(InstallPathRule, TargetsStayInTheInstallationFolder) {
     SCOPED_TRACE(c.installpath);
     std::string folder;
     EXPECT_EQ(InstallPath("/d", c.installpath, folder), c.ok);
-    if (c.ok) EXPECT_EQ(folder, c.folder);
+    if (c.ok) {
+      EXPECT_EQ(folder, c.folder);
+    }
   }
   struct {
     const char* name;
@@ -257,7 +259,9 @@ TEST(InstallPathRule, TargetsStayInTheInstallationFolder) {
     SCOPED_TRACE(c.name);
     std::string relative;
     EXPECT_EQ(SafeEntryName(c.name, relative), c.ok);
-    if (c.ok) EXPECT_EQ(relative, c.relative);
+    if (c.ok) {
+      EXPECT_EQ(relative, c.relative);
+    }
   }
 }
 
