@@ -1,0 +1,10 @@
+#pragma once
+// Copies every file of a back-up tree back to its place under a target folder.
+// Folders are not created, links are not followed, copies keep their mode
+// bits; the first failed copy ends it.
+#include <string>
+#include <vector>
+
+// skipEndings: a file whose path ends with one of them (any case) is left out.
+bool BackupTreeRestore(const std::string& backFolder, const std::string& target,
+                       const std::vector<std::string>& skipEndings = {});
