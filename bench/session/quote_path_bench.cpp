@@ -104,6 +104,26 @@ class DrainedDataManager : public DataManagerQueue {
     m_queue.Signal();
     m_thread.join();
   }
+  // The account and plan messages play no part in the quote path.
+  void RtnMonToQueue(const InvestorMoneyList&) override {}
+  void SendRspQryMon(const InvestorMoneyField&) override {}
+  void RtnVirPosToQueue(std::unique_ptr<InvestorPositionMap>) override {}
+  void RtnRealPosToQueue(const InvestorPositionMap&) override {}
+  void RtnAmoToQueue(const AccountAmountField&) override {}
+  void RspQryposToQueue(const PositionQueryList&) override {}
+  void RspQryRealPosToQueue(const PositionQueryList&) override {}
+  void RspPoolFin(const PoolInfoField&) override {}
+  void RspPoolToQueue(const PoolInfoField&) override {}
+  void RspPlanToQueue(const RiskPlanField&, int) override {}
+  void RspPlanFin(const RiskPlanField&, int) override {}
+  void RtnPlanUpdateToQueue(const RiskPlanUpdateField&) override {}
+  void RtnNet2PlanUpdateToQueue(const QryNetValue2RiskPlanField&) override {}
+  void RspNet2PlanToQueue(const NetValue2RiskPlanField&) override {}
+  void RspNet2PlanFinToQueue(const NetValue2RiskPlanField&) override {}
+  void RspSinglePosToQueue(const InvestorPositionField&) override {}
+  void RspSingleRealPosToQueue(const InvestorPositionField&) override {}
+  void RspQryPosFinToQueue() override {}
+  void RspQryRealPosFinToQueue() override {}
   void DropAccountSelectedPosToQueue(const char*) override {}
   void RtnMarketToQueue(MarketInfo* record) override { Queue(0, record); }
   void RtnMarketPriceToQueue(MarketInfo* record) override {
