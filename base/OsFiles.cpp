@@ -153,9 +153,15 @@ struct ExecutableLocation {
 };
 
 const ExecutableLocation& Executable() {
+#ifdef KELVO_BASE_PRIVATE_COPY
+  // A copy linked into a library that can be unloaded goes with the library.
+  static const ExecutableLocation location;
+  return location;
+#else
   // Leaked on purpose, as the folders below: late users may still ask.
   static const ExecutableLocation* location = new ExecutableLocation;
   return *location;
+#endif
 }
 
 // Every installation folder handed out so far. Texts are never removed, so a

@@ -221,13 +221,15 @@ TEST(HeartBeatFronts, TimeoutsWalkTheFrontListFromItsStart) {
   client->Connect("127.0.0.1", second.Port());  // a second front, used by the switch
   ASSERT_TRUE(spi.WaitFor("OnFrontConnected", 1));
   // The first switch takes entry 0 (the first front again), the second entry 1.
-  ASSERT_TRUE(second.WaitForAccepted(1, 10000));
+  EXPECT_TRUE(second.WaitForAccepted(1, 10000));
   EXPECT_TRUE(first.WaitForAccepted(2, 5000));
+  // The accept can come before the switch's callback has been recorded.
+  const bool switchedTwice = spi.WaitFor("OnFrontDisconnected", 2);
   const std::vector<Call> lost = spi.Named("OnFrontDisconnected");
-  ASSERT_GE(lost.size(), 2u);
+  client->Release();  // before the servers go, whatever the checks found
+  ASSERT_TRUE(switchedTwice);
   EXPECT_EQ(lost[0].reason, 0x2002);
   EXPECT_EQ(lost[1].reason, 0x2002);
-  client->Release();
 }
 
 TEST(HeartBeatFronts, AFailedAttemptIsReportedWithItsErrorAndRetried) {
