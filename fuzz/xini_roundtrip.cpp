@@ -2,6 +2,7 @@
 // the second tree must be the first, and writing it again must give the
 // same bytes.
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -64,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Kelvo_XIni again;
   FUZZ_REQUIRE(again.Read(first.c_str()) == 1);
-  FUZZ_REQUIRE(Tree(again) == tree);
+  const std::string back = Tree(again);
+  if (back != tree) std::fprintf(stderr, "first tree:\n%s\ntree read back:\n%s\n", tree.c_str(), back.c_str());
+  FUZZ_REQUIRE(back == tree);
   FUZZ_REQUIRE(again.Dump(second.c_str()) == 1);
   FUZZ_REQUIRE(fuzzsupport::ReadFile(first) == fuzzsupport::ReadFile(second));
   return 0;
