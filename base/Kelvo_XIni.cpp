@@ -701,6 +701,17 @@ void WriteClosingLine(LayoutWriter& out, XIniSection& section, int depth) {
   out.StructuralLine(line);
 }
 
+// A square section has no closing line of its own, so an angle section of
+// the root written after it would be read back as its child; a closing tag
+// (which closes whatever section is current) ends it first. One read with a
+// tail is written back too, so the tail is kept.
+void CloseSquareSection(LayoutWriter& out, XIniSection& section) {
+  Kelvo_String line;
+  line.sprintf("</%s>%s%s\n", section.m_name.c_str(), TailSeparator(section.m_closingTail),
+               section.m_closingTail.c_str());
+  out.StructuralLine(line);
+}
+
 // Depth first from the root, with an explicit stack for deep trees: a
 // section's header and entries, its children name by name, its closing line.
 bool WriteTree(int handle, XIniSection& root) {
@@ -712,6 +723,7 @@ bool WriteTree(int handle, XIniSection& root) {
   };
   LayoutWriter out(handle);
   std::vector<Frame> stack;
+  XIniSection* lastSquare = nullptr;  // the root's child written last, when square
   WriteOwnLines(out, root, 0);
   stack.push_back({&root, 0, 0, 0});
   while (!stack.empty()) {
@@ -721,6 +733,12 @@ bool WriteTree(int handle, XIniSection& root) {
       if (frame.next < group.m_sections.size()) {
         XIniSection* child = group.m_sections[frame.next++].get();
         const int depth = frame.depth + 1;
+        if (depth == 1) {
+          if (lastSquare != nullptr && (child->Form() == kAngleForm || lastSquare->m_closingTail.length() > 0)) {
+            CloseSquareSection(out, *lastSquare);
+          }
+          lastSquare = child->Form() == kSquareForm ? child : nullptr;
+        }
         WriteOwnLines(out, *child, depth);
         stack.push_back({child, depth, 0, 0});
       } else {
@@ -728,6 +746,9 @@ bool WriteTree(int handle, XIniSection& root) {
         frame.next = 0;
       }
       continue;
+    }
+    if (frame.section == &root && lastSquare != nullptr && lastSquare->m_closingTail.length() > 0) {
+      CloseSquareSection(out, *lastSquare);
     }
     WriteClosingLine(out, *frame.section, frame.depth);
     stack.pop_back();

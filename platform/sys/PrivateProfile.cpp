@@ -165,7 +165,8 @@ bool PrivateProfile::WriteString(const char* section, const char* key, const cha
     }
     const Line& line = lines[last];
     result = text.substr(0, line.next);
-    if (line.next == line.end) result += lineEnd;  // the file ended without a line end
+    // The file ended without a line feed (a last CR alone ends no line).
+    if (line.next == 0 || text[line.next - 1] != '\n') result += lineEnd;
     result += keyText + lineEnd + text.substr(line.next);
   } else {
     result = text;

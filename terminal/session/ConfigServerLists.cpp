@@ -9,6 +9,7 @@
 #include "KelvoRecordSet.h"
 #include "Kelvo_Log.h"
 #include "WholeFile.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -17,24 +18,6 @@ constexpr char kProtocolMissing[] = "配置文件协议节点<protocol>不能为
 constexpr char kAddressMissing[] = "配置文件地址节点<address>不能为空值";
 constexpr char kPortMissing[] = "配置文件端口节点<port>不能为空值";
 constexpr char kBrokerIdMissing[] = "配置文件协议节点<brokerid>不能为空值";
-
-// The file's bytes with CR LF and lone CR made LF, as the XML library does
-// when it reads a file itself. False when the file cannot be read.
-bool ReadXmlText(const char* path, std::string& text) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
-  text.clear();
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r') {
-      text += bytes[i];
-    } else {
-      text += '\n';
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    }
-  }
-  return true;
-}
 
 bool IsDefault(const TiXmlElement& element) {
   const char* value = element.Attribute("default");

@@ -212,6 +212,21 @@ TEST_F(XIniTest, TailsDoNotGrowOnRoundTrips) {
   EXPECT_EQ(RoundTrip(first), first);
 }
 
+// A closing tag closes a square section too; an angle section after it
+// belongs to the root and must still do so when the file is read back.
+TEST_F(XIniTest, AnAngleSectionOfTheRootAfterASquareOneStaysAtTheRoot) {
+  const std::string first = RoundTrip("[first] ; tail\nk = 1\n</x> closed\n<deep>\ny = 2\n</deep>\n[first]\nz = 3\n");
+  EXPECT_EQ(first,
+            "[first] ; tail\n\t\tk = 1\n</first> closed\n[first] \n\t\tz = 3\n</first> \n\t<deep> \n\t\ty = 2\n\t</deep> \n");
+  Kelvo_XIni ini;
+  ASSERT_EQ(ini.Read(At("trip.ini").c_str()), 1);
+  EXPECT_EQ(ini.GetChildSectionCount(), 2);
+  EXPECT_EQ(ini.GetChildSectionCount("first"), 2);
+  ASSERT_NE(ini.ToChildSection("deep"), nullptr);
+  EXPECT_STREQ(ini.ReadString("y", ""), "2");
+  EXPECT_EQ(RoundTrip(first), first);
+}
+
 TEST_F(XIniTest, AnUnclosedBlockCommentDoesNotSwallowWhatIsWrittenAfterIt) {
   Write("open.ini", "[s]\n<a>\nk = 1\n</a>\n/* never closed\nx = 1\n");
   Kelvo_XIni ini(At("open.ini").c_str());

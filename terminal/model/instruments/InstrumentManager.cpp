@@ -15,6 +15,7 @@
 #include "Kelvo_Log.h"
 #include "OsFiles.h"
 #include "PublicData.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -381,8 +382,9 @@ bool InstrumentManager::SaveInstrumentCache() {
 void InstrumentManager::LoadContractXml() {
   const std::string path = std::string(OsLayer::ProgramFolder()) + "/contract.xml";
   TiXmlDocument document;
-  // TinyXML opens the file itself: it takes the disk's form of the name.
-  if (!document.LoadFile(OsLayer::ToSystemPath(path.c_str()).c_str())) {
+  std::string text;
+  if (!ReadXmlText(path.c_str(), text) ||
+      (document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING), document.Error())) {
     std::printf("Fail to load contract.xml fail!\n");
     return;
   }

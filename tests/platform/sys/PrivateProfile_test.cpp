@@ -94,6 +94,13 @@ TEST_F(PrivateProfileTest, WriteReplacesAddsAndRemovesKeepingOtherLines) {
   Write("lf.ini", "[A]\nk=v");
   ASSERT_TRUE(PrivateProfile::WriteString("A", "m", "w", At("lf.ini").c_str()));
   EXPECT_EQ(Read("lf.ini"), "[A]\nk=v\nm=w\n");
+  // A last line that ends in a CR alone has no line end yet: the new key
+  // starts a line of its own and reads back.
+  Write("cr.ini", "[A]\r\nk=v\r");
+  ASSERT_TRUE(PrivateProfile::WriteString("A", "m", "w", At("cr.ini").c_str()));
+  EXPECT_EQ(Read("cr.ini"), "[A]\r\nk=v\r\r\nm=w\r\n");
+  PrivateProfile::GetString("A", "m", "", out.data(), 200, At("cr.ini").c_str());
+  EXPECT_STREQ(out.data(), "w");
 }
 
 // A write that the file system refuses leaves the old file and no temporary one.
