@@ -181,12 +181,12 @@ void Md::Init() {
 }
 
 void Md::Release() {
-  if (!MdGlobalServers(m_pConfig).empty()) {
-    std::unique_ptr<GlobalMdFeed> global = TakeFeed(m_pGlobalFeed);
-    if (global) {
-      global->Release();
-      PutFeed(m_pGlobalFeed, std::move(global));
-    }
+  // The global feed exists only when the configuration listed global servers;
+  // the configuration itself may already be gone at shutdown, so it is not read.
+  std::unique_ptr<GlobalMdFeed> global = TakeFeed(m_pGlobalFeed);
+  if (global) {
+    global->Release();
+    PutFeed(m_pGlobalFeed, std::move(global));
   }
   if (m_SelectedGroup) {
     ReleaseAndDelete(m_pCtpFeed);
