@@ -59,6 +59,10 @@ using MdVariantDeathTest = MdVariantTest;
 
 TEST_F(MdVariantDeathTest, ABrokenVariantEndsTheProgramWithTheLoadersError) {
   GTEST_FLAG_SET(death_test_style, "fast");
+  // The child is forked from this process: no other thread of the test may be
+  // holding a lock at that moment, and a broken variant ends the child before
+  // it would connect, so the front goes first.
+  m_front.Stop();
   Write("install/libKVThostMDClientApi.so", "not a library");
   EXPECT_EXIT(RunFeed(), testing::ExitedWithCode(255), "");
   EXPECT_EQ(LogCount("<Error>Market CTP load KVThostMDClientApi fail.["), 1);
