@@ -82,6 +82,9 @@ class UpdateWindows : public ShellWindows {
   int RunUpdateInfoDlg(UpdateInfoDlgModel& model) override {
     seen.push_back({model.GetUpdateInfo(), model.CanSkip(), app->m_loginFields.m_bUpdateDlgClosed.load()});
     for (Press press : presses) {
+      if (press == Press::Skip) {
+        EXPECT_TRUE(model.CanSkip()) << "pressed a disabled button";
+      }
       if (press != Press::Start) return kIdCancel;
       if (model.OnStartUpdate()) return kIdOk;
     }
@@ -93,7 +96,7 @@ class UpdateWindows : public ShellWindows {
   // True: the login ends at once, the check still under way.
   std::function<bool()> leaveEarly;
   int loginAnswer = kIdOk;
-  std::vector<Press> presses = {Press::Skip};
+  std::vector<Press> presses = {Press::Close};
   std::vector<PromptSeen> seen;
   int flagBeforePrompt = -1;
   int flagAfterPrompt = -1;
@@ -198,7 +201,7 @@ TEST_F(UpdateCheckTest, ThePromptOpensOnlyForAnotherOfferedVersion) {
       EXPECT_EQ(windows.seen[0].canSkip, c.canSkip);
       EXPECT_EQ(windows.seen[0].flagWhileOpen, 0);
     }
-    // "暂不升级" goes on; closing a prompt that may not be skipped ends the terminal.
+    // Closing goes on, unless the update may not be skipped: then the terminal ends.
     const bool ended = c.offered && !c.canSkip;
     EXPECT_EQ(started, ended ? 0 : 1);
     EXPECT_EQ(exitCode, ended ? -1 : 0);
@@ -235,7 +238,8 @@ TEST_F(UpdateCheckTest, ShutdownStopsACheckUnderWay) {
   EXPECT_TRUE(windows.seen.empty());
 }
 
-// A stand-in updater: it writes its arguments and working folder into a pipe.
+// A stand-in updater: it writes its arguments, its working folder and whether
+// the back-up was there when it started into a pipe.
 class UpdaterStandIn {
  public:
   explicit UpdaterStandIn(const std::string& path) {
@@ -244,7 +248,8 @@ class UpdaterStandIn {
     m_folder = pattern;
     m_fifo = m_folder + "/record";
     mkfifo(m_fifo.c_str(), 0600);
-    std::ofstream(path) << "#!/bin/sh\nprintf '%s %s|%s' \"$1\" \"$2\" \"$(pwd)\" > " << m_fifo << "\n";
+    std::ofstream(path) << "#!/bin/sh\n[ -f back.ini ] && saved=saved\n"
+                        << "printf '%s %s|%s|%s' \"$1\" \"$2\" \"$(pwd)\" \"$saved\" > " << m_fifo << "\n";
     chmod(path.c_str(), 0755);
   }
   ~UpdaterStandIn() {
@@ -271,7 +276,7 @@ TEST_F(UpdateCheckTest, StartingTheUpdateSavesTheBackUpAndHandsOverToTheUpdater)
     windows.presses = {Press::Start};
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(exitCode, -1);
-    EXPECT_EQ(updater.Record(), std::string(forced ? "2 1|" : "2 0|") + root_);
+    EXPECT_EQ(updater.Record(), std::string(forced ? "2 1|" : "2 0|") + root_ + "|saved");
     EXPECT_TRUE(Logged("<App>SaveBackFile start!"));
     EXPECT_TRUE(Logged("<App>SaveBackFile end!"));
     EXPECT_NE(Read("back.ini").find("[Version]\r\nversion="), std::string::npos);
