@@ -57,6 +57,21 @@ class RecordingQuoteReceiver : public MarketQuoteReceiver {
   std::vector<std::string>* m_calls;
 };
 
+// The account-detail view's window: keeps the quote copies it is posted.
+class AccountInfoWindow : public WndReceiver {
+ public:
+  AccountInfoWindow() : m_registration(this) {}
+  WndHandle Handle() const { return m_registration.GetHandle(); }
+  void OnWndMessage(WndMessage& message) override {
+    if (message.message != UM_RtnMarketData) return;
+    if (auto quote = message.record.Take<DepthMarketData>()) quotes.push_back(*quote);
+  }
+  std::vector<DepthMarketData> quotes;
+
+ private:
+  WndRegistration m_registration;
+};
+
 class MarketViewTest : public UpgradedConfigTest {
  protected:
   void SetUp() override {
@@ -178,7 +193,7 @@ class MarketViewTest : public UpgradedConfigTest {
   RecordingRegistrar m_registrar;
   ManualWndTimers m_timers;
   MdTestWindow m_main;
-  MdTestWindow m_account;
+  AccountInfoWindow m_account;
   std::unique_ptr<Md> m_md;
   std::unique_ptr<CMarketInfoView> m_view;
   std::string m_programFolder;
