@@ -125,6 +125,13 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   ReportPaneLayout& GetLayout() { return m_pane.GetLayout(); }
   // The widget's height in pixels, 0 while there is none.
   void SetGridHeightSource(std::function<int()> height) { m_gridHeight = std::move(height); }
+  // Where the rows begin in the widget: the left edge and the top under the
+  // header. Without it the header is taken as one row high at the left edge.
+  struct RowsOrigin {
+    int left = 0;
+    int top = 0;
+  };
+  void SetRowsOriginSource(std::function<RowsOrigin()> origin) { m_rowsOrigin = std::move(origin); }
   void PaintRow(ReportRow* record);
   void UpdateVisibleRange();
   void RefreshVisibleRows();
@@ -214,4 +221,5 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   int m_nLastVisible = -1;
   bool m_bTimerArmed = false;
   std::function<int()> m_gridHeight;
+  std::function<RowsOrigin()> m_rowsOrigin;
 };

@@ -129,11 +129,13 @@ void CMarketInfoView::UpdateVisibleRange() {
     return;
   }
   const int rowHeight = m_grid.GetPaintManager()->GetRowHeight();
-  CKelvoReportRow* first = m_grid.HitTest(0, rowHeight + 2);
+  RowsOrigin origin{0, rowHeight};
+  if (m_rowsOrigin) origin = m_rowsOrigin();
+  CKelvoReportRow* first = m_grid.HitTest(origin.left, origin.top + 2);
   if (first == nullptr) return;
   m_nFirstVisible = first->GetIndex();
-  CKelvoReportRow* last = m_grid.HitTest(0, height - 2);
-  if (last == nullptr) last = m_grid.HitTest(0, std::max(0, height - 2 - rowHeight));
+  CKelvoReportRow* last = m_grid.HitTest(origin.left, height - 2);
+  if (last == nullptr) last = m_grid.HitTest(origin.left, std::max(0, height - 2 - rowHeight));
   m_nLastVisible = last != nullptr ? last->GetIndex() : m_pane.GetTable()->GetRowCount() - 1;
 }
 

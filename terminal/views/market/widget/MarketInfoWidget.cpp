@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "CMarketInfoView.h"
@@ -21,11 +22,17 @@ MarketInfoWidget::MarketInfoWidget(CMarketInfoView* view, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_pGrid);
   view->SetGridHeightSource([this] { return m_pGrid->height(); });
+  // The header is taller than a row here: the first row begins under it.
+  view->SetRowsOriginSource([this] {
+    const QPoint topLeft = m_pGrid->GetTreeView()->viewport()->mapTo(m_pGrid, QPoint(0, 0));
+    return CMarketInfoView::RowsOrigin{topLeft.x(), topLeft.y()};
+  });
   view->SetContextMenuHandler([this] { ShowContextMenu(); });
 }
 
 MarketInfoWidget::~MarketInfoWidget() {
   m_pView->SetGridHeightSource(nullptr);
+  m_pView->SetRowsOriginSource(nullptr);
   m_pView->SetContextMenuHandler(nullptr);
 }
 
