@@ -155,5 +155,26 @@ TEST_F(MarketSubscriptionTest, PushedPositionsSubscribeTheOptionItsTwinAndItsUnd
   EXPECT_FALSE(m_front.IsSubscribed("rb2405"));
 }
 
+TEST_F(MarketSubscriptionTest, AQuoteFromTheFrontShowsInItsRowAndTheNextFollowsTheAcknowledgement) {
+  AddInstrument("rb2405");
+  AddInstrument("cu2405");
+  MakeView(true);
+  ASSERT_TRUE(WaitLoggedIn());
+  Text(UM_MarketText, "rb2405");
+  Text(UM_MarketText, "cu2405");
+  ASSERT_TRUE(m_front.WaitSubscribed("cu2405", WaitMs));
+  // Every quote of a stream reaches its row: none is left waiting for an
+  // acknowledgement that never came.
+  m_front.StartStream({"rb2405", "cu2405"}, 0, 40);
+  ASSERT_TRUE(m_front.WaitStreamDone(WaitMs));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return m_view->GetMarketRow("rb2405")->lastVolume == 20 && m_view->GetMarketRow("cu2405")->lastVolume == 20;
+      },
+      WaitMs));
+  EXPECT_TRUE(m_view->GetMarketRow("rb2405")->hasQuote);
+  EXPECT_EQ(m_view->GetMarketRow("cu2405")->quote.Volume, 20);
+}
+
 }  // namespace
 }  // namespace markettest
