@@ -354,9 +354,8 @@ void CMarketInfoView::UpdateRow(const DepthMarketData& quote) {
     }
   }
 
-  if (row->gridRecord == nullptr || m_nFirstVisible < 0) return;
-  const int index = row->gridRecord->GetIndex();
-  if (index < m_nFirstVisible || index > m_nLastVisible) return;
+  const int index = VisibleIndexOf(row->gridRecord);
+  if (index < 0) return;
   PaintRow(row->gridRecord);
   CKelvoReportRows* gridRows = m_grid.GetRows();
   if (index < gridRows->GetCount()) m_grid.RedrawRow(gridRows->GetAt(index));

@@ -181,6 +181,8 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   void RemoveAllRecords();
   void UpdateRow(const DepthMarketData& quote);
   void PaintAllRows();
+  // The record's index when it lies in the visible range, else -1.
+  int VisibleIndexOf(const ReportRow* record);
   int FeedKindOf(const InstrumentInfo* instrument) const;
   void Subscribe(const std::vector<std::string>& ids, int feedKind);
   void Acknowledge(uint32_t message);

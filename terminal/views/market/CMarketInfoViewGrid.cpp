@@ -116,6 +116,17 @@ void CMarketInfoView::PaintRow(ReportRow* record) {
   }
 }
 
+int CMarketInfoView::VisibleIndexOf(const ReportRow* record) {
+  // A walk of the shown rows, a few dozen, where the record's own index is a
+  // walk of the whole table.
+  if (record == nullptr || m_nFirstVisible < 0) return -1;
+  ReportTable* table = m_pane.GetTable();
+  const int last = std::min(m_nLastVisible, table->GetRowCount() - 1);
+  for (int i = m_nFirstVisible; i <= last; ++i)
+    if (table->GetRow(i) == record) return i;
+  return -1;
+}
+
 void CMarketInfoView::PaintAllRows() {
   ReportTable* table = m_pane.GetTable();
   for (int i = 0; i < table->GetRowCount(); ++i) PaintRow(table->GetRow(i));
