@@ -227,6 +227,25 @@ TEST_F(MarketQuoteTest, TheAccountViewsInstrumentsGetTheirLastPriceAtOnceAndEver
   EXPECT_EQ(m_view->GetForwardedList(), std::vector<std::string>{"cu2405"});
 }
 
+TEST_F(MarketQuoteTest, ARefusedLoginMakesNewInstrumentsWaitAndAFrontConnectionChangesNothing) {
+  AddInstrument("rb2405");
+  AddInstrument("cu2405");
+  MakeView();
+  LoginSuccess();
+  Text(UM_MarketText, "rb2405");
+  EXPECT_TRUE(m_view->GetWaitingList().empty());
+  Deliver(UM_MdFrontConnected);
+  EXPECT_TRUE(m_view->IsLoggedIn());
+  Deliver(UM_MdLoginFail, WndPayload(std::make_unique<MdRspInfoField>()));
+  EXPECT_FALSE(m_view->IsLoggedIn());
+  Text(UM_MarketText, "cu2405");
+  EXPECT_EQ(m_view->GetWaitingList(), std::vector<std::string>{"cu2405"});
+  EXPECT_EQ(m_view->GetMarketRow("cu2405")->gridRecord, nullptr);
+  // A quote without a record is ignored.
+  Deliver(UM_RtnMarketData);
+  EXPECT_FALSE(m_view->GetMarketRow("rb2405")->hasQuote);
+}
+
 // Through the real throttle: it releases the next quote only after the view
 // acknowledged the one before, so a quote left unacknowledged stops the road.
 TEST_F(MarketQuoteTest, EveryQuoteIsAcknowledgedSoTheThrottleReleasesTheNext) {
