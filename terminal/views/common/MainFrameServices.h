@@ -5,6 +5,11 @@
 #include "FramePanes.h"
 #include "WndHandle.h"
 
+class CMarketInfoView;
+class ExportAllTracker;
+class MarketQuoteReceiver;
+class PositionQueryView;
+
 class MainFrameServices : public FramePanes {
  public:
   // The frame's registered window.
@@ -20,4 +25,22 @@ class MainFrameServices : public FramePanes {
 
   // An export of all panes: the view's mark is set once its files are written.
   virtual void SetExported(int mark) = 0;
+
+  // The market view and its neighbours. The view names itself at its initial
+  // update (null when it goes). The account-detail view's window receives the
+  // quotes of the account it shows (0: none yet); the four position-valuing
+  // views are given every quote, null while they do not exist.
+  virtual void SetMarketView(CMarketInfoView* view) = 0;
+  virtual CMarketInfoView* GetMarketView() const = 0;
+  virtual WndHandle GetAccountInfoWnd() const = 0;
+  virtual MarketQuoteReceiver* GetTotalPosSelectView() const = 0;
+  virtual MarketQuoteReceiver* GetRealAccountView() const = 0;
+  virtual MarketQuoteReceiver* GetRealGroupView() const = 0;
+  virtual MarketQuoteReceiver* GetTotalRealPosDlg() const = 0;
+  // The export of all panes in progress: where a pane lists a file it could
+  // not write before it sets its mark.
+  virtual ExportAllTracker& GetExportTracker() = 0;
+
+  // The market-value checker: the operation-account view, null until it exists.
+  virtual PositionQueryView* GetVirtualAccountView() const = 0;
 };

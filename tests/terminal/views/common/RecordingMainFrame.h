@@ -1,0 +1,66 @@
+#pragma once
+// A main frame for the views' tests: it records what views call on it and
+// hands out what a test gives it (its window, the neighbouring views, the
+// export tracker).
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ExportAllTracker.h"
+#include "MainFrameServices.h"
+
+class RecordingMainFrame : public MainFrameServices {
+ public:
+  RecordingMainFrame() : m_tracker(nullptr) {}
+
+  // What was called, in order: "ShowPane 3 1", "OpenSettings 8", "SetExported 15" ...
+  const std::vector<std::string>& Calls() const { return m_calls; }
+  int CountCalls(const std::string& call) const {
+    int n = 0;
+    for (const auto& c : m_calls) n += c == call ? 1 : 0;
+    return n;
+  }
+
+  // FramePanes
+  void ShowPane(int id, bool activate) override {
+    m_calls.push_back("ShowPane " + std::to_string(id) + " " + std::to_string(activate ? 1 : 0));
+  }
+  void ClosePane(int id) override { m_calls.push_back("ClosePane " + std::to_string(id)); }
+
+  WndHandle GetMainWnd() const override { return mainWnd; }
+  bool IsFlashEnabled() const override { return flashEnabled; }
+  void RequestFlash() override { m_calls.push_back("RequestFlash"); }
+  void OpenSettings(int startItem) override { m_calls.push_back("OpenSettings " + std::to_string(startItem)); }
+  void SetExported(int mark) override {
+    m_calls.push_back("SetExported " + std::to_string(mark));
+    m_tracker.SetExported(mark);
+  }
+
+  void SetMarketView(CMarketInfoView* view) override {
+    marketView = view;
+    m_calls.push_back(view != nullptr ? "SetMarketView" : "SetMarketView null");
+  }
+  CMarketInfoView* GetMarketView() const override { return marketView; }
+  WndHandle GetAccountInfoWnd() const override { return accountInfoWnd; }
+  MarketQuoteReceiver* GetTotalPosSelectView() const override { return totalPosSelectView; }
+  MarketQuoteReceiver* GetRealAccountView() const override { return realAccountView; }
+  MarketQuoteReceiver* GetRealGroupView() const override { return realGroupView; }
+  MarketQuoteReceiver* GetTotalRealPosDlg() const override { return totalRealPosDlg; }
+  ExportAllTracker& GetExportTracker() override { return m_tracker; }
+  PositionQueryView* GetVirtualAccountView() const override { return virtualAccountView; }
+
+  // Set by the test.
+  WndHandle mainWnd = 0;
+  bool flashEnabled = false;
+  CMarketInfoView* marketView = nullptr;
+  WndHandle accountInfoWnd = 0;
+  MarketQuoteReceiver* totalPosSelectView = nullptr;
+  MarketQuoteReceiver* realAccountView = nullptr;
+  MarketQuoteReceiver* realGroupView = nullptr;
+  MarketQuoteReceiver* totalRealPosDlg = nullptr;
+  PositionQueryView* virtualAccountView = nullptr;
+
+ private:
+  std::vector<std::string> m_calls;
+  ExportAllTracker m_tracker;
+};
