@@ -69,6 +69,7 @@ std::string CPriceTypeSetDlg::GetComboText() const {
 void CPriceTypeSetDlg::OnHeldInstruments(std::unique_ptr<ProductInstrumentIndex> index) {
   if (index) FillGrid(*index);
   m_bHeldArrived = true;
+  Changed();
 }
 
 void CPriceTypeSetDlg::FillGrid(const ProductInstrumentIndex& index) {
@@ -140,6 +141,7 @@ void CPriceTypeSetDlg::OnPriceTypeEdited(std::unique_ptr<PriceTypeEdit> edit, in
     m_editor.Hide();
     m_editor.Show();
     m_editor.SetSuppress(false);
+    Changed();
     return;
   }
   const std::string text = CellText(edit->priceType, edit->value);
@@ -163,12 +165,14 @@ void CPriceTypeSetDlg::OnPriceTypeEdited(std::unique_ptr<PriceTypeEdit> edit, in
     }
   }
   m_editor.Hide();
+  Changed();
   if (lParam == 1 && !Save()) m_host.GetPrompt()->Information(kSaveFailedText, "");
 }
 
 void CPriceTypeSetDlg::OnGlobalTypeChange(int index) {
   if (m_host.GetPrompt()->Question("修改价格类型后将对所有品种、合约生效，确定修改吗？", "") != KelvoPrompt::kYes) {
     m_nComboIndex = m_nGlobalType;
+    Changed();
     return;
   }
   m_nComboIndex = index;
@@ -182,6 +186,7 @@ void CPriceTypeSetDlg::OnGlobalTypeChange(int index) {
       row.price = 0.0;
     }
   }
+  Changed();
 }
 
 void CPriceTypeSetDlg::Apply() {

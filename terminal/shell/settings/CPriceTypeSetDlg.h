@@ -3,6 +3,7 @@
 // and one type per held product and instrument, for an instrument also a
 // custom price, kept in the risk-trial view's price map. The grid is filled
 // when the data manager's list of held instruments arrives.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,14 @@ class CPriceTypeSetDlg : public WndReceiver {
   bool Save();
 
   void OnWndMessage(WndMessage& message) override;
+  // Called whenever the grid, the combo or the editor changed (the widget redraws).
+  void SetOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
 
  private:
+  void Changed() {
+    if (m_onChanged) m_onChanged();
+  }
+
   std::string CellText(int type, double value) const;
 
   SettingsHost& m_host;
@@ -71,4 +78,5 @@ class CPriceTypeSetDlg : public WndReceiver {
   int m_nGlobalType = -1;
   std::vector<ProductRow> m_rows;
   bool m_bHeldArrived = false;
+  std::function<void()> m_onChanged;
 };
