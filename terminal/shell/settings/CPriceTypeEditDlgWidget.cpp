@@ -1,6 +1,9 @@
 #include "CPriceTypeEditDlgWidget.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -17,6 +20,24 @@ CPriceTypeEditDlgWidget::CPriceTypeEditDlgWidget(CPriceTypeEditDlg& model, QWidg
   connect(m_pValue, &QLineEdit::textEdited, this,
           [this](const QString& text) { m_model.SetValueFieldText(ToGbk(text)); });
   connect(m_pValue, &QLineEdit::returnPressed, this, [this] { m_model.OnEnter(); });
+  m_pList->installEventFilter(this);
+  m_pValue->installEventFilter(this);
+}
+
+// Leaving the value field posts its number; leaving the list for anything
+// outside the editor hides it. Focus moving within the editor does neither.
+bool CPriceTypeEditDlgWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && !m_bSyncing && isVisible()) {
+    QWidget* next = QApplication::focusWidget();
+    const bool inside = next != nullptr && (next == this || isAncestorOf(next) || next == static_cast<QWidget*>(m_pList->view()) ||
+                                            m_pList->view()->isAncestorOf(next));
+    if (watched == m_pValue) m_model.OnValueFieldKillFocus(inside);
+    if (watched == m_pList) {
+      m_model.OnListKillFocus(inside);
+      if (!m_model.IsVisible()) hide();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CPriceTypeEditDlgWidget::Sync() {

@@ -19,10 +19,11 @@ class CPriceTypeEditDlgWidget : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   CPriceTypeEditDlg& m_model;
   QComboBox* m_pList;
   QLineEdit* m_pValue;
-  bool m_bSyncing = false;
+  bool m_bSyncing = false;  // the list is refilled: its focus changes are ours
 };

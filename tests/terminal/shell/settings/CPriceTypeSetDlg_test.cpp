@@ -126,6 +126,33 @@ TEST_F(CPriceTypeSetDlgTest, EditorFlowThroughPostedEdits) {
   EXPECT_EQ(page->GetRows()[1].text, "今收盘");
 }
 
+TEST_F(CPriceTypeSetDlgTest, EditorPostsWhenItsValueFieldLosesTheFocusToTheOutside) {
+  auto page = Open();
+  CPriceTypeEditDlg& editor = page->GetEditor();
+  page->OnGridClick(1, 2, 1, {0, 0, 100, 18});
+  editor.OnSelectionChange(5);
+  EXPECT_EQ(editor.GetRect().width, CPriceTypeEditDlg::kWideWidth);
+  EXPECT_EQ(Pump(), 0u);  // choosing the custom price posts nothing yet
+  editor.SetValueFieldText("3520.5");
+  editor.OnValueFieldKillFocus(true);  // to the list
+  editor.SetSuppress(true);
+  editor.OnValueFieldKillFocus(false);
+  editor.SetSuppress(false);
+  EXPECT_EQ(Pump(), 0u);
+  editor.OnValueFieldKillFocus(false);
+  EXPECT_EQ(Pump(), 1u);
+  EXPECT_EQ(page->GetRows()[1].instruments[2].text, "3520.50");
+
+  page->OnGridClick(1, 2, 1, {0, 0, 100, 18});
+  EXPECT_EQ(editor.GetSelected(), 5);  // a custom price selects "自定义"
+  EXPECT_EQ(editor.GetValueFieldText(), "3520.50");
+  editor.OnListKillFocus(true);
+  EXPECT_TRUE(editor.IsVisible());
+  editor.OnListKillFocus(false);
+  EXPECT_FALSE(editor.IsVisible());
+  EXPECT_EQ(Pump(), 0u);
+}
+
 TEST_F(CPriceTypeSetDlgTest, GlobalChangeAnsweredYesAndNo) {
   host->trial.Set("cu2409", 5, 70000);
   auto page = Open();
@@ -139,7 +166,7 @@ TEST_F(CPriceTypeSetDlgTest, GlobalChangeAnsweredYesAndNo) {
   EXPECT_EQ(page->GetRows()[1].instruments[2].text, "停板价");
   page->Apply();
   EXPECT_EQ(Int("select value from systemconfig where id=22"), 4);
-  for (const std::string& row : StoredMap()) EXPECT_EQ(row.substr(row.find(':')), ":4:0.0") << row;
+  for (const std::string& row : StoredMap()) EXPECT_TRUE(row.ends_with(":4:0.0")) << row;
 }
 
 TEST_F(CPriceTypeSetDlgTest, SaveKeepsTheExactCustomPriceAndDropsWhatIsNoLongerHeld) {

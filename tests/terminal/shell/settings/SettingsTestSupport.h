@@ -52,7 +52,7 @@ struct RecordingVirtualAccountView : VirtualAccountViewSettings {
     std::string call = "operation.SetRiskConfig";
     for (int i = 0; i < 7; ++i) {
       tips[i] = values[i];
-      call += " " + std::to_string(values[i]);
+      call.append(" ").append(std::to_string(values[i]));
     }
     calls.push_back(call);
   }
