@@ -265,7 +265,9 @@ TEST_F(CListStyleSetDlgTest, ASecondApplyChangesNothingAndTheWriterStoresTheChan
   LayoutWriter writer(m_db.get(), m_log.get());
   details->layout.WriteLayout(writer);
   for (const Stored& column : StoredColumns(13)) {
-    if (column.caption == caption) EXPECT_EQ(column.visible, 0);
+    if (column.caption == caption) {
+      EXPECT_EQ(column.visible, 0);
+    }
   }
   EXPECT_EQ(ListValue(13, "RowHeight"), "28");
   EXPECT_EQ(ListValue(13, "backgroundcolor"), std::to_string(MakeColorRef(1, 2, 3)));
