@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "DataManager.h"
@@ -41,7 +42,7 @@ class RecordingWindow : public WndReceiver {
   }
   // The record of the message at index as a T; null when of another type.
   template <class T>
-  T* Record(size_t index) {
+  std::remove_extent_t<T>* Record(size_t index) {
     return index < received.size() ? received[index].record.Get<T>() : nullptr;
   }
 
