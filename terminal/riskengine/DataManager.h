@@ -235,7 +235,8 @@ class DataManager : public DataManagerQueue,
   bool PostTotalVirPosRow(uint32_t message, std::unique_ptr<ProductPosUpdate>& row) override;
   bool PostTotalVirPosMessage(uint32_t message) override;
 
-  // Position index, valuation, summary rows and risk re-checks: nothing yet.
+  // Position index, valuation, summary rows and risk re-checks: not done by
+  // this engine yet; each leaves the positions and accounts as they are.
   void AddPositionIndex(PositionInfo*) override {}
   void RemovePositionIndex(PositionInfo*) override {}
   void UpdatePositionMarketValue(PositionInfo&) override {}
