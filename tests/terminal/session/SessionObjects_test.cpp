@@ -35,7 +35,8 @@ TEST(SessionObjects, ClearingTheQueueIsNotHeldUpByCallersThatKeepAsking) {
           ++asking;
         }
         // A call takes a while, so that the callers' holds overlap.
-        for (volatile int work = 0; work < 2000; work = work + 1) {
+        std::atomic<int> work{0};
+        while (work.fetch_add(1, std::memory_order_relaxed) < 2000) {
         }
       }
     });
