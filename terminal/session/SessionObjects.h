@@ -39,7 +39,7 @@ class DataManagerQueueHandle {
   std::shared_lock<std::shared_mutex> m_hold;
 };
 
-// Set by the data manager when it starts; cleared (null) by it before it is
+// Set by the data manager when it is made; cleared (null) by it before it is
 // destroyed. Clearing waits until every call made through a handle has
 // returned, so none reaches a queue that is going. Not from inside such a call.
 void SetAppDataManagerQueue(DataManagerQueue* queue);

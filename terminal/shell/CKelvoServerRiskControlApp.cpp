@@ -12,6 +12,7 @@
 #include "ConfigDB.h"
 #include "ConfigObject.h"
 #include "CreateConfigDB.h"
+#include "AppDataManager.h"
 #include "DataManager.h"
 #include "InstrumentManager.h"
 #include "KelvoDBLoader.h"
@@ -223,7 +224,10 @@ int CKelvoServerRiskControlApp::InitInstance() {
   }
   if (rows) rows->Release();
 
+  // Views and the main frame reach it through the process-wide handle; the
+  // main frame initialises and starts it while it is created.
   m_pDataManager = new DataManager();
+  SetAppDataManager(m_pDataManager);
 
   std::string styleName;
   if (m_bExitRequested || m_windows.RunLoginDlg(m_loginFields, styleName) != ShellWindows::kIdOk) return 0;
@@ -247,7 +251,10 @@ int CKelvoServerRiskControlApp::ExitInstance() {
 void CKelvoServerRiskControlApp::ReleaseAll() {
   m_pAlive->store(false);
   m_instanceLock.Release();
+  // First of all: its destruction clears the handles, waits for its thread and
+  // frees what is still queued, while the other threads may still queue.
   DeleteAndClear(m_pDataManager);
+  SetAppDataManager(nullptr);
   // The check reads the configuration: it ends before the configuration goes.
   StopUpdateCheck();
   if (m_pConfig) {

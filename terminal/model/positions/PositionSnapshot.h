@@ -22,6 +22,7 @@ class PositionSnapshot {
   Kelvo_String Text;  // the account id, or the text the asker gave
   std::vector<std::unique_ptr<PositionInfo>> Positions;
   int Tag;  // the asker's value, returned unchanged
+  void* Cookie = nullptr;  // the asker's pointer, returned unchanged and never freed here
 
   // Appends a copy made with PositionInfo::CopyFrom.
   void AddCopy(const PositionInfo& position);

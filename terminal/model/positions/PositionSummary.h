@@ -22,6 +22,7 @@
 
 class InstrumentInfo;
 class PositionInfo;
+class VirtualAccount;
 
 class PositionSummary {
  public:
@@ -33,7 +34,14 @@ class PositionSummary {
   PositionSummary(const PositionSummary&) = delete;
   PositionSummary& operator=(const PositionSummary&) = delete;
 
+  // Account id -> a snapshot account (the id and copies of its positions),
+  // when the summary is an account snapshot. Owned by the summary alone; held
+  // through shared_ptr only so that this library needs no complete account
+  // type to free them.
+  using AccountMap = std::map<std::string, std::shared_ptr<VirtualAccount>, std::less<>>;
+
   Kelvo_String Name;
+  AccountMap Accounts;
 
   // Instrument tree. The summary made for a new id takes name and expiry from
   // instrument (empty and 0 without one); multiple 1 without an instrument.

@@ -1,0 +1,222 @@
+#include "DataManager.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "AppDataManager.h"
+#include "InstrumentManager.h"
+#include "Kelvo_Log.h"
+#include "Kelvo_Thread.h"
+#include "MarketInfo.h"
+#include "PositionList.h"
+#include "PositionSummary.h"
+#include "PublicData.h"
+#include "RealAccountManager.h"
+#include "SessionObjects.h"
+#include "VirtualAccountManager.h"
+#include "VirtualAccountRisk.h"
+#include "VirtualRiskPlanManager.h"
+
+namespace {
+// A log line's message is cut to this many characters.
+constexpr int kLogMessageLimit = 300;
+constexpr int32_t kQueueWaitMs = 10;
+// How long destruction waits for a running handler before it says so (and waits on).
+constexpr auto kStopWarnInterval = std::chrono::seconds(2);
+
+bool IsPerQuoteType(AdmMsgType type) { return type == AdmMsgType::RtnMarket || type == AdmMsgType::RtnMarketPrice; }
+}  // namespace
+
+DataManager::DataManager() { SetAppDataManagerQueue(this); }
+
+DataManager::~DataManager() {
+  // Nobody reaches the object once these are clear; the session's clear waits
+  // for calls in progress.
+  ClearAppDataManager(this);
+  bool queueIsMine = false;
+  {
+    DataManagerQueueHandle current = GetAppDataManagerQueue();
+    queueIsMine = current && current.operator->() == this;
+  }
+  if (queueIsMine) SetAppDataManagerQueue(nullptr);
+  StopThread();
+  m_positionList.reset();
+  SharedData.reset();
+  PositionsByInstrument.clear();
+  PositionsByUnderlying.clear();
+  Summary.reset();
+  // The stores call back into this object while they free their positions.
+  if (VirAccounts) VirAccounts->SetPositionEvents(nullptr);
+  if (RealAccounts) RealAccounts->SetDataManager(nullptr);
+  VirAccounts.reset();
+  RealAccounts.reset();
+  PlanStore.reset();
+  Risks.clear();
+  Quotes.clear();
+  GroupAccounts.clear();
+  m_queue.RemoveAll();
+}
+
+void DataManager::SetNames(const char* shfx, const char* cffe, const char* night) {
+  ShfxWindow = shfx ? shfx : "";
+  CffeWindow = cffe ? cffe : "";
+  NightWindow = night ? night : "";
+}
+
+void DataManager::Init(MonitorApi* monitor, Kelvo_Log* log, const PublicData* publicData,
+                       InstrumentManager* instruments) {
+  m_positionList = std::make_unique<PositionList>();
+  Monitor = monitor;
+  m_log.store(log, std::memory_order_release);
+  SharedData = publicData ? std::make_unique<PublicData>(*publicData) : std::make_unique<PublicData>();
+  Instruments = instruments;
+  PlanStore = std::make_unique<VirtualRiskPlanManager>();
+  PlanStore->Init(log, SharedData.get());
+  VirAccounts = std::make_unique<VirtualAccountManager>(log);
+  VirAccounts->SetPositionEvents(this);
+  RealAccounts = std::make_unique<RealAccountManager>(Instruments);
+  RealAccounts->SetDataManager(this);
+  Summary = std::make_unique<PositionSummary>();
+}
+
+void DataManager::Start() {
+  if (m_thread != nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(m_runMutex);
+    m_running = true;
+  }
+  m_thread = new Kelvo_Thread(&DataManager::ThreadEntry, this, 0, "DataManager");
+  m_thread->Resume();
+}
+
+uint32_t DataManager::ThreadEntry(void* argument) {
+  static_cast<DataManager*>(argument)->Run();
+  return 1;
+}
+
+void DataManager::Run() {
+  while (!m_stopping.load(std::memory_order_acquire) && m_thread->Running()) {
+    Kelvo_QueueObject* taken = m_queue.RemoveItemAtHead(kQueueWaitMs);
+    if (taken == nullptr) continue;
+    std::unique_ptr<AdmMsg> message(static_cast<AdmMsg*>(taken));
+    Dispatch(*message);
+  }
+  std::lock_guard<std::mutex> lock(m_runMutex);
+  m_running = false;
+  m_runEnded.notify_all();
+}
+
+void DataManager::StopThread() {
+  m_stopping.store(true, std::memory_order_release);
+  if (m_thread == nullptr) return;
+  m_queue.Signal();
+  {
+    std::unique_lock<std::mutex> lock(m_runMutex);
+    while (!m_runEnded.wait_for(lock, kStopWarnInterval, [this] { return !m_running; }))
+      LogError("DataManager", "<error> thread still busy in a handler, waiting");
+  }
+  m_thread->Stop();
+  delete m_thread;
+  m_thread = nullptr;
+}
+
+std::unique_ptr<AdmMsg> DataManager::TakeQueued() {
+  return std::unique_ptr<AdmMsg>(static_cast<AdmMsg*>(m_queue.RemoveItemAtHead(0)));
+}
+
+const std::array<DataManager::Handler, kAdmMsgTypeCount>& DataManager::Handlers() {
+  static const std::array<Handler, kAdmMsgTypeCount> handlers = [] {
+    std::array<Handler, kAdmMsgTypeCount> table{};
+    auto set = [&table](AdmMsgType type, Handler handler) { table[static_cast<size_t>(type)] = handler; };
+    set(AdmMsgType::VirAcc, &DataManager::ReciveAcc);
+    set(AdmMsgType::RealAcc, &DataManager::ReciveRealAcc);
+    set(AdmMsgType::SetVirPlanWnd, &DataManager::SetVirWnd);
+    set(AdmMsgType::ChangeAccInfo, &DataManager::HanChangeAccInfo);
+    set(AdmMsgType::SetAccInfoWnd, &DataManager::SetAccInfoWnd);
+    set(AdmMsgType::SetVirAccWnd, &DataManager::SetVirAccWnd);
+    set(AdmMsgType::SetTotalWnd, &DataManager::SetTotalWnd);
+    set(AdmMsgType::SetVirPosWnd, &DataManager::SetVirPosWnd);
+    set(AdmMsgType::SetRealPosWnd, &DataManager::SetRealPosWnd);
+    set(AdmMsgType::SetRiskWnd, &DataManager::SetRiskWnd);
+    set(AdmMsgType::SetGlConfig, &DataManager::HanSetGlConfig);
+    set(AdmMsgType::SetRiskConfig, &DataManager::HanSetRiskConfig);
+    set(AdmMsgType::SetMkWnd, &DataManager::SetMkWnd);
+    set(AdmMsgType::ReqAllAccount, &DataManager::HanReqAllAccount);
+    set(AdmMsgType::ReqClearSpecPos, &DataManager::HanReqClearSpecPos);
+    set(AdmMsgType::ReqClearHedgePos, &DataManager::HanReqClearHedgePos);
+    set(AdmMsgType::ReqStopProfitClose, &DataManager::HanReqStopProfitClose);
+    set(AdmMsgType::SetProductLimitWnd, &DataManager::SetProductLimitWnd);
+    set(AdmMsgType::ReqAccountPos, &DataManager::HanReqAccountPos);
+    set(AdmMsgType::ReqHeldInstruments, &DataManager::HanReqHeldInstruments);
+    set(AdmMsgType::ReqVirAccRatios, &DataManager::HanReqVirAccRatios);
+    set(AdmMsgType::ReqGroupPos, &DataManager::HanReqGroupPos);
+    set(AdmMsgType::SetServerTime, &DataManager::HanSetServerTime);
+    set(AdmMsgType::ReqVirAccData, &DataManager::HanReqVirAccData);
+    set(AdmMsgType::ReqRealPosProductRefresh, &DataManager::HanReqRealPosProductRefresh);
+    return table;
+  }();
+  return handlers;
+}
+
+void DataManager::Dispatch(AdmMsg& message) {
+  const auto type = static_cast<int32_t>(message.Type);
+  const bool logged = !IsPerQuoteType(message.Type);
+  if (logged) LogApp("AdmMsg", "Begin [%d]", type);
+  if (type >= 0 && type < kAdmMsgTypeCount) {
+    if (Handler handler = Handlers()[static_cast<size_t>(type)]) {
+      try {
+        (this->*handler)(message);
+      } catch (const std::exception& error) {
+        LogError("AdmMsg", "<error> handler of [%d] failed: %s", type, error.what());
+      } catch (...) {
+        LogError("AdmMsg", "<error> handler of [%d] failed", type);
+      }
+    }
+  }
+  if (logged) LogApp("AdmMsg", "End [%d]", type);
+}
+
+void DataManager::Log(int level, const char* kind, const char* name, const char* format, va_list args) const {
+  Kelvo_Log* log = m_log.load(std::memory_order_acquire);
+  if (log == nullptr) return;
+  char prefix[128];
+  std::snprintf(prefix, sizeof(prefix), "%s[%8s][%10s][%12s]", kind, "Adm", "", name ? name : "");
+  char text[kLogMessageLimit + 1];
+  std::vsnprintf(text, sizeof(text), format, args);
+  log->Trace(level, "%s - %s", prefix, text);
+}
+
+void DataManager::LogApp(const char* name, const char* format, ...) const {
+  va_list args;
+  va_start(args, format);
+  Log(3, "<app>", name, format, args);
+  va_end(args);
+}
+
+void DataManager::LogError(const char* name, const char* format, ...) const {
+  va_list args;
+  va_start(args, format);
+  Log(1, "<error>", name, format, args);
+  va_end(args);
+}
+
+const DepthMarketData* DataManager::GetMarketInfo(const char* instrumentId) const {
+  if (instrumentId == nullptr) return nullptr;
+  auto found = Quotes.find(instrumentId);
+  return found == Quotes.end() ? nullptr : &found->second->m_DepthMarketData;
+}
+
+void DataManager::ReciveAcc(AdmMsg& message) {
+  std::unique_ptr<VirtualAccount> account = message.Payload.Take<VirtualAccount>();
+  if (!account || !VirAccounts) return;
+  LogApp("ReciveAcc", "%s", account->accountId.c_str());
+  // The store owns the account from here on, also a duplicate it refuses and frees.
+  VirAccounts->AddVirtualAccount(account.release());
+}
+
+void DataManager::ReciveRealAcc(AdmMsg& message) {
+  std::unique_ptr<RealAccount> account = message.Payload.Take<RealAccount>();
+  if (!account || !RealAccounts) return;
+  RealAccounts->AddRealAccount(account.release());
+}

@@ -1,0 +1,362 @@
+#pragma once
+// The risk engine: the one owner of its own copies of the account stores, the
+// shared data, the operation accounts' plans and risk states and the latest
+// quotes. Every other thread only queues messages (the producers below, any
+// thread); the "DataManager" thread takes them one at a time and runs the
+// handler of each type, which answers with window messages to the windows
+// the views registered.
+//
+// Lifecycle (user-interface thread): the application makes it after the
+// account stores and before the login, the main frame calls SetNames, Init
+// and Start, and the application deletes it first at exit, while the socket,
+// timer and feed threads still run: its destruction first clears the
+// process-wide handles, then waits for a running handler before any store goes.
+#include <array>
+#include <atomic>
+#include <cstdarg>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AdmMsg.h"
+#include "DataManagerQueue.h"
+#include "DataManagerServices.h"
+#include "GroupedPositionFilter.h"
+#include "Kelvo_Queue.h"
+#include "Kelvo_String.h"
+#include "KVMonitorRiskRecords.h"
+#include "KVMonitorTradingRecords.h"
+#include "PostWndMessage.h"
+#include "VirtualAccountRiskServices.h"
+#include "VirtualPositionEvents.h"
+#include "WndHandle.h"
+
+class InstrumentManager;
+class Kelvo_Log;
+class Kelvo_Thread;
+class MarketInfo;
+class MonitorApi;
+class PositionFilter;
+class PositionInfo;
+class PositionList;
+class PositionSnapshot;
+class PositionSummary;
+class PublicData;
+class RealAccount;
+class RealAccountManager;
+class VirtualAccount;
+class VirtualAccountManager;
+class VirtualAccountRisk;
+class VirtualRiskPlanManager;
+
+// One market-risk push replayed once the operation-account positions are known.
+struct MarketRiskRecord {
+  std::string InstrumentID;
+  char MarketRiskType = 0;  // '0' up limit, '1' down limit, '3' / '4' their end
+};
+
+class DataManager : public DataManagerQueue,
+                    public DataManagerServices,
+                    public VirtualPositionEvents,
+                    public VirtualAccountRiskServices {
+ public:
+  // Sets itself as the session's queue handle; usable for queueing at once.
+  DataManager();
+  ~DataManager() override;
+  DataManager(const DataManager&) = delete;
+  DataManager& operator=(const DataManager&) = delete;
+
+  // Lifecycle (user-interface thread).
+  // The SHFX, CFFE and night time-window texts of the configuration.
+  void SetNames(const char* shfx, const char* cffe, const char* night);
+  // All borrowed; monitor may be null (then no server request is sent). The
+  // shared data is copied as it is now.
+  void Init(MonitorApi* monitor, Kelvo_Log* log, const PublicData* publicData, InstrumentManager* instruments);
+  // Starts the thread "DataManager"; messages queued before run first, in order.
+  void Start();
+
+  // Thread.
+  // The loop of the thread: one message at a time, waiting at most 10 ms.
+  void Run();
+  // Runs the handler of the message's type between "Begin [%d]" and
+  // "End [%d]" (neither for the per-quote types 0 and 66). A handler that
+  // throws is logged and the thread goes on.
+  void Dispatch(AdmMsg& message);
+  // The head message without running it; null when the queue is empty (tests
+  // read what a producer queued, and run it with Dispatch).
+  std::unique_ptr<AdmMsg> TakeQueued();
+
+  // Logging: "<app>" at level 3 / "<error>" at level 1 with the tag "Adm" and
+  // the name, the message cut to 300 characters; nothing without a log.
+  void LogApp(const char* name, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+  void LogError(const char* name, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+  // Producers (any thread). A copy of what they are given, or what they are
+  // handed, goes into one message at the queue's tail.
+  // The session's producers (DataManagerQueue).
+  void RtnMarketToQueue(MarketInfo* record) override;
+  void RtnMonToQueue(const InvestorMoneyList& money) override;
+  void SendRspQryMon(const InvestorMoneyField& money) override;
+  void RtnVirPosToQueue(std::unique_ptr<InvestorPositionMap> positions) override;
+  void RtnRealPosToQueue(const InvestorPositionMap& positions) override;
+  void RtnAmoToQueue(const AccountAmountField& amount) override;
+  void RspQryposToQueue(const PositionQueryList& positions) override;
+  void RspQryRealPosToQueue(const PositionQueryList& positions) override;
+  void RspPoolFin(const PoolInfoField& pool) override;
+  void RspPoolToQueue(const PoolInfoField& pool) override;
+  void RspPlanToQueue(const RiskPlanField& plan, int requestId) override;
+  void RspPlanFin(const RiskPlanField& plan, int requestId) override;
+  void RtnPlanUpdateToQueue(const RiskPlanUpdateField& update) override;
+  void RtnNet2PlanUpdateToQueue(const QryNetValue2RiskPlanField& update) override;
+  void RspNet2PlanToQueue(const NetValue2RiskPlanField& band) override;
+  void RspNet2PlanFinToQueue(const NetValue2RiskPlanField& band) override;
+  void RspSinglePosToQueue(const InvestorPositionField& position) override;
+  void RspSingleRealPosToQueue(const InvestorPositionField& position) override;
+  void RspQryPosFinToQueue() override;
+  void RspQryRealPosFinToQueue() override;
+  void DropAccountSelectedPosToQueue(const char* accountId) override;
+  void RtnMarketPriceToQueue(MarketInfo* record) override;
+  // Accounts, handed over (type 2) or copied with the application's instrument store (type 3).
+  void VirAccToQueue(std::unique_ptr<VirtualAccount> account);
+  void RealAccToQueue(const RealAccount& account);
+  // The plan view (types 18 to 20) and the login after a reconnection (25 to 27).
+  void WndQryPlanToQueue(WndHandle wnd);
+  void WndQryValueToQueue(WndHandle wnd);
+  void SetVirPlanWndToQueue(WndHandle wnd);
+  void RspLoginToQueu();
+  void ReqCuurrTm(long serverTime);
+  void ReqSetTradingDay(int tradingDay);
+  // The views' windows (types 29 to 34, 38, 47).
+  void SetAccInfoWndToQueue(WndHandle wnd);
+  void SetVirAccWndToQueue(WndHandle wnd);
+  void SetTotalWndToQueue(WndHandle wnd);
+  void SetVirPosWndToQueue(WndHandle wnd);
+  void SetRealPosWndToQueue(WndHandle wnd);
+  void SetRiskWndToQueue(WndHandle wnd);
+  void SetMkWndToQueue(WndHandle wnd);
+  void SetProductLimitWndToQueue(WndHandle wnd);
+  // Settings and account queries.
+  // kind 0 operation account, 1 fund account, 2 product group.
+  void ChangeAccInfo(int kind, const char* accountId);
+  void SetGlConfigToQueue(int volumePercent, int marginPercent);
+  void SetRiskConfigToQueue(int volumePercent, int marginPercent);
+  void SetGlobalProfitRatioToQueue(double threshold);
+  void SetProductProfitRatioToQueue(const char* productId, double threshold);
+  void ReqAllAccountToQueue(WndHandle wnd, const char* text);
+  void ReqClearSpecPosToQueue(WndHandle wnd, const char* accountId);
+  void ReqClearHedgePosToQueue(WndHandle wnd, const char* accountId);
+  void ReqStopProfitCloseToQueue(WndHandle wnd, const char* accountId);
+  void ReqAccountPosToQueue(WndHandle wnd, const char* accountId, void* cookie);
+  void ReqHeldInstrumentsToQueue(WndHandle wnd);
+  void ReqVirAccRatiosToQueue(WndHandle wnd);
+  void ReqGroupPosToQueue(WndHandle wnd, const GroupedPositionFilter& filter);
+  // The server time as the shared data keeps it (PublicData::ServerTime).
+  void SetServerTimeToQueue(int32_t serverTime);
+  void ReqVirAccDataToQueue(WndHandle wnd);
+  // Price limits and close orders.
+  void ProductLimitToQueue(const ProductLimitForbidField& limit);
+  void ReCheckProductLimitToQueue();
+  void ClearProductLimitToQueue();
+  // mode 1: the close-order dialog's check (system setting 20).
+  void CloseOrderToQueue(const ClosePositionField& order, int mode, WndHandle wnd);
+  // Position selection and summaries.
+  void ReqAllVirPosToQueue(WndHandle wnd, bool keep);
+  void ReqSelectPosToQueue(const PositionFilter& filter);
+  void ReqPosSelRowsToQueue(int firstRow, int lastRow);
+  void ReqPosSelExportToQueue(void* cookie);
+  void ReqPosSelExportAllToQueue(const char* text);
+  void SetSelectPosFilterToQueue(const PositionFilter& filter);
+  void ReqAllVirPosByProductToQueue(WndHandle wnd, bool keep);
+  void RefreshRealPosByProductToQueue(WndHandle wnd);
+  void ReqRealPosByProductToQueue(WndHandle wnd, bool keep);
+  void ReqVirPosProductRefreshToQueue(WndHandle wnd);
+  void ReqVirPosInstrumentRefreshToQueue(WndHandle wnd);
+  // The fund-account summary's changed rows, answered to wnd as 1238 from
+  // the data manager's thread (which alone reads its fund-account store).
+  void PostRealPosProductRefresh(WndHandle wnd);
+
+  // Accessors (data manager thread; also the stores' callbacks).
+  // The latest quote of the instrument; null when none has arrived.
+  const DepthMarketData* GetMarketInfo(const char* instrumentId) const override;
+  // True while the first complete set of plans is loading.
+  bool IsInitialPlanLoad() const override { return PlansPending != 0; }
+  WndHandle GetVirPlanWnd() const override { return VirPlanWnd; }
+  // Shown kind 0 and exactly that id.
+  bool IsShownAccount(const char* accountId) const override;
+  RealAccountManager* GetRealAccounts() const { return RealAccounts.get(); }
+  VirtualAccountManager* GetVirAccounts() const { return VirAccounts.get(); }
+  VirtualRiskPlanManager* GetPlanStore() const { return PlanStore.get(); }
+  PublicData* GetSharedData() const { return SharedData.get(); }
+  PositionList& GetPositionList() override { return *m_positionList; }
+  PositionSummary* GetInstrumentSummary() override { return Summary.get(); }
+  int GetTotalVolumeNoticePercent() const override { return AccountWarnVolumePercent; }
+
+  // Notifications (data manager thread); each does nothing while its window is 0.
+  void PostShownPositionChanged(const PositionInfo& position) override;
+  void PostShownPositionRemoved(const PositionInfo& position) override;
+  // kind: 0 operation account, 1 fund account.
+  void PostPositionRemoved(const PositionInfo& position, intptr_t kind);
+  void PostPositionAppended();
+  void PostPositionChanged(const PositionInfo& position) override;
+  void PostVirPosChanged(intptr_t lParam) override;
+  void PostVirPositionsFinished();
+  void PostVirAccMoney(const VirtualAccount& account) override;
+  void PostMarketInstrument(const char* instrumentId);
+  // To the operation-account view the account id, to the risk-account view an event.
+  void PostRiskHappen(int kind, const char* code, const VirtualAccount& account);
+  // To the risk-account view; without an account the id stays empty.
+  void PostRiskCancel(int kind, const char* code, const VirtualAccount* account);
+  void ReplayMarketRisks(const std::vector<MarketRiskRecord>& records);
+
+  // The stores' names for the notifications above (DataManagerServices,
+  // VirtualPositionEvents).
+  void PostPositionsCleared() override { PostPositionAppended(); }
+  void PostPositionAdded(const PositionInfo& position, intptr_t lParam) override {
+    PostPositionRemoved(position, lParam);
+  }
+  void PostVirPosQueryFinished() override { PostVirPositionsFinished(); }
+  void RaiseAccountAlert(int kind, const char* code, const VirtualAccount& account) override {
+    PostRiskHappen(kind, code, account);
+  }
+  void ClearAccountAlert(int kind, const char* code, const VirtualAccount& account) override {
+    PostRiskCancel(kind, code, &account);
+  }
+  // The session holds no market-risk push back, so there is nothing to replay.
+  void CheckLimitPriceAlerts() override { ReplayMarketRisks({}); }
+  bool IsTotalRealPosWindowRegistered() const override { return RealPosWnd != 0; }
+  bool PostTotalRealPosRow(uint32_t message, std::unique_ptr<ProductPosUpdate>& row) override;
+  bool PostTotalRealPosMessage(uint32_t message) override;
+  bool IsTotalVirPosWindowRegistered() const override { return VirPosWnd != 0; }
+  bool PostTotalVirPosRow(uint32_t message, std::unique_ptr<ProductPosUpdate>& row) override;
+  bool PostTotalVirPosMessage(uint32_t message) override;
+
+  // Position index, valuation, summary rows and risk re-checks: not done by
+  // this engine yet; each leaves the positions and accounts as they are.
+  void AddPositionIndex(PositionInfo*) override {}
+  void RemovePositionIndex(PositionInfo*) override {}
+  void UpdatePositionMarketValue(PositionInfo&) override {}
+  void UpdatePositionValues(PositionInfo&) override {}
+  void AddInstrumentRow(const PositionInfo&, const VirtualAccount&) override {}
+  void RemoveInstrumentRow(const PositionInfo&) override {}
+  void RefreshInstrumentRow(const PositionInfo&) override {}
+  void AddInstrumentSummaryPosition(const PositionInfo&, const VirtualAccount&) override {}
+  void EndProfitRatioAlerts(const VirtualAccount&, const char*, char) override {}
+  void CheckAccountPositionVolume(const char*, const InstrumentInfo&) override {}
+  void CheckAccountPositionValue(const char*, const char*) override {}
+  void RefreshAccountRisk(VirtualAccount&) override {}
+  void UpdateNetPositionCost(VirtualAccount&) override {}
+
+ private:
+  using Handler = void (DataManager::*)(AdmMsg& message);
+  // The handler of each type; null where a type does nothing.
+  static const std::array<Handler, kAdmMsgTypeCount>& Handlers();
+
+  static uint32_t ThreadEntry(void* argument);
+  void Log(int level, const char* kind, const char* name, const char* format, va_list args) const;
+  // Queues the message; logs the line first when tag is not null.
+  void Queue(std::unique_ptr<AdmMsg> message);
+  void QueueWindow(AdmMsgType type, const char* tag, WndHandle wnd);
+  void QueueText(AdmMsgType type, WndHandle wnd, const char* text);
+  void QueueFilter(AdmMsgType type, const PositionFilter& filter);
+  template <class Record>
+  void QueueRecord(AdmMsgType type, const Record& record);
+  // Waits for the thread's loop to end; logs every 2 s it still runs a handler.
+  void StopThread();
+  // Posts to the window; false, the record still the caller's, when it is 0 or the post failed.
+  template <class Record>
+  bool PostTo(WndHandle wnd, uint32_t message, std::unique_ptr<Record>& record, intptr_t lParam = 0);
+  bool PostTo(WndHandle wnd, uint32_t message, intptr_t lParam = 0);
+  std::unique_ptr<PositionSnapshot> SnapshotOf(const VirtualAccount& account) const;
+  // The account of the message's Text, or null after the error line.
+  VirtualAccount* FindQueriedAccount(const AdmMsg& message, const char* errorFormat);
+
+  // Handlers.
+  void ReciveAcc(AdmMsg& message);
+  void ReciveRealAcc(AdmMsg& message);
+  void SetVirWnd(AdmMsg& message);
+  void SetAccInfoWnd(AdmMsg& message);
+  void SetVirAccWnd(AdmMsg& message);
+  void SetTotalWnd(AdmMsg& message);
+  void SetVirPosWnd(AdmMsg& message);
+  void SetRealPosWnd(AdmMsg& message);
+  void SetRiskWnd(AdmMsg& message);
+  void SetMkWnd(AdmMsg& message);
+  void SetProductLimitWnd(AdmMsg& message);
+  void HanChangeAccInfo(AdmMsg& message);
+  void HanSetGlConfig(AdmMsg& message);
+  void HanSetRiskConfig(AdmMsg& message);
+  void HanReqAllAccount(AdmMsg& message);
+  void HanReqClearSpecPos(AdmMsg& message);
+  void HanReqClearHedgePos(AdmMsg& message);
+  void HanReqStopProfitClose(AdmMsg& message);
+  void HanReqAccountPos(AdmMsg& message);
+  void HanReqHeldInstruments(AdmMsg& message);
+  void HanReqVirAccRatios(AdmMsg& message);
+  void HanReqGroupPos(AdmMsg& message);
+  void HanSetServerTime(AdmMsg& message);
+  void HanReqVirAccData(AdmMsg& message);
+  void HanReqRealPosProductRefresh(AdmMsg& message);
+
+  // Fields, in the order they are set up.
+  std::unique_ptr<RealAccountManager> RealAccounts;
+  std::unique_ptr<VirtualRiskPlanManager> PlanStore;
+  std::unique_ptr<VirtualAccountManager> VirAccounts;
+  InstrumentManager* Instruments = nullptr;  // the application's, shared with the user-interface thread
+  std::unique_ptr<PublicData> SharedData;
+  std::atomic<Kelvo_Log*> m_log{nullptr};  // borrowed; producers may log before Init
+  WndHandle VirPlanWnd = 0;
+  WndHandle AccInfoWnd = 0;
+  WndHandle VirAccWnd = 0;
+  int32_t ShownAccountKind = 0;  // 0 operation account, 1 fund account, 2 product group
+  Kelvo_String ShownAccountId;
+  WndHandle TotalPosWnd = 0;
+  WndHandle VirPosWnd = 0;
+  WndHandle RealPosWnd = 0;
+  WndHandle RiskWnd = 0;
+  WndHandle MarketWnd = 0;
+  WndHandle ProductLimitWnd = 0;
+  int32_t AccountWarnVolumePercent = 0;
+  std::unique_ptr<PositionSummary> Summary;
+  std::unique_ptr<PositionList> m_positionList;
+  std::map<std::string, std::vector<RealAccount*>, std::less<>> GroupAccounts;  // accounts borrowed
+  int32_t ProductWarnVolumePercent = 0;
+  int32_t ProductWarnMarginPercent = 0;
+  int32_t AccountWarnMarginPercent = 0;
+  Kelvo_Queue m_queue{1, 1};  // owns the messages it holds
+  Kelvo_Thread* m_thread = nullptr;
+  std::map<std::string, std::unique_ptr<VirtualAccountRisk>, std::less<>> Risks;
+  MonitorApi* Monitor = nullptr;  // borrowed
+  std::vector<int32_t> PlanRequests;
+  uint8_t AllBandsAnswered = 0;
+  uint8_t InitialBandLoad = 1;
+  uint8_t BandUpdatePending = 0;
+  uint8_t PlanUpdatePending = 0;
+  uint8_t BandPlansPending = 0;
+  uint8_t PlansPending = 1;
+  uint8_t VirAccDataChanged = 0;
+  Kelvo_String BandUpdateAccount;
+  std::map<int32_t, uint8_t> InitialPlans;
+  std::map<std::string, std::unique_ptr<MarketInfo>, std::less<>> Quotes;
+  std::map<std::string, std::set<PositionInfo*>, std::less<>> PositionsByInstrument;  // positions borrowed
+  std::map<std::string, std::set<PositionInfo*>, std::less<>> PositionsByUnderlying;
+  Kelvo_String ShfxWindow;
+  Kelvo_String CffeWindow;
+  Kelvo_String NightWindow;
+
+  // Stopping: the flag ends the loop; the loop says when it has ended.
+  std::atomic<bool> m_stopping{false};
+  std::mutex m_runMutex;
+  std::condition_variable m_runEnded;
+  bool m_running = false;  // under m_runMutex: the loop has started and not yet ended
+};
+
+template <class Record>
+bool DataManager::PostTo(WndHandle wnd, uint32_t message, std::unique_ptr<Record>& record, intptr_t lParam) {
+  if (wnd == 0) return false;
+  return PostWndMessage(wnd, message, record, lParam);
+}
