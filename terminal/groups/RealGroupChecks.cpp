@@ -1,0 +1,426 @@
+// The quote-driven rule checks of a product group: the entry point, the
+// single-instrument rules and the summed day and overnight rules, with the
+// posting steps that every group check shares.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "CommonHelpers.h"
+#include "GroupFrame.h"
+#include "GroupRiskPlanManager.h"
+#include "GroupRuleSteps.h"
+#include "Kelvo_Log.h"
+#include "NetValue2RiskPlan.h"
+#include "PostWndMessage.h"
+#include "PublicData.h"
+#include "RealGroup.h"
+#include "RiskPlan.h"
+#include "RiskPlanItem.h"
+#include "RiskRule.h"
+#include "WndMessageIds.h"
+
+using namespace group_rules;
+
+namespace {
+
+// An amount that a ratio of the summed rules may divide by.
+bool IsUsable(double amount) { return amount > 0.00001 || amount < -0.00001; }
+
+bool InWindow(int start, int end, int hhmmss) {
+  // A window whose start lies after its end runs over midnight.
+  if (start <= end) return start <= hhmmss && hhmmss <= end;
+  return hhmmss >= start || hhmmss <= end;
+}
+
+// The summed volume of a rule's object (2 product, exchange or all; 3 pool; 4
+// the whole group); handled false for another object type.
+double SummedVolume(RealGroup& group, const RiskRule& rule, bool& handled) {
+  handled = true;
+  switch (rule.m_RiskObjType) {
+    case 2:
+      return group.GetPositionVolume(rule.m_RiskObj);
+    case 3:
+      return group.GetPoolVolume(std::atoi(rule.m_RiskObj));
+    case 4:
+      return group.GetTotalVolume();
+    default:
+      handled = false;
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<RiskPlanItem> RealGroup::NewRuleLine(const RiskPlan& plan, const RiskRule& rule, bool limits) const {
+  auto line = std::make_unique<RiskPlanItem>();
+  CopyText(line->m_GroupName, m_strGroupName.c_str());
+  CopyText(line->m_RiskPlanName, plan.m_RiskPlanName.c_str());
+  line->m_RiskPlanId = plan.m_RiskPlanId;
+  line->m_RiskRuleType = rule.m_RiskRuleType;
+  line->m_RiskObjID = rule.m_RiskObjID;
+  line->m_RiskObjType = rule.m_RiskObjType;
+  CopyText(line->m_Instrument, rule.m_RiskObj);
+  if (limits) {
+    line->m_WarningAmount = rule.m_WarningAmount;
+    line->m_ForceCloseAmount = rule.m_ForceCloseAmount;
+    line->m_WarningAmountMinus = rule.m_WarningAmountMinus;
+    line->m_ForceCloseAmountMinus = rule.m_ForceCloseAmountMinus;
+    line->m_ValueType = rule.m_ValueType;
+  }
+  return line;
+}
+
+bool RealGroup::IsLineListed(const RiskPlanItem& item) const {
+  const RiskPlanViewHost* view = m_pMainFrame != nullptr ? m_pMainFrame->GetRiskPlanView() : nullptr;
+  return view != nullptr && view->FindItem(item) != nullptr;
+}
+
+bool RealGroup::IsListedInSecondGrid(const RiskPlan& plan, const RiskRule& rule) const {
+  const RiskPlanViewHost* view = m_pMainFrame != nullptr ? m_pMainFrame->GetRiskPlanView() : nullptr;
+  return view != nullptr &&
+         view->FindItemTwo(m_strGroupName.c_str(), plan.m_RiskPlanId, rule.m_RiskRuleType, rule.m_RiskObjID) != nullptr;
+}
+
+void RealGroup::PostLine(std::unique_ptr<RiskPlanItem> line, bool anyWindow) {
+  const RiskPlanViewHost* view = m_pMainFrame != nullptr ? m_pMainFrame->GetRiskPlanView() : nullptr;
+  const WndHandle window = view != nullptr ? view->GetWindow() : 0;
+  // A failed post is logged by PostWndMessage; the line is freed here.
+  if (window != 0 || (anyWindow && view != nullptr)) PostWndMessage(window, UM_UpdateRiskPlanItem, line);
+}
+
+bool RealGroup::PublishLine(RiskPlan& plan, RiskRule& rule, std::unique_ptr<RiskPlanItem> line,
+                            const LineOptions& options) {
+  if (!IsLineListed(*line)) return false;
+  double& current = LastValueOf(rule);
+  const double moved = line->m_CurrentValue - current;
+  const bool changed = options.strictMove ? (moved > options.minMove || moved < -options.minMove)
+                                          : !(moved > -options.minMove && moved < options.minMove);
+  const int flag = options.useRepostFlag ? RiskPlan::RepostFlagIndex(rule.m_RiskRuleType) : -1;
+  const bool flagged = flag >= 0 && plan.m_RepostFlags[flag] != 0;
+  if (!changed && !flagged) return false;
+  if (flag >= 0) plan.m_RepostFlags[flag] = 0;
+  current = line->m_CurrentValue;
+  if (line->m_RiskLevel != 0) {
+    if (RiskAccountViewHost* riskView = m_pMainFrame->GetRiskAccountView()) {
+      riskView->SetProductRuleRisk(m_strGroupName.c_str(), options.rowKind, line->m_RiskLevel);
+    }
+  }
+  if (options.noViewLog != nullptr && m_pMainFrame->GetRiskPlanView() == nullptr) {
+    if (m_pLog != nullptr) m_pLog->Trace(1, "%s", options.noViewLog);
+    return false;
+  }
+  PostLine(std::move(line), options.anyWindow);
+  return true;
+}
+
+bool RealGroup::CheckRiskPlan(const char* instrumentId, const char* productId, const char* timeText,
+                              const DepthMarketData& quote) {
+  const NetValue2RiskPlan* record = FindApplyRecord(timeText);
+  if (record == nullptr) return true;
+  if (m_dUnitNetValue <= 1e-6) return true;
+  GroupRiskPlanManager* store = m_pMainFrame->GetGroupView()->GetPlanStore();
+  RiskPlan* planA = store->GetRiskPlan(record->GetPlanIdByNetValue(m_dUnitNetValue));
+  if (planA == nullptr) return false;
+  const double applyRate = record->Dis;
+  CheckSingleRules(*planA, instrumentId, productId, applyRate);
+  CheckSummedRules(*planA, instrumentId, applyRate);
+  if (RiskPlan* planB = store->GetRiskPlan(record->GetPlanIdByNetValue(-1.0))) {
+    CheckSingleRules(*planB, instrumentId, productId, applyRate);
+    CountFluctuateValue(*planB, instrumentId, productId, quote);
+  }
+  return true;
+}
+
+void RealGroup::CheckSingleRules(RiskPlan& plan, const char* instrumentId, const char* productId, double applyRate) {
+  struct Kind {
+    int32_t type;
+    int rowKind;
+    double (RealGroup::*value)(const RiskRule&);
+    bool signedLevel;
+    bool needsEquity;
+  };
+  static constexpr Kind kKinds[] = {
+      {3, 20, &RealGroup::GetMaxTradeValue, false, false},     {4, 21, &RealGroup::GetMaxMarketShare, true, false},
+      {5, 22, &RealGroup::GetMaxPositionMargin, false, true},  {31, 31, &RealGroup::GetMaxPositionMargin, false, true},
+      {8, 25, &RealGroup::GetMaxExposureValue, true, false},   {7, 24, &RealGroup::GetMaxExposureRatio, false, false},
+  };
+  for (const Kind& kind : kKinds) {
+    for (const auto& owned : *plan.GetRuleList(kind.type)) {
+      RiskRule& rule = *owned;
+      if (!rule.MatchScope(instrumentId, productId)) continue;
+      double value = (this->*kind.value)(rule);
+      if (kind.type == 3 && rule.m_ValueType == 2) {
+        double amount = 0;
+        // A denominator too small to divide by leaves the traded value undivided.
+        if (rule.m_ValueControl != 4 && GetDenominatorAmount(rule.m_ValueControl, amount) && IsUsable(amount)) {
+          value /= amount;
+        }
+      }
+      if (kind.needsEquity && m_dDynamicEquity <= 0) continue;
+      const double scaled = Scaled(value, applyRate);
+      auto line = NewRuleLine(plan, rule, true);
+      line->m_CurrentValue = value;
+      if (kind.type == 31) {
+        line->m_RiskLevel = rule.m_AdverseState;
+        line->m_LongAdverseValue = DownFluctuationOf(rule);
+        line->m_ShortAdverseValue = UpFluctuationOf(rule);
+      } else {
+        line->m_RiskLevel = LevelOf(rule, kind.signedLevel ? scaled : std::fabs(scaled));
+      }
+      if (kind.type != 3 && kind.type != 4) line->m_MotherType = rule.m_ValueControl;
+      LineOptions options;
+      options.rowKind = kind.rowKind;
+      PublishLine(plan, rule, std::move(line), options);
+    }
+  }
+}
+
+void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, double applyRate) {
+  (void)instrumentId;  // every summed rule is recomputed on every quote, whatever its object
+  for (const auto& owned : *plan.GetRuleList(10)) {
+    RiskRule& rule = *owned;
+    bool handled = false;
+    const double value = SummedVolume(*this, rule, handled);
+    auto line = NewRuleLine(plan, rule, true);
+    line->m_CurrentValue = value;
+    line->m_RiskLevel = handled ? LevelOf(rule, std::fabs(Scaled(value, applyRate))) : 0;
+    PublishLine(plan, rule, std::move(line), {.rowKind = 27});
+  }
+
+  // Kinds 11, 16 and 20 divide by the amount of codes 1, 2, 10 and 11, and
+  // show 0 without a level when they cannot.
+  auto ratioAmount = [this](const RiskRule& rule, double& amount) {
+    const int code = rule.m_ValueControl;
+    return (code == 1 || code == 2 || code == 10 || code == 11) && GetDenominatorAmount(code, amount) &&
+           IsUsable(amount);
+  };
+  auto ratioLine = [&](RiskRule& rule, double value, bool signedLevel, int rowKind) {
+    auto line = NewRuleLine(plan, rule, true);
+    line->m_MotherType = rule.m_ValueControl;
+    const double scaled = Scaled(value, applyRate);
+    double amount = 0;
+    if (rule.m_ValueType != 2) {
+      line->m_CurrentValue = value;
+      line->m_RiskLevel = LevelOf(rule, signedLevel ? scaled : std::fabs(scaled));
+    } else if (ratioAmount(rule, amount)) {
+      line->m_CurrentValue = value / amount;
+      line->m_RiskLevel = LevelOf(rule, signedLevel ? scaled / amount : std::fabs(scaled / amount));
+    }
+    PublishLine(plan, rule, std::move(line), {.rowKind = rowKind});
+  };
+
+  for (const auto& owned : *plan.GetRuleList(11)) {
+    RiskRule& rule = *owned;
+    double value = 0;
+    if (rule.m_RiskObjType == 2) value = GetPositionValue(rule.m_RiskObj);
+    if (rule.m_RiskObjType == 3) value = GetPoolMarketValue(std::atoi(rule.m_RiskObj), true);
+    if (rule.m_RiskObjType == 4) value = GetMarketValueTotal(true);
+    ratioLine(rule, value, false, 28);
+  }
+
+  for (const auto& owned : *plan.GetRuleList(12)) {
+    RiskRule& rule = *owned;
+    double value = 0;
+    if (rule.m_RiskObjType == 2) value = GetTradeValue(rule.m_RiskObj);
+    if (rule.m_RiskObjType == 3) value = GetPoolTradeValue(std::atoi(rule.m_RiskObj));
+    if (rule.m_RiskObjType == 4) value = GetTradeValueTotal();
+    double scaled = Scaled(value, applyRate);
+    double amount = 0;
+    if (rule.m_ValueType == 2 && ratioAmount(rule, amount)) {
+      value /= amount;
+      scaled /= amount;
+    }
+    auto line = NewRuleLine(plan, rule, false);
+    line->m_CurrentValue = value;
+    line->m_RiskLevel = LevelOf(rule, std::fabs(scaled));
+    PublishLine(plan, rule, std::move(line), {.rowKind = 29});
+  }
+
+  for (const auto& owned : *plan.GetRuleList(13)) {
+    RiskRule& rule = *owned;
+    double value = 0;
+    if (rule.m_RiskObjType == 2) value = GetOpenInterestRatio(rule.m_RiskObj);
+    if (rule.m_RiskObjType == 3) value = GetPoolOpenInterestRatio(std::atoi(rule.m_RiskObj));
+    if (rule.m_RiskObjType == 4) value = GetTotalOpenInterestRatio();
+    auto line = NewRuleLine(plan, rule, false);
+    line->m_CurrentValue = value;
+    line->m_RiskLevel = LevelOf(rule, std::fabs(Scaled(value, applyRate)));
+    PublishLine(plan, rule, std::move(line), {.rowKind = 30});
+  }
+
+  for (const auto& owned : *plan.GetRuleList(15)) {
+    RiskRule& rule = *owned;
+    int longVolume = 0;
+    int shortVolume = 0;
+    if (rule.m_RiskObjType == 2) GetNetVolume(rule.m_RiskObj, longVolume, shortVolume);
+    if (rule.m_RiskObjType == 3) GetPoolLongShortVolume(std::atoi(rule.m_RiskObj), longVolume, shortVolume);
+    if (rule.m_RiskObjType == 4) GetLongShortVolume(longVolume, shortVolume);
+    const double value = std::fabs(static_cast<double>(longVolume) - shortVolume);
+    auto line = NewRuleLine(plan, rule, true);
+    line->m_CurrentValue = value;
+    line->m_RiskLevel = LevelOf(rule, std::fabs(Scaled(value, applyRate)));
+    PublishLine(plan, rule, std::move(line), {.rowKind = 32});
+  }
+
+  for (const auto& owned : *plan.GetRuleList(16)) {
+    RiskRule& rule = *owned;
+    const bool futures = ClassArrayHasFutures(rule.m_ClassArray);
+    const bool options = ClassArrayHasOptions(rule.m_ClassArray);
+    double longValue = 0;
+    double shortValue = 0;
+    if (rule.m_RiskObjType == 2) GetExposureValue(rule.m_RiskObj, longValue, shortValue, futures, options);
+    if (rule.m_RiskObjType == 3) {
+      GetPoolExposureValue(std::atoi(rule.m_RiskObj), longValue, shortValue, futures, options, true);
+    }
+    if (rule.m_RiskObjType == 4) GetTotalExposureValue(longValue, shortValue, futures, options, true);
+    ratioLine(rule, longValue - shortValue, true, 33);
+  }
+
+  // Type 17 has no line or mark of a product group; it is not evaluated.
+
+  for (const auto& owned : *plan.GetRuleList(20)) {
+    RiskRule& rule = *owned;
+    const double loss = rule.m_RiskObjType == 4 ? GetDayLoss() : 0;
+    const double scaled = Scaled(loss, applyRate);
+    auto line = NewRuleLine(plan, rule, true);
+    line->m_MotherType = rule.m_ValueControl;
+    double amount = 0;
+    if (rule.m_ValueType != 2) {
+      line->m_CurrentValue = loss;
+      line->m_RiskLevel = loss > 0 ? LevelOf(rule, std::fabs(scaled)) : 1;
+    } else if (ratioAmount(rule, amount)) {
+      line->m_CurrentValue = loss / amount;
+      line->m_RiskLevel = line->m_CurrentValue > 0.00001 ? LevelOf(rule, std::fabs(scaled / amount)) : 1;
+    }
+    PublishLine(plan, rule, std::move(line), {.rowKind = 37});
+  }
+
+  CheckOvernightRules(plan, applyRate);
+}
+
+void RealGroup::CheckOvernightRules(RiskPlan& plan, double applyRate) {
+  if (m_pPublicData == nullptr) return;
+  char timeText[16] = {};
+  int hhmmss = 0;
+  m_pPublicData->GetServerTime(timeText, hhmmss);
+  const bool afterClose = m_nCloseTime <= hhmmss && hhmmss <= m_nCffeEnd;
+  const bool open = (InWindow(m_nShfxStart, m_nShfxEnd, hhmmss) && !AllPositionsOnCffex()) ||
+                    InWindow(m_nCffeStart, m_nCffeEnd, hhmmss) || InWindow(m_nNightStart, m_nNightEnd, hhmmss);
+  if (!open) return;
+  if (m_pLog != nullptr) {
+    m_pLog->Trace(4, "<Debug> UpdateOvernightValue,Time:%d:%02d:%02d", hhmmss / 10000, hhmmss / 100 % 100,
+                  hhmmss % 100);
+  }
+
+  // Kinds 21, 22, 23, 24 and 27: a ratio by a listed code with a usable
+  // amount, else 0 without a level; an amount rule as it is.
+  auto overnightLine = [&](RiskRule& rule, double value, bool codeFourListed, bool limits, bool denominator,
+                           const LineOptions& options) {
+    auto line = NewRuleLine(plan, rule, limits);
+    if (denominator) line->m_MotherType = rule.m_ValueControl;
+    const double scaled = Scaled(value, applyRate);
+    const int code = rule.m_ValueControl;
+    double amount = 0;
+    if (rule.m_ValueType != 2) {
+      line->m_CurrentValue = value;
+      line->m_RiskLevel = LevelOf(rule, std::fabs(scaled));
+    } else if ((code == 1 || code == 2 || code == 10 || code == 11 || (code == 4 && codeFourListed)) &&
+               GetDenominatorAmount(code, amount) && IsUsable(amount)) {
+      line->m_CurrentValue = value / amount;
+      line->m_RiskLevel = LevelOf(rule, std::fabs(scaled / amount));
+    }
+    PublishLine(plan, rule, std::move(line), options);
+  };
+
+  for (const auto& owned : *plan.GetRuleList(21)) {
+    RiskRule& rule = *owned;
+    const bool futures = ClassArrayHasFutures(rule.m_ClassArray);
+    const bool options = ClassArrayHasOptions(rule.m_ClassArray);
+    double value = 0;
+    if (rule.m_RiskObjType == 2) value = GetPositionMargin(rule.m_RiskObj, 1, 3, futures, options, afterClose);
+    if (rule.m_RiskObjType == 3) {
+      value = GetPoolPositionMargin(std::atoi(rule.m_RiskObj), 1, 3, futures, options, afterClose);
+    }
+    if (rule.m_RiskObjType == 4) value = GetPositionMarginTotal(3, futures, options, afterClose);
+    overnightLine(rule, value, true, true, true, {.rowKind = 38, .anyWindow = true});
+  }
+
+  for (const auto& owned : *plan.GetRuleList(22)) {
+    RiskRule& rule = *owned;
+    double value = 0;
+    if (rule.m_RiskObjType == 3) value = GetPoolMarketValue(std::atoi(rule.m_RiskObj), afterClose);
+    if (rule.m_RiskObjType == 4) value = GetMarketValueTotal(afterClose);
+    overnightLine(rule, value, false, false, false,
+                  {.rowKind = 39, .anyWindow = true, .noViewLog = "<Error> wnd is null"});
+  }
+
+  for (const auto& owned : *plan.GetRuleList(23)) {
+    RiskRule& rule = *owned;
+    double longValue = 0;
+    double shortValue = 0;
+    if (rule.m_RiskObjType == 3) {
+      GetPoolExposureValue(std::atoi(rule.m_RiskObj), longValue, shortValue, true, false, afterClose);
+    }
+    if (rule.m_RiskObjType == 4) GetTotalExposureValue(longValue, shortValue, true, false, afterClose);
+    overnightLine(rule, longValue - shortValue, false, false, false,
+                  {.rowKind = 40, .anyWindow = true, .noViewLog = "<Error> wnd is null"});
+  }
+
+  for (const auto& owned : *plan.GetRuleList(24)) {
+    RiskRule& rule = *owned;
+    double longMargin = 0;
+    double shortMargin = 0;
+    double value = 0;
+    if (rule.m_RiskObjType == 2) value = GetExposureMargin(rule.m_RiskObj, longMargin, shortMargin, afterClose);
+    if (rule.m_RiskObjType == 3) {
+      value = GetPoolAbsMargin(std::atoi(rule.m_RiskObj), longMargin, shortMargin, afterClose);
+    }
+    if (rule.m_RiskObjType == 4) value = GetAbsMargin(longMargin, shortMargin, afterClose);
+    overnightLine(rule, value, false, true, true,
+                  {.rowKind = 41, .anyWindow = true, .noViewLog = "<Error> wnd is NULL"});
+  }
+
+  for (const auto& owned : *plan.GetRuleList(27)) {
+    RiskRule& rule = *owned;
+    double value = 0;
+    if (rule.m_RiskObjType == 3) value = GetPoolAbsExposureValue(std::atoi(rule.m_RiskObj), true, false, afterClose);
+    if (rule.m_RiskObjType == 4) {
+      double longValue = 0;
+      double shortValue = 0;
+      value = GetProductNettedExposureValue(longValue, shortValue, true, false, afterClose);
+    }
+    overnightLine(rule, value, false, true, true, {.rowKind = 42});
+  }
+
+  for (const auto& owned : *plan.GetRuleList(26)) {
+    RiskRule& rule = *owned;
+    double value = 0;
+    if (rule.m_RiskObjType == 4) {
+      double positive = 0;
+      double negative = 0;
+      value = SumProductNetMargins(positive, negative, afterClose);
+    }
+    const int code = rule.m_ValueControl;
+    double amount = 0;
+    if (rule.m_ValueType != 1 && (code == 1 || code == 2 || code == 10)) {
+      GetDenominatorAmount(code, amount);
+      value = amount > 0.00001 ? value / amount : 0;
+    }
+    auto line = NewRuleLine(plan, rule, true);
+    line->m_MotherType = code;
+    line->m_CurrentValue = value;
+    line->m_RiskLevel = LevelOf(rule, std::fabs(Scaled(value, applyRate)));
+    PublishLine(plan, rule, std::move(line), {.rowKind = 43});
+  }
+
+  for (const auto& owned : *plan.GetRuleList(29)) {
+    RiskRule& rule = *owned;
+    bool handled = false;
+    const double value = SummedVolume(*this, rule, handled);
+    auto line = NewRuleLine(plan, rule, true);
+    line->m_CurrentValue = value;
+    line->m_RiskLevel = handled ? LevelOf(rule, std::fabs(Scaled(value, applyRate))) : 0;
+    PublishLine(plan, rule, std::move(line), {.rowKind = 27});
+  }
+}
