@@ -10,6 +10,7 @@
 #include "DepthMarketData.h"
 #include "GroupTestSupport.h"
 #include "GroupRuleSteps.h"
+#include "WndMessageLog.h"
 
 class GroupChecksTest : public GroupTest {
  protected:
@@ -25,6 +26,11 @@ class GroupChecksTest : public GroupTest {
     Futures("T2409", "T", "CFFEX");
     Futures("m2409", "m", "DCE");
     Bind(31, 1.0);
+    SetWndMessageLog(m_log.get());
+  }
+  void TearDown() override {
+    SetWndMessageLog(nullptr);
+    GroupTest::TearDown();
   }
 
   // The group's bands in both session lists: [0, 2) plan A, then any net value plan B.
