@@ -18,6 +18,7 @@
 #include "Kelvo_String.h"
 
 class GroupFrame;
+struct GroupCheckPass;
 class InstrumentInfo;
 class InstrumentManager;
 class Kelvo_Log;
@@ -194,6 +195,15 @@ class RealGroup {
   void UpdatePositionValue(const char* instrumentId);
   void UpdateAdversePosValue(const char* instrumentId);
   void UpdateExposureVolume(const char* instrumentId);
+  // A check pass: while one is open the checks compute each rule's value, the
+  // fluctuation counts and the product sums once and take them again from
+  // then on. The caller keeps the members' positions and money, the plans
+  // and the pools as they are until it ends the pass (the group view opens
+  // one around a batch of quotes or a refresh of instruments); posting and
+  // marking stay as without a pass.
+  void BeginCheckPass();
+  void EndCheckPass();
+
   // The members' long minus short margin per product: the positive and the
   // negative totals, and the total of the absolute amounts as the result.
   double SumProductNetMargins(double& positive, double& negative, bool withBond);
@@ -305,6 +315,13 @@ class RealGroup {
   template <typename Evaluate>
   void RefreshInstrumentRules(const char* instrumentId, int32_t ruleType, double netValue,
                               const char* missingPlanLine, int missingPlanLevel, Evaluate evaluate);
+
+  // The rule's value, computed once per open pass (variant: the overnight rules' after-close flag).
+  template <typename Compute>
+  double RuleValue(const RiskRule& rule, int variant, Compute compute);
+  // The pass's position index, built at its first use.
+  GroupCheckPass& PassIndex();
+  std::unique_ptr<GroupCheckPass> m_pCheckPass;
 
   // The group sums of the instrument, each instrument summed once per call
   // (the cache lives for one call); m_InstrumentSums is left as the last

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CommonHelpers.h"
+#include "GroupCheckPass.h"
 #include "GroupFrame.h"
 #include "GroupRiskPlanManager.h"
 #include "GroupRuleSteps.h"
@@ -33,19 +34,80 @@ bool InWindow(int start, int end, int hhmmss) {
   return hhmmss >= start || hhmmss <= end;
 }
 
-// The summed volume of a rule's object (2 product, exchange or all; 3 pool; 4
-// the whole group); handled false for another object type.
-double SummedVolume(RealGroup& group, const RiskRule& rule, bool& handled) {
-  handled = true;
-  switch (rule.m_RiskObjType) {
-    case 2:
-      return group.GetPositionVolume(rule.m_RiskObj);
-    case 3:
-      return group.GetPoolVolume(std::atoi(rule.m_RiskObj));
-    case 4:
-      return group.GetTotalVolume();
+// The value of a summed rule by its type and object type (2 product, exchange
+// or all; 3 the pool the object text names; 4 the whole group); 0 for an
+// object type the kind does not handle. afterClose lets bond futures into
+// the overnight sums.
+double SummedValue(RealGroup& group, const RiskRule& rule, bool afterClose) {
+  const char* code = rule.m_RiskObj;
+  const int pool = rule.m_RiskObjType == 3 ? std::atoi(code) : 0;
+  const int objType = rule.m_RiskObjType;
+  const bool futures = RealGroup::ClassArrayHasFutures(rule.m_ClassArray);
+  const bool options = RealGroup::ClassArrayHasOptions(rule.m_ClassArray);
+  double longValue = 0;
+  double shortValue = 0;
+  switch (rule.m_RiskRuleType) {
+    case 10:
+    case 29:
+      if (objType == 2) return group.GetPositionVolume(code);
+      if (objType == 3) return group.GetPoolVolume(pool);
+      if (objType == 4) return group.GetTotalVolume();
+      return 0;
+    case 11:
+      if (objType == 2) return group.GetPositionValue(code);
+      if (objType == 3) return group.GetPoolMarketValue(pool, true);
+      if (objType == 4) return group.GetMarketValueTotal(true);
+      return 0;
+    case 12:
+      if (objType == 2) return group.GetTradeValue(code);
+      if (objType == 3) return group.GetPoolTradeValue(pool);
+      if (objType == 4) return group.GetTradeValueTotal();
+      return 0;
+    case 13:
+      if (objType == 2) return group.GetOpenInterestRatio(code);
+      if (objType == 3) return group.GetPoolOpenInterestRatio(pool);
+      if (objType == 4) return group.GetTotalOpenInterestRatio();
+      return 0;
+    case 15: {
+      int longVolume = 0;
+      int shortVolume = 0;
+      if (objType == 2) group.GetNetVolume(code, longVolume, shortVolume);
+      if (objType == 3) group.GetPoolLongShortVolume(pool, longVolume, shortVolume);
+      if (objType == 4) group.GetLongShortVolume(longVolume, shortVolume);
+      return std::fabs(static_cast<double>(longVolume) - shortVolume);
+    }
+    case 16:
+      if (objType == 2) group.GetExposureValue(code, longValue, shortValue, futures, options);
+      if (objType == 3) group.GetPoolExposureValue(pool, longValue, shortValue, futures, options, true);
+      if (objType == 4) group.GetTotalExposureValue(longValue, shortValue, futures, options, true);
+      return longValue - shortValue;
+    case 20:
+      return objType == 4 ? group.GetDayLoss() : 0;
+    case 21:
+      if (objType == 2) return group.GetPositionMargin(code, 1, 3, futures, options, afterClose);
+      if (objType == 3) return group.GetPoolPositionMargin(pool, 1, 3, futures, options, afterClose);
+      if (objType == 4) return group.GetPositionMarginTotal(3, futures, options, afterClose);
+      return 0;
+    case 22:
+      if (objType == 3) return group.GetPoolMarketValue(pool, afterClose);
+      if (objType == 4) return group.GetMarketValueTotal(afterClose);
+      return 0;
+    case 23:
+      if (objType == 3) group.GetPoolExposureValue(pool, longValue, shortValue, true, false, afterClose);
+      if (objType == 4) group.GetTotalExposureValue(longValue, shortValue, true, false, afterClose);
+      return longValue - shortValue;
+    case 24:
+      if (objType == 2) return group.GetExposureMargin(code, longValue, shortValue, afterClose);
+      if (objType == 3) return group.GetPoolAbsMargin(pool, longValue, shortValue, afterClose);
+      if (objType == 4) return group.GetAbsMargin(longValue, shortValue, afterClose);
+      return 0;
+    case 27:
+      if (objType == 3) return group.GetPoolAbsExposureValue(pool, true, false, afterClose);
+      if (objType == 4) return group.GetProductNettedExposureValue(longValue, shortValue, true, false, afterClose);
+      return 0;
+    case 26:
+      return objType == 4 ? group.SumProductNetMargins(longValue, shortValue, afterClose) : 0;
     default:
-      handled = false;
       return 0;
   }
 }
@@ -114,6 +176,10 @@ bool RealGroup::PublishLine(RiskPlan& plan, RiskRule& rule, std::unique_ptr<Risk
   return true;
 }
 
+void RealGroup::BeginCheckPass() { m_pCheckPass = std::make_unique<GroupCheckPass>(); }
+
+void RealGroup::EndCheckPass() { m_pCheckPass.reset(); }
+
 bool RealGroup::CheckRiskPlan(const char* instrumentId, const char* productId, const char* timeText,
                               const DepthMarketData& quote) {
   const NetValue2RiskPlan* record = FindApplyRecord(timeText);
@@ -149,7 +215,7 @@ void RealGroup::CheckSingleRules(RiskPlan& plan, const char* instrumentId, const
     for (const auto& owned : *plan.GetRuleList(kind.type)) {
       RiskRule& rule = *owned;
       if (!rule.MatchScope(instrumentId, productId)) continue;
-      double value = (this->*kind.value)(rule);
+      double value = RuleValue(rule, 0, [&] { return (this->*kind.value)(rule); });
       if (kind.type == 3 && rule.m_ValueType == 2) {
         double amount = 0;
         // A denominator too small to divide by leaves the traded value undivided.
@@ -178,13 +244,17 @@ void RealGroup::CheckSingleRules(RiskPlan& plan, const char* instrumentId, const
 
 void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, double applyRate) {
   (void)instrumentId;  // every summed rule is recomputed on every quote, whatever its object
+  auto valueOf = [this](const RiskRule& rule, bool afterClose) {
+    return RuleValue(rule, afterClose ? 1 : 0, [&] { return SummedValue(*this, rule, afterClose); });
+  };
+  auto handles = [](const RiskRule& rule) { return rule.m_RiskObjType >= 2 && rule.m_RiskObjType <= 4; };
+
   for (const auto& owned : *plan.GetRuleList(10)) {
     RiskRule& rule = *owned;
-    bool handled = false;
-    const double value = SummedVolume(*this, rule, handled);
+    const double value = valueOf(rule, false);
     auto line = NewRuleLine(plan, rule, true);
     line->m_CurrentValue = value;
-    line->m_RiskLevel = handled ? LevelOf(rule, std::fabs(Scaled(value, applyRate))) : 0;
+    line->m_RiskLevel = handles(rule) ? LevelOf(rule, std::fabs(Scaled(value, applyRate))) : 0;
     PublishLine(plan, rule, std::move(line), {.rowKind = 27});
   }
 
@@ -195,7 +265,8 @@ void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, doubl
     return (code == 1 || code == 2 || code == 10 || code == 11) && GetDenominatorAmount(code, amount) &&
            IsUsable(amount);
   };
-  auto ratioLine = [&](RiskRule& rule, double value, bool signedLevel, int rowKind) {
+  auto ratioLine = [&](RiskRule& rule, bool signedLevel, int rowKind) {
+    const double value = valueOf(rule, false);
     auto line = NewRuleLine(plan, rule, true);
     line->m_MotherType = rule.m_ValueControl;
     const double scaled = Scaled(value, applyRate);
@@ -210,21 +281,11 @@ void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, doubl
     PublishLine(plan, rule, std::move(line), {.rowKind = rowKind});
   };
 
-  for (const auto& owned : *plan.GetRuleList(11)) {
-    RiskRule& rule = *owned;
-    double value = 0;
-    if (rule.m_RiskObjType == 2) value = GetPositionValue(rule.m_RiskObj);
-    if (rule.m_RiskObjType == 3) value = GetPoolMarketValue(std::atoi(rule.m_RiskObj), true);
-    if (rule.m_RiskObjType == 4) value = GetMarketValueTotal(true);
-    ratioLine(rule, value, false, 28);
-  }
+  for (const auto& owned : *plan.GetRuleList(11)) ratioLine(*owned, false, 28);
 
   for (const auto& owned : *plan.GetRuleList(12)) {
     RiskRule& rule = *owned;
-    double value = 0;
-    if (rule.m_RiskObjType == 2) value = GetTradeValue(rule.m_RiskObj);
-    if (rule.m_RiskObjType == 3) value = GetPoolTradeValue(std::atoi(rule.m_RiskObj));
-    if (rule.m_RiskObjType == 4) value = GetTradeValueTotal();
+    double value = valueOf(rule, false);
     double scaled = Scaled(value, applyRate);
     double amount = 0;
     if (rule.m_ValueType == 2 && ratioAmount(rule, amount)) {
@@ -237,51 +298,24 @@ void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, doubl
     PublishLine(plan, rule, std::move(line), {.rowKind = 29});
   }
 
-  for (const auto& owned : *plan.GetRuleList(13)) {
-    RiskRule& rule = *owned;
-    double value = 0;
-    if (rule.m_RiskObjType == 2) value = GetOpenInterestRatio(rule.m_RiskObj);
-    if (rule.m_RiskObjType == 3) value = GetPoolOpenInterestRatio(std::atoi(rule.m_RiskObj));
-    if (rule.m_RiskObjType == 4) value = GetTotalOpenInterestRatio();
-    auto line = NewRuleLine(plan, rule, false);
-    line->m_CurrentValue = value;
-    line->m_RiskLevel = LevelOf(rule, std::fabs(Scaled(value, applyRate)));
-    PublishLine(plan, rule, std::move(line), {.rowKind = 30});
-  }
-
-  for (const auto& owned : *plan.GetRuleList(15)) {
-    RiskRule& rule = *owned;
-    int longVolume = 0;
-    int shortVolume = 0;
-    if (rule.m_RiskObjType == 2) GetNetVolume(rule.m_RiskObj, longVolume, shortVolume);
-    if (rule.m_RiskObjType == 3) GetPoolLongShortVolume(std::atoi(rule.m_RiskObj), longVolume, shortVolume);
-    if (rule.m_RiskObjType == 4) GetLongShortVolume(longVolume, shortVolume);
-    const double value = std::fabs(static_cast<double>(longVolume) - shortVolume);
-    auto line = NewRuleLine(plan, rule, true);
-    line->m_CurrentValue = value;
-    line->m_RiskLevel = LevelOf(rule, std::fabs(Scaled(value, applyRate)));
-    PublishLine(plan, rule, std::move(line), {.rowKind = 32});
-  }
-
-  for (const auto& owned : *plan.GetRuleList(16)) {
-    RiskRule& rule = *owned;
-    const bool futures = ClassArrayHasFutures(rule.m_ClassArray);
-    const bool options = ClassArrayHasOptions(rule.m_ClassArray);
-    double longValue = 0;
-    double shortValue = 0;
-    if (rule.m_RiskObjType == 2) GetExposureValue(rule.m_RiskObj, longValue, shortValue, futures, options);
-    if (rule.m_RiskObjType == 3) {
-      GetPoolExposureValue(std::atoi(rule.m_RiskObj), longValue, shortValue, futures, options, true);
+  for (const int32_t type : {13, 15}) {
+    for (const auto& owned : *plan.GetRuleList(type)) {
+      RiskRule& rule = *owned;
+      const double value = valueOf(rule, false);
+      auto line = NewRuleLine(plan, rule, type != 13);
+      line->m_CurrentValue = value;
+      line->m_RiskLevel = LevelOf(rule, std::fabs(Scaled(value, applyRate)));
+      PublishLine(plan, rule, std::move(line), {.rowKind = type == 13 ? 30 : 32});
     }
-    if (rule.m_RiskObjType == 4) GetTotalExposureValue(longValue, shortValue, futures, options, true);
-    ratioLine(rule, longValue - shortValue, true, 33);
   }
+
+  for (const auto& owned : *plan.GetRuleList(16)) ratioLine(*owned, true, 33);
 
   // Type 17 has no line or mark of a product group; it is not evaluated.
 
   for (const auto& owned : *plan.GetRuleList(20)) {
     RiskRule& rule = *owned;
-    const double loss = rule.m_RiskObjType == 4 ? GetDayLoss() : 0;
+    const double loss = valueOf(rule, false);
     const double scaled = Scaled(loss, applyRate);
     auto line = NewRuleLine(plan, rule, true);
     line->m_MotherType = rule.m_ValueControl;
@@ -312,95 +346,49 @@ void RealGroup::CheckOvernightRules(RiskPlan& plan, double applyRate) {
     m_pLog->Trace(4, "<Debug> UpdateOvernightValue,Time:%d:%02d:%02d", hhmmss / 10000, hhmmss / 100 % 100,
                   hhmmss % 100);
   }
+  auto valueOf = [&](const RiskRule& rule) {
+    return RuleValue(rule, afterClose ? 1 : 0, [&] { return SummedValue(*this, rule, afterClose); });
+  };
 
   // Kinds 21, 22, 23, 24 and 27: a ratio by a listed code with a usable
   // amount, else 0 without a level; an amount rule as it is.
-  auto overnightLine = [&](RiskRule& rule, double value, bool codeFourListed, bool limits, bool denominator,
-                           const LineOptions& options) {
-    auto line = NewRuleLine(plan, rule, limits);
-    if (denominator) line->m_MotherType = rule.m_ValueControl;
-    const double scaled = Scaled(value, applyRate);
-    const int code = rule.m_ValueControl;
-    double amount = 0;
-    if (rule.m_ValueType != 2) {
-      line->m_CurrentValue = value;
-      line->m_RiskLevel = LevelOf(rule, std::fabs(scaled));
-    } else if ((code == 1 || code == 2 || code == 10 || code == 11 || (code == 4 && codeFourListed)) &&
-               GetDenominatorAmount(code, amount) && IsUsable(amount)) {
-      line->m_CurrentValue = value / amount;
-      line->m_RiskLevel = LevelOf(rule, std::fabs(scaled / amount));
-    }
-    PublishLine(plan, rule, std::move(line), options);
+  struct Kind {
+    int32_t type;
+    bool codeFourListed;
+    bool limits;  // and the denominator code
+    LineOptions options;
   };
-
-  for (const auto& owned : *plan.GetRuleList(21)) {
-    RiskRule& rule = *owned;
-    const bool futures = ClassArrayHasFutures(rule.m_ClassArray);
-    const bool options = ClassArrayHasOptions(rule.m_ClassArray);
-    double value = 0;
-    if (rule.m_RiskObjType == 2) value = GetPositionMargin(rule.m_RiskObj, 1, 3, futures, options, afterClose);
-    if (rule.m_RiskObjType == 3) {
-      value = GetPoolPositionMargin(std::atoi(rule.m_RiskObj), 1, 3, futures, options, afterClose);
+  static const Kind kKinds[] = {
+      {21, true, true, {.rowKind = 38, .anyWindow = true}},
+      {22, false, false, {.rowKind = 39, .anyWindow = true, .noViewLog = "<Error> wnd is null"}},
+      {23, false, false, {.rowKind = 40, .anyWindow = true, .noViewLog = "<Error> wnd is null"}},
+      {24, false, true, {.rowKind = 41, .anyWindow = true, .noViewLog = "<Error> wnd is NULL"}},
+      {27, false, true, {.rowKind = 42}},
+  };
+  for (const Kind& kind : kKinds) {
+    for (const auto& owned : *plan.GetRuleList(kind.type)) {
+      RiskRule& rule = *owned;
+      const double value = valueOf(rule);
+      auto line = NewRuleLine(plan, rule, kind.limits);
+      if (kind.limits) line->m_MotherType = rule.m_ValueControl;
+      const double scaled = Scaled(value, applyRate);
+      const int code = rule.m_ValueControl;
+      double amount = 0;
+      if (rule.m_ValueType != 2) {
+        line->m_CurrentValue = value;
+        line->m_RiskLevel = LevelOf(rule, std::fabs(scaled));
+      } else if ((code == 1 || code == 2 || code == 10 || code == 11 || (code == 4 && kind.codeFourListed)) &&
+                 GetDenominatorAmount(code, amount) && IsUsable(amount)) {
+        line->m_CurrentValue = value / amount;
+        line->m_RiskLevel = LevelOf(rule, std::fabs(scaled / amount));
+      }
+      PublishLine(plan, rule, std::move(line), kind.options);
     }
-    if (rule.m_RiskObjType == 4) value = GetPositionMarginTotal(3, futures, options, afterClose);
-    overnightLine(rule, value, true, true, true, {.rowKind = 38, .anyWindow = true});
-  }
-
-  for (const auto& owned : *plan.GetRuleList(22)) {
-    RiskRule& rule = *owned;
-    double value = 0;
-    if (rule.m_RiskObjType == 3) value = GetPoolMarketValue(std::atoi(rule.m_RiskObj), afterClose);
-    if (rule.m_RiskObjType == 4) value = GetMarketValueTotal(afterClose);
-    overnightLine(rule, value, false, false, false,
-                  {.rowKind = 39, .anyWindow = true, .noViewLog = "<Error> wnd is null"});
-  }
-
-  for (const auto& owned : *plan.GetRuleList(23)) {
-    RiskRule& rule = *owned;
-    double longValue = 0;
-    double shortValue = 0;
-    if (rule.m_RiskObjType == 3) {
-      GetPoolExposureValue(std::atoi(rule.m_RiskObj), longValue, shortValue, true, false, afterClose);
-    }
-    if (rule.m_RiskObjType == 4) GetTotalExposureValue(longValue, shortValue, true, false, afterClose);
-    overnightLine(rule, longValue - shortValue, false, false, false,
-                  {.rowKind = 40, .anyWindow = true, .noViewLog = "<Error> wnd is null"});
-  }
-
-  for (const auto& owned : *plan.GetRuleList(24)) {
-    RiskRule& rule = *owned;
-    double longMargin = 0;
-    double shortMargin = 0;
-    double value = 0;
-    if (rule.m_RiskObjType == 2) value = GetExposureMargin(rule.m_RiskObj, longMargin, shortMargin, afterClose);
-    if (rule.m_RiskObjType == 3) {
-      value = GetPoolAbsMargin(std::atoi(rule.m_RiskObj), longMargin, shortMargin, afterClose);
-    }
-    if (rule.m_RiskObjType == 4) value = GetAbsMargin(longMargin, shortMargin, afterClose);
-    overnightLine(rule, value, false, true, true,
-                  {.rowKind = 41, .anyWindow = true, .noViewLog = "<Error> wnd is NULL"});
-  }
-
-  for (const auto& owned : *plan.GetRuleList(27)) {
-    RiskRule& rule = *owned;
-    double value = 0;
-    if (rule.m_RiskObjType == 3) value = GetPoolAbsExposureValue(std::atoi(rule.m_RiskObj), true, false, afterClose);
-    if (rule.m_RiskObjType == 4) {
-      double longValue = 0;
-      double shortValue = 0;
-      value = GetProductNettedExposureValue(longValue, shortValue, true, false, afterClose);
-    }
-    overnightLine(rule, value, false, true, true, {.rowKind = 42});
   }
 
   for (const auto& owned : *plan.GetRuleList(26)) {
     RiskRule& rule = *owned;
-    double value = 0;
-    if (rule.m_RiskObjType == 4) {
-      double positive = 0;
-      double negative = 0;
-      value = SumProductNetMargins(positive, negative, afterClose);
-    }
+    double value = valueOf(rule);
     const int code = rule.m_ValueControl;
     double amount = 0;
     if (rule.m_ValueType != 1 && (code == 1 || code == 2 || code == 10)) {
@@ -416,8 +404,8 @@ void RealGroup::CheckOvernightRules(RiskPlan& plan, double applyRate) {
 
   for (const auto& owned : *plan.GetRuleList(29)) {
     RiskRule& rule = *owned;
-    bool handled = false;
-    const double value = SummedVolume(*this, rule, handled);
+    const double value = valueOf(rule);
+    const bool handled = rule.m_RiskObjType >= 2 && rule.m_RiskObjType <= 4;
     auto line = NewRuleLine(plan, rule, true);
     line->m_CurrentValue = value;
     line->m_RiskLevel = handled ? LevelOf(rule, std::fabs(Scaled(value, applyRate))) : 0;

@@ -8,6 +8,7 @@
 
 #include "CommonHelpers.h"
 #include "DepthMarketData.h"
+#include "GroupCheckPass.h"
 #include "GroupFrame.h"
 #include "GroupRuleSteps.h"
 #include "GroupSumHelpers.h"
@@ -62,6 +63,37 @@ double KeepLargest(double& stored, char (&holder)[32], const char* instrumentId,
 
 }  // namespace
 
+GroupCheckPass& RealGroup::PassIndex() {
+  GroupCheckPass& pass = *m_pCheckPass;
+  if (pass.indexed) return pass;
+  pass.indexed = true;
+  // One walk in the order of the direct sums, so each product's running
+  // totals are cut at the same steps.
+  for (const RealAccount* member : m_vecMembers) {
+    if (member == nullptr) continue;
+    for (const auto& entry : member->GetPositions()) {
+      const PositionInfo& p = *entry.second;
+      if (p.Direction != '0' && p.Direction != '1') continue;
+      const int side = p.Direction == '0' ? 0 : 1;
+      GroupCheckPass::SideIndex& index = pass.sides[side];
+      index.total += p.Volume;
+      GroupCheckPass::Held& held = index.byInstrument[p.InstrumentID];
+      held.volume += p.Volume;
+      held.held = true;
+      if (const InstrumentInfo* instrument = FindInstrument(p.InstrumentID)) {
+        index.byExchange[instrument->ExchangeID] += p.Volume;
+      } else {
+        index.missingInstrument = true;
+      }
+      GroupCheckPass::ProductSums& sums = pass.products[side][p.ProductID];
+      sums.volume = static_cast<int64_t>(static_cast<double>(sums.volume) + p.Volume);
+      sums.margin = static_cast<int64_t>(static_cast<double>(sums.margin) + MarginOf(p));
+      sums.value = static_cast<int64_t>(static_cast<double>(sums.value) + p.MarketValue);
+    }
+  }
+  return pass;
+}
+
 template <typename Amount>
 int64_t RealGroup::SumProductSide(const char* productId, bool longSide, Amount amount) {
   int64_t sum = 0;
@@ -78,26 +110,56 @@ int64_t RealGroup::SumProductSide(const char* productId, bool longSide, Amount a
 }
 
 int64_t RealGroup::SumProductLongVolume(const char* productId) {
+  if (m_pCheckPass != nullptr) {
+    const auto& sums = PassIndex().products[0];
+    const auto found = sums.find(productId);
+    return found != sums.end() ? found->second.volume : 0;
+  }
   return SumProductSide(productId, true, [](const PositionInfo& p) { return static_cast<double>(p.Volume); });
 }
 
 int64_t RealGroup::SumProductShortVolume(const char* productId) {
+  if (m_pCheckPass != nullptr) {
+    const auto& sums = PassIndex().products[1];
+    const auto found = sums.find(productId);
+    return found != sums.end() ? found->second.volume : 0;
+  }
   return SumProductSide(productId, false, [](const PositionInfo& p) { return static_cast<double>(p.Volume); });
 }
 
 int64_t RealGroup::SumProductLongMargin(const char* productId) {
+  if (m_pCheckPass != nullptr) {
+    const auto& sums = PassIndex().products[0];
+    const auto found = sums.find(productId);
+    return found != sums.end() ? found->second.margin : 0;
+  }
   return SumProductSide(productId, true, [](const PositionInfo& p) { return MarginOf(p); });
 }
 
 int64_t RealGroup::SumProductShortMargin(const char* productId) {
+  if (m_pCheckPass != nullptr) {
+    const auto& sums = PassIndex().products[1];
+    const auto found = sums.find(productId);
+    return found != sums.end() ? found->second.margin : 0;
+  }
   return SumProductSide(productId, false, [](const PositionInfo& p) { return MarginOf(p); });
 }
 
 int64_t RealGroup::SumProductLongValue(const char* productId) {
+  if (m_pCheckPass != nullptr) {
+    const auto& sums = PassIndex().products[0];
+    const auto found = sums.find(productId);
+    return found != sums.end() ? found->second.value : 0;
+  }
   return SumProductSide(productId, true, [](const PositionInfo& p) { return p.MarketValue; });
 }
 
 int64_t RealGroup::SumProductShortValue(const char* productId) {
+  if (m_pCheckPass != nullptr) {
+    const auto& sums = PassIndex().products[1];
+    const auto found = sums.find(productId);
+    return found != sums.end() ? found->second.value : 0;
+  }
   return SumProductSide(productId, false, [](const PositionInfo& p) { return p.MarketValue; });
 }
 
@@ -105,6 +167,20 @@ int64_t RealGroup::CountRuleVolume(const char* objectText, const char* instrumen
   const char direction = longSide ? '0' : '1';
   const bool all = std::strcmp(objectText, "all") == 0;
   const bool exchange = !all && IsListedExchange(objectText);
+  if (m_pCheckPass != nullptr) {
+    const GroupCheckPass::SideIndex& index = PassIndex().sides[longSide ? 0 : 1];
+    // A missing instrument takes the walk below, which logs it.
+    if (!exchange || !index.missingInstrument) {
+      if (exchange) {
+        const auto found = index.byExchange.find(objectText);
+        return found != index.byExchange.end() ? found->second : 0;
+      }
+      const auto found = index.byInstrument.find(all ? instrumentId : objectText);
+      const bool held = found != index.byInstrument.end() && found->second.held;
+      if (all) return index.total != 0 && !held ? -1 : index.total;
+      return held ? found->second.volume : 0;
+    }
+  }
   int64_t sum = 0;
   bool quotedHeld = false;
   for (const RealAccount* member : m_vecMembers) {

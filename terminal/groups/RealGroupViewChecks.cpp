@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "GroupCheckPass.h"
 #include "GroupFrame.h"
 #include "GroupRiskPlanManager.h"
 #include "GroupRuleSteps.h"
@@ -70,7 +71,7 @@ void RealGroup::CheckOptionPremiumRules() {
   if (!FindCheckPlan(m_dUnitNetValue, kNoPlan, 1, found)) return;
   for (const auto& owned : *found.plan->GetRuleList(33)) {
     RiskRule& rule = *owned;
-    const double value = rule.m_RiskObjType == 4 ? GetOptionPremiumValue() : 0;
+    const double value = RuleValue(rule, 0, [&] { return rule.m_RiskObjType == 4 ? GetOptionPremiumValue() : 0; });
     auto line = NewRuleLine(*found.plan, rule, true);
     line->m_MotherType = rule.m_ValueControl;
     if (rule.m_ValueType == 2 && rule.m_ValueControl == 1 && m_dTotalNetValue != 0) {
@@ -90,12 +91,14 @@ void RealGroup::CheckPositionMarginRules() {
     const bool futures = ClassArrayHasFutures(rule.m_ClassArray);
     const bool options = ClassArrayHasOptions(rule.m_ClassArray);
     const int side = MarginSideOf(rule);
-    double value = 0;
-    if (rule.m_RiskObjType == 2) value = GetPositionMargin(rule.m_RiskObj, 1, side, futures, options, true);
-    if (rule.m_RiskObjType == 3) {
-      value = GetPoolPositionMargin(std::atoi(rule.m_RiskObj), 1, side, futures, options, true);
-    }
-    if (rule.m_RiskObjType == 4) value = GetPositionMarginTotal(side, futures, options, true);
+    const double value = RuleValue(rule, 0, [&]() -> double {
+      if (rule.m_RiskObjType == 2) return GetPositionMargin(rule.m_RiskObj, 1, side, futures, options, true);
+      if (rule.m_RiskObjType == 3) {
+        return GetPoolPositionMargin(std::atoi(rule.m_RiskObj), 1, side, futures, options, true);
+      }
+      if (rule.m_RiskObjType == 4) return GetPositionMarginTotal(side, futures, options, true);
+      return 0;
+    });
     const double scaled = Scaled(value, found.applyRate);
     auto line = NewRuleLine(*found.plan, rule, true);
     line->m_MotherType = rule.m_ValueControl;
@@ -127,13 +130,13 @@ void RealGroup::CheckAbsExposureValueRules() {
     RiskRule& rule = *owned;
     const bool futures = ClassArrayHasFutures(rule.m_ClassArray);
     const bool options = ClassArrayHasOptions(rule.m_ClassArray);
-    double value = 0;
-    if (rule.m_RiskObjType == 3) value = GetPoolAbsExposureValue(std::atoi(rule.m_RiskObj), futures, options, true);
-    if (rule.m_RiskObjType == 4) {
+    const double value = RuleValue(rule, 0, [&]() -> double {
+      if (rule.m_RiskObjType == 3) return GetPoolAbsExposureValue(std::atoi(rule.m_RiskObj), futures, options, true);
       double longValue = 0;
       double shortValue = 0;
-      value = GetProductNettedExposureValue(longValue, shortValue, futures, options, true);
-    }
+      if (rule.m_RiskObjType == 4) return GetProductNettedExposureValue(longValue, shortValue, futures, options, true);
+      return 0;
+    });
     const double scaled = Scaled(value, found.applyRate);
     auto line = NewRuleLine(*found.plan, rule, true);
     line->m_MotherType = rule.m_ValueControl;
@@ -156,12 +159,14 @@ void RealGroup::UpdateSumExposureMargin(double fundTotalNetValue) {
   if (!FindCheckPlan(m_dUnitNetValue, kNoPlanSumMargin, 1, found)) return;
   for (const auto& owned : *found.plan->GetRuleList(18)) {
     RiskRule& rule = *owned;
-    double longMargin = 0;
-    double shortMargin = 0;
-    double value = 0;
-    if (rule.m_RiskObjType == 2) value = GetExposureMargin(rule.m_RiskObj, longMargin, shortMargin, true);
-    if (rule.m_RiskObjType == 3) value = GetPoolAbsMargin(std::atoi(rule.m_RiskObj), longMargin, shortMargin, true);
-    if (rule.m_RiskObjType == 4) value = GetAbsMargin(longMargin, shortMargin, true);
+    double value = RuleValue(rule, 0, [&]() -> double {
+      double longMargin = 0;
+      double shortMargin = 0;
+      if (rule.m_RiskObjType == 2) return GetExposureMargin(rule.m_RiskObj, longMargin, shortMargin, true);
+      if (rule.m_RiskObjType == 3) return GetPoolAbsMargin(std::atoi(rule.m_RiskObj), longMargin, shortMargin, true);
+      if (rule.m_RiskObjType == 4) return GetAbsMargin(longMargin, shortMargin, true);
+      return 0;
+    });
     if (rule.m_ValueType == 2) {
       switch (rule.m_ValueControl) {
         case 1:
@@ -195,12 +200,11 @@ void RealGroup::UpdateSumAbsExposureMargin(double r6, double fundTotalNetValue) 
   if (!FindCheckPlan(m_dUnitNetValue, kNoPlanSumMargin, 1, found)) return;
   for (const auto& owned : *found.plan->GetRuleList(25)) {
     RiskRule& rule = *owned;
-    double value = 0;
-    if (rule.m_RiskObjType == 4) {
+    double value = RuleValue(rule, 0, [&]() -> double {
       double positive = 0;
       double negative = 0;
-      value = SumProductNetMargins(positive, negative, true);
-    }
+      return rule.m_RiskObjType == 4 ? SumProductNetMargins(positive, negative, true) : 0;
+    });
     if (rule.m_ValueType != 1) {
       // The ratio takes the pushed R6, not the summed value.
       switch (rule.m_ValueControl) {
@@ -228,7 +232,7 @@ void RealGroup::UpdateSumAbsExposureMargin(double r6, double fundTotalNetValue) 
 void RealGroup::CheckExposureMarginRules(const char* instrumentId) {
   RefreshInstrumentRules(instrumentId, 9, m_dUnitNetValue, kNoPlanInstrument, 2,
                          [this](RiskPlan& plan, RiskRule& rule, double applyRate) {
-                           double value = GetMaxExposureMargin(rule);
+                           double value = RuleValue(rule, 0, [&] { return GetMaxExposureMargin(rule); });
                            const int code = rule.m_ValueControl;
                            double amount = 0;
                            if (rule.m_ValueType == 2 && (code == 1 || code == 2 || code == 10) &&
@@ -246,7 +250,7 @@ void RealGroup::CheckExposureMarginRules(const char* instrumentId) {
 void RealGroup::CheckAdverseVolumeRules(const char* instrumentId) {
   RefreshInstrumentRules(instrumentId, 30, -1.0, kNoPlanInstrument, 2, [this](RiskPlan& plan, RiskRule& rule, double) {
     auto line = NewRuleLine(plan, rule, true);
-    line->m_CurrentValue = GetMaxPositionVolume(rule);
+    line->m_CurrentValue = RuleValue(rule, 0, [&] { return GetMaxPositionVolume(rule); });
     line->m_RiskLevel = rule.m_AdverseState;
     line->m_LongAdverseValue = DownFluctuationOf(rule);
     line->m_ShortAdverseValue = UpFluctuationOf(rule);
@@ -258,7 +262,7 @@ void RealGroup::CheckPositionVolumeRules(const char* instrumentId) {
   RefreshInstrumentRules(instrumentId, 1, m_dUnitNetValue, kNoPlanInstrument, 2,
                          [this](RiskPlan& plan, RiskRule& rule, double applyRate) {
                            auto line = NewRuleLine(plan, rule, true);
-                           line->m_CurrentValue = GetMaxPositionVolume(rule);
+                           line->m_CurrentValue = RuleValue(rule, 0, [&] { return GetMaxPositionVolume(rule); });
                            line->m_RiskLevel = LevelOf(rule, std::fabs(Scaled(line->m_CurrentValue, applyRate)));
                            PublishLine(plan, rule, std::move(line), {.rowKind = 18});
                          });
@@ -267,7 +271,7 @@ void RealGroup::CheckPositionVolumeRules(const char* instrumentId) {
 void RealGroup::UpdatePositionValue(const char* instrumentId) {
   RefreshInstrumentRules(instrumentId, 2, m_dUnitNetValue, kNoPlanPositionValue, 2,
                          [this](RiskPlan& plan, RiskRule& rule, double applyRate) {
-                           double value = GetMaxInstrumentValue(rule);
+                           double value = RuleValue(rule, 0, [&] { return GetMaxInstrumentValue(rule); });
                            const int code = rule.m_ValueControl;
                            double amount = 0;
                            if (rule.m_ValueType == 2 && (code == 1 || code == 2 || code == 10) &&
@@ -288,7 +292,7 @@ void RealGroup::UpdatePositionValue(const char* instrumentId) {
 void RealGroup::UpdateAdversePosValue(const char* instrumentId) {
   RefreshInstrumentRules(instrumentId, 32, -1.0, kNoPlanPositionValue, 2, [this](RiskPlan& plan, RiskRule& rule,
                                                                                  double) {
-    double value = GetMaxInstrumentValue(rule);
+    double value = RuleValue(rule, 0, [&] { return GetMaxInstrumentValue(rule); });
     const int code = rule.m_ValueControl;
     double amount = 0;
     if (rule.m_ValueType == 2 && (code == 1 || code == 2 || code == 10) && GetDenominatorAmount(code, amount) &&
@@ -309,7 +313,7 @@ void RealGroup::UpdateExposureVolume(const char* instrumentId) {
   RefreshInstrumentRules(instrumentId, 6, m_dUnitNetValue, kNoPlanInstrument, 2,
                          [this](RiskPlan& plan, RiskRule& rule, double applyRate) {
                            auto line = NewRuleLine(plan, rule, true);
-                           line->m_CurrentValue = std::fabs(GetMaxNetVolume(rule));
+                           line->m_CurrentValue = std::fabs(RuleValue(rule, 0, [&] { return GetMaxNetVolume(rule); }));
                            line->m_RiskLevel = LevelOf(rule, std::fabs(Scaled(line->m_CurrentValue, applyRate)));
                            PublishLine(plan, rule, std::move(line), {.rowKind = 23});
                          });
