@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "GroupInstrumentSums.h"
 #include "RealGroup.h"
 
 class RiskRule;
@@ -15,6 +16,15 @@ class RiskRule;
 struct GroupCheckPass {
   // Rule values by rule, for variant 0 and 1 (the overnight rules' after-close flag).
   std::unordered_map<const RiskRule*, double> ruleValues[2];
+
+  // The value each rule's line showed when last built in the pass; a rule
+  // whose inputs stay the same shows it again, so it is not built again while
+  // its last posted value equals it and no repost flag asks for it.
+  struct Shown {
+    int variant = 0;
+    double value = 0;
+  };
+  std::unordered_map<const RiskRule*, Shown> shown;
 
   struct Held {
     int64_t volume = 0;
@@ -32,7 +42,13 @@ struct GroupCheckPass {
     int64_t margin = 0;
     int64_t value = 0;
   };
+  // The group sums of every instrument the members hold, as SumInstrumentPositions gives them.
+  bool sumsIndexed = false;
+  std::unordered_map<std::string, GroupInstrumentSums> instrumentSums;
+
   bool indexed = false;
+  bool anyPosition = false;
+  int allOnCffex = -1;  // AllPositionsOnCffex once asked: 0 or 1
   SideIndex sides[2];  // [0] long, [1] short
   std::unordered_map<std::string, ProductSums> products[2];
 };

@@ -287,6 +287,7 @@ class RealGroup {
     bool anyWindow = false;              // posted without testing the view's window
     const char* noViewLog = nullptr;     // logged when there is no plan view to post to
     bool useRepostFlag = true;
+    int variant = 0;                     // the overnight rules' after-close flag, for a pass
   };
   // A check's plan: the apply record in force now and the plan it gives for
   // the net value; false (with the missing-plan line) when there is none.
@@ -302,6 +303,9 @@ class RealGroup {
   // The listing, unchanged and repost tests, then the mark and the post; true when posted.
   bool PublishLine(RiskPlan& plan, RiskRule& rule, std::unique_ptr<RiskPlanItem> line, const LineOptions& options);
   void PostLine(std::unique_ptr<RiskPlanItem> line, bool anyWindow = false);
+  // Inside a pass: the rule's line would show what it showed when last built
+  // and would not be posted (its last posted value is that, no repost flag).
+  bool SkipsUnchanged(const RiskPlan& plan, RiskRule& rule, int variant);
   // The overnight half of CheckSummedRules.
   void CheckOvernightRules(RiskPlan& plan, double applyRate);
   // One adverse rule for a quote; true when both limits were passed, which ends the quote's call.

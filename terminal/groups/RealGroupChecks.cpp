@@ -151,13 +151,30 @@ void RealGroup::PostLine(std::unique_ptr<RiskPlanItem> line, bool anyWindow) {
   if (window != 0 || (anyWindow && view != nullptr)) PostWndMessage(window, UM_UpdateRiskPlanItem, line);
 }
 
+namespace {
+
+bool Moved(double moved, double minMove, bool strictMove) {
+  return strictMove ? (moved > minMove || moved < -minMove) : !(moved > -minMove && moved < minMove);
+}
+
+}  // namespace
+
+bool RealGroup::SkipsUnchanged(const RiskPlan& plan, RiskRule& rule, int variant) {
+  if (m_pCheckPass == nullptr) return false;
+  const auto found = m_pCheckPass->shown.find(&rule);
+  if (found == m_pCheckPass->shown.end() || found->second.variant != variant) return false;
+  const bool strict = rule.m_RiskRuleType == 18;
+  if (Moved(found->second.value - LastValueOf(rule), strict ? 0.000001 : 0.0000001, strict)) return false;
+  const int flag = RiskPlan::RepostFlagIndex(rule.m_RiskRuleType);
+  return flag < 0 || plan.m_RepostFlags[flag] == 0;
+}
+
 bool RealGroup::PublishLine(RiskPlan& plan, RiskRule& rule, std::unique_ptr<RiskPlanItem> line,
                             const LineOptions& options) {
+  if (m_pCheckPass != nullptr) m_pCheckPass->shown[&rule] = {options.variant, line->m_CurrentValue};
   if (!IsLineListed(*line)) return false;
   double& current = LastValueOf(rule);
-  const double moved = line->m_CurrentValue - current;
-  const bool changed = options.strictMove ? (moved > options.minMove || moved < -options.minMove)
-                                          : !(moved > -options.minMove && moved < options.minMove);
+  const bool changed = Moved(line->m_CurrentValue - current, options.minMove, options.strictMove);
   const int flag = options.useRepostFlag ? RiskPlan::RepostFlagIndex(rule.m_RiskRuleType) : -1;
   const bool flagged = flag >= 0 && plan.m_RepostFlags[flag] != 0;
   if (!changed && !flagged) return false;
@@ -214,7 +231,7 @@ void RealGroup::CheckSingleRules(RiskPlan& plan, const char* instrumentId, const
   for (const Kind& kind : kKinds) {
     for (const auto& owned : *plan.GetRuleList(kind.type)) {
       RiskRule& rule = *owned;
-      if (!rule.MatchScope(instrumentId, productId)) continue;
+      if (!rule.MatchScope(instrumentId, productId) || SkipsUnchanged(plan, rule, 0)) continue;
       double value = RuleValue(rule, 0, [&] { return (this->*kind.value)(rule); });
       if (kind.type == 3 && rule.m_ValueType == 2) {
         double amount = 0;
@@ -251,6 +268,7 @@ void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, doubl
 
   for (const auto& owned : *plan.GetRuleList(10)) {
     RiskRule& rule = *owned;
+    if (SkipsUnchanged(plan, rule, 0)) continue;
     const double value = valueOf(rule, false);
     auto line = NewRuleLine(plan, rule, true);
     line->m_CurrentValue = value;
@@ -266,6 +284,7 @@ void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, doubl
            IsUsable(amount);
   };
   auto ratioLine = [&](RiskRule& rule, bool signedLevel, int rowKind) {
+    if (SkipsUnchanged(plan, rule, 0)) return;
     const double value = valueOf(rule, false);
     auto line = NewRuleLine(plan, rule, true);
     line->m_MotherType = rule.m_ValueControl;
@@ -285,6 +304,7 @@ void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, doubl
 
   for (const auto& owned : *plan.GetRuleList(12)) {
     RiskRule& rule = *owned;
+    if (SkipsUnchanged(plan, rule, 0)) continue;
     double value = valueOf(rule, false);
     double scaled = Scaled(value, applyRate);
     double amount = 0;
@@ -301,6 +321,7 @@ void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, doubl
   for (const int32_t type : {13, 15}) {
     for (const auto& owned : *plan.GetRuleList(type)) {
       RiskRule& rule = *owned;
+      if (SkipsUnchanged(plan, rule, 0)) continue;
       const double value = valueOf(rule, false);
       auto line = NewRuleLine(plan, rule, type != 13);
       line->m_CurrentValue = value;
@@ -315,6 +336,7 @@ void RealGroup::CheckSummedRules(RiskPlan& plan, const char* instrumentId, doubl
 
   for (const auto& owned : *plan.GetRuleList(20)) {
     RiskRule& rule = *owned;
+    if (SkipsUnchanged(plan, rule, 0)) continue;
     const double loss = valueOf(rule, false);
     const double scaled = Scaled(loss, applyRate);
     auto line = NewRuleLine(plan, rule, true);
@@ -339,15 +361,21 @@ void RealGroup::CheckOvernightRules(RiskPlan& plan, double applyRate) {
   int hhmmss = 0;
   m_pPublicData->GetServerTime(timeText, hhmmss);
   const bool afterClose = m_nCloseTime <= hhmmss && hhmmss <= m_nCffeEnd;
-  const bool open = (InWindow(m_nShfxStart, m_nShfxEnd, hhmmss) && !AllPositionsOnCffex()) ||
+  auto allOnCffex = [this] {
+    if (m_pCheckPass == nullptr) return AllPositionsOnCffex();
+    if (m_pCheckPass->allOnCffex < 0) m_pCheckPass->allOnCffex = AllPositionsOnCffex() ? 1 : 0;
+    return m_pCheckPass->allOnCffex == 1;
+  };
+  const bool open = (InWindow(m_nShfxStart, m_nShfxEnd, hhmmss) && !allOnCffex()) ||
                     InWindow(m_nCffeStart, m_nCffeEnd, hhmmss) || InWindow(m_nNightStart, m_nNightEnd, hhmmss);
   if (!open) return;
   if (m_pLog != nullptr) {
     m_pLog->Trace(4, "<Debug> UpdateOvernightValue,Time:%d:%02d:%02d", hhmmss / 10000, hhmmss / 100 % 100,
                   hhmmss % 100);
   }
+  const int variant = afterClose ? 1 : 0;
   auto valueOf = [&](const RiskRule& rule) {
-    return RuleValue(rule, afterClose ? 1 : 0, [&] { return SummedValue(*this, rule, afterClose); });
+    return RuleValue(rule, variant, [&] { return SummedValue(*this, rule, afterClose); });
   };
 
   // Kinds 21, 22, 23, 24 and 27: a ratio by a listed code with a usable
@@ -368,6 +396,7 @@ void RealGroup::CheckOvernightRules(RiskPlan& plan, double applyRate) {
   for (const Kind& kind : kKinds) {
     for (const auto& owned : *plan.GetRuleList(kind.type)) {
       RiskRule& rule = *owned;
+      if (SkipsUnchanged(plan, rule, variant)) continue;
       const double value = valueOf(rule);
       auto line = NewRuleLine(plan, rule, kind.limits);
       if (kind.limits) line->m_MotherType = rule.m_ValueControl;
@@ -382,12 +411,15 @@ void RealGroup::CheckOvernightRules(RiskPlan& plan, double applyRate) {
         line->m_CurrentValue = value / amount;
         line->m_RiskLevel = LevelOf(rule, std::fabs(scaled / amount));
       }
-      PublishLine(plan, rule, std::move(line), kind.options);
+      LineOptions options = kind.options;
+      options.variant = variant;
+      PublishLine(plan, rule, std::move(line), options);
     }
   }
 
   for (const auto& owned : *plan.GetRuleList(26)) {
     RiskRule& rule = *owned;
+    if (SkipsUnchanged(plan, rule, variant)) continue;
     double value = valueOf(rule);
     const int code = rule.m_ValueControl;
     double amount = 0;
@@ -399,16 +431,17 @@ void RealGroup::CheckOvernightRules(RiskPlan& plan, double applyRate) {
     line->m_MotherType = code;
     line->m_CurrentValue = value;
     line->m_RiskLevel = LevelOf(rule, std::fabs(Scaled(value, applyRate)));
-    PublishLine(plan, rule, std::move(line), {.rowKind = 43});
+    PublishLine(plan, rule, std::move(line), {.rowKind = 43, .variant = variant});
   }
 
   for (const auto& owned : *plan.GetRuleList(29)) {
     RiskRule& rule = *owned;
+    if (SkipsUnchanged(plan, rule, variant)) continue;
     const double value = valueOf(rule);
     const bool handled = rule.m_RiskObjType >= 2 && rule.m_RiskObjType <= 4;
     auto line = NewRuleLine(plan, rule, true);
     line->m_CurrentValue = value;
     line->m_RiskLevel = handled ? LevelOf(rule, std::fabs(Scaled(value, applyRate))) : 0;
-    PublishLine(plan, rule, std::move(line), {.rowKind = 27});
+    PublishLine(plan, rule, std::move(line), {.rowKind = 27, .variant = variant});
   }
 }

@@ -67,6 +67,9 @@ GroupCheckPass& RealGroup::PassIndex() {
   GroupCheckPass& pass = *m_pCheckPass;
   if (pass.indexed) return pass;
   pass.indexed = true;
+  for (const RealAccount* member : m_vecMembers) {
+    if (member != nullptr && !member->GetPositions().empty()) pass.anyPosition = true;
+  }
   // One walk in the order of the direct sums, so each product's running
   // totals are cut at the same steps.
   for (const RealAccount* member : m_vecMembers) {
@@ -225,8 +228,12 @@ void RealGroup::CountFluctuateValue(RiskPlan& plan, const char* instrumentId, co
   char exchange[9] = {};
   CopyText(exchange, quoted->ExchangeID);
   bool anyPosition = false;
-  for (const RealAccount* member : m_vecMembers) {
-    if (member != nullptr && !member->GetPositions().empty()) anyPosition = true;
+  if (m_pCheckPass != nullptr) {
+    anyPosition = PassIndex().anyPosition;
+  } else {
+    for (const RealAccount* member : m_vecMembers) {
+      if (member != nullptr && !member->GetPositions().empty()) anyPosition = true;
+    }
   }
   for (const int32_t type : {30, 31, 32}) {
     for (const auto& owned : *plan.GetRuleList(type)) {
@@ -266,12 +273,12 @@ bool RealGroup::EvaluateFluctuation(RiskPlan& plan, RiskRule& rule, const char* 
   if (CountRuleLongVolume(text, instrumentId) == -1) fall = 0;
   if (CountRuleShortVolume(text, instrumentId) == -1) rise = 0;
 
+  if (IsUnchanged(down, fall) && IsUnchanged(up, rise)) return false;
   auto line = NewRuleLine(plan, rule, true);
   line->m_CurrentValue = LastValueOf(rule);
   if (rule.m_RiskRuleType == 32) line->m_MotherType = rule.m_ValueControl;
   line->m_RiskLevel = rule.m_AdverseLevel;
   if (!IsLineListed(*line)) return false;
-  if (IsUnchanged(down, fall) && IsUnchanged(up, rise)) return false;
 
   if (std::strcmp(text, "all") == 0 || std::strcmp(text, exchange) == 0) {
     line->m_ShortAdverseValue = KeepLargest(up, *fields.upInstrument, instrumentId, rise);

@@ -61,6 +61,7 @@ void RealGroup::RefreshInstrumentRules(const char* instrumentId, int32_t ruleTyp
   for (const auto& owned : *found.plan->GetRuleList(ruleType)) {
     RiskRule& rule = *owned;
     if (!IsListedInSecondGrid(*found.plan, rule) || !rule.MatchScope(instrumentId, instrument->ProductID)) continue;
+    if (SkipsUnchanged(*found.plan, rule, 0)) continue;
     evaluate(*found.plan, rule, found.applyRate);
   }
 }

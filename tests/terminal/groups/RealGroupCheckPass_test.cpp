@@ -53,6 +53,8 @@ struct Book {
           Hold(a, kInstruments[i], (i + m) % 2 == 0 ? '0' : '1', 1 + (i * 7 + m * 3 + g) % 9, 100.0 * (i + 1),
                1000.0 * (i + m + 1));
         }
+        if (m != 1) Trade(a, kInstruments[(g + m) % 5], 1 + m, 100 + 10 * g);
+        if (m == 2) Trade(a, "rb2410", 3, 99.5);
         group->m_vecMembers.push_back(&a);
       }
       groups.push_back(std::move(group));
@@ -109,6 +111,20 @@ struct Book {
     account.AddPosition(position.release());
     return held;
   }
+
+  void Trade(RealAccount& account, const char* instrumentId, int volume, double price) {
+    TradeField t{};
+    CopyText(t.InstrumentID, instrumentId);
+    CopyText(t.InvestorID, account.accountId.c_str());
+    CopyText(t.BrokerID, "0001");
+    CopyText(t.TradeID, std::to_string(++trades).c_str());
+    CopyText(t.OrderSysID, std::to_string(trades).c_str());
+    t.Volume = volume;
+    t.Price = price;
+    t.Direction = '0';
+    account.AddSubTrade(t);
+  }
+  int trades = 0;
 
   void Batch(const std::vector<DepthMarketData>& quotes, bool pass) {
     for (auto& group : groups) {
