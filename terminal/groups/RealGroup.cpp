@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ApplicationObjects.h"
+#include "GroupCheckPass.h"
 #include "GroupFrame.h"
 #include "GroupRiskPlanManager.h"
 #include "InstrumentManager.h"

@@ -18,6 +18,7 @@
 #include "Kelvo_String.h"
 
 class GroupFrame;
+struct GroupCheckPass;
 class InstrumentInfo;
 class InstrumentManager;
 class Kelvo_Log;
@@ -27,7 +28,10 @@ class PositionInfo;
 class ProductGroupPools;
 class PublicData;
 class RealAccount;
+class RiskPlan;
+class RiskPlanItem;
 class RiskRule;
+struct DepthMarketData;
 struct SubTrade;
 
 class RealGroup {
@@ -145,6 +149,65 @@ class RealGroup {
   // The group amount of a denominator code (1, 2, 4, 10, 11); false for another code.
   bool GetDenominatorAmount(int code, double& amount) const;
 
+  // Rule checks. Each posts a rule's line (UM_UpdateRiskPlanItem) to the
+  // risk-plan view only when the view lists it and its value moved or the
+  // plan's repost flag of the type is set, and marks the product row of the
+  // accounts-at-risk view with the line's level (a level of 0, none
+  // computed, marks nothing). applyRate: the Dis of the apply record in
+  // force, the divisor of the rules' values before their level is taken.
+
+  // One quote: the plan of the unit net value through the single and summed
+  // rules, then the plan of -1.0 through the single rules and the price
+  // fluctuation rules. False only when the unit net value's plan is missing.
+  bool CheckRiskPlan(const char* instrumentId, const char* productId, const char* timeText,
+                     const DepthMarketData& quote);
+  // The adverse-fluctuation rules (types 30, 31, 32) for one quote.
+  void CountFluctuateValue(RiskPlan& plan, const char* instrumentId, const char* productId,
+                           const DepthMarketData& quote);
+  // Sums of one side of a product over the members; the amounts are whole
+  // numbers, the running total cut towards 0 after each position.
+  int64_t SumProductLongVolume(const char* productId);
+  int64_t SumProductShortVolume(const char* productId);
+  int64_t SumProductLongMargin(const char* productId);
+  int64_t SumProductShortMargin(const char* productId);
+  int64_t SumProductLongValue(const char* productId);
+  int64_t SumProductShortValue(const char* productId);
+  // The long (short) volume within an adverse rule's object text ("all", an
+  // exchange, an instrument); -1 for "all" when some is held but none of the
+  // quoted instrument.
+  int64_t CountRuleLongVolume(const char* objectText, const char* instrumentId);
+  int64_t CountRuleShortVolume(const char* objectText, const char* instrumentId);
+  // Types 3, 4, 5, 31, 8 and 7 whose object covers the quoted instrument.
+  void CheckSingleRules(RiskPlan& plan, const char* instrumentId, const char* productId, double applyRate);
+  // The summed day rules, then, inside a close window, the overnight rules.
+  void CheckSummedRules(RiskPlan& plan, const char* instrumentId, double applyRate);
+
+  // The checks the group view runs on money pushes, position changes and
+  // per-instrument refreshes.
+  void CheckOptionPremiumRules();
+  void CheckPositionMarginRules();
+  void CheckAbsExposureValueRules();
+  void UpdateSumExposureMargin(double fundTotalNetValue);
+  void UpdateSumAbsExposureMargin(double r6, double fundTotalNetValue);
+  void CheckExposureMarginRules(const char* instrumentId);
+  void CheckAdverseVolumeRules(const char* instrumentId);
+  void CheckPositionVolumeRules(const char* instrumentId);
+  void UpdatePositionValue(const char* instrumentId);
+  void UpdateAdversePosValue(const char* instrumentId);
+  void UpdateExposureVolume(const char* instrumentId);
+  // A check pass: while one is open the checks compute each rule's value, the
+  // fluctuation counts and the product sums once and take them again from
+  // then on. The caller keeps the members' positions and money, the plans
+  // and the pools as they are until it ends the pass (the group view opens
+  // one around a batch of quotes or a refresh of instruments); posting and
+  // marking stay as without a pass.
+  void BeginCheckPass();
+  void EndCheckPass();
+
+  // The members' long minus short margin per product: the positive and the
+  // negative totals, and the total of the absolute amounts as the result.
+  double SumProductNetMargins(double& positive, double& negative, bool withBond);
+
   Kelvo_String m_strGroupName;
   Kelvo_String m_strNickName;
   int32_t m_nGroupId;
@@ -216,6 +279,54 @@ class RealGroup {
   // false when the pool is missing or the object type is not walked.
   template <typename Visit>
   bool WalkRulePositions(const RiskRule& rule, bool passMissing, RuleScope& scope, Visit visit);
+  // How a check's line is posted.
+  struct LineOptions {
+    int rowKind = 0;                     // the product-row kind of the mark
+    double minMove = 0.0000001;          // a move at least this large is posted
+    bool strictMove = false;             // only a move larger than minMove is posted
+    bool anyWindow = false;              // posted without testing the view's window
+    const char* noViewLog = nullptr;     // logged when there is no plan view to post to
+    bool useRepostFlag = true;
+    int variant = 0;                     // the overnight rules' after-close flag, for a pass
+  };
+  // A check's plan: the apply record in force now and the plan it gives for
+  // the net value; false (with the missing-plan line) when there is none.
+  struct CheckPlan {
+    RiskPlan* plan = nullptr;
+    double applyRate = 0;
+  };
+  bool FindCheckPlan(double netValue, const char* missingPlanLine, int missingPlanLevel, CheckPlan& out);
+  // A line with the rule's identifying fields (and its limits and value kind when limits).
+  std::unique_ptr<RiskPlanItem> NewRuleLine(const RiskPlan& plan, const RiskRule& rule, bool limits) const;
+  bool IsLineListed(const RiskPlanItem& item) const;
+  bool IsListedInSecondGrid(const RiskPlan& plan, const RiskRule& rule) const;
+  // The listing, unchanged and repost tests, then the mark and the post; true when posted.
+  bool PublishLine(RiskPlan& plan, RiskRule& rule, std::unique_ptr<RiskPlanItem> line, const LineOptions& options);
+  void PostLine(std::unique_ptr<RiskPlanItem> line, bool anyWindow = false);
+  // Inside a pass: the rule's line would show what it showed when last built
+  // and would not be posted (its last posted value is that, no repost flag).
+  bool SkipsUnchanged(const RiskPlan& plan, RiskRule& rule, int variant);
+  // The overnight half of CheckSummedRules.
+  void CheckOvernightRules(RiskPlan& plan, double applyRate);
+  // One adverse rule for a quote; true when both limits were passed, which ends the quote's call.
+  bool EvaluateFluctuation(RiskPlan& plan, RiskRule& rule, const char* instrumentId, const char* productId,
+                           const char* exchange, const DepthMarketData& quote);
+  int64_t CountRuleVolume(const char* objectText, const char* instrumentId, bool longSide);
+  template <typename Amount>
+  int64_t SumProductSide(const char* productId, bool longSide, Amount amount);
+  // The per-instrument rule refreshes: the instrument in the store, the plan
+  // of the net value, each rule listed in the second grid and covering it.
+  template <typename Evaluate>
+  void RefreshInstrumentRules(const char* instrumentId, int32_t ruleType, double netValue,
+                              const char* missingPlanLine, int missingPlanLevel, Evaluate evaluate);
+
+  // The rule's value, computed once per open pass (variant: the overnight rules' after-close flag).
+  template <typename Compute>
+  double RuleValue(const RiskRule& rule, int variant, Compute compute);
+  // The pass's position index, built at its first use.
+  GroupCheckPass& PassIndex();
+  std::unique_ptr<GroupCheckPass> m_pCheckPass;
+
   // The group sums of the instrument, each instrument summed once per call
   // (the cache lives for one call); m_InstrumentSums is left as the last
   // instrument asked for, as a walk that sums at every position leaves it.

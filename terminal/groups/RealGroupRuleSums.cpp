@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "CommonHelpers.h"
+#include "GroupCheckPass.h"
 #include "InstrumentManager.h"
 #include "Kelvo_Log.h"
 #include "PoolInfo.h"
@@ -59,6 +61,44 @@ const PoolInfo* RealGroup::FindRulePool(const char* objectText) const {
 
 const GroupInstrumentSums& RealGroup::CachedInstrumentSums(std::map<std::string, GroupInstrumentSums>& cache,
                                                            const PositionInfo& position) {
+  if (m_pCheckPass != nullptr) {
+    std::unordered_map<std::string, GroupInstrumentSums>& all = m_pCheckPass->instrumentSums;
+    if (!m_pCheckPass->sumsIndexed) {
+      m_pCheckPass->sumsIndexed = true;
+      // One walk adds each member's positions and trades in member order, as
+      // summing one instrument at a time does.
+      std::unordered_map<std::string, double> memberTrades;
+      for (const RealAccount* member : m_vecMembers) {
+        if (member == nullptr) continue;
+        for (const auto& entry : member->GetPositions()) {
+          const PositionInfo& p = *entry.second;
+          if (p.Direction != '0' && p.Direction != '1') continue;
+          GroupInstrumentSums& sums = all[p.InstrumentID];
+          if (IsLong(p)) {
+            sums.m_nLongVolume += p.Volume;
+            sums.m_dLongValue += p.MarketValue;
+            sums.m_dLongMargin += MarginOf(p);
+          } else {
+            sums.m_nShortVolume += p.Volume;
+            sums.m_dShortValue += p.MarketValue;
+            sums.m_dShortMargin += MarginOf(p);
+          }
+          sums.m_dOpenInterest = p.MarketOpenInterest;
+        }
+        memberTrades.clear();
+        for (const auto& trade : member->GetSubTrades()) memberTrades[trade->instrumentId] += trade->GetValue();
+        for (const auto& [id, value] : memberTrades) {
+          const auto held = all.find(id);
+          if (held != all.end()) held->second.m_dTradeValue += value;
+        }
+      }
+    }
+    auto found = all.find(position.InstrumentID);
+    if (found != all.end()) {
+      m_InstrumentSums = found->second;
+      return found->second;
+    }
+  }
   auto found = cache.find(position.InstrumentID);
   if (found == cache.end()) {
     SumInstrumentPositions(position.InstrumentID, position.ProductID);

@@ -32,6 +32,8 @@ class RiskPlan {
   int32_t m_RiskPlanId = 0;
   Kelvo_String m_RiskPlanName;
   std::array<RiskRuleList, kRuleTypeCount> m_RuleLists;  // index: rule type - 1
-  // Which flag serves which rules is the evaluating code's choice.
+  // The flag that serves the evaluation of a rule type; -1 for a type without one.
+  static int RepostFlagIndex(int32_t ruleType);
+
   uint8_t m_RepostFlags[kRepostFlagCount] = {};
 };

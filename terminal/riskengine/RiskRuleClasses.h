@@ -12,13 +12,17 @@
 //   m_DirType         the record's direction code
 //   m_*Copy           the class filter again, for the evaluating code of the type
 //   m_AdverseValues   kept from one quote to the next by the adverse-fluctuation
-//                     evaluation: the values last reported and, for a
-//                     market-wide rule, the largest over the instruments
+//                     evaluation: the values last reported ([0] the fall, [1]
+//                     the rise) and, for a market-wide rule, the largest over
+//                     the instruments
+//   m_UpObj           the instrument that holds the rise of a market-wide
+//                     adverse rule (m_MaxObj holds the fall's)
 
 class PositionVolumeRule : public RiskRule {  // 1, 30
  public:
   double m_LastValue = -0.001;
   double m_AdverseValues[2] = {0, 0};
+  char m_UpObj[32] = {};
 };
 
 class PositionValueRule : public RiskRule {  // 2, 32
@@ -26,6 +30,7 @@ class PositionValueRule : public RiskRule {  // 2, 32
   int32_t m_RatioBase = 0;
   double m_LastValue = -0.001;
   double m_AdverseValues[2] = {0, 0};
+  char m_UpObj[32] = {};
 };
 
 class TradeValueRule : public RiskRule {  // 3
@@ -45,6 +50,7 @@ class PositionMarginRule : public RiskRule {  // 5, 31
   double m_LastValue = -0.001;
   int32_t m_RatioBase = 0;
   double m_AdverseValues[2] = {0, 0};
+  char m_UpObj[32] = {};
 };
 
 class ExposureVolumeRule : public RiskRule {  // 6

@@ -16,21 +16,7 @@ constexpr double kBaseTolerance = 0.00001;
 inline bool OutsideTolerance(double base) { return base > kBaseTolerance || base < -kBaseTolerance; }
 
 // The plan's repost flag that an evaluation of the type clears; -1 for none.
-inline int RepostFlagOf(int32_t ruleType) {
-  switch (ruleType) {
-    case 1: return 0;
-    case 2: return 1;
-    case 5: return 4;
-    case 8: return 7;
-    case 11: return 11;
-    case 16: return 15;
-    case 21: return 17;
-    case 19: return 25;
-    case 14: return 26;
-    case 25: return 28;
-    default: return -1;
-  }
-}
+inline int RepostFlagOf(int32_t ruleType) { return RiskPlan::RepostFlagIndex(ruleType); }
 
 inline void ClearRepostFlag(RiskPlan& plan, int32_t ruleType) {
   const int flag = RepostFlagOf(ruleType);

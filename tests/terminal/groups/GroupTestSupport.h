@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,12 @@ class PlanViewWindow : public WndReceiver, public RiskPlanViewHost {
     rows.push_back({message.message, message.record.Take<RiskPlanItem>()});
   }
   WndHandle GetWindow() const override { return registered ? registration.GetHandle() : 0; }
-  RiskPlanItem* FindItem(const RiskPlanItem&) const override { return nullptr; }
-  RiskPlanItem* FindItemTwo(const char*, int32_t, int32_t, int32_t) const override { return nullptr; }
+  // With lists set the view lists a line for every rule, in both grids, but
+  // for the object texts in unlisted.
+  RiskPlanItem* FindItem(const RiskPlanItem& item) const override {
+    return lists && unlisted.count(item.m_Instrument) == 0 ? &listed : nullptr;
+  }
+  RiskPlanItem* FindItemTwo(const char*, int32_t, int32_t, int32_t) const override { return lists ? &listed : nullptr; }
   // "message:plan id:plan name" per row.
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
@@ -81,6 +86,9 @@ class PlanViewWindow : public WndReceiver, public RiskPlanViewHost {
     return out;
   }
   bool registered = true;
+  bool lists = false;
+  std::set<std::string> unlisted;
+  mutable RiskPlanItem listed;
   std::vector<Row> rows;
   WndRegistration registration{this};
 };
