@@ -37,9 +37,13 @@ void ScribaClient::LogV(int level, const char* format, va_list args) {
   ScribaLoader::Get().print(m_handle, level, format, args);
 }
 
-void ScribaClient::LogText(int level, const char* text) {
-  if (m_handle == nullptr || ScribaLoader::Get().scriba == nullptr) return;
-  ScribaLoader::Get().scriba(m_handle, level, "%s", text);
+void ScribaClient::LogText(int level, const char* text) { Print(level, "%s", text); }
+
+void ScribaClient::Print(int level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogV(level, format, args);
+  va_end(args);
 }
 
 void ScribaClient::Write(const char* format, ...) {

@@ -19,6 +19,8 @@ class ScribaClient : public HttpLogger {
 
   void LogV(int level, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
   void LogText(int level, const char* text) override;
+  // Through the library's print function, as LogV.
+  void Print(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // A blank and the formatted text (at most 1,023 characters), without level test.
   void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void ChangeLevel(int level);

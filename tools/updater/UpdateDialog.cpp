@@ -74,18 +74,25 @@ UpdateDialog::UpdateDialog(Services services) : m_services(std::move(services)),
 
 UpdateDialog::~UpdateDialog() {
   // A worker still running uses the engine: it ends first, whatever closed us.
-  StopWorker();
+  StopWorker(true);
   if (m_services.timers != nullptr) m_services.timers->KillTimer(Handle(), kWaitTimer);
-  if (m_log) m_log->Release();
+  ReleaseLog();
   m_engine.reset();
 }
 
+void UpdateDialog::ReleaseLog() {
+  if (m_scriba) m_scriba->Release();
+  m_log = nullptr;
+}
+
 void UpdateDialog::Log(int level, const char* format, ...) {
-  if (!m_log) return;
+  if (m_log == nullptr) return;
+  char text[2048];
   va_list args;
   va_start(args, format);
-  m_log->LogV(level, format, args);
+  vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  m_log->LogText(level, text);
 }
 
 void UpdateDialog::Changed() {
@@ -139,7 +146,12 @@ std::string UpdateDialog::ClientNameOf(const std::string& configured) {
 }
 
 bool UpdateDialog::OnInitDialog(const std::vector<std::string>& argv) {
-  m_log = std::make_unique<ScribaClient>(LogPath, LogLevel, LogSizeLimit);
+  if (m_services.logger != nullptr) {
+    m_log = m_services.logger;
+  } else {
+    m_scriba = std::make_unique<ScribaClient>(LogPath, LogLevel, LogSizeLimit);
+    m_log = m_scriba.get();
+  }
   Log(3, "update version: [%s]", Version);
   std::string command;
   for (const std::string& part : argv) command += (command.empty() ? "" : " ") + part;
@@ -156,7 +168,7 @@ bool UpdateDialog::OnInitDialog(const std::vector<std::string>& argv) {
 
   m_engine = std::make_unique<UpdateEngine>(m_updateType);
   if (m_services.prepareEngine) m_services.prepareEngine(*m_engine);
-  m_engine->Init(m_brokerId.c_str(), m_baseUrl.c_str(), m_sink.get(), m_log.get(), m_services.prompt);
+  m_engine->Init(m_brokerId.c_str(), m_baseUrl.c_str(), m_sink.get(), m_log, m_services.prompt);
 
   if (m_updateType != 3) {
     // What a hand-over to a new updater leaves beside the program.
@@ -231,16 +243,18 @@ int32_t UpdateDialog::WorkerEntry(void* argument) {
 }
 
 void UpdateDialog::StartWorker(const char* name, int (UpdateEngine::*run)()) {
-  StopWorker();
+  // The worker before has done its work (no button starts a run beside a run);
+  // asking the engine to stop would end the new run too.
+  StopWorker(false);
   m_job = std::make_unique<WorkerJob>(WorkerJob{m_engine.get(), run, Handle(), ++m_workerSerial});
   m_worker = std::make_unique<MpThread>(&UpdateDialog::WorkerEntry, m_job.get(), false, name);
   m_workerName = name;
   m_worker->Resume();
 }
 
-void UpdateDialog::StopWorker() {
+void UpdateDialog::StopWorker(bool stopEngine) {
   if (!m_worker) return;
-  if (m_engine) m_engine->RequestStop();
+  if (stopEngine && m_engine) m_engine->RequestStop();
   m_worker->Stop(2000);
   m_worker.reset();  // waits for a thread that outlived its stop
   m_job.reset();
@@ -252,9 +266,9 @@ void UpdateDialog::Close() {
     m_closePending = true;
     return;
   }
-  StopWorker();
+  StopWorker(true);
   if (m_services.timers != nullptr) m_services.timers->KillTimer(Handle(), kWaitTimer);
-  if (m_log) m_log->Release();
+  ReleaseLog();
   m_engine.reset();
   m_closed = true;
   Changed();

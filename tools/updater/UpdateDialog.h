@@ -53,6 +53,7 @@ class UpdateDialog : public WndReceiver {
     Sleeper sleep;        // between the tries of ReplaceOwnExecutable
     std::string ownPath;  // default /proc/self/exe
     std::function<void(UpdateEngine&)> prepareEngine;  // before Init
+    HttpLogger* logger = nullptr;  // default the trace-log library's log
   };
 
   explicit UpdateDialog(Services services);
@@ -120,8 +121,10 @@ class UpdateDialog : public WndReceiver {
   void Log(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void Changed();
   void StartWorker(const char* name, int (UpdateEngine::*run)());
-  void StopWorker();
+  // stopEngine: the run under way ends at its next step (the dialog closes).
+  void StopWorker(bool stopEngine);
   void Close();
+  void ReleaseLog();
   void ReadUpdateIni();
   void OnCheckResult(intptr_t result);
   void OnInstallStarted();
@@ -133,7 +136,8 @@ class UpdateDialog : public WndReceiver {
   Services m_services;
   WndRegistration m_registration;
   std::unique_ptr<WndUpdateNotifySink> m_sink;
-  std::unique_ptr<ScribaClient> m_log;
+  std::unique_ptr<ScribaClient> m_scriba;
+  HttpLogger* m_log = nullptr;
   std::unique_ptr<UpdateEngine> m_engine;
   std::unique_ptr<MpThread> m_worker;
   std::unique_ptr<WorkerJob> m_job;
