@@ -8,13 +8,21 @@
 
 namespace {
 
+void* OpenFrom(const std::string& folder) {
+  if (folder.empty()) return nullptr;
+  const std::string path = folder + "/" + ScribaLoader::LibraryFileName;
+  return dlopen(OsLayer::ToSystemPath(path.c_str()).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+// The installation folder, the executable's folder, then the standard search.
 void* OpenLibrary() {
-  std::string folder = OsLayer::ProgramPath();
-  const size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
-  if (!folder.empty()) {
-    const std::string path = folder + "/" + ScribaLoader::LibraryFileName;
-    if (void* library = dlopen(OsLayer::ToSystemPath(path.c_str()).c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+  std::string own = OsLayer::ProgramPath();
+  const size_t slash = own.rfind('/');
+  own = slash == std::string::npos ? std::string() : own.substr(0, slash);
+  const std::string installation = OsLayer::ProgramFolder();
+  if (void* library = OpenFrom(installation)) return library;
+  if (own != installation) {
+    if (void* library = OpenFrom(own)) return library;
   }
   return dlopen(ScribaLoader::LibraryFileName, RTLD_NOW | RTLD_LOCAL);
 }

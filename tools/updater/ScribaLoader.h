@@ -1,6 +1,7 @@
 #pragma once
 // The trace-log library, bound by name at the first log the process makes:
-// libscriba.so from the program's folder, else through the standard library
+// libscriba.so from the installation folder (KELVO_HOME, else the program's
+// own), from the program's own folder, else through the standard library
 // search. Without the library, or without its create and destroy functions,
 // every log call does nothing; a missing optional function makes its own
 // operation do nothing. The library stays loaded until the process ends.
