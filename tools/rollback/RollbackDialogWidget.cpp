@@ -20,7 +20,8 @@ RollbackDialogWidget::RollbackDialogWidget(RollbackDialog& model, QWidget* paren
   m_close->setObjectName("1001");
   m_close->SetText("关闭 ");
   m_close->setGeometry(DuRect(258, 175, 50, 16));
-  m_close->setAutoDefault(false);
+  // Focused, the close button takes Enter itself; elsewhere Enter is the roll-back.
+  m_close->setAutoDefault(true);
   m_rollback->setFocus();
   connect(m_rollback, &QPushButton::clicked, this, [this] { m_model.OnRollback(); });
   connect(m_close, &QPushButton::clicked, this, [this] { m_model.OnCloseButton(); });

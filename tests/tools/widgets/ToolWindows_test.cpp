@@ -98,6 +98,25 @@ TEST_F(ToolWindowsTest, RollbackWindowDrawsTheBackUpAndEnterRunsIt) {
   EXPECT_EQ(processes.Searches().size(), 1u) << "the roll-back ran";
 }
 
+TEST_F(ToolWindowsTest, RollbackWindowEnterOnTheCloseButtonOnlyCloses) {
+  Write("back.ini", "[Back]\nName=\n");
+  ScriptedPrompt prompt;
+  RecordingProcessControl processes;
+  RollbackDialog::Services services;
+  services.prompt = &prompt;
+  services.processes = &processes;
+  RollbackDialog model(services);
+  ASSERT_TRUE(model.OnInitDialog());
+  RollbackDialogWidget widget(model);
+  widget.show();
+  QApplication::processEvents();
+  widget.CloseButton()->setFocus();
+  QTest::keyClick(widget.CloseButton(), Qt::Key_Return);
+  EXPECT_TRUE(model.Ended());
+  EXPECT_TRUE(prompt.GetAsked().empty());
+  EXPECT_TRUE(processes.Searches().empty()) << "no roll-back";
+}
+
 TEST_F(ToolWindowsTest, RequeryWindowHasItsButtonAndText) {
   OsLayer::SetProgramFolder(root_.c_str());
   ScriptedPrompt prompt;
