@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     services.prompt = &prompt;
     services.processes = &processes;
     services.timers = &timers;
+    services.releaseWorkerPrompts = [&prompt] { prompt.Cancel(); };
     UpdateDialog model(services);
     UpdateDialogWidget widget(model);
     if (model.OnInitDialog(arguments) && !model.Closed()) widget.exec();

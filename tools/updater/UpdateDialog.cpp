@@ -255,6 +255,7 @@ void UpdateDialog::StartWorker(const char* name, int (UpdateEngine::*run)()) {
 void UpdateDialog::StopWorker(bool stopEngine) {
   if (!m_worker) return;
   if (stopEngine && m_engine) m_engine->RequestStop();
+  if (stopEngine && m_services.releaseWorkerPrompts) m_services.releaseWorkerPrompts();
   m_worker->Stop(2000);
   m_worker.reset();  // waits for a thread that outlived its stop
   m_job.reset();

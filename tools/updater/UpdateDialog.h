@@ -54,6 +54,9 @@ class UpdateDialog : public WndReceiver {
     std::string ownPath;  // default /proc/self/exe
     std::function<void(UpdateEngine&)> prepareEngine;  // before Init
     HttpLogger* logger = nullptr;  // default the trace-log library's log
+    // Before the dialog waits for a worker it stopped: a question the worker
+    // is waiting on must not wait for the window thread any more.
+    std::function<void()> releaseWorkerPrompts;
   };
 
   explicit UpdateDialog(Services services);
