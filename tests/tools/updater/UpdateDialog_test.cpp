@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HelperProcessTestSupport.h"
 #include "Md5File.h"
 #include "OsFiles.h"
 #include "PostWndMessage.h"
@@ -341,6 +342,29 @@ TEST_F(UpdateDialogTest, ARunStopsEveryClientOfDBeforeInstalling) {
   EXPECT_TRUE(log_.Has(3, "Stop client [32][" + root_ + "/KelvoServerRiskControl]"));
   EXPECT_EQ(Read("a.dat"), "aa");
   EXPECT_EQ(starts_.size(), 1u);
+}
+
+TEST_F(UpdateDialogTest, TheRealClientOfDIsStoppedAndStartedAgainWithMinusOne) {
+  Write("product.ini", updatepeer::BuildDescription("1", {}));
+  Describe("2", {Serve("a.dat", "aa")});
+  CopyHelperTo(At("KelvoServerRiskControl"));
+  std::filesystem::create_directories(At("other"));
+  CopyHelperTo(At("other/KelvoServerRiskControl"));
+  HelperProcess client(At("KelvoServerRiskControl"));
+  HelperProcess elsewhere(At("other/KelvoServerRiskControl"));
+  ASSERT_TRUE(client.Running() && elsewhere.Running());
+  ProcessControl processes;
+  services_.processes = &processes;
+  services_.start = nullptr;  // the real start
+  HelperRecord record(At("started.fifo"));
+  setenv("KVHELPER_RECORD", record.Path().c_str(), 1);
+  Open({"2", "1"});
+  ASSERT_TRUE(pump_.Until([&] { return dialog_->Closed(); }));
+  unsetenv("KVHELPER_RECORD");
+  EXPECT_EQ(record.Read(), root_ + "|-1");
+  EXPECT_EQ(client.EndSignal(), SIGTERM);
+  EXPECT_TRUE(elsewhere.Running()) << "another installation's client";
+  EXPECT_EQ(Read("a.dat"), "aa");
 }
 
 TEST_F(UpdateDialogTest, AFailedStopInstallsNothingAndClosesOnceTheWorkerEnded) {
