@@ -136,7 +136,7 @@ class UpdateDialogTest : public TempFolderTest {
   std::vector<std::string> statuses_, headings_;
 };
 
-TEST(UpdateDialogParts, CommandLineParse) {
+TEST(UpdateDialogHelpers, CommandLineParse) {
   struct Case {
     std::vector<std::string> argv;
     int type, force;
@@ -156,7 +156,7 @@ TEST(UpdateDialogParts, CommandLineParse) {
   }
 }
 
-TEST(UpdateDialogParts, NormalizeUpdateUrlWithAStubResolver) {
+TEST(UpdateDialogHelpers, NormalizeUpdateUrlWithAStubResolver) {
   const UpdateDialog::Resolver resolve = [](const std::string& host) {
     return host == "update.example" ? std::string("10.1.2.3") : std::string();
   };
@@ -175,7 +175,7 @@ TEST(UpdateDialogParts, NormalizeUpdateUrlWithAStubResolver) {
   EXPECT_EQ(UpdateDialog::ResolveHostAddress("localhost"), "127.0.0.1");
 }
 
-TEST(UpdateDialogParts, ConfiguredClientNameLosesItsExeEnding) {
+TEST(UpdateDialogHelpers, ConfiguredClientNameLosesItsExeEnding) {
   for (const auto& [configured, name] : std::vector<std::pair<std::string, std::string>>{
            {"KVClient.exe", "KVClient"}, {"KVClient.EXE", "KVClient"}, {"KVClient", "KVClient"},
            {"a.exe.exe", "a.exe"}, {".exe", ""}, {"exe", "exe"}}) {
