@@ -686,7 +686,11 @@ void WriteOwnLines(LayoutWriter& out, XIniSection& section, int depth) {
       line.sprintf("%s%s%s = %c%s%c%s\n", tabs, inner, key.GetSKey(), text.GetQuote(), text.c_str(), text.GetQuote(),
                    comment.c_str());
     } else {
-      line.sprintf("%s%s%s = %s%s\n", tabs, inner, key.GetSKey(), text.c_str(), comment.c_str());
+      // A value ending in '/' written against its "//" comment would be read
+      // back with the comment starting one slash early; a blank between them
+      // is trimmed again on reading.
+      const bool apart = text.length() > 0 && text.c_str()[text.length() - 1] == '/' && comment.length() > 0;
+      line.sprintf("%s%s%s = %s%s%s\n", tabs, inner, key.GetSKey(), text.c_str(), apart ? " " : "", comment.c_str());
     }
     out.StructuralLine(line);
   });

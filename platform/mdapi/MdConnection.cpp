@@ -182,27 +182,36 @@ int MdConnection::ReadLoop(int fd) {
       return MdDisconnectReadFail;
     }
     input.append(chunk, static_cast<size_t>(got));
-    size_t at = 0;
-    while (input.size() - at >= sizeof(MdFrameHeader)) {
-      MdFrameHeader header;
-      std::memcpy(&header, input.data() + at, sizeof header);
-      const uint32_t expected = MdWire::AnswerBodySize(header.type, header.family);
-      if (header.bodyLength > MdWire::MaxBody || expected == 0 || header.family != m_family ||
-          header.bodyLength != expected) {
-        std::fprintf(stderr,
-                     "mdapi: malformed frame from the front (type %u, family %u, %u body bytes); "
-                     "connecting anew\n",
-                     header.type, header.family, header.bodyLength);
-        return MdDisconnectMalformed;
-      }
-      if (input.size() - at < sizeof header + header.bodyLength) break;
-      m_receiver->OnFrame(header, input.data() + at + sizeof header);
-      at += sizeof header + header.bodyLength;
-      if (m_stop) return MdDisconnectClosed;
-    }
-    input.erase(0, at);
+    if (const int reason = TakeFrames(input, m_family, *m_receiver, m_stop); reason != 0) return reason;
   }
   return MdDisconnectClosed;
+}
+
+int MdConnection::TakeFrames(std::string& input, uint8_t family, Receiver& receiver, const std::atomic<bool>& stop) {
+  size_t at = 0;
+  int reason = 0;
+  while (input.size() - at >= sizeof(MdFrameHeader)) {
+    MdFrameHeader header;
+    std::memcpy(&header, input.data() + at, sizeof header);
+    const uint32_t expected = MdWire::AnswerBodySize(header.type, header.family);
+    if (header.bodyLength > MdWire::MaxBody || expected == 0 || header.family != family ||
+        header.bodyLength != expected) {
+      std::fprintf(stderr,
+                   "mdapi: malformed frame from the front (type %u, family %u, %u body bytes); "
+                   "connecting anew\n",
+                   header.type, header.family, header.bodyLength);
+      return MdDisconnectMalformed;
+    }
+    if (input.size() - at < sizeof header + header.bodyLength) break;
+    receiver.OnFrame(header, input.data() + at + sizeof header);
+    at += sizeof header + header.bodyLength;
+    if (stop) {
+      reason = MdDisconnectClosed;
+      break;
+    }
+  }
+  input.erase(0, at);
+  return reason;
 }
 
 int MdConnection::Send(uint16_t type, int32_t requestId, const void* body, uint32_t size) {

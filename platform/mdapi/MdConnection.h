@@ -42,6 +42,12 @@ class MdConnection {
   void Stop();
   bool OnOwnThread() const;
 
+  // Hands each whole frame at the front of input to receiver and removes it;
+  // a part frame stays for the next bytes. Returns 0 to read on, the reason to
+  // drop the link on a frame the front cannot send, or closed when stop was
+  // asked during a callback.
+  static int TakeFrames(std::string& input, uint8_t family, Receiver& receiver, const std::atomic<bool>& stop);
+
   // 0 sent, -1 not connected, -2 send failed.
   int Send(uint16_t type, int32_t requestId, const void* body, uint32_t size);
 

@@ -1,7 +1,9 @@
 #pragma once
 // Both market-data interfaces in one: the operations over an MdConnection and
 // the dispatch of the front's frames to the family's callbacks, each record
-// copied out of the frame and its texts ended within their fields.
+// copied out of the frame and its texts ended within their fields. The
+// connection's receiver is a public base so that frames can be handed to it
+// without a socket.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -12,7 +14,7 @@
 #include "MdWire.h"
 
 template <class Family>
-class MdInterface final : public Family::Api, private MdConnection::Receiver {
+class MdInterface final : public Family::Api, public MdConnection::Receiver {
  public:
   using Spi = typename Family::Spi;
 

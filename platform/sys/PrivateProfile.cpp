@@ -129,9 +129,15 @@ int PrivateProfile::GetString(const char* section, const char* key, const char* 
   if (out == nullptr || size <= 0) return 0;
   const std::string_view fallback = Trim(defaultText != nullptr ? defaultText : "");
   std::string text;
-  if (section == nullptr || key == nullptr || file == nullptr || !ReadWholeFile(file, text)) {
-    return CopyOut(fallback, out, size);
-  }
+  if (file == nullptr || !ReadWholeFile(file, text)) return CopyOut(fallback, out, size);
+  return GetStringFromText(section, key, defaultText, out, size, text);
+}
+
+int PrivateProfile::GetStringFromText(const char* section, const char* key, const char* defaultText, char* out,
+                                      int size, const std::string& text) {
+  if (out == nullptr || size <= 0) return 0;
+  const std::string_view fallback = Trim(defaultText != nullptr ? defaultText : "");
+  if (section == nullptr || key == nullptr) return CopyOut(fallback, out, size);
   const std::vector<Line> lines = SplitLines(text);
   const KeyPlace place = FindKey(text, lines, section, key);
   if (!place.keyFound) return CopyOut(fallback, out, size);

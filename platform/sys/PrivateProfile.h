@@ -7,6 +7,8 @@
 // "addr=http://h:8080/p" reads whole). Lines end in LF or CR LF. Bytes are
 // kept as they are (GBK). Files are reached through the base library's file
 // layer.
+#include <string>
+
 class PrivateProfile {
  public:
   // The value of section/key, else defaultText (null: ""), copied into out:
@@ -15,6 +17,9 @@ class PrivateProfile {
   // section or key gives the default.
   static int GetString(const char* section, const char* key, const char* defaultText, char* out, int size,
                        const char* file);
+  // The same over the text of a file already read.
+  static int GetStringFromText(const char* section, const char* key, const char* defaultText, char* out, int size,
+                               const std::string& text);
 
   // Sets section/key to value, replacing the key's first line or adding the
   // key at the end of the section's first occurrence (or a new section at the

@@ -245,13 +245,15 @@ int CKelvoServerRiskControlApp::ExitInstance() {
 }
 
 void CKelvoServerRiskControlApp::ReleaseAll() {
+  m_pAlive->store(false);
   m_instanceLock.Release();
   DeleteAndClear(m_pDataManager);
+  // The check reads the configuration: it ends before the configuration goes.
+  StopUpdateCheck();
   if (m_pConfig) {
     SetAppConfigObject(nullptr);
     DeleteAndClear(m_pConfig);
   }
-  if (m_pUpdateThread && m_pUpdateThread->Running()) m_pUpdateThread->Stop();
   if (m_pMonitorApi) {
     m_pLog->Trace(3, "Release MonitorApi");
     SetAppMonitorApi(nullptr);

@@ -4,8 +4,11 @@
 // and start-up query dialogs and makes the main frame; exit releases the same
 // objects in a fixed order, each only when it exists. The windows and the
 // prompts are given, so the whole sequence runs in tests.
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "InstanceLock.h"
@@ -16,6 +19,7 @@ class ConfigDB;
 class ConfigObject;
 class CTradeCacheCenter;
 class DataManager;
+class HttpDownloader;
 class InstrumentManager;
 class KelvoPrompt;
 class Kelvo_Log;
@@ -68,6 +72,23 @@ class CKelvoServerRiskControlApp {
   void RequestExit(int code);
   void SetLoopExit(std::function<void()> loopExit) { m_loopExit = std::move(loopExit); }
 
+  // The update check. Runs a call on the user-interface thread later, from
+  // any thread, without waiting (the program's queued call); set before
+  // InitInstance. Without it no update prompt is shown.
+  void SetUiThreadCall(std::function<void(std::function<void()>)> call) { m_uiThreadCall = std::move(call); }
+  // Downloads the offered description and compares it with the local one:
+  // 1 when an update is offered, 0 otherwise. "CheckUpdateThread".
+  int CheckUpdate();
+  // "CheckUpdateThread": marks the prompt open and hands it to the
+  // user-interface thread.
+  void OfferUpdate();
+  // User-interface thread: the prompt, then the updater or the end it asks for.
+  void OnUpdateOffered();
+  // "CheckUpdateThread", last: the check is over and touches nothing more.
+  void MarkUpdateCheckEnded();
+  // Waits until the update check is over, without stopping it.
+  void WaitForUpdateCheck();
+
   std::string m_strStyleFile;
   ConfigDB* m_pConfigDB = nullptr;
   Kelvo_Log* m_pLog = nullptr;
@@ -81,6 +102,8 @@ class CKelvoServerRiskControlApp {
   // User id, password and rights of the login (and m_bUpdateDlgClosed).
   LoginSharedFields m_loginFields;
   Kelvo_Thread* m_pUpdateThread = nullptr;
+  // Only while the update check downloads; under m_downloaderLock.
+  HttpDownloader* m_pDownloader = nullptr;
   ConfigObject* m_pConfig = nullptr;
   SystemConfigManager* m_pSystemConfig = nullptr;
   std::string m_strUpdateInfo;
@@ -94,6 +117,10 @@ class CKelvoServerRiskControlApp {
  private:
   bool OpenConfigDB();
   void ReleaseAll();
+  // Stops a download under way and waits until the check's thread has ended.
+  void StopUpdateCheck();
+  // False after its message when the updater cannot be started.
+  bool StartUpdater();
 
   ShellWindows& m_windows;
   KelvoPrompt& m_prompt;
@@ -102,6 +129,14 @@ class CKelvoServerRiskControlApp {
   CTradeCacheCenter* m_pCacheCenter = nullptr;
   std::function<void()> m_clientStartup;
   std::function<void()> m_loopExit;
+  std::function<void(std::function<void()>)> m_uiThreadCall;
+  std::mutex m_downloaderLock;
+  std::atomic<bool> m_bUpdateStopping{false};
+  std::mutex m_updateEndLock;
+  std::condition_variable m_updateEnded;
+  bool m_bUpdateCheckEnded = false;  // under m_updateEndLock
+  // False once the objects are released: a prompt handed over late is dropped.
+  std::shared_ptr<std::atomic<bool>> m_pAlive = std::make_shared<std::atomic<bool>>(true);
   std::string m_strDBLibraryPath;
   bool m_bMainFrameMade = false;
   bool m_bExitRequested = false;

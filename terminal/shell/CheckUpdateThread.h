@@ -1,6 +1,7 @@
 #pragma once
-// The entry of "CheckUpdateThread", argument the application object. Until
-// the update check lands it checks nothing and returns.
+// The entry of "CheckUpdateThread", argument the application object: runs the
+// update check and, when an update is offered, hands the prompt over to the
+// user-interface thread without waiting for it. Returns 1.
 #include <cstdint>
 
-inline uint32_t CheckUpdateThreadProc(void*) { return 0; }
+uint32_t CheckUpdateThreadProc(void* argument);

@@ -5,6 +5,7 @@
 #include <string>
 
 class LoginSharedFields;
+class UpdateInfoDlgModel;
 
 class ShellWindows {
  public:
@@ -28,4 +29,8 @@ class ShellWindows {
   virtual void CloseMainWindow() = 0;
   // The frame's account search pop-up.
   virtual void ShowFindPopup() = 0;
+  // The update prompt, modal, above every other window (an open login dialog
+  // too): kIdOk once "开始升级" saved the back-up, kIdCancel after "暂不升级"
+  // or closing.
+  virtual int RunUpdateInfoDlg(UpdateInfoDlgModel& model) = 0;
 };

@@ -14,4 +14,6 @@ class StubShellWindows : public ShellWindows {
   void ShowAbout(const char*) override {}
   void CloseMainWindow() override {}
   void ShowFindPopup() override {}
+  // The real prompt: the update check runs from start-up on.
+  int RunUpdateInfoDlg(UpdateInfoDlgModel& model) override;
 };

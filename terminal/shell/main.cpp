@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "CKelvoServerRiskControlApp.h"
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
     app.SetClientLibraryStartup([] { KVMonitorClientStartup(); });
     app.SetDBLibraryPath(EngineBesideTheProgram());
     app.SetLoopExit([] { QCoreApplication::exit(); });
+    // Runs in the event loop of whatever window is open then, the login dialog's too.
+    app.SetUiThreadCall([&application](std::function<void()> call) {
+      QMetaObject::invokeMethod(&application, std::move(call), Qt::QueuedConnection);
+    });
     if (app.InitInstance()) application.exec();
     exitCode = app.ExitInstance();
   }

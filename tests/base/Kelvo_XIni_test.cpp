@@ -212,6 +212,21 @@ TEST_F(XIniTest, TailsDoNotGrowOnRoundTrips) {
   EXPECT_EQ(RoundTrip(first), first);
 }
 
+// A value may end in '/' just before its "//" comment; written back without
+// a blank, the value would lose its slash to the comment.
+TEST_F(XIniTest, AValueEndingInASlashKeepsItAcrossRoundTrips) {
+  const std::string first = RoundTrip("[a]\nk = q\"/v/ //c\nm = x/ //\nn = plain // note\no = //only\n");
+  EXPECT_EQ(first, "[a] \n\t\tk = q\"/v/ //c\n\t\tm = x/ //\n\t\tn = plain// note\n\t\to = //only\n");
+  Kelvo_XIni ini;
+  ASSERT_EQ(ini.Read(At("trip.ini").c_str()), 1);
+  ASSERT_NE(ini.ToChildSection("a"), nullptr);
+  EXPECT_STREQ(ini.ReadString("k", ""), "q\"/v/");
+  EXPECT_STREQ(ini.ReadString("m", ""), "x/");
+  ASSERT_NE(ini.GetTailComment("k"), nullptr);
+  EXPECT_STREQ(ini.GetTailComment("k")->c_str(), "//c");
+  EXPECT_EQ(RoundTrip(first), first);
+}
+
 // A closing tag closes a square section too; an angle section after it
 // belongs to the root and must still do so when the file is read back.
 TEST_F(XIniTest, AnAngleSectionOfTheRootAfterASquareOneStaysAtTheRoot) {

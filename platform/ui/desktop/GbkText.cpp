@@ -104,3 +104,12 @@ std::string ToGbk(const QString& text, bool* lost) {
   out.resize(out.size() - outLeft);
   return out;
 }
+
+std::string Utf8ToGbk(const char* text, size_t length) {
+  if (text == nullptr || length == 0) return std::string();
+  if (IsAscii(text, length)) return std::string(text, length);
+  // Qt turns each invalid sequence into U+FFFD, which GBK lacks: it becomes '?'.
+  return ToGbk(QString::fromUtf8(text, static_cast<qsizetype>(length)));
+}
+
+std::string Utf8ToGbk(const std::string& text) { return Utf8ToGbk(text.data(), text.size()); }

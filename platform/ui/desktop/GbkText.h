@@ -1,6 +1,7 @@
 #pragma once
 // The program's one text conversion: GBK bytes (every text inside the
-// system) to QString for display, and what a user types back to GBK.
+// system) to QString for display, what a user types back to GBK, and UTF-8
+// files (the update server's descriptions) into GBK.
 #include <QString>
 #include <string>
 
@@ -18,3 +19,6 @@ std::string ToGbk(const QString& text);
 // The same, and *lost (when given) tells whether any character became '?'
 // that way: a file name must not be used then, it names another file.
 std::string ToGbk(const QString& text, bool* lost);
+// UTF-8 bytes as GBK: invalid bytes and characters GBK lacks become '?'.
+std::string Utf8ToGbk(const char* text, size_t length);
+std::string Utf8ToGbk(const std::string& text);

@@ -57,6 +57,10 @@ TEST_F(PrivateProfileTest, ReadsByTheWindowsRules) {
     SCOPED_TRACE(c.name);
     Write("config.ini", c.file);
     EXPECT_EQ(Get(c.section, c.key), c.expected);
+    // A text already read follows the same rules.
+    char fromText[201];
+    PrivateProfile::GetStringFromText(c.section, c.key, "", fromText, sizeof(fromText) - 1, c.file);
+    EXPECT_EQ(std::string(fromText), c.expected);
   }
   Write("config.ini", "[LOG]\nADDR=" + longValue + "\n");
   EXPECT_EQ(Get("LOG", "ADDR"), longValue.substr(0, 199));

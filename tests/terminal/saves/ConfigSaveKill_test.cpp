@@ -32,6 +32,7 @@
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
 #include "ConfigDbUpgrader.h"
+#include "CreateConfigDB.h"
 #include "InstrumentManager.h"
 #include "InstrumentTestSupport.h"
 #include "KelvoDBTestSupport.h"
@@ -228,6 +229,16 @@ void Upgrade(const std::string& folder) {
   db->Release();
 }
 
+// The start-up's creation of a new, empty config.dat: the base schema and its rows.
+void Create(const std::string& folder) {
+  ConfigDB db(TestEngine().Create());
+  bool created = false;
+  Require(db.Open((folder + "/config.dat").c_str(), created) == 0);
+  Signal();
+  Require(CreateConfigDB(&db) == 1);
+  Signal();
+}
+
 std::unique_ptr<SaveRun> MakeRun(const std::string& name, const std::string& folder) {
   if (name == "instruments") return std::make_unique<InstrumentCacheRun>(folder);
   if (name == "list_order") return std::make_unique<VirtualAccountRun>(folder, false);
@@ -239,11 +250,12 @@ std::unique_ptr<SaveRun> MakeRun(const std::string& name, const std::string& fol
 }
 
 // argv: --save-child NAME FOLDER MODE; MODE 0 or 1 saves that set once,
-// "loop" saves both in turn until killed, "upgrade" runs the upgrader.
+// "loop" saves both in turn until killed; names "upgrade" and "create" run the
+// upgrader or the creation of a new file once.
 [[noreturn]] void RunChild(const std::string& name, const std::string& folder, const std::string& mode) {
   OsLayer::SetProgramFolder(folder.c_str());
-  if (name == "upgrade") {
-    Upgrade(folder);
+  if (name == "upgrade" || name == "create") {
+    name == "upgrade" ? Upgrade(folder) : Create(folder);
     _exit(0);
   }
   std::unique_ptr<SaveRun> run = MakeRun(name, folder);
@@ -403,6 +415,47 @@ class SaveKillTest : public ::testing::Test {
     std::printf("%s: %d kills, %d first set, %d second set\n", name.c_str(), Kills(), seen[0], seen[1]);
   }
 
+  // One run over a new, empty file (name "upgrade" or "create"), killed
+  // Kills() times at a random moment: the file holds no table, or what a
+  // whole run leaves, which shows marker.
+  void KillWholeRun(const std::string& name, const std::string& marker) {
+    const std::string file = m_folder + "/config.dat";
+    const std::string before = State(m_folder, {});
+    SaveOnce(name, 0);
+    const std::string after = State(m_folder, {});
+    ASSERT_NE(before, after);
+    ASSERT_NE(after.find(marker), std::string::npos) << after;
+
+    // The length of one run, from the child's signal after opening to its end.
+    std::filesystem::remove(file);
+    Child timed = Start(name, m_folder, name);
+    ASSERT_TRUE(timed.Next());
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(timed.Next());
+    const auto run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+    timed.End(false);
+
+    std::mt19937 random(std::random_device{}());
+    int seen[2] = {0, 0};
+    for (int kill = 0; kill < Kills(); ++kill) {
+      std::filesystem::remove(file);
+      std::filesystem::remove(file + "-journal");
+      Child child = Start(name, m_folder, name);
+      ASSERT_TRUE(child.Next());
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % (run.count() * 6 / 5 + 1)));
+      child.End(true);
+      const std::string state = State(m_folder, {});
+      if (state == before) {
+        ++seen[0];
+      } else if (state == after) {
+        ++seen[1];
+      } else {
+        FAIL() << "kill " << kill << ": neither an empty file nor a whole run\n" << state;
+      }
+    }
+    std::printf("%s: %d kills, %d empty, %d whole\n", name.c_str(), Kills(), seen[0], seen[1]);
+  }
+
   std::string m_folder;
 };
 
@@ -424,42 +477,11 @@ TEST_F(SaveKillTest, TheServerAddressIsAllOldOrAllNew) { KillLoop("address", {"a
 
 // The upgrader's run over a new, empty file: no table, or the whole schema at
 // the final version.
-TEST_F(SaveKillTest, TheUpgradeLeavesTheOldVersionOrTheFinalOne) {
-  const std::string file = m_folder + "/config.dat";
-  const std::string before = State(m_folder, {});
-  SaveOnce("upgrade", 0);
-  const std::string after = State(m_folder, {});
-  ASSERT_NE(before, after);
-  ASSERT_NE(after.find("[verinfo]\n134\n"), std::string::npos) << after;
+TEST_F(SaveKillTest, TheUpgradeLeavesTheOldVersionOrTheFinalOne) { KillWholeRun("upgrade", "[verinfo]\n134\n"); }
 
-  // The length of one run, from the child's signal after opening to its end.
-  std::filesystem::remove(file);
-  Child timed = Start("upgrade", m_folder, "upgrade");
-  ASSERT_TRUE(timed.Next());
-  const auto begin = std::chrono::steady_clock::now();
-  ASSERT_TRUE(timed.Next());
-  const auto run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
-  timed.End(false);
-
-  std::mt19937 random(std::random_device{}());
-  int seen[2] = {0, 0};
-  for (int kill = 0; kill < Kills(); ++kill) {
-    std::filesystem::remove(file);
-    std::filesystem::remove(file + "-journal");
-    Child child = Start("upgrade", m_folder, "upgrade");
-    ASSERT_TRUE(child.Next());
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % (run.count() * 6 / 5 + 1)));
-    child.End(true);
-    const std::string state = State(m_folder, {});
-    if (state == before) {
-      ++seen[0];
-    } else if (state == after) {
-      ++seen[1];
-    } else {
-      FAIL() << "kill " << kill << ": neither version\n" << state;
-    }
-  }
-  std::printf("upgrade: %d kills, %d old version, %d final version\n", Kills(), seen[0], seen[1]);
+// The start-up's creation of config.dat: no table, or the base schema with all its rows.
+TEST_F(SaveKillTest, TheCreationOfANewFileLeavesNoTableOrTheWholeBaseSchema) {
+  KillWholeRun("create", "[address]\n'127.0.0.1'|4002\n");
 }
 
 }  // namespace

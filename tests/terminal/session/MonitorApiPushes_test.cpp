@@ -14,6 +14,7 @@
 #include "MonitorApi.h"
 #include "MonitorApiTestSupport.h"
 #include "PublicData.h"
+#include "PushTestRecords.h"
 #include "RecordingClient.h"
 #include "RecordingDataManagerQueue.h"
 #include "SessionObjects.h"
@@ -23,26 +24,6 @@
 
 namespace sessiontest {
 namespace {
-
-InvestorMoneyField Money(const char* broker, const char* account, double preBalance, double balance) {
-  InvestorMoneyField money{};
-  std::strcpy(money.BrokerID, broker);
-  std::strcpy(money.AccountID, account);
-  money.PreBalance = preBalance;
-  money.Balance = balance;
-  return money;
-}
-
-InvestorPositionField Position(const char* broker, const char* account, const char* instrument, int volume) {
-  InvestorPositionField position{};
-  std::strcpy(position.BrokerID, broker);
-  std::strcpy(position.InvestorID, account);
-  std::strcpy(position.InstrumentID, instrument);
-  position.Direction = '0';
-  position.HedgeFlag = '1';
-  position.Volume = volume;
-  return position;
-}
 
 class PushBatchTest : public WiredMonitorApiTest {
  protected:

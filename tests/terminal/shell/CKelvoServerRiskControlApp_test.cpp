@@ -19,6 +19,7 @@
 #include "OsFiles.h"
 #include "PeriodTimer.h"
 #include "RunningCopyTestSupport.h"
+#include "ShellTestSupport.h"
 #include "ShellWindows.h"
 #include "TempFolderTestSupport.h"
 
@@ -59,6 +60,10 @@ class FakeWindows : public ShellWindows {
   void ShowAbout(const char* text) override { about = text; }
   void CloseMainWindow() override { calls.push_back("close"); }
   void ShowFindPopup() override { calls.push_back("find"); }
+  int RunUpdateInfoDlg(UpdateInfoDlgModel&) override {
+    calls.push_back("update prompt");
+    return kIdCancel;
+  }
 
   int loginAnswer = kIdOk;
   int queryAnswer = kIdOk;
@@ -97,19 +102,7 @@ class StartUpTest : public TempFolderTest {
   }
 
   // The lines of the program log, without their time stamps.
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    if (!std::filesystem::exists(At("log_files"))) return lines;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(At("log_files"))) {
-      if (!entry.is_regular_file() || entry.path().filename().string().rfind("Kelvolog", 0) != 0) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      for (std::string line; std::getline(in, line);) {
-        const size_t end = line.find("] ");
-        lines.push_back(end == std::string::npos ? line : line.substr(end + 2));
-      }
-    }
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return ProgramLogLines(root_); }
   bool Logged(const std::string& line) const {
     const auto lines = LogLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -127,14 +120,7 @@ class StartUpTest : public TempFolderTest {
     return false;
   }
   // Runs statements on the folder's config.dat through the engine.
-  void Sql(const std::string& statements) const {
-    KelvoDBLoader loader;
-    ASSERT_EQ(loader.Load(library.c_str()), KelvoDBLoader::LoadOk) << loader.ErrorText();
-    ConfigDB db(loader.Create());
-    bool created = false;
-    ASSERT_EQ(db.Open(At("config.dat").c_str(), created), 0);
-    ASSERT_EQ(db.Execute(statements.c_str()), 0) << statements;
-  }
+  void Sql(const std::string& statements) const { RunConfigSql(library, At("config.dat"), statements); }
 
   const std::vector<std::string> releaseLines = {
       "Release MonitorApi",      "Release Md",          "Release RiskAccountManager", "Release RealAccountManager",

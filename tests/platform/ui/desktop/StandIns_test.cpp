@@ -45,6 +45,23 @@ TEST(GbkText, RoundTripsAndUnconvertibleInput) {
   EXPECT_EQ(FromGbk(nullptr), QString());
 }
 
+TEST(GbkText, Utf8FilesBecomeGbk) {
+  const struct {
+    std::string utf8;
+    std::string gbk;
+  } cases[] = {
+      {"", ""},
+      {"[files]\r\nversion=1.0.1\r\n", "[files]\r\nversion=1.0.1\r\n"},
+      {"\xE5\x8D\x87\xE7\xBA\xA7\xE8\xAF\xB4\xE6\x98\x8E", "升级说明"},
+      // Each invalid byte becomes '?', and so does a character GBK lacks.
+      {"a\xFF" "b", "a?b"},
+      {"x\xE5\x8D", "x??"},
+      {"x\xE5\x8D" "y", "x??y"},
+      {"\xF0\x9F\x98\x80!", "?!"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+}
+
 TEST(QtConvert, FontsKeepTheirStoredHeightAndWeight) {
   struct Case {
     int height;
