@@ -11,27 +11,28 @@ bool EndsWithAnyCase(const std::string& text, const std::string& ending) {
          strncasecmp(text.c_str() + text.size() - ending.size(), ending.c_str(), ending.size()) == 0;
 }
 
-void ListFilesRecursively(const std::string& folder, const std::string& relative, std::vector<std::string>& files) {
+}  // namespace
+
+void CollectBackupFiles(const std::string& folder, std::vector<std::string>& files) {
   std::vector<FolderItem> items;
   if (!ListFolder(folder, items)) return;
   for (const FolderItem& item : items) {
-    std::string inner = relative.empty() ? item.name : relative + "/" + item.name;
     if (item.link) continue;
+    const std::string path = folder + "/" + item.name;
     if (item.folder) {
-      ListFilesRecursively(folder + "/" + item.name, inner, files);
+      CollectBackupFiles(path, files);
     } else {
-      files.push_back(inner);
+      files.push_back(path);
     }
   }
 }
 
-}  // namespace
-
 bool BackupTreeRestore(const std::string& backFolder, const std::string& target,
                        const std::vector<std::string>& skipEndings) {
-  std::vector<std::string> files;
-  ListFilesRecursively(backFolder, "", files);
-  for (const std::string& file : files) {
+  std::vector<std::string> paths;
+  CollectBackupFiles(backFolder, paths);
+  for (const std::string& path : paths) {
+    const std::string file = path.substr(backFolder.size() + 1);
     bool skipped = false;
     for (const std::string& ending : skipEndings) skipped = skipped || EndsWithAnyCase(file, ending);
     if (skipped) continue;

@@ -8,3 +8,8 @@
 // skipEndings: a file whose path ends with one of them (any case) is left out.
 bool BackupTreeRestore(const std::string& backFolder, const std::string& target,
                        const std::vector<std::string>& skipEndings = {});
+
+// Appends the path of every file under folder (folder, "/", the relative
+// path), depth first in listing order; sub-folders are walked as they are met,
+// links are left out.
+void CollectBackupFiles(const std::string& folder, std::vector<std::string>& files);

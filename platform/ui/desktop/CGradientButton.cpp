@@ -78,7 +78,8 @@ void CGradientButton::paintEvent(QPaintEvent*) {
 
   auto face = [&](int base) {
     const int height = inner.height();
-    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+    // Down to row height + 2 of the item: the face takes the bottom edge row too.
+    for (int y = inner.top(); y <= inner.top() + height; ++y) {
       painter.fillRect(QRect(inner.left(), y, inner.width(), 1),
                        ToQColor(GradientColor(base, BrushOfRow(y, height), m_bHover, m_bRaised)));
     }
