@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-PositionSnapshot::PositionSnapshot() : FirstIndex(0), LastIndex(0), TotalCount(0), Tag(0) {}
+PositionSnapshot::PositionSnapshot() : FirstIndex(0), LastIndex(0), TotalCount(0), Tag(0), Cookie(nullptr) {}
 
 PositionSnapshot::~PositionSnapshot() = default;
 

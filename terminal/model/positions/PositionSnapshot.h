@@ -22,6 +22,9 @@ class PositionSnapshot {
   Kelvo_String Text;  // the account id, or the text the asker gave
   std::vector<std::unique_ptr<PositionInfo>> Positions;
   int Tag;  // the asker's value, returned unchanged
+  // The asker's pointer (an open export file, say), returned unchanged and
+  // never freed by the snapshot.
+  void* Cookie;
 
   // Appends a copy made with PositionInfo::CopyFrom.
   void AddCopy(const PositionInfo& position);
