@@ -1,5 +1,6 @@
 #include "PositionSelection.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "InstrumentInfo.h"
@@ -84,7 +85,7 @@ void PositionSelection::OnReqSelectPos(std::unique_ptr<PositionFilter> filter) {
   }
   // The first page at most; the list clamps the range to its count.
   const int32_t count = m_list.GetCount();
-  const int32_t shown = count < kFirstPage ? count : kFirstPage - 1;
+  const int32_t shown = std::min(count, kFirstPage - 1);
   m_list.SetVisibleRange(0, shown);
   m_list.SetFilter(f);
   if (f.sortMode != 0) m_list.SetFilterAndSort(f);
