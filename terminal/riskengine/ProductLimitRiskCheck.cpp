@@ -1,6 +1,9 @@
 #include "ProductLimitRiskCheck.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "InstrumentInfo.h"
 #include "Kelvo_Log.h"
@@ -58,18 +61,35 @@ void ProductLimitRiskCheck::OnProductLimit(std::unique_ptr<ProductLimitForbidFie
 
 void ProductLimitRiskCheck::CheckProductLimit(const MarketInfo& quote, const InstrumentInfo& instrument) {
   const auto node = m_store.find(instrument.ProductID);
-  if (node == m_store.end()) return;
+  if (node == m_store.end() || node->second.empty()) return;
   const DepthMarketData& depth = quote.m_DepthMarketData;
-  for (const auto& [accountId, record] : node->second) {
-    VirtualAccount* account = m_accounts.GetVirtualAccount(accountId.c_str());
-    if (account == nullptr) continue;
+  // The quoted instrument's positions come from the index, not from a walk
+  // over every account of the product; they are checked in the order such a
+  // walk has: account id, then the account's own order.
+  struct Hit {
+    const std::string* accountId;
+    int order;
+    const PositionInfo* position;
+    const ProductLimitForbidField* record;
+  };
+  std::vector<Hit> hits;
+  m_services.ForEachPositionOf(depth.InstrumentID, [&](PositionInfo& position) {
+    const auto stored = node->second.find(std::string_view(position.AccountID, strnlen(position.AccountID, sizeof position.AccountID)));
+    if (stored == node->second.end()) return;
+    if (std::strncmp(position.ProductID, stored->second->ProductID, sizeof stored->second->ProductID) != 0) return;
+    const VirtualAccount* account = m_accounts.GetVirtualAccount(stored->first.c_str());
+    if (account == nullptr) return;
     for (int k = 0; k < account->GetPositionCount(); ++k) {
-      const PositionInfo* position = account->GetPositionAt(k);
-      if (std::strcmp(position->InstrumentID, depth.InstrumentID) != 0) continue;
-      if (std::strncmp(position->ProductID, record->ProductID, sizeof record->ProductID) != 0) continue;
-      CheckPosition(depth, *position, *record);
+      if (account->GetPositionAt(k) != &position) continue;
+      hits.push_back({&stored->first, k, &position, stored->second.get()});
+      return;
     }
-  }
+  });
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    if (*a.accountId != *b.accountId) return *a.accountId < *b.accountId;
+    return a.order < b.order;
+  });
+  for (const Hit& hit : hits) CheckPosition(depth, *hit.position, *hit.record);
 }
 
 void ProductLimitRiskCheck::OnReCheckProductLimit() {

@@ -39,7 +39,8 @@ class ProductLimitRiskCheck {
   // Type 68.
   void OnClearProductLimit() { m_store.clear(); }
 
-  // The quoted instrument's positions of every account with a record of its product.
+  // The quoted instrument's positions (from the data manager's index) of
+  // every account with a record of its product.
   void CheckProductLimit(const MarketInfo& quote, const InstrumentInfo& instrument);
   // The level reached (2 force close, 1 warning, 0 none), posted to the view.
   int CheckDownLimitRisk(const PositionInfo& position, const DepthMarketData& quote,

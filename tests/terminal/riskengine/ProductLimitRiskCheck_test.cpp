@@ -2,6 +2,8 @@
 // store and the checks against the limit prices on every quote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ProductLimitRisk.h"
 #include "ProductLimitRiskCheck.h"
 #include "QuoteChecksTestSupport.h"
@@ -174,6 +176,26 @@ TEST_F(ProductLimitTest, ARecheckUsesEachPositionsLatestQuote) {
   Pump();
   ASSERT_EQ(m_view.Of(UM_ProductLimitRisk).size(), 2u);
   for (const Got& got : m_view.Of(UM_ProductLimitRisk)) EXPECT_EQ(got.lParam, 0);
+}
+
+TEST_F(ProductLimitTest, PositionsAreCheckedByAccountIdThenTheAccountsOrderWhateverTheIndexOrder) {
+  VirtualAccount& second = OperationAccount("v2", 1000);
+  VirtualAccount& first = OperationAccount("v1", 1000);
+  Hold(second, "m2705", '1');
+  Hold(first, "m2705", '1');
+  Hold(first, "m2705", '0');
+  std::reverse(m_services.index["m2705"].begin(), m_services.index["m2705"].end());
+  for (const char* id : {"v1", "v2"}) m_check->OnProductLimit(Limit(id, "m", 0, 5, 10, 5, 10));
+  // A fund position of the same id in the index is not the operation account's.
+  m_services.index["m2705"].push_back(NewPosition("v1", "b1", "m2705", '1', 1));
+  EXPECT_EQ(LevelAt(3300), 0);
+  delete m_services.index["m2705"].back();
+  std::vector<std::string> order;
+  for (const Got& got : m_view.received) {
+    const ProductLimitRisk& risk = *got.As<ProductLimitRisk>();
+    order.push_back(std::string(risk.AccountID.c_str()) + risk.Direction);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"v11", "v10", "v21"}));
 }
 
 TEST_F(ProductLimitTest, AFailedPostFreesTheRowAndThePositionCopy) {
