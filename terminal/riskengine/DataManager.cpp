@@ -5,12 +5,16 @@
 #include <exception>
 
 #include "AppDataManager.h"
+#include "CloseOrderCheck.h"
 #include "InstrumentManager.h"
 #include "Kelvo_Log.h"
 #include "Kelvo_Thread.h"
 #include "MarketInfo.h"
 #include "PositionList.h"
+#include "PositionSelection.h"
 #include "PositionSummary.h"
+#include "ProductLimitRiskCheck.h"
+#include "ProfitRatioRiskCheck.h"
 #include "PublicData.h"
 #include "RealAccountManager.h"
 #include "SessionObjects.h"
@@ -41,6 +45,11 @@ DataManager::~DataManager() {
   }
   if (queueIsMine) SetAppDataManagerQueue(nullptr);
   StopThread();
+  // The checks hold references to the list, the summary and the stores.
+  m_positionSelection.reset();
+  m_closeOrderCheck.reset();
+  m_profitRatioCheck.reset();
+  m_productLimitCheck.reset();
   m_positionList.reset();
   SharedData.reset();
   PositionsByInstrument.clear();
@@ -78,6 +87,11 @@ void DataManager::Init(MonitorApi* monitor, Kelvo_Log* log, const PublicData* pu
   RealAccounts = std::make_unique<RealAccountManager>(Instruments);
   RealAccounts->SetDataManager(this);
   Summary = std::make_unique<PositionSummary>();
+  m_productLimitCheck = std::make_unique<ProductLimitRiskCheck>(*VirAccounts, *this, log);
+  m_profitRatioCheck = std::make_unique<ProfitRatioRiskCheck>(*VirAccounts, *this, log);
+  m_closeOrderCheck = std::make_unique<CloseOrderCheck>(*VirAccounts, *this);
+  m_positionSelection =
+      std::make_unique<PositionSelection>(*VirAccounts, *RealAccounts, *m_positionList, *Summary, Instruments, *this);
 }
 
 void DataManager::Start() {
@@ -154,6 +168,24 @@ const std::array<DataManager::Handler, kAdmMsgTypeCount>& DataManager::Handlers(
     set(AdmMsgType::SetServerTime, &DataManager::HanSetServerTime);
     set(AdmMsgType::ReqVirAccData, &DataManager::HanReqVirAccData);
     set(AdmMsgType::ReqRealPosProductRefresh, &DataManager::HanReqRealPosProductRefresh);
+    set(AdmMsgType::SetGlobalProfitRatio, &DataManager::HanSetGlobalProfitRatio);
+    set(AdmMsgType::SetProductProfitRatio, &DataManager::HanSetProductProfitRatio);
+    set(AdmMsgType::ProductLimit, &DataManager::HanProductLimit);
+    set(AdmMsgType::ReCheckProductLimit, &DataManager::HanReCheckProductLimit);
+    set(AdmMsgType::ClearProductLimit, &DataManager::HanClearProductLimit);
+    set(AdmMsgType::CloseOrder, &DataManager::HanCloseOrder);
+    set(AdmMsgType::ReqAllVirPos, &DataManager::HanReqAllVirPos);
+    set(AdmMsgType::ReqSelectPos, &DataManager::HanReqSelectPos);
+    set(AdmMsgType::ReqPosSelRows, &DataManager::HanReqPosSelRows);
+    set(AdmMsgType::ReqPosSelExport, &DataManager::HanReqPosSelExport);
+    set(AdmMsgType::ReqPosSelExportAll, &DataManager::HanReqPosSelExportAll);
+    set(AdmMsgType::SetSelectPosFilter, &DataManager::HanSetSelectPosFilter);
+    set(AdmMsgType::ReqAllVirPosByProduct, &DataManager::HanReqAllVirPosByProduct);
+    set(AdmMsgType::RefreshRealPosByProduct, &DataManager::HanRefreshRealPosByProduct);
+    set(AdmMsgType::ReqRealPosByProduct, &DataManager::HanReqRealPosByProduct);
+    set(AdmMsgType::ReqVirPosProductRefresh, &DataManager::HanReqVirPosProductRefresh);
+    set(AdmMsgType::ReqVirPosInstrumentRefresh, &DataManager::HanReqVirPosInstrumentRefresh);
+    set(AdmMsgType::DropAccountSelectedPos, &DataManager::HanDropAccountSelectedPos);
     return table;
   }();
   return handlers;

@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,10 +33,12 @@
 #include "KVMonitorRiskRecords.h"
 #include "KVMonitorTradingRecords.h"
 #include "PostWndMessage.h"
+#include "RiskCheckServices.h"
 #include "VirtualAccountRiskServices.h"
 #include "VirtualPositionEvents.h"
 #include "WndHandle.h"
 
+class CloseOrderCheck;
 class InstrumentManager;
 class Kelvo_Log;
 class Kelvo_Thread;
@@ -44,8 +47,11 @@ class MonitorApi;
 class PositionFilter;
 class PositionInfo;
 class PositionList;
+class PositionSelection;
 class PositionSnapshot;
 class PositionSummary;
+class ProductLimitRiskCheck;
+class ProfitRatioRiskCheck;
 class PublicData;
 class RealAccount;
 class RealAccountManager;
@@ -63,7 +69,8 @@ struct MarketRiskRecord {
 class DataManager : public DataManagerQueue,
                     public DataManagerServices,
                     public VirtualPositionEvents,
-                    public VirtualAccountRiskServices {
+                    public VirtualAccountRiskServices,
+                    public RiskCheckServices {
  public:
   // Sets itself as the session's queue handle; usable for queueing at once.
   DataManager();
@@ -200,7 +207,7 @@ class DataManager : public DataManagerQueue,
   void PostShownPositionChanged(const PositionInfo& position) override;
   void PostShownPositionRemoved(const PositionInfo& position) override;
   // kind: 0 operation account, 1 fund account.
-  void PostPositionRemoved(const PositionInfo& position, intptr_t kind);
+  void PostPositionRemoved(const PositionInfo& position, intptr_t kind) override;
   void PostPositionAppended();
   void PostPositionChanged(const PositionInfo& position) override;
   void PostVirPosChanged(intptr_t lParam) override;
@@ -235,17 +242,35 @@ class DataManager : public DataManagerQueue,
   bool PostTotalVirPosRow(uint32_t message, std::unique_ptr<ProductPosUpdate>& row) override;
   bool PostTotalVirPosMessage(uint32_t message) override;
 
-  // Position index, valuation, summary rows and risk re-checks: not done by
-  // this engine yet; each leaves the positions and accounts as they are.
+  // The instrument summary's rows and the end of a gone position's alerts,
+  // through the quote and request checks (nothing before Init).
+  void AddInstrumentRow(const PositionInfo& position, const VirtualAccount& account) override;
+  void RemoveInstrumentRow(const PositionInfo& position) override;
+  void RefreshInstrumentRow(const PositionInfo& position) override;
+  void AddInstrumentSummaryPosition(const PositionInfo& position, const VirtualAccount& account) override;
+  void EndProfitRatioAlerts(const VirtualAccount& account, const char* instrumentId, char direction) override;
+
+  // What the quote and request checks ask of the data manager (RiskCheckServices).
+  WndHandle GetAccInfoWnd() const override { return AccInfoWnd; }
+  WndHandle GetRiskWnd() const override { return RiskWnd; }
+  WndHandle GetProductLimitWnd() const override { return ProductLimitWnd; }
+  WndHandle GetTotalPosWnd() const override { return TotalPosWnd; }
+  WndHandle GetVirPosWnd() const override { return VirPosWnd; }
+  WndHandle GetRealPosWnd() const override { return RealPosWnd; }
+  void ForEachPositionOf(const char* instrumentId, const std::function<void(PositionInfo&)>& visit) override;
+  MarketInfo* GetLatestQuote(const char* instrumentId) override;
+  int GetRequestID() override;
+  int ReqClosePosition(ClosePositionField* order, int requestId) override;
+  bool IsLoggedIn() const override;
+  ProfitRatioRiskCheck* GetProfitRatioCheck() const { return m_profitRatioCheck.get(); }
+  ProductLimitRiskCheck* GetProductLimitCheck() const { return m_productLimitCheck.get(); }
+
+  // Position index, valuation and risk re-checks: not done by this engine
+  // yet; each leaves the positions and accounts as they are.
   void AddPositionIndex(PositionInfo*) override {}
   void RemovePositionIndex(PositionInfo*) override {}
   void UpdatePositionMarketValue(PositionInfo&) override {}
   void UpdatePositionValues(PositionInfo&) override {}
-  void AddInstrumentRow(const PositionInfo&, const VirtualAccount&) override {}
-  void RemoveInstrumentRow(const PositionInfo&) override {}
-  void RefreshInstrumentRow(const PositionInfo&) override {}
-  void AddInstrumentSummaryPosition(const PositionInfo&, const VirtualAccount&) override {}
-  void EndProfitRatioAlerts(const VirtualAccount&, const char*, char) override {}
   void CheckAccountPositionVolume(const char*, const InstrumentInfo&) override {}
   void CheckAccountPositionValue(const char*, const char*) override {}
   void RefreshAccountRisk(VirtualAccount&) override {}
@@ -301,6 +326,25 @@ class DataManager : public DataManagerQueue,
   void HanSetServerTime(AdmMsg& message);
   void HanReqVirAccData(AdmMsg& message);
   void HanReqRealPosProductRefresh(AdmMsg& message);
+  // The quote and request checks' messages (DataManagerChecks.cpp).
+  void HanSetGlobalProfitRatio(AdmMsg& message);
+  void HanSetProductProfitRatio(AdmMsg& message);
+  void HanProductLimit(AdmMsg& message);
+  void HanReCheckProductLimit(AdmMsg& message);
+  void HanClearProductLimit(AdmMsg& message);
+  void HanCloseOrder(AdmMsg& message);
+  void HanReqAllVirPos(AdmMsg& message);
+  void HanReqSelectPos(AdmMsg& message);
+  void HanReqPosSelRows(AdmMsg& message);
+  void HanReqPosSelExport(AdmMsg& message);
+  void HanReqPosSelExportAll(AdmMsg& message);
+  void HanSetSelectPosFilter(AdmMsg& message);
+  void HanReqAllVirPosByProduct(AdmMsg& message);
+  void HanRefreshRealPosByProduct(AdmMsg& message);
+  void HanReqRealPosByProduct(AdmMsg& message);
+  void HanReqVirPosProductRefresh(AdmMsg& message);
+  void HanReqVirPosInstrumentRefresh(AdmMsg& message);
+  void HanDropAccountSelectedPos(AdmMsg& message);
 
   // Fields, in the order they are set up.
   std::unique_ptr<RealAccountManager> RealAccounts;
@@ -344,6 +388,11 @@ class DataManager : public DataManagerQueue,
   std::map<std::string, std::unique_ptr<MarketInfo>, std::less<>> Quotes;
   std::map<std::string, std::set<PositionInfo*>, std::less<>> PositionsByInstrument;  // positions borrowed
   std::map<std::string, std::set<PositionInfo*>, std::less<>> PositionsByUnderlying;
+  // Fields 14 and 15 and the other checks, made by Init over the stores.
+  std::unique_ptr<ProductLimitRiskCheck> m_productLimitCheck;
+  std::unique_ptr<ProfitRatioRiskCheck> m_profitRatioCheck;
+  std::unique_ptr<CloseOrderCheck> m_closeOrderCheck;
+  std::unique_ptr<PositionSelection> m_positionSelection;
   Kelvo_String ShfxWindow;
   Kelvo_String CffeWindow;
   Kelvo_String NightWindow;

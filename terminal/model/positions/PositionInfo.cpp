@@ -55,7 +55,8 @@ PositionInfo::PositionInfo()
       TasVolume(0),
       SpecTasVolume(0),
       HedgeTasVolume(0),
-      LastProfitPrice(0) {}
+      LastProfitPrice(0),
+      ProfitRatioAlert(0) {}
 
 PositionInfo::~PositionInfo() = default;
 

@@ -244,7 +244,7 @@ TEST_F(PositionInfoTest, MarketAndUnderlyingValuesFromTheMarketView) {
   EXPECT_EQ(futures.UnderlyingValue, 0);
 }
 
-TEST_F(PositionInfoTest, CopyFromTakesEverythingButTheLastProfitPrice) {
+TEST_F(PositionInfoTest, CopyFromTakesEverythingButTheLastProfitPriceAndTheAlertFlag) {
   auto source = PositionInfo::FromInvestorPosition(Record("IF2409", '1', '3', 5, 3520.4, 3500.2));
   source->Margin = 11;
   source->SpecVolume = 2;
@@ -262,11 +262,14 @@ TEST_F(PositionInfoTest, CopyFromTakesEverythingButTheLastProfitPrice) {
   source->MarketOpenInterest = 15;
   source->SpecTasVolume = 16;
   source->LastProfitPrice = 3333;
+  source->ProfitRatioAlert = 1;
 
   PositionInfo copy;
+  EXPECT_EQ(copy.ProfitRatioAlert, 0);
   copy.LastProfitPrice = 17;
   copy.CopyFrom(*source);
   EXPECT_EQ(copy.LastProfitPrice, 17);
+  EXPECT_EQ(copy.ProfitRatioAlert, 0);
   // Every other field as the source has it.
   source->LastProfitPrice = 17;
   EXPECT_STREQ(copy.AccountID, source->AccountID);
