@@ -115,6 +115,10 @@ void CTipSoundManager::PlayEntry(int id) {
     m_pPlayer->PlaySoundFile(entry.fileName.c_str());
 }
 
+void CTipSoundManager::PreviewFile(const char* path) {
+  if (m_pPlayer != nullptr && path != nullptr) m_pPlayer->PlaySoundFile(path);
+}
+
 int CTipSoundManager::ChangeEntry(int id, int soundType, const char* fileName) {
   Kelvo_AutoLock guard(&m_lock);
   SoundEntry* entry = FindEntry(id);

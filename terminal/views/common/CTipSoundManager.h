@@ -39,6 +39,9 @@ class CTipSoundManager {
   // read its fields under the lock when the sound thread runs.
   SoundEntry* FindEntry(int id);
   void PlayEntry(int id);
+  // The settings page's preview of a chosen file: the player starts it and
+  // returns at once, so the page's thread does not wait.
+  void PreviewFile(const char* path);
   // Changes the entry and writes its row (SoundType, and FileName for a wave
   // file). 0; -1 without an entry of id; -2 when the write failed.
   int UpdateEntry(int id, int soundType, const char* fileName);
