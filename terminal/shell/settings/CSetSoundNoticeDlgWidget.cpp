@@ -5,7 +5,6 @@
 #include <QSignalBlocker>
 
 #include "CGradientButton.h"
-
 #include "GbkText.h"
 
 namespace {
