@@ -28,8 +28,8 @@ class CTipSoundManagerTest : public UpgradedConfigTest {
   }
   // A beep of 1 Hz: once the player has it, every item queued before was handled.
   std::vector<Call> Drain(CTipSoundManager& manager) {
-    Queue(manager, SoundTipItem::kBeep, 1, 1);
     const size_t before = m_player.Calls().size();
+    Queue(manager, SoundTipItem::kBeep, 1, 1);
     EXPECT_TRUE(m_player.WaitForCalls(before + 1));
     for (;;) {
       std::vector<Call> calls = m_player.Calls();
