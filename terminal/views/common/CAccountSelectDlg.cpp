@@ -1,12 +1,14 @@
 #include "CAccountSelectDlg.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 #include "AccountIdItem.h"
 #include "ApplicationObjects.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportHeader.h"
+#include "CKelvoReportPaintManager.h"
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
@@ -15,6 +17,7 @@
 #include "KelvoPrompt.h"
 #include "Kelvo_Queue.h"
 #include "Kelvo_String.h"
+#include "PublicData.h"
 #include "RealAccountManager.h"
 #include "VirtualAccountManager.h"
 
@@ -29,6 +32,9 @@ void SetUpGrid(CKelvoReportControl& grid, int id, const char* first, int firstWi
   grid.GetReportHeader()->AllowColumnSort(false);
   grid.AddColumn(new CKelvoReportColumn(0, first, firstWidth, false));
   grid.AddColumn(new CKelvoReportColumn(1, second, secondWidth, false));
+  CKelvoReportPaintManager* paint = grid.GetPaintManager();
+  paint->SetFixedRowHeight(true);
+  paint->SetRowHeight(paint->GetDefaultRowHeight() + PublicData::GetRowHeightPadding(std::abs(paint->GetTextFont().height)));
 }
 
 std::string SearchForm(const std::string& text) {
