@@ -517,19 +517,33 @@ void CKelvoReportControl::ForgetRow(const CKelvoReportRow* row) {
   selected.erase(std::remove(selected.begin(), selected.end(), row), selected.end());
 }
 
-void CKelvoReportControl::DropRowsOf(CKelvoReportRecord* record) {
-  auto found = m_rowOfRecord.find(record);
-  if (found == m_rowOfRecord.end()) return;
-  CKelvoReportRow* row = found->second;
-  ForgetRow(row);
-  auto& siblings = row->m_pParent != nullptr ? row->m_pParent->m_children : m_topRows;
-  for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-    if (it->get() == row) {
-      siblings.erase(it);
-      break;
-    }
+void CKelvoReportControl::DropRowsOf(const std::vector<CKelvoReportRecord*>& records) {
+  // One pass over each list of siblings, so that emptying a grid of many rows
+  // is not quadratic. A row goes with its parent when both are dropped.
+  std::unordered_set<const CKelvoReportRow*> dropped;
+  for (CKelvoReportRecord* record : records) {
+    auto found = m_rowOfRecord.find(record);
+    if (found != m_rowOfRecord.end()) dropped.insert(found->second);
   }
-  for (size_t i = 0; i < siblings.size(); ++i) siblings[i]->m_nPosition = static_cast<int>(i);
+  std::vector<std::vector<std::unique_ptr<CKelvoReportRow>>*> touched;
+  for (CKelvoReportRecord* record : records) {
+    auto found = m_rowOfRecord.find(record);
+    if (found == m_rowOfRecord.end()) continue;
+    CKelvoReportRow* row = found->second;
+    bool withParent = false;
+    for (const CKelvoReportRow* up = row->m_pParent; up != nullptr && !withParent; up = up->m_pParent)
+      withParent = dropped.count(up) != 0;
+    if (withParent) continue;
+    ForgetRow(row);
+    auto* siblings = row->m_pParent != nullptr ? &row->m_pParent->m_children : &m_topRows;
+    if (std::find(touched.begin(), touched.end(), siblings) == touched.end()) touched.push_back(siblings);
+  }
+  for (auto* siblings : touched) {
+    siblings->erase(std::remove_if(siblings->begin(), siblings->end(),
+                                   [&](const std::unique_ptr<CKelvoReportRow>& row) { return dropped.count(row.get()) != 0; }),
+                    siblings->end());
+    for (size_t i = 0; i < siblings->size(); ++i) (*siblings)[i]->m_nPosition = static_cast<int>(i);
+  }
 }
 
 void CKelvoReportControl::RecordsRemoving(const std::vector<CKelvoReportRecord*>& records) {
@@ -554,7 +568,7 @@ void CKelvoReportControl::RecordsRemoving(const std::vector<CKelvoReportRecord*>
   // Rows of records about to be deleted go now, so no row points at a freed record.
   if (m_pView) m_pView->BeginResetRows();
   if (body) {
-    for (CKelvoReportRecord* record : records) DropRowsOf(record);
+    DropRowsOf(records);
     ReflattenRows();
   }
   if (footer) {

@@ -165,7 +165,7 @@ class CKelvoReportControl {
   void Flatten(const std::vector<std::unique_ptr<CKelvoReportRow>>& rows, std::vector<CKelvoReportRow*>& out) const;
   void ReflattenRows();
   void ForgetRow(const CKelvoReportRow* row);
-  void DropRowsOf(CKelvoReportRecord* record);
+  void DropRowsOf(const std::vector<CKelvoReportRecord*>& records);
   void BuildFooterRows();
   void ApplyInitialSelection();
 

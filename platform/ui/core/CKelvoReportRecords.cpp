@@ -18,7 +18,9 @@ CKelvoReportControl* CKelvoReportRecords::GetControl() const {
 CKelvoReportRecord* CKelvoReportRecords::Add(CKelvoReportRecord* record) { return InsertAt(GetCount(), record); }
 
 CKelvoReportRecord* CKelvoReportRecords::InsertAt(int i, CKelvoReportRecord* record) {
-  if (record == nullptr || IndexOf(record) >= 0) return record;
+  // A record lives in one list and goes when it leaves it, so a record that
+  // names this list is in it already (no search: adding many stays linear).
+  if (record == nullptr || record->m_pRecords == this) return record;
   record->m_pRecords = this;
   i = std::clamp(i, 0, GetCount());
   m_records.insert(m_records.begin() + i, record);

@@ -16,13 +16,18 @@ class KelvoPrompt {
   virtual int Question(const char* text, const char* caption) = 0;
   virtual int Information(const char* text, const char* caption) = 0;
   virtual int Warning(const char* text, const char* caption) = 0;
+  // OK and Cancel buttons, the warning icon: kOk or kCancel. A prompt that
+  // has none of its own asks a yes-or-no question instead.
+  virtual int OkCancel(const char* text, const char* caption) {
+    return Question(text, caption) == kYes ? kOk : kCancel;
+  }
 };
 
 // Answers from a script, in order (kYes when the script is used up), and
 // keeps what was asked: the prompt of the tests.
 class ScriptedPrompt : public KelvoPrompt {
  public:
-  enum Kind { kQuestion, kInformation, kWarning };
+  enum Kind { kQuestion, kInformation, kWarning, kOkCancel };
   struct Asked {
     Kind kind;
     std::string text;
@@ -33,6 +38,7 @@ class ScriptedPrompt : public KelvoPrompt {
   int Question(const char* text, const char* caption) override { return Record(kQuestion, text, caption, kYes); }
   int Information(const char* text, const char* caption) override { return Record(kInformation, text, caption, kOk); }
   int Warning(const char* text, const char* caption) override { return Record(kWarning, text, caption, kOk); }
+  int OkCancel(const char* text, const char* caption) override { return Record(kOkCancel, text, caption, kOk); }
   const std::vector<Asked>& GetAsked() const { return m_asked; }
 
  private:

@@ -36,3 +36,8 @@ bool QtFilePicker::PickSaveFile(const char* caption, const char* filter, const c
 bool QtFilePicker::PickFolder(const char* caption, std::string& folder) {
   return Take(QFileDialog::getExistingDirectory(m_pParent, FromGbk(caption)), folder);
 }
+
+bool QtFilePicker::PickOpenFileIn(const char* caption, const char* filter, const char* folder, std::string& path) {
+  return Take(QFileDialog::getOpenFileName(m_pParent, FromGbk(caption), FromGbkPath(folder != nullptr ? folder : ""), FromGbk(filter)),
+              path);
+}

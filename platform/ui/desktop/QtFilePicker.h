@@ -19,6 +19,7 @@ class QtFilePicker : public KelvoFilePicker {
   bool PickOpenFile(const char* caption, const char* filter, std::string& path) override;
   bool PickSaveFile(const char* caption, const char* filter, const char* suggested, std::string& path) override;
   bool PickFolder(const char* caption, std::string& folder) override;
+  bool PickOpenFileIn(const char* caption, const char* filter, const char* folder, std::string& path) override;
 
  private:
   bool Take(const QString& chosen, std::string& out);

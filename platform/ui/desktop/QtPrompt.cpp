@@ -20,3 +20,10 @@ int QtPrompt::Warning(const char* text, const char* caption) {
   QMessageBox::warning(m_pParent, FromGbk(caption), FromGbk(text));
   return kOk;
 }
+
+int QtPrompt::OkCancel(const char* text, const char* caption) {
+  return QMessageBox::warning(m_pParent, FromGbk(caption), FromGbk(text), QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Ok) == QMessageBox::Ok
+             ? kOk
+             : kCancel;
+}

@@ -10,6 +10,7 @@ class QtPrompt : public KelvoPrompt {
   int Question(const char* text, const char* caption) override;
   int Information(const char* text, const char* caption) override;
   int Warning(const char* text, const char* caption) override;
+  int OkCancel(const char* text, const char* caption) override;
 
  private:
   QWidget* m_pParent;

@@ -142,11 +142,18 @@ QIcon ReportGridModel::IconOf(int index) const {
           m_icons.push_back(QIcon(pixmap));
         }
       }
-    } else {
+    } else if (!list.files.empty()) {
       for (const std::string& file : list.files) m_icons.push_back(QIcon(FromGbkPath(file)));
+    } else {
+      m_icons = m_drawnIcons;
     }
   }
   return index < m_icons.size() ? m_icons[index] : QIcon();
+}
+
+void ReportGridModel::SetDrawnIcons(QVector<QIcon> icons) {
+  m_drawnIcons = std::move(icons);
+  m_nIconGeneration = m_pControl->GetImageListGeneration() - 1;  // read again at the next icon
 }
 
 QVariant ReportGridModel::data(const QModelIndex& index, int role) const {

@@ -61,6 +61,8 @@ class ReportGridModel : public QAbstractItemModel {
     m_nDropX = x;
     m_nDropY = y;
   }
+  // Icons by number for a grid without an image list (drawn by the caller).
+  void SetDrawnIcons(QVector<QIcon> icons);
 
  private:
   const KELVO_REPORTRECORDITEM_METRICS& MetricsOf(CKelvoReportRow* row, CKelvoReportColumn* column) const;
@@ -83,6 +85,7 @@ class ReportGridModel : public QAbstractItemModel {
   mutable int m_nFontCount = 0;
   mutable uint32_t m_nIconGeneration = 0;
   mutable QVector<QIcon> m_icons;
+  QVector<QIcon> m_drawnIcons;
   int m_nDropX = 0;
   int m_nDropY = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "ConfigDB.h"
 #include "KelvoDBTestSupport.h"
+#include "LogFolderTestSupport.h"
 #include "Kelvo_Log.h"
 #include "OsFiles.h"
 #include "TempFolderTestSupport.h"
@@ -55,24 +56,8 @@ class ModelFolderTest : public TempFolderTest {
   }
 
   // Every line the log has written so far.
-  std::string LogText() const {
-    std::string all;
-    const std::filesystem::path folder(At("log_files"));
-    if (!std::filesystem::exists(folder)) return all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return all;
-  }
-  int LogCount(const std::string& text) const {
-    const std::string all = LogText();
-    int count = 0;
-    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
-    return count;
-  }
-
+  std::string LogText() const { return ReadLogFolder(At("log_files")); }
+  int LogCount(const std::string& text) const { return CountOccurrences(LogText(), text); }
   std::unique_ptr<Kelvo_Log> m_log;
 };
 

@@ -125,6 +125,26 @@ TEST(CKelvoReportControl, RemovedRecordsTakeTheirRowsFocusAndSelectionWithThem) 
   EXPECT_EQ(grid.GetFooterRows()->GetCount(), 0);
 }
 
+TEST(CKelvoReportControl, RemovalsKeepTheOtherRowsInOrderAndARecordIsAddedOnce) {
+  CKelvoReportControl grid;
+  grid.AddColumn(new CKelvoReportColumn(0, "a", 40));
+  std::vector<CKelvoReportRecord*> records;
+  for (const char* text : {"r0", "r1", "r2", "r3", "r4"}) records.push_back(grid.AddRecord(MakeRecord({text})));
+  EXPECT_EQ(grid.AddRecord(records[1]), records[1]);
+  EXPECT_EQ(grid.GetRecords()->GetCount(), 5);
+  records[3]->GetChilds()->Add(MakeRecord({"r3.0"}));
+  records[3]->SetExpanded(true);
+  grid.Populate();
+  ASSERT_EQ(grid.GetRows()->GetCount(), 6);
+  grid.GetRecords()->RemoveRecord(records[1]);
+  grid.GetRecords()->RemoveRecord(records[3]);
+  EXPECT_EQ(ShownCaptions(grid, 0), (std::vector<std::string>{"r0", "r2", "r4"}));
+  for (int i = 0; i < grid.GetTopRowCount(); ++i) EXPECT_EQ(grid.GetTopRow(i)->GetPositionInParent(), i);
+  grid.GetRecords()->RemoveAll();
+  EXPECT_EQ(grid.GetRows()->GetCount(), 0);
+  EXPECT_EQ(grid.GetTopRowCount(), 0);
+}
+
 class VirtualGrid : public ::testing::Test {
  protected:
   void SetUp() override {
