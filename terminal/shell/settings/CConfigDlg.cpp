@@ -63,7 +63,11 @@ CConfigDlg::CConfigDlg(SettingsHost& host)
       m_riskConfig(host),
       m_forceClose(host),
       m_priceType(host),
-      m_msgFilter(host) {}
+      m_msgFilter(host) {
+  if (CTipSoundManager* sounds = host.GetSoundManager())
+    m_soundNotice = std::make_unique<CSetSoundNoticeDlg>(*sounds, *host.GetPrompt(), *host.GetFilePicker(),
+                                                         host.GetSoundFolder());
+}
 
 std::vector<CConfigDlg::TreeItem> CConfigDlg::BuildTree() {
   const bool group = m_host.GetPublicData()->IsGroupPlatform();

@@ -11,6 +11,7 @@
 #include "CPaneSetDlg.h"
 #include "CPriceTypeSetDlg.h"
 #include "CRiskConfigSetDlg.h"
+#include "CSetSoundNoticeDlg.h"
 #include "CSystemSetDlg.h"
 
 class SettingsHost;
@@ -77,6 +78,8 @@ class CConfigDlg {
   CForceCloseModeDlg& GetForceCloseModeDlg() { return m_forceClose; }
   CPriceTypeSetDlg& GetPriceTypeSetDlg() { return m_priceType; }
   CMsgFilterSetDlg& GetMsgFilterSetDlg() { return m_msgFilter; }
+  // Null while the host has no sound manager.
+  CSetSoundNoticeDlg* GetSoundNoticeDlg() { return m_soundNotice.get(); }
 
  private:
   SettingsHost& m_host;
@@ -87,6 +90,7 @@ class CConfigDlg {
   CForceCloseModeDlg m_forceClose;
   CPriceTypeSetDlg m_priceType;
   CMsgFilterSetDlg m_msgFilter;
+  std::unique_ptr<CSetSoundNoticeDlg> m_soundNotice;
   int m_nStartItem = 1;
   std::vector<int> m_inserted;
   int m_nShownPage = 0;

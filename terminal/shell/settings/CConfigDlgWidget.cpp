@@ -13,6 +13,7 @@
 #include "CPaneSetDlgWidget.h"
 #include "CPriceTypeSetDlgWidget.h"
 #include "CRiskConfigSetDlgWidget.h"
+#include "CSetSoundNoticeDlgWidget.h"
 #include "CSystemSetDlgWidget.h"
 #include "GbkText.h"
 #include "QtConvert.h"
@@ -64,13 +65,19 @@ void CConfigDlgWidget::Open() {
   add(CConfigDlg::kListStyle, m_pListStyle);
   add(CConfigDlg::kSystem, new CSystemSetDlgWidget(m_model.GetSystemSetDlg(), m_pPages));
   add(CConfigDlg::kRiskThresholds, new CRiskConfigSetDlgWidget(m_model.GetRiskConfigSetDlg(), m_pPages));
-  // Pages that other parts of the program bring; grey until then.
-  for (const int page : {CConfigDlg::kSoundNotices, CConfigDlg::kMarginRates}) {
-    auto* empty = new QWidget(m_pPages);
-    empty->setPalette(palette());
-    empty->setAutoFillBackground(true);
-    add(page, empty);
-  }
+  // Pages without their model (no sound manager; the margin rates come with
+  // the risk trial) show grey.
+  auto empty = [this] {
+    auto* blank = new QWidget(m_pPages);
+    blank->setPalette(palette());
+    blank->setAutoFillBackground(true);
+    return blank;
+  };
+  if (CSetSoundNoticeDlg* sounds = m_model.GetSoundNoticeDlg())
+    add(CConfigDlg::kSoundNotices, new CSetSoundNoticeDlgWidget(*sounds, m_pPages));
+  else
+    add(CConfigDlg::kSoundNotices, empty());
+  add(CConfigDlg::kMarginRates, empty());
   add(CConfigDlg::kForceCloseMode, new CForceCloseModeDlgWidget(m_model.GetForceCloseModeDlg(), m_pPages));
   add(CConfigDlg::kPriceTypes, new CPriceTypeSetDlgWidget(m_model.GetPriceTypeSetDlg(), m_pPages));
   add(CConfigDlg::kMessageKeywords, new CMsgFilterSetDlgWidget(m_model.GetMsgFilterSetDlg(), m_pPages));

@@ -3,6 +3,8 @@
 // services of the application, the frame's views (null where the frame has no
 // such view) and panes, and the data manager's queue. The main frame
 // implements it; tests use a recording double. User-interface thread only.
+#include <string>
+
 #include "WndHandle.h"
 
 class AccountInfoViewSettings;
@@ -22,6 +24,8 @@ class ReportPaneStyle;
 class RiskTrialViewSettings;
 class SystemConfigManager;
 class VirtualAccountViewSettings;
+
+class CTipSoundManager;
 
 class SettingsHost {
  public:
@@ -53,6 +57,10 @@ class SettingsHost {
   virtual FramePanes* GetFramePanes() = 0;
   // Keeps the main window above the others, without moving or sizing it.
   virtual void SetTopmost(bool topmost) = 0;
+  // The frame's sound manager and the installation's sound folder, for the
+  // sound-notice page; without a manager the page stays empty.
+  virtual CTipSoundManager* GetSoundManager() { return nullptr; }
+  virtual std::string GetSoundFolder() { return {}; }
   virtual void LoadFlashOption() = 0;
   virtual void LoadAutoLockMinutes() = 0;
 

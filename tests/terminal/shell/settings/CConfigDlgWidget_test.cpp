@@ -17,7 +17,10 @@
 #include "CMsgFilterSetDlgWidget.h"
 #include "CPriceTypeEditDlgWidget.h"
 #include "CPriceTypeSetDlgWidget.h"
+#include "CSetSoundNoticeDlgWidget.h"
 #include "CSystemSetDlgWidget.h"
+#include "CTipSoundManager.h"
+#include "RecordingSoundPlayer.h"
 #include "DigitEditWidget.h"
 #include "GbkText.h"
 #include "SettingsTestSupport.h"
@@ -66,6 +69,25 @@ TEST_F(CConfigDlgWidgetTest, OpenWalkTheTreeAndApplyOnTwoPages) {
   QTest::mouseClick(keywords->ApplyButton(), Qt::LeftButton);
   EXPECT_EQ(Int("select count(*) from riskmessage where message='行权'"), 1);
   EXPECT_EQ(host->LastNotice(), " 设置完成");
+}
+
+TEST_F(CConfigDlgWidgetTest, TheSoundNoticePageShowsWhenTheFrameHasASoundManager) {
+  {
+    CConfigDlg model(*host);
+    CConfigDlgWidget dialog(model);
+    EXPECT_EQ(model.GetSoundNoticeDlg(), nullptr);
+    EXPECT_EQ(dynamic_cast<CSetSoundNoticeDlgWidget*>(dialog.PageOf(CConfigDlg::kSoundNotices)), nullptr);
+  }
+  RecordingSoundPlayer player;
+  CTipSoundManager manager(m_db.get(), m_log.get(), &player);
+  manager.LoadConfig();
+  host->sounds = &manager;
+  CConfigDlg model(*host);
+  model.SetStartItem(15);
+  CConfigDlgWidget dialog(model);
+  ASSERT_NE(model.GetSoundNoticeDlg(), nullptr);
+  EXPECT_NE(dynamic_cast<CSetSoundNoticeDlgWidget*>(dialog.PageOf(CConfigDlg::kSoundNotices)), nullptr);
+  EXPECT_EQ(dialog.GetShownPage(), CConfigDlg::kSoundNotices);
 }
 
 TEST_F(CConfigDlgWidgetTest, EnterKeepsTheDialogOpenAndEscapeClosesWithoutStoring) {

@@ -167,6 +167,7 @@ class RecordingSettingsHost : public SettingsHost {
   ScriptedPrompt prompt;
   ScriptedFilePicker files;
   ScriptedFontPicker fonts;
+  CTipSoundManager* sounds = nullptr;  // the frame's, when a test gives one
   RecordingVirtualAccountView operation;
   RecordingRealAccountView fund;
   RecordingRealGroupView group;
@@ -188,6 +189,8 @@ class RecordingSettingsHost : public SettingsHost {
   KelvoPrompt* GetPrompt() override { return &prompt; }
   KelvoFilePicker* GetFilePicker() override { return &files; }
   KelvoFontPicker* GetFontPicker() override { return &fonts; }
+  CTipSoundManager* GetSoundManager() override { return sounds; }
+  std::string GetSoundFolder() override { return "Sound"; }
   VirtualAccountViewSettings* GetVirtualAccountView() override { return withViews ? &operation : nullptr; }
   RealAccountViewSettings* GetRealAccountView() override { return withViews ? &fund : nullptr; }
   RealGroupViewSettings* GetRealGroupView() override { return withViews ? &group : nullptr; }
