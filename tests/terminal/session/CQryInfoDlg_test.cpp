@@ -1,7 +1,11 @@
 // The start-up: login and the query chain against the scripted risk server
 // serving the demo book, through the client library, the wrapper and the
 // cache centre.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "InstrumentInfo.h"
 #include "PositionLimitState.h"
@@ -129,6 +133,216 @@ TEST_F(Chain, TheWholeStartUpFromTheDemoBook) {
             std::vector<uint32_t>(ChainQueries().begin() + 1, ChainQueries().end()));
   EXPECT_EQ(m_instruments->GetCount(), 6);
   EXPECT_EQ(m_instruments->FindInstrument("m2405-P-3000")->Underlying, m_instruments->FindInstrument("m2405"));
+}
+
+// A reconnection while one step's answer is held: the server closes its
+// clients once the query came; the client library reconnects, the dialog logs
+// in again with the stored credentials and sends that step again with a new
+// id; the late answer of the first id comes before the new one and is dropped.
+struct HeldStep {
+  int step;
+  const char* kind;
+  uint32_t size;
+  const char* rowWarning;
+  const char* endWarning;
+  const char* status;
+};
+
+class ReconnectDuringStep : public StartupDialogsTest, public ::testing::WithParamInterface<HeldStep> {};
+
+TEST_P(ReconnectDuringStep, OnlyThatStepIsSentAgainAndTheLateAnswerIsDropped) {
+  const HeldStep held = GetParam();
+  const uint32_t query = ChainQueries()[static_cast<size_t>(held.step)];
+  struct Hold {
+    std::mutex lock;
+    int calls = 0;
+    riskpeer::Frame first;
+  };
+  auto hold = std::make_shared<Hold>();
+  const std::vector<std::string> records = m_book.Records(held.kind);
+  const uint32_t size = held.size;
+  m_server.OnRequest(query, [this, hold, records, size, step = held.step](const riskpeer::Frame& request) {
+    std::lock_guard<std::mutex> guard(hold->lock);
+    if (++hold->calls == 1) {
+      hold->first = request;
+      SignalRequest();
+      std::vector<riskpeer::Frame> partial;
+      if (step == CQryInfoDlg::StepAccountStatuses) {
+        // Rows without their end: a fund account's and the operation account's.
+        for (const char* row : {"80003", "90001"}) {
+          AccountStatusField status{};
+          std::strcpy(status.InvestorID, row);
+          if (row[0] == '8') {
+            std::strcpy(status.BrokerID, "9999");
+          }
+          status.Status = '1';
+          riskpeer::Frame frame = riskpeer::AnswerFrames(request, {riskpeer::Bytes(status)}, size)[0];
+          frame.header.isLast = 0;
+          partial.push_back(frame);
+        }
+      }
+      return partial;
+    }
+    std::vector<riskpeer::Frame> answer = riskpeer::AnswerFrames(hold->first, records, size);
+    std::vector<std::string> fresh = records;
+    if (step == CQryInfoDlg::StepAccountStatuses) {
+      AccountStatusField status{};
+      std::strcpy(status.InvestorID, "80001");
+      std::strcpy(status.BrokerID, "9999");
+      status.Status = '0';
+      fresh = {riskpeer::Bytes(status)};
+    }
+    for (const riskpeer::Frame& frame : riskpeer::AnswerFrames(request, fresh, size)) answer.push_back(frame);
+    return answer;
+  });
+
+  ASSERT_EQ(RunLogin("demo", "demo"), CLoginDlg::kIdOk);
+  std::unique_ptr<QueryRun> run = OpenQueryDialog();
+  ASSERT_TRUE(PumpUntilSignalled());
+  const int firstId = run->dialog->GetStepRequestId(held.step);
+  if (held.step == CQryInfoDlg::StepAccountStatuses) {
+    ASSERT_TRUE(PumpUntil([&] { return m_virtualAccounts->GetVirtualAccount("90001")->openStatus == '1'; }));
+  }
+  m_server.CloseClients();
+  ASSERT_TRUE(PumpUntil([&] { return Ended(*run); }, 20000));
+  EXPECT_EQ(run->dialog->GetResult(), CQryInfoDlg::kIdOk);
+
+  const std::vector<riskpeer::Frame> logins = Frames(MsgLogin);
+  ASSERT_EQ(logins.size(), 2u);
+  ReqUserLoginField again{};
+  std::memcpy(&again, logins[1].body.data(), sizeof again);
+  EXPECT_STREQ(again.UserID, "demo");
+  EXPECT_STREQ(again.Password, "demo");
+  EXPECT_EQ(LogCount("<App> <CQryInfoDlg> Recive Front Connect"), 1);
+  EXPECT_EQ(LogCount("<App> [QryInfoDlg] Network connection is broken"), 1);
+
+  std::vector<uint32_t> expected = ChainQueries();
+  expected.insert(expected.begin() + held.step + 1, query);
+  EXPECT_EQ(ChainQueriesReceived(), expected);
+  const int secondId = run->dialog->GetStepRequestId(held.step);
+  EXPECT_NE(secondId, firstId);
+  EXPECT_EQ(static_cast<int>(Frames(query).at(1).header.requestId), secondId);
+  char warning[160];
+  std::snprintf(warning, sizeof warning, held.rowWarning, secondId, firstId);
+  EXPECT_GE(LogCount(warning), 1) << warning;
+  std::snprintf(warning, sizeof warning, held.endWarning, secondId, firstId);
+  EXPECT_EQ(LogCount(warning), 1) << warning;
+  const auto relogin = std::find(run->statuses.begin(), run->statuses.end(), "已连接，正在重新登陆...");
+  ASSERT_NE(relogin, run->statuses.end());
+  ASSERT_NE(relogin + 1, run->statuses.end());
+  EXPECT_EQ(*(relogin + 1), held.status);
+  EXPECT_FALSE(run->dialog->IsExitShown());
+
+  EXPECT_EQ(m_realAccounts->GetAccountCount(), 3);
+  EXPECT_EQ(m_virtualAccounts->GetAccountCount(), 1);
+  if (held.step == CQryInfoDlg::StepAccountStatuses) {
+    // Only the fund accounts' statuses were reset; the new answer names 80001 alone.
+    EXPECT_EQ(m_realAccounts->GetRealAccount("80003", "9999")->accountStatus, '0');
+    EXPECT_EQ(m_virtualAccounts->GetVirtualAccount("90001")->openStatus, '1');
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ReconnectDuringStep,
+    ::testing::Values(
+        HeldStep{CQryInfoDlg::StepInvestors, "investor", sizeof(InvestorField),
+                 "<Warn> OnReciveQryInvestor RequestID Not equal [%d][%d]",
+                 "<Warn>OnReciveQryInvestorFinish RequestID Not equal [%d][%d]", "正在查账户信息..."},
+        HeldStep{CQryInfoDlg::StepAccountStatuses, "accountstatus", sizeof(AccountStatusField),
+                 "<Warn> OnReciveQryAccountStatus RequestID Not equal [%d][%d]",
+                 "<Warn> OnReciveQryAccountStatusFinish RequestID Not equal [%d][%d]", "开始查询账户状态..."},
+        HeldStep{CQryInfoDlg::StepGlobalConfig, "globalconfig", sizeof(AccountGlobleConfigField),
+                 "<Warn>OnReciveQryAccountGlobleConfig RequestID Not equal [%d][%d]",
+                 "<Warn>CQryInfoDlg::OnReciveQryAccountGlobleConfigFinish RequestID Not equal [%d][%d]",
+                 "开始查询账户全局配置"}),
+    [](const ::testing::TestParamInfo<HeldStep>& info) { return std::to_string(info.param.step); });
+
+TEST_F(Chain, AfterAnInstrumentFailureRetryCompletesTheChain) {
+  ASSERT_EQ(RunLogin("demo", "demo"), CLoginDlg::kIdOk);
+  std::unique_ptr<QueryRun> run = OpenQueryDialog();
+  // The failure comes first; the server's rows and end follow it.
+  RspInfoField error{};
+  error.ErrorID = 9;
+  m_api->OnRspQryInstrument(nullptr, &error, run->dialog->GetStepRequestId(0), false);
+  ASSERT_TRUE(PumpUntil([&] { return run->dialog->IsRetryShown(); }));
+  EXPECT_EQ(run->dialog->GetStatus(), "查询所有合约失败");
+  EXPECT_TRUE(run->dialog->IsExitShown());
+  EXPECT_GT(m_instruments->GetCount(), 0);  // kept, but not saved
+  EXPECT_FALSE(InstrumentManager(m_db.get(), m_log.get(), &m_publicData).LoadInstrumentCache());
+  EXPECT_EQ(ChainQueriesReceived(), std::vector<uint32_t>{MsgInstruments});
+
+  run->dialog->OnRetry();
+  EXPECT_FALSE(run->dialog->IsRetryShown());
+  EXPECT_EQ(run->dialog->GetStatus(), "正在查合约信息...");
+  ASSERT_TRUE(PumpUntil([&] { return Ended(*run); }));
+  EXPECT_EQ(run->dialog->GetResult(), CQryInfoDlg::kIdOk);
+  EXPECT_EQ(m_instruments->GetCount(), 6);
+  EXPECT_EQ(Frames(MsgInstruments).size(), 2u);
+  EXPECT_TRUE(InstrumentManager(m_db.get(), m_log.get(), &m_publicData).LoadInstrumentCache());
+}
+
+TEST_F(Chain, AfterAnInstrumentFailureExitEndsWithCancel) {
+  ASSERT_EQ(RunLogin("demo", "demo"), CLoginDlg::kIdOk);
+  std::unique_ptr<QueryRun> run = OpenQueryDialog();
+  m_api->OnRspQryInstrument(nullptr, nullptr, run->dialog->GetStepRequestId(0), false);
+  ASSERT_TRUE(PumpUntil([&] { return run->dialog->IsExitShown(); }));
+  run->dialog->OnExit();
+  EXPECT_EQ(run->dialog->GetResult(), CQryInfoDlg::kIdCancel);
+  EXPECT_EQ(ChainQueriesReceived(), std::vector<uint32_t>{MsgInstruments});
+}
+
+// A refused re-login: the dialog says so and offers 重试 (the stored
+// credentials again) and 退出.
+class RefusedRelogin : public StartupDialogsTest {
+ protected:
+  // Logs in, holds the group query and drops the connection while the server
+  // refuses logins: the dialog waits with both buttons.
+  std::unique_ptr<QueryRun> RefusedDuringGroups() {
+    EXPECT_EQ(RunLogin("demo", "demo"), CLoginDlg::kIdOk);
+    m_server.OnRequest(MsgGroups, [this](const riskpeer::Frame& request) {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (++m_groupCalls > 1) return BookAnswer(request, "accountgroup", sizeof(AccountGroupField));
+      SignalRequest();
+      return std::vector<riskpeer::Frame>{};
+    });
+    m_server.OnRequest(MsgLogin, [](const riskpeer::Frame& request) {
+      riskpeer::Frame answer;
+      answer.header.version = KelvoPdu::VersionMonitor;
+      answer.header.messageId = MsgLogin | KelvoPdu::AnswerBit;
+      answer.header.requestId = request.header.requestId;
+      answer.header.isLast = 1;
+      answer.body = riskpeer::ErrorBlock(3, "暂停登录");
+      return std::vector<riskpeer::Frame>{answer};
+    });
+    std::unique_ptr<QueryRun> run = OpenQueryDialog();
+    EXPECT_TRUE(PumpUntilSignalled());
+    m_server.CloseClients();
+    EXPECT_TRUE(PumpUntil([&] { return run->dialog->IsRetryShown(); }, 20000));
+    return run;
+  }
+  std::mutex m_lock;
+  int m_groupCalls = 0;
+};
+
+TEST_F(RefusedRelogin, RetryLogsInAgainAndTheChainCompletes) {
+  std::unique_ptr<QueryRun> run = RefusedDuringGroups();
+  EXPECT_EQ(run->dialog->GetStatus(), "登录失败: 暂停登录");
+  EXPECT_TRUE(run->dialog->IsExitShown());
+  m_book.Serve(m_server);  // logins accepted again (and the groups answered)
+  run->dialog->OnRetry();
+  EXPECT_FALSE(run->dialog->IsRetryShown());
+  ASSERT_TRUE(PumpUntil([&] { return Ended(*run); }));
+  EXPECT_EQ(run->dialog->GetResult(), CQryInfoDlg::kIdOk);
+  EXPECT_EQ(Frames(MsgLogin).size(), 3u);
+  EXPECT_EQ(Frames(MsgGroups).size(), 2u);
+  EXPECT_EQ(m_realAccounts->GetRealAccount("80001", "9999")->GetGroupLinks().size(), 1u);
+}
+
+TEST_F(RefusedRelogin, ExitEndsWithCancel) {
+  std::unique_ptr<QueryRun> run = RefusedDuringGroups();
+  run->dialog->OnExit();
+  EXPECT_EQ(run->dialog->GetResult(), CQryInfoDlg::kIdCancel);
+  EXPECT_FALSE(run->dialog->IsRetryShown());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "LoginSharedFields.h"
 #include "MonitorApi.h"
 #include "MonitorTimings.h"
+#include "PostWndMessage.h"
 #include "PublicData.h"
 #include "RealAccountManager.h"
 #include "ScriptedRiskServer.h"
@@ -178,6 +179,14 @@ class StartupDialogsTest : public ConfigFolderTest {
     return riskpeer::AnswerFrames(request, m_book.Records(kind), size);
   }
 
+  // Called by a responder on the server's thread: wakes the test's pump, so
+  // a test can pump until the server has a request that posts nothing.
+  void SignalRequest() { PostWndMessage(m_requestSignal.Handle(), UM_ViewReady, 0, 0); }
+  bool PumpUntilSignalled(size_t count = 1) {
+    return PumpUntil([&] { return m_requestSignal.Count(UM_ViewReady) >= count; });
+  }
+
+  TestWindow m_requestSignal{false};
   riskpeer::DemoBook m_book;
   riskpeer::ScriptedRiskServer m_server;
   PublicData m_publicData;
