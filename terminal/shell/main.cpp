@@ -11,6 +11,7 @@
 
 #include "CKelvoServerRiskControlApp.h"
 #include "CrashReport.h"
+#include "DialogShellWindows.h"
 #include "KVMonitorClientLibrary.h"
 #include "KelvoApplication.h"
 #include "KelvoDBLoader.h"
@@ -18,7 +19,6 @@
 #include "OsFiles.h"
 #include "PeriodTimer.h"
 #include "QtPrompt.h"
-#include "StubShellWindows.h"
 
 namespace {
 
@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
   {
     KelvoApplication application(argc, argv);
     QtPrompt prompt;
-    StubShellWindows windows;
+    DialogShellWindows windows(prompt);
     CKelvoServerRiskControlApp app(windows, prompt);
+    windows.SetApplication(&app);
     app.ParseCommandLine(argc - 1, argv + 1);
     app.SetClientLibraryStartup([] { KVMonitorClientStartup(); });
     app.SetDBLibraryPath(EngineBesideTheProgram());
