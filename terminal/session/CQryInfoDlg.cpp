@@ -56,6 +56,18 @@ std::string Text(const char (&field)[N]) {
 
 }  // namespace
 
+template <size_t AccountSize, size_t BrokerSize, class OnFund, class OnOperation>
+void CQryInfoDlg::ApplyToAccount(const char (&accountId)[AccountSize], const char (&brokerId)[BrokerSize],
+                                 OnFund onFund, OnOperation onOperation) {
+  const std::string account = Text(accountId);
+  if (brokerId[0] != '\0') {
+    if (RealAccount* fund = m_services.realAccounts->GetRealAccount(account.c_str(), Text(brokerId).c_str()))
+      onFund(*fund);
+  } else if (VirtualAccount* operation = m_services.virtualAccounts->GetVirtualAccount(account.c_str())) {
+    onOperation(*operation);
+  }
+}
+
 CQryInfoDlg::CQryInfoDlg(const Services& services, const LoginSharedFields& fields)
     : m_services(services), m_fields(fields) {}
 
@@ -240,6 +252,7 @@ void CQryInfoDlg::OnWndMessage(WndMessage& message) {
       m_strStatus = "登录失败";
       if (error != nullptr && error->ErrorMsg[0] != '\0') m_strStatus += ": " + Text(error->ErrorMsg);
       m_stop = Stop::LoginRefused;
+      m_bReloginSent = 0;
       Offer(true, true);
       break;
     }
@@ -256,9 +269,18 @@ void CQryInfoDlg::ReLogin() {
   CopyText(login.Password, m_fields.m_strPassword.c_str());
   m_services.monitorApi->ReqUserLogin(&login, m_services.monitorApi->GetRequestID());
   std::memset(login.Password, 0, sizeof login.Password);
+  m_bReloginSent = 1;
 }
 
 void CQryInfoDlg::OnReconnection() {
+  // The start-up's own login may be announced to this slot too, when the
+  // dialog registered between the wrapper's two posts of that answer: only
+  // the answer to the dialog's re-login is a reconnection.
+  if (!m_bReloginSent) {
+    if (m_services.log != nullptr) m_services.log->Trace(3, "<App> [QryInfoDlg] login answer without a re-login, ignored");
+    return;
+  }
+  m_bReloginSent = 0;
   if (m_stop == Stop::InstrumentFailure) {
     RestartInstruments();
     return;
@@ -407,25 +429,17 @@ void CQryInfoDlg::OnAccountGroup(WndMessage& message) {
 void CQryInfoDlg::OnAccountStatus(WndMessage& message) {
   const std::unique_ptr<AccountStatusField> row = message.record.Take<AccountStatusField>();
   if (!Matches(StepAccountStatuses, message.lParam, kRowWarning[StepAccountStatuses]) || row == nullptr) return;
-  const std::string accountId = Text(row->InvestorID);
-  if (row->BrokerID[0] != '\0') {
-    if (RealAccount* account = m_services.realAccounts->GetRealAccount(accountId.c_str(), Text(row->BrokerID).c_str()))
-      account->SetAccountStatus(*row);
-  } else if (VirtualAccount* account = m_services.virtualAccounts->GetVirtualAccount(accountId.c_str())) {
-    account->openStatus = row->Status;
-  }
+  ApplyToAccount(
+      row->InvestorID, row->BrokerID, [&](RealAccount& account) { account.SetAccountStatus(*row); },
+      [&](VirtualAccount& account) { account.openStatus = row->Status; });
 }
 
 void CQryInfoDlg::OnAccountAmount(WndMessage& message) {
   const std::unique_ptr<AccountAmountField> row = message.record.Take<AccountAmountField>();
   if (!Matches(StepAccountAmounts, message.lParam, kRowWarning[StepAccountAmounts]) || row == nullptr) return;
-  const std::string accountId = Text(row->AccountID);
-  if (row->BrokerID[0] != '\0') {
-    if (RealAccount* account = m_services.realAccounts->GetRealAccount(accountId.c_str(), Text(row->BrokerID).c_str()))
-      account->SetAmountValues(*row);
-  } else if (VirtualAccount* account = m_services.virtualAccounts->GetVirtualAccount(accountId.c_str())) {
-    account->shares = row->shar;
-  }
+  ApplyToAccount(
+      row->AccountID, row->BrokerID, [&](RealAccount& account) { account.SetAmountValues(*row); },
+      [&](VirtualAccount& account) { account.shares = row->shar; });
 }
 
 void CQryInfoDlg::OnPositionLimit(WndMessage& message) {
@@ -453,17 +467,15 @@ void CQryInfoDlg::OnGlobalConfig(WndMessage& message) {
   const std::unique_ptr<AccountGlobleConfigField> row = message.record.Take<AccountGlobleConfigField>();
   if (!Matches(StepGlobalConfig, message.lParam, kRowWarning[StepGlobalConfig]) || row == nullptr) return;
   if (row->risktype != 0) m_services.publicData->VirtualRiskKind = row->risktype;
-  const std::string accountId = Text(row->Account);
-  if (row->BrokerID[0] != '\0') {
-    if (RealAccount* account = m_services.realAccounts->GetRealAccount(accountId.c_str(), Text(row->BrokerID).c_str()))
-      account->SetGlobalConfig(*row);
-  } else if (VirtualAccount* account = m_services.virtualAccounts->GetVirtualAccount(accountId.c_str())) {
-    account->positionVolume = row->positionVolume;
-    account->positionBalance = row->positionBalance;
-    account->cancelTimes = row->cancelTimes;
-    account->append = row->append;
-    account->forceClose = row->forceClose;
-  }
+  ApplyToAccount(
+      row->Account, row->BrokerID, [&](RealAccount& account) { account.SetGlobalConfig(*row); },
+      [&](VirtualAccount& account) {
+        account.positionVolume = row->positionVolume;
+        account.positionBalance = row->positionBalance;
+        account.cancelTimes = row->cancelTimes;
+        account.append = row->append;
+        account.forceClose = row->forceClose;
+      });
 }
 
 void CQryInfoDlg::Complete() {

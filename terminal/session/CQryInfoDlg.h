@@ -8,6 +8,7 @@
 // that step had stored. An instrument failure or a refused re-login offers
 // 重试 and 退出; after a lost connection 退出 is offered until the chain goes on.
 // User-interface thread.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +102,11 @@ class CQryInfoDlg : public WndReceiver {
   void OnPositionLimit(WndMessage& message);
   void OnCancelLimit(WndMessage& message);
   void OnGlobalConfig(WndMessage& message);
+  // A row's account: a fund account when the row has a broker id, else an
+  // operation account, each looked up by its id alone; nothing when not held.
+  template <size_t AccountSize, size_t BrokerSize, class OnFund, class OnOperation>
+  void ApplyToAccount(const char (&accountId)[AccountSize], const char (&brokerId)[BrokerSize], OnFund onFund,
+                      OnOperation onOperation);
   void Complete();
   void Offer(bool retry, bool exit);
   void End(int result);
@@ -114,6 +120,7 @@ class CQryInfoDlg : public WndReceiver {
   uint8_t m_bFailed = 0;
   int m_nCacheCurrent = 0;
   uint8_t m_bPositionLimitStarted = 0;
+  uint8_t m_bReloginSent = 0;  // a re-login is on its way; its success is a reconnection
   Stop m_stop = Stop::None;
   std::string m_strStatus;
   bool m_bRetryShown = false;

@@ -79,13 +79,7 @@ CAddrDlgWidget::CAddrDlgWidget(CAddrDlg& model, QWidget* parent) : QDialog(paren
   auto* hints = new QHBoxLayout();
   for (const char* hint : CAddrDlg::kHints) hints->addWidget(new QLabel(FromGbk(hint), this));
   layout->addLayout(hints);
-  auto* buttons = new QHBoxLayout();
-  CGradientButton* ok = MakeDialogButton(this, true);
-  CGradientButton* cancel = MakeDialogButton(this, false);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  layout->addLayout(MakeOkCancelRow(this));
 
   (m_model.m_bKelvo ? m_pKelvo : m_pCtp)->setChecked(true);
   RefreshBrokerIds();
@@ -102,8 +96,6 @@ CAddrDlgWidget::CAddrDlgWidget(CAddrDlg& model, QWidget* parent) : QDialog(paren
     m_model.OnDeleteBrokerId();
     RefreshBrokerIds();
   });
-  connect(ok, &QPushButton::clicked, this, &CAddrDlgWidget::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(520, 560);
 }
 

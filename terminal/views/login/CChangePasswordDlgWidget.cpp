@@ -23,15 +23,7 @@ CChangePasswordDlgWidget::CChangePasswordDlgWidget(CChangePasswordDlg& model, QW
     grid->addWidget(new QLabel(FromGbk(labels[i]), this), i, 0);
     grid->addWidget(*edits[i], i, 1);
   }
-  auto* buttons = new QHBoxLayout();
-  CGradientButton* ok = MakeDialogButton(this, true);
-  CGradientButton* cancel = MakeDialogButton(this, false);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  grid->addLayout(buttons, 3, 0, 1, 2);
-  connect(ok, &QPushButton::clicked, this, &CChangePasswordDlgWidget::accept);
-  connect(cancel, &QPushButton::clicked, this, &CChangePasswordDlgWidget::reject);
+  grid->addLayout(MakeOkCancelRow(this), 3, 0, 1, 2);
   m_model.SetChangeHandler([this] {
     if (m_model.GetResult() != 0) done(m_model.GetResult());
   });

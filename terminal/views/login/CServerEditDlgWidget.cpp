@@ -34,15 +34,7 @@ CServerEditDlgWidget::CServerEditDlgWidget(CServerEditDlg& model, QWidget* paren
     grid->addWidget(new QLabel(labels[i], this), i + 1, 0);
     grid->addWidget(edits[i], i + 1, 1);
   }
-  auto* buttons = new QHBoxLayout();
-  CGradientButton* ok = MakeDialogButton(this, true);
-  CGradientButton* cancel = MakeDialogButton(this, false);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  grid->addLayout(buttons, 4, 0, 1, 2);
-  connect(ok, &QPushButton::clicked, this, &CServerEditDlgWidget::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  grid->addLayout(MakeOkCancelRow(this), 4, 0, 1, 2);
 }
 
 QLineEdit* CServerEditDlgWidget::GetEdit(int id) const {

@@ -4,6 +4,7 @@
 #include <QColor>
 
 class CGradientButton;
+class QHBoxLayout;
 class QWidget;
 
 inline QColor DialogBackground() { return QColor(241, 241, 241); }
@@ -11,3 +12,5 @@ inline QColor DialogBackground() { return QColor(241, 241, 241); }
 void ApplyDialogBackground(QWidget& dialog);
 // "确定 " or "取消 " in draw mode 1.
 CGradientButton* MakeDialogButton(QWidget* parent, bool ok);
+// The row of OK and Cancel at the right, connected to the dialog's accept and reject.
+QHBoxLayout* MakeOkCancelRow(class QDialog* dialog);

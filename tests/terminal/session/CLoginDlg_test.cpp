@@ -161,6 +161,7 @@ TEST_F(LoginDialog, ATimeoutBeforeTheConnectionMeansNoLoginLater) {
   EXPECT_EQ(Frames(MsgLogin).size(), 0u);
 
   // A disconnection: "连接失败"; a new press connects anew and logs in.
+  ASSERT_TRUE(m_server.WaitForConnections(1, 10000));
   m_server.CloseClients();
   ASSERT_TRUE(PumpUntil([&] { return dialog->m_strStatus == "连接失败"; }));
   EXPECT_TRUE(dialog->m_bLoginEnabled);

@@ -148,6 +148,8 @@ struct HeldStep {
   const char* status;
 };
 
+void PrintTo(const HeldStep& held, std::ostream* out) { *out << held.kind; }
+
 class ReconnectDuringStep : public StartupDialogsTest, public ::testing::WithParamInterface<HeldStep> {};
 
 TEST_P(ReconnectDuringStep, OnlyThatStepIsSentAgainAndTheLateAnswerIsDropped) {
@@ -256,6 +258,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Warn>CQryInfoDlg::OnReciveQryAccountGlobleConfigFinish RequestID Not equal [%d][%d]",
                  "开始查询账户全局配置"}),
     [](const ::testing::TestParamInfo<HeldStep>& info) { return std::to_string(info.param.step); });
+
+TEST_F(Chain, ALoginAnswerWithoutAReloginChangesNothing) {
+  ASSERT_EQ(RunLogin("demo", "demo"), CLoginDlg::kIdOk);
+  std::unique_ptr<QueryRun> run = OpenQueryDialog();
+  // As when the dialog registered between the wrapper's posts of the start-up's login.
+  m_center->PostToQueue(run->dialog->GetHandle(), UM_RspUserLoginSuccess, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Ended(*run); }));
+  EXPECT_EQ(run->dialog->GetResult(), CQryInfoDlg::kIdOk);
+  EXPECT_EQ(ChainQueriesReceived(), ChainQueries());
+  EXPECT_EQ(LogCount("<App> [QryInfoDlg] login answer without a re-login, ignored"), 1);
+}
 
 TEST_F(Chain, AfterAnInstrumentFailureRetryCompletesTheChain) {
   ASSERT_EQ(RunLogin("demo", "demo"), CLoginDlg::kIdOk);
