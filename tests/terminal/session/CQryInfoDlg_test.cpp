@@ -267,7 +267,8 @@ TEST_F(Chain, ALoginAnswerWithoutAReloginChangesNothing) {
   ASSERT_TRUE(PumpUntil([&] { return Ended(*run); }));
   EXPECT_EQ(run->dialog->GetResult(), CQryInfoDlg::kIdOk);
   EXPECT_EQ(ChainQueriesReceived(), ChainQueries());
-  EXPECT_EQ(LogCount("<App> [QryInfoDlg] login answer without a re-login, ignored"), 1);
+  // At least the one posted here; the login's own may have come as well.
+  EXPECT_GE(LogCount("<App> [QryInfoDlg] login answer without a re-login, ignored"), 1);
 }
 
 TEST_F(Chain, AfterAnInstrumentFailureRetryCompletesTheChain) {
