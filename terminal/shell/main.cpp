@@ -12,6 +12,7 @@
 
 #include "CKelvoServerRiskControlApp.h"
 #include "CrashReport.h"
+#include "DialogShellWindows.h"
 #include "KVMonitorClientLibrary.h"
 #include "KelvoApplication.h"
 #include "KelvoDBLoader.h"
@@ -19,7 +20,6 @@
 #include "OsFiles.h"
 #include "PeriodTimer.h"
 #include "QtPrompt.h"
-#include "StubShellWindows.h"
 
 namespace {
 
@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
   {
     KelvoApplication application(argc, argv);
     QtPrompt prompt;
-    StubShellWindows windows;
+    DialogShellWindows windows(prompt);
     CKelvoServerRiskControlApp app(windows, prompt);
+    windows.SetApplication(&app);
     app.ParseCommandLine(argc - 1, argv + 1);
     app.SetClientLibraryStartup([] { KVMonitorClientStartup(); });
     app.SetDBLibraryPath(EngineBesideTheProgram());

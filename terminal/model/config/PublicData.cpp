@@ -35,6 +35,7 @@ PublicData& PublicData::operator=(const PublicData& other) {
   RiskRoleName = other.RiskRoleName;
   InvestRoleName = other.InvestRoleName;
   PlatformType = other.PlatformType;
+  VirtualRiskKind = other.VirtualRiskKind;
   FundPositionQueryRunning.store(other.FundPositionQueryRunning.load());
   delete ValuationModel;
   ValuationModel = other.ValuationModel ? new OptValuationModel(*other.ValuationModel) : nullptr;

@@ -37,6 +37,9 @@ class PublicData {
   Kelvo_String InvestRoleName;
   OptValuationModel* ValuationModel = nullptr;  // owned
   int PlatformType = 0;                         // 0 product platform, 1 group platform
+  // The risk kind of every operation account ('0' to '4', see VirtualRiskKind.h):
+  // a non-zero risk type of the global-configuration answer replaces it.
+  char VirtualRiskKind = '0';
   // Set by the risk-monitor wrapper when it queues the query of every fund
   // account's positions, cleared when that answer ends; the fund-account view
   // does not query one account again meanwhile. Socket and UI threads.

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "KVMonitorRecords.h"
@@ -67,7 +69,9 @@ const std::vector<KindInfo>& Kinds() {
         KV_INT(InstrumentField, VolumeMultiple), KV_DOUBLE(InstrumentField, PriceTick),
         KV_TEXT(InstrumentField, ExpireDate), KV_DOUBLE(InstrumentField, LongMarginRatio),
         KV_DOUBLE(InstrumentField, ShortMarginRatio), KV_TEXT(InstrumentField, UnderlyinginstrID),
-        KV_DOUBLE(InstrumentField, StrickPrice), KV_CHAR(InstrumentField, OptionsType)}},
+        KV_DOUBLE(InstrumentField, StrickPrice), KV_CHAR(InstrumentField, OptionsType),
+        KV_CHAR(InstrumentField, OPDirect), KV_TEXT(InstrumentField, StartDelivDate),
+        KV_TEXT(InstrumentField, EndDelivDate), KV_INT(InstrumentField, IsTrading)}},
       {"accountgroup", 0x40013, sizeof(AccountGroupField), SIZE_MAX,
        {KV_TEXT(AccountGroupField, InvestorID), KV_TEXT(AccountGroupField, BrokerID),
         KV_INT(AccountGroupField, GroupID), KV_TEXT(AccountGroupField, GroupName),
@@ -75,8 +79,38 @@ const std::vector<KindInfo>& Kinds() {
       {"accountstatus", 0x40014, sizeof(AccountStatusField), SIZE_MAX,
        {KV_TEXT(AccountStatusField, InvestorID), KV_TEXT(AccountStatusField, BrokerID),
         KV_CHAR(AccountStatusField, Status)}},
+      {"accountamount", 0x40016, sizeof(AccountAmountField), SIZE_MAX,
+       {KV_TEXT(AccountAmountField, AccountID), KV_TEXT(AccountAmountField, BrokerID),
+        KV_DOUBLE(AccountAmountField, frzamo), KV_DOUBLE(AccountAmountField, oriamo), KV_INT(AccountAmountField, shar),
+        KV_DOUBLE(AccountAmountField, befit), KV_DOUBLE(AccountAmountField, warn),
+        KV_DOUBLE(AccountAmountField, cloamo), KV_DOUBLE(AccountAmountField, alter),
+        KV_DOUBLE(AccountAmountField, reser1), KV_DOUBLE(AccountAmountField, reser2),
+        KV_DOUBLE(AccountAmountField, reser3)}},
+      {"positionlimit", 0x40005, sizeof(PositionLimitField), SIZE_MAX,
+       {KV_TEXT(PositionLimitField, AccountID), KV_TEXT(PositionLimitField, BrokerID),
+        KV_TEXT(PositionLimitField, Product), KV_INT(PositionLimitField, MaxPositionVolume),
+        KV_DOUBLE(PositionLimitField, MaxPositionBalance)}},
+      {"cancellimit", 0x40004, sizeof(CancelLimitField), SIZE_MAX,
+       {KV_TEXT(CancelLimitField, AccountID), KV_TEXT(CancelLimitField, BrokerID), KV_INT(CancelLimitField, Volume)}},
+      {"globalconfig", 0x4000C, sizeof(AccountGlobleConfigField), SIZE_MAX,
+       {KV_TEXT(AccountGlobleConfigField, Account), KV_TEXT(AccountGlobleConfigField, BrokerID),
+        KV_INT(AccountGlobleConfigField, positionVolume), KV_DOUBLE(AccountGlobleConfigField, positionBalance),
+        KV_INT(AccountGlobleConfigField, cancelTimes), KV_DOUBLE(AccountGlobleConfigField, append),
+        KV_DOUBLE(AccountGlobleConfigField, forceClose), KV_CHAR(AccountGlobleConfigField, risktype)}},
   };
   return kinds;
+}
+
+// The login answer's rights and names that a user line may set.
+const KindInfo& UserKind() {
+  static const KindInfo kind = {
+      "user", 0x40009, sizeof(RspUserLoginField), SIZE_MAX,
+      {KV_CHAR(RspUserLoginField, priority), KV_CHAR(RspUserLoginField, AutoForceClose),
+       KV_CHAR(RspUserLoginField, PositionSyncMode), KV_CHAR(RspUserLoginField, OrderRight),
+       KV_CHAR(RspUserLoginField, riskManager), KV_CHAR(RspUserLoginField, FondManager),
+       KV_CHAR(RspUserLoginField, InvestManager), KV_TEXT(RspUserLoginField, FundManagerName),
+       KV_TEXT(RspUserLoginField, RiskManagerName), KV_TEXT(RspUserLoginField, InvestManagerName)}};
+  return kind;
 }
 
 #undef KV_TEXT
@@ -155,6 +189,16 @@ bool DemoBook::Parse(const std::string& text, std::string* error) {
     if (kind == "user") {
       DemoUser user;
       if (!(words >> user.userId >> user.password)) return fail("user needs an id and a password");
+      RspUserLoginField answer{};
+      answer.priority = '0';
+      answer.OrderRight = '0';
+      user.answer = Bytes(answer);
+      std::string pair;
+      while (words >> pair) {
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos || !SetField(UserKind(), user.answer, pair.substr(0, equals), pair.substr(equals + 1)))
+          return fail("bad user field " + pair);
+      }
       m_users.push_back(user);
       continue;
     }
@@ -183,7 +227,13 @@ std::vector<std::string> DemoBook::Records(const std::string& kind) const {
 }
 
 void DemoBook::Serve(ScriptedRiskServer& server) const {
-  const std::vector<DemoUser> users = m_users;
+  // The server's own copy of the users: a password change lasts while it runs.
+  struct Users {
+    std::mutex lock;
+    std::vector<DemoUser> list;
+  };
+  auto users = std::make_shared<Users>();
+  users->list = m_users;
   server.OnRequest(0x40009, [users](const Frame& request) {
     ReqUserLoginField login{};
     std::memcpy(&login, request.body.data(), std::min(request.body.size(), sizeof login));
@@ -192,15 +242,23 @@ void DemoBook::Serve(ScriptedRiskServer& server) const {
     answer.header.messageId = 0x20040009;
     answer.header.requestId = request.header.requestId;
     answer.header.isLast = 1;
-    bool known = users.empty();
-    for (const DemoUser& user : users) {
-      known = known || (strncmp(user.userId.c_str(), login.UserID, sizeof login.UserID) == 0 &&
-                        strncmp(user.password.c_str(), login.Password, sizeof login.Password) == 0);
-    }
     RspUserLoginField accepted{};
-    std::memcpy(accepted.UserID, login.UserID, sizeof accepted.UserID - 1);
     accepted.priority = '0';
     accepted.OrderRight = '0';
+    bool known = false;
+    {
+      std::lock_guard<std::mutex> hold(users->lock);
+      known = users->list.empty();
+      for (const DemoUser& user : users->list) {
+        if (strncmp(user.userId.c_str(), login.UserID, sizeof login.UserID) != 0 ||
+            strncmp(user.password.c_str(), login.Password, sizeof login.Password) != 0)
+          continue;
+        known = true;
+        std::memcpy(&accepted, user.answer.data(), std::min(user.answer.size(), sizeof accepted));
+        break;
+      }
+    }
+    std::memcpy(accepted.UserID, login.UserID, sizeof accepted.UserID - 1);
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -208,6 +266,38 @@ void DemoBook::Serve(ScriptedRiskServer& server) const {
     std::strftime(accepted.LoginTime, sizeof accepted.LoginTime, "%H:%M:%S", &local);
     answer.body = Bytes(accepted);
     answer.body += known ? ErrorBlock(0, "") : ErrorBlock(3, "用户名或密码错误");
+    return std::vector<Frame>{answer};
+  });
+  // The password change: the user's current password must match; the answer
+  // echoes the record, with an error block that says whether it was changed.
+  server.OnRequest(0x40020, [users](const Frame& request) {
+    TradingAccountPasswordUpdateField update{};
+    std::memcpy(&update, request.body.data(), std::min(request.body.size(), sizeof update));
+    const std::string userId(update.AccountID, strnlen(update.AccountID, sizeof update.AccountID));
+    const std::string oldPassword(update.OldPassword, strnlen(update.OldPassword, sizeof update.OldPassword));
+    const std::string newPassword(update.NewPassword, strnlen(update.NewPassword, sizeof update.NewPassword));
+    std::string error = ErrorBlock(5, "用户不存在");
+    {
+      std::lock_guard<std::mutex> hold(users->lock);
+      for (DemoUser& user : users->list) {
+        if (user.userId != userId) continue;
+        if (user.password != oldPassword) {
+          error = ErrorBlock(4, "原密码错误");
+        } else if (newPassword.empty()) {
+          error = ErrorBlock(6, "新密码不能为空");
+        } else {
+          user.password = newPassword;
+          error = ErrorBlock(0, "");
+        }
+        break;
+      }
+    }
+    Frame answer;
+    answer.header.version = KelvoPdu::VersionMonitor;
+    answer.header.messageId = 0x20040020;
+    answer.header.requestId = request.header.requestId;
+    answer.header.isLast = 1;
+    answer.body = Bytes(update) + error;
     return std::vector<Frame>{answer};
   });
   for (const KindInfo& kind : Kinds()) {

@@ -3,11 +3,16 @@
 // records, loaded into the server's answers.
 //
 //   # a comment
-//   user <UserID> <Password>
+//   user <UserID> <Password> [field=value ...]
 //   <kind> field=value field=value ...
 //
+// A user line may set the login answer's rights and names (priority,
+// AutoForceClose, PositionSyncMode, OrderRight, riskManager, FondManager,
+// InvestManager, FundManagerName, RiskManagerName, InvestManagerName). A
+// password change (checked against the current password) lasts while the
+// server runs.
 // Kinds: monitoraccount, investor, money, position, instrument, accountgroup,
-// accountstatus. Fields are the record's own names (InvestorID, Balance,
+// accountstatus, accountamount, positionlimit, cancellimit, globalconfig. Fields are the record's own names (InvestorID, Balance,
 // InstrumentID, ...); a value runs to the next blank; texts are taken as
 // bytes. Records of one kind answer the query of that kind; money, position
 // and investor answers keep the records of the queried account when the query
@@ -22,6 +27,7 @@ namespace riskpeer {
 struct DemoUser {
   std::string userId;
   std::string password;
+  std::string answer;  // the login answer's bytes: rights and names
 };
 
 class DemoBook {

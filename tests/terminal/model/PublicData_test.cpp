@@ -105,8 +105,11 @@ TEST_F(PublicDataTest, CopiesAreIndependentAndGroupNamesKeepTheFirst) {
   data.SetPlatformType(1);
   EXPECT_TRUE(data.IsGroupPlatform());
   data.FundPositionQueryRunning = true;
+  EXPECT_EQ(data.VirtualRiskKind, '0');
+  data.VirtualRiskKind = '3';
   PublicData copy(data);
   EXPECT_TRUE(copy.FundPositionQueryRunning);
+  EXPECT_EQ(copy.VirtualRiskKind, '3');  // the data manager's copy uses the same kind
   ASSERT_NE(copy.ValuationModel, nullptr);
   EXPECT_NE(copy.ValuationModel, data.ValuationModel);  // a private copy of its own
   EXPECT_EQ(copy.ValuationModel->ModelID, 3);

@@ -1,0 +1,65 @@
+#include "DialogShellWindows.h"
+
+#include <cstdio>
+
+#include "CKelvoServerRiskControlApp.h"
+#include "CLoginDlg.h"
+#include "CLoginDlgWidget.h"
+#include "CQryInfoDlg.h"
+#include "CQryInfoDlgWidget.h"
+#include "CUpdateInfoDlg.h"
+#include "LoginSharedFields.h"
+#include "QtWndTimers.h"
+#include "SessionObjects.h"
+
+int DialogShellWindows::RunLoginDlg(LoginSharedFields& fields, std::string& styleName) {
+  if (m_pApp == nullptr) return kIdCancel;
+  CLoginDlg::Services services;
+  services.monitorApi = m_pApp->m_pMonitorApi;
+  services.configDB = m_pApp->m_pConfigDB;
+  services.log = m_pApp->m_pLog;
+  services.config = m_pApp->m_pConfig;
+  services.md = m_pApp->m_pMd;
+  services.publicData = m_pApp->m_pPublicData;
+  services.cacheCenter = GetAppCacheCenter();
+  QtWndTimers timers;
+  CLoginDlg model(services, fields, m_prompt, timers);
+  int result = kIdCancel;
+  {
+    CLoginDlgWidget dialog(model);
+    result = dialog.exec();
+  }
+  if (result != kIdOk) return kIdCancel;
+  fields.m_strUserID = model.m_strUserID;
+  fields.m_strPassword = model.m_strPassword;
+  styleName = model.m_strStyleName;
+  return kIdOk;
+}
+
+int DialogShellWindows::RunQryInfoDlg() {
+  if (m_pApp == nullptr) return kIdCancel;
+  CQryInfoDlg::Services services;
+  services.monitorApi = m_pApp->m_pMonitorApi;
+  services.instruments = m_pApp->m_pInstrumentManager;
+  services.virtualAccounts = m_pApp->m_pVirtualAccountManager;
+  services.realAccounts = m_pApp->m_pRealAccountManager;
+  services.publicData = m_pApp->m_pPublicData;
+  services.log = m_pApp->m_pLog;
+  services.cacheCenter = GetAppCacheCenter();
+  CQryInfoDlg model(services, m_pApp->m_loginFields);
+  CQryInfoDlgWidget dialog(model);
+  return dialog.exec() == kIdOk ? kIdOk : kIdCancel;
+}
+
+bool DialogShellWindows::CreateMainFrame() {
+  // Stand-in until the main frame exists.
+  std::fprintf(stderr,
+               "KelvoServerRiskControl: the login and the start-up queries are complete, but the main frame is not "
+               "built yet; the terminal ends here.\n");
+  return false;
+}
+
+int DialogShellWindows::RunUpdateInfoDlg(UpdateInfoDlgModel& model) {
+  CUpdateInfoDlg dialog(model);
+  return dialog.exec() == QDialog::Accepted ? kIdOk : kIdCancel;
+}
