@@ -80,6 +80,8 @@ class NoViews : public MainFrameServices {
   MarketQuoteReceiver* GetTotalRealPosDlg() const override { return receiver; }
   ExportAllTracker& GetExportTracker() override { std::abort(); }
   PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
+  void SetAccountRiskReceiver(AccountRiskReceiver*) override {}
+  AccountRiskReceiver* GetAccountRiskReceiver() const override { return nullptr; }
   WndHandle accountWnd = 0;
   MarketQuoteReceiver* receiver = nullptr;
 };

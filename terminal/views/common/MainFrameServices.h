@@ -5,6 +5,7 @@
 #include "FramePanes.h"
 #include "WndHandle.h"
 
+class AccountRiskReceiver;
 class CMarketInfoView;
 class ExportAllTracker;
 class MarketQuoteReceiver;
@@ -43,4 +44,9 @@ class MainFrameServices : public FramePanes {
 
   // The market-value checker: the operation-account view, null until it exists.
   virtual PositionQueryView* GetVirtualAccountView() const = 0;
+
+  // The accounts-at-risk view: it registers itself at its initial update
+  // (null when it goes); the account panes hand it their risk events.
+  virtual void SetAccountRiskReceiver(AccountRiskReceiver* receiver) = 0;
+  virtual AccountRiskReceiver* GetAccountRiskReceiver() const = 0;
 };

@@ -48,6 +48,11 @@ class RecordingMainFrame : public MainFrameServices {
   MarketQuoteReceiver* GetTotalRealPosDlg() const override { return totalRealPosDlg; }
   ExportAllTracker& GetExportTracker() override { return m_tracker; }
   PositionQueryView* GetVirtualAccountView() const override { return virtualAccountView; }
+  void SetAccountRiskReceiver(AccountRiskReceiver* receiver) override {
+    riskReceiver = receiver;
+    m_calls.push_back(receiver != nullptr ? "SetAccountRiskReceiver" : "SetAccountRiskReceiver null");
+  }
+  AccountRiskReceiver* GetAccountRiskReceiver() const override { return riskReceiver; }
 
   // Set by the test.
   WndHandle mainWnd = 0;
@@ -58,6 +63,7 @@ class RecordingMainFrame : public MainFrameServices {
   MarketQuoteReceiver* realAccountView = nullptr;
   MarketQuoteReceiver* realGroupView = nullptr;
   MarketQuoteReceiver* totalRealPosDlg = nullptr;
+  AccountRiskReceiver* riskReceiver = nullptr;
   PositionQueryView* virtualAccountView = nullptr;
 
  private:
