@@ -29,20 +29,28 @@
 #include "BatchAccountGroup.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportControl.h"
+#include "CMsgFilterSetDlg.h"
+#include "CSetSoundNoticeDlg.h"
+#include "CSystemSetDlg.h"
+#include "CTipSoundManager.h"
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
 #include "ConfigDbUpgrader.h"
 #include "CreateConfigDB.h"
 #include "InstrumentManager.h"
 #include "InstrumentTestSupport.h"
+#include "KelvoFilePicker.h"
+#include "KelvoPrompt.h"
 #include "KelvoDBTestSupport.h"
 #include "LayoutWriter.h"
 #include "OsFiles.h"
 #include "PublicData.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
+#include "RecordingSoundPlayer.h"
 #include "ReportPaneLayout.h"
 #include "ServerAddressWriter.h"
+#include "SettingsTestSupport.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
 #include "VirtualBatchAccountGroup.h"
@@ -215,6 +223,62 @@ class AddressRun : public SaveRun {
   KelvoDB* m_db;
 };
 
+// The sound-notice page's apply: every notice between silent and the beep.
+class SoundPageRun : public SaveRun {
+ public:
+  explicit SoundPageRun(const std::string& folder)
+      : m_db(OpenConfig(folder)), m_manager(m_db.get(), nullptr, &m_player), m_page(m_manager, m_prompt, m_picker, "") {
+    Require(m_manager.LoadConfig() == 0);
+    m_page.OnInitDialog();
+  }
+  void Save(int which) override {
+    for (int position = 0; position < CSetSoundNoticeDlg::kCount; ++position)
+      m_page.OnSelChange(position, (position + which) % 2);
+    Require(m_page.OnApply());
+  }
+
+ private:
+  std::unique_ptr<ConfigDB> m_db;
+  RecordingSoundPlayer m_player;
+  CTipSoundManager m_manager;
+  ScriptedPrompt m_prompt;
+  ScriptedFilePicker m_picker;
+  CSetSoundNoticeDlg m_page;
+};
+
+// The settings pages' applies, over the frame's settings of a test.
+class SettingsPageRun : public SaveRun {
+ public:
+  SettingsPageRun(const std::string& folder, bool system)
+      : m_db(OpenConfig(folder)), m_host(m_db.get(), nullptr), m_system(m_host), m_keywords(m_host), m_bSystem(system) {
+    m_system.OnInitDialog();
+    m_keywords.LoadKeywords();
+  }
+  void Save(int which) override {
+    if (m_bSystem) {
+      // Every check box and the two lists: the fifteen rows in one transaction.
+      for (const CSystemSetDlg::CheckBox& box : CSystemSetDlg::CheckBoxes()) m_system.SetChecked(box.settingId, which);
+      m_system.SetRiskDegreeIndex(which);
+      m_system.SetMoneyUnitIndex(which);
+      m_system.SetLockMinutesText(which == 0 ? "5" : "30");
+      Require(m_system.Apply());
+      return;
+    }
+    // The message keywords: the table emptied and filled in one transaction.
+    while (!m_keywords.GetKeywords().empty()) m_keywords.RemoveKeyword(0);
+    const std::vector<const char*> sets[2] = {{"平仓", "强平"}, {"撤单", "o'k", "保证金", "超限"}};
+    for (const char* keyword : sets[which]) Require(m_keywords.AddKeyword(keyword));
+    Require(m_keywords.SaveKeywords());
+  }
+
+ private:
+  std::unique_ptr<ConfigDB> m_db;
+  RecordingSettingsHost m_host;
+  CSystemSetDlg m_system;
+  CMsgFilterSetDlg m_keywords;
+  bool m_bSystem;
+};
+
 // The upgrader's one run over the file as it is.
 void Upgrade(const std::string& folder) {
   KelvoDB* db = TestEngine().Create();
@@ -246,6 +310,9 @@ std::unique_ptr<SaveRun> MakeRun(const std::string& name, const std::string& fol
   if (name == "real_groups") return std::make_unique<RealGroupRun>(folder);
   if (name == "layouts") return std::make_unique<LayoutRun>(folder);
   if (name == "address") return std::make_unique<AddressRun>(folder);
+  if (name == "sound_page") return std::make_unique<SoundPageRun>(folder);
+  if (name == "system_page") return std::make_unique<SettingsPageRun>(folder, true);
+  if (name == "keyword_page") return std::make_unique<SettingsPageRun>(folder, false);
   _exit(6);
 }
 
@@ -474,6 +541,12 @@ TEST_F(SaveKillTest, ThePaneLayoutsOfTheFramesCloseAreAllOldOrAllNew) {
 }
 
 TEST_F(SaveKillTest, TheServerAddressIsAllOldOrAllNew) { KillLoop("address", {"address"}); }
+
+TEST_F(SaveKillTest, TheSoundNoticePagesApplyIsAllOldOrAllNew) { KillLoop("sound_page", {"SOUNDTIP"}); }
+
+TEST_F(SaveKillTest, TheSystemSettingsPagesApplyIsAllOldOrAllNew) { KillLoop("system_page", {"systemconfig"}); }
+
+TEST_F(SaveKillTest, TheMessageKeywordPagesApplyIsAllOldOrAllNew) { KillLoop("keyword_page", {"riskmessage"}); }
 
 // The upgrader's run over a new, empty file: no table, or the whole schema at
 // the final version.
