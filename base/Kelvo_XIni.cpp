@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -709,9 +710,14 @@ void WriteClosingLine(LayoutWriter& out, XIniSection& section, int depth) {
 // the root written after it would be read back as its child; a closing tag
 // (which closes whatever section is current) ends it first. One read with a
 // tail is written back too, so the tail is kept.
+// A square section's name may hold a '>', which would end the tag early and
+// push the rest of the name into the tail on every round trip; the name of a
+// closing tag is not compared, so it is written only up to there.
 void CloseSquareSection(LayoutWriter& out, XIniSection& section) {
+  const char* name = section.m_name.c_str();
+  const int nameLength = static_cast<int>(std::strcspn(name, ">"));
   Kelvo_String line;
-  line.sprintf("</%s>%s%s\n", section.m_name.c_str(), TailSeparator(section.m_closingTail),
+  line.sprintf("</%.*s>%s%s\n", nameLength, name, TailSeparator(section.m_closingTail),
                section.m_closingTail.c_str());
   out.StructuralLine(line);
 }

@@ -227,6 +227,19 @@ TEST_F(XIniTest, AValueEndingInASlashKeepsItAcrossRoundTrips) {
   EXPECT_EQ(RoundTrip(first), first);
 }
 
+// A square section's name may hold a '>'; the closing tag written after it
+// must not leave part of the name in the tail, or the tail grows every trip.
+TEST_F(XIniTest, ASquareNameWithAnAngleBracketKeepsItsClosingLineStable) {
+  const std::string first = RoundTrip("[ab k/><]\nk = 1\n</x>\n<deep>\ny = 2\n</deep>\n");
+  EXPECT_EQ(first, "[ab k/><] \n\t\tk = 1\n</ab k/> \n\t<deep> \n\t\ty = 2\n\t</deep> \n");
+  EXPECT_EQ(RoundTrip(first), first);
+  Kelvo_XIni ini;
+  ASSERT_EQ(ini.Read(At("trip.ini").c_str()), 1);
+  EXPECT_EQ(ini.GetChildSectionCount(), 2);
+  ASSERT_NE(ini.ToChildSection("ab k/><"), nullptr);
+  EXPECT_STREQ(ini.ReadString("k", ""), "1");
+}
+
 // A closing tag closes a square section too; an angle section after it
 // belongs to the root and must still do so when the file is read back.
 TEST_F(XIniTest, AnAngleSectionOfTheRootAfterASquareOneStaysAtTheRoot) {
