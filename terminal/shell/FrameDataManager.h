@@ -1,0 +1,22 @@
+#pragma once
+// What the main frame asks of the data manager. Until the data manager lands
+// the program gives NullFrameDataManager; tests record.
+#include <ctime>
+
+#include "WndHandle.h"
+
+class FrameDataManager {
+ public:
+  virtual ~FrameDataManager() = default;
+  // The three trading-time texts (GBK), then the thread is started.
+  virtual void SetNames(const char* shfx, const char* cffe, const char* night) = 0;
+  virtual void Start() = 0;
+  virtual void SetServerTimeToQueue(time_t serverTime) = 0;
+};
+
+class NullFrameDataManager : public FrameDataManager {
+ public:
+  void SetNames(const char*, const char*, const char*) override {}
+  void Start() override {}
+  void SetServerTimeToQueue(time_t) override {}
+};

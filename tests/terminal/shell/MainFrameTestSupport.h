@@ -1,0 +1,239 @@
+#pragma once
+// Doubles of what the main frame's logic works with: panes, window, session,
+// data manager and views, all writing into one journal so that tests see the
+// order of calls; and a folder with config.dat as the upgrader made it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "CKelvoDockingPane.h"
+#include "CMainFrame.h"
+#include "ConfigDB.h"
+#include "DockedView.h"
+#include "FrameDataManager.h"
+#include "FramePaneHost.h"
+#include "FrameSession.h"
+#include "KelvoDBLoader.h"
+#include "KelvoPrompt.h"
+#include "LayoutWriter.h"
+#include "PaneIds.h"
+#include "PaneViewRegistry.h"
+#include "PostWndMessage.h"
+#include "SystemConfigManager.h"
+#include "TempFolderTestSupport.h"
+#include "WndMessage.h"
+#include "WndMessageIds.h"
+#include "WndMessageQueue.h"
+#include "WndReceiver.h"
+#include "WndRegistration.h"
+#include "WndSystem.h"
+#include "WndTimers.h"
+
+using Journal = std::vector<std::string>;
+
+class FakePane : public CKelvoDockingPane {
+ public:
+  explicit FakePane(int id) : m_id(id) {}
+  int GetID() const override { return m_id; }
+  void SetTitle(const char* title) override { m_title = title; }
+  std::string GetTitle() const override { return m_title; }
+  bool IsClosed() const override { return m_closed; }
+  bool IsHidden() const override { return false; }
+  bool IsFloating() const override { return m_floating; }
+  bool IsSelected() const override { return !m_closed; }
+  void Close() override { m_closed = true; }
+  int GetOptions() const override { return m_options; }
+  void SetOptions(int options) override { m_options = options; }
+  void SetItemColor(int32_t) override {}
+
+  int m_id;
+  std::string m_title;
+  bool m_closed = false;
+  bool m_floating = false;
+  FrameRect m_floatRect;
+  int m_options = 0;
+};
+
+class FakePaneHost : public FramePaneHost {
+ public:
+  FakePaneHost(Journal& journal, std::vector<int> ids) : m_journal(journal), m_ids(std::move(ids)) {}
+  void Build() override {
+    for (int id : m_ids) m_panes[id] = std::make_unique<FakePane>(id);
+  }
+  CKelvoDockingPane* FindPane(int id) const override { return Find(id); }
+  void AttachView(int id, PaneViewParts&) override { m_attached.push_back(id); }
+  void FinishBuild() override {}
+  void ShowPane(int id, bool) override {
+    if (FakePane* pane = Find(id)) pane->m_closed = false;
+    m_journal.push_back("ShowPane " + std::to_string(id));
+  }
+  void ClosePane(int id) override {
+    if (FakePane* pane = Find(id)) pane->m_closed = true;
+    m_journal.push_back("ClosePane " + std::to_string(id));
+  }
+  void FloatPane(int id, const FrameRect& rect) override {
+    if (FakePane* pane = Find(id)) {
+      pane->m_floating = true;
+      pane->m_floatRect = rect;
+    }
+    m_journal.push_back("FloatPane " + std::to_string(id));
+  }
+  bool IsPaneClosed(int id) const override { return Find(id) == nullptr || Find(id)->m_closed; }
+  bool IsPaneHidden(int) const override { return false; }
+  void SaveLayout() override { m_journal.push_back("SaveLayout"); }
+
+  FakePane* Find(int id) const {
+    const auto found = m_panes.find(id);
+    return found != m_panes.end() ? found->second.get() : nullptr;
+  }
+
+  Journal& m_journal;
+  std::vector<int> m_ids;
+  std::map<int, std::unique_ptr<FakePane>> m_panes;
+  std::vector<int> m_attached;
+};
+
+inline std::vector<int> AllPaneIds() { return {PaneIds::kCreationOrder.begin(), PaneIds::kCreationOrder.end()}; }
+
+class FakeFrameWindow : public FrameWindow {
+ public:
+  explicit FakeFrameWindow(Journal& journal) : m_journal(journal) {}
+  ScreenMetrics GetScreenMetrics() const override { return m_metrics; }
+  bool IsForeground() const override { return m_foreground; }
+  void Alert() override { ++m_alerts; }
+  void Minimize() override { m_journal.push_back("Minimize"); }
+  void Maximize() override { m_journal.push_back("Maximize"); }
+  bool IsMinimizedOrMaximized() const override { return m_minMax; }
+  FrameRect GetWindowRect() const override { return m_rect; }
+  void SetTopmost() override { m_journal.push_back("SetTopmost"); }
+  void ShowSavingNotice(const char* text) override { m_journal.push_back(std::string("ShowSavingNotice ") + text); }
+  void HideSavingNotice() override { m_journal.push_back("HideSavingNotice"); }
+  void CloseFrame() override { m_journal.push_back("CloseFrame"); }
+  void OnIndicatorChanged(int) override {}
+  void OnConnectStateChanged() override { ++m_connectChanges; }
+
+  Journal& m_journal;
+  ScreenMetrics m_metrics{1000, 800, 1000, 840};
+  bool m_foreground = false;
+  bool m_minMax = false;
+  FrameRect m_rect{100, 80, 600, 480};
+  int m_alerts = 0;
+  int m_connectChanges = 0;
+};
+
+class RecordingSession : public FrameSession {
+ public:
+  explicit RecordingSession(Journal& journal) : m_journal(journal) {}
+  void RegisterWnd(WndHandle, int slot) override { m_journal.push_back("RegisterWnd " + std::to_string(slot)); }
+  int GetServerInfo() override { return m_serverInfo; }
+  void SetAllWindowsReady() override { m_journal.push_back("SetAllWindowsReady"); }
+  void PostRealRiskNotice() override { m_journal.push_back("PostRealRiskNotice"); }
+  void StartPushTimer() override { m_journal.push_back("StartPushTimer"); }
+  void ReqQryDeliveryVolConfig() override { m_journal.push_back("ReqQryDeliveryVolConfig"); }
+  void SetClosing() override { m_journal.push_back("SetClosing"); }
+
+  Journal& m_journal;
+  int m_serverInfo = -1;
+};
+
+class RecordingDataManager : public FrameDataManager {
+ public:
+  explicit RecordingDataManager(Journal& journal) : m_journal(journal) {}
+  void SetNames(const char* shfx, const char* cffe, const char* night) override {
+    m_journal.push_back(std::string("SetNames ") + shfx + " " + cffe + " " + night);
+  }
+  void Start() override { m_journal.push_back("DataManager Start"); }
+  void SetServerTimeToQueue(time_t serverTime) override { m_serverTimes.push_back(serverTime); }
+
+  Journal& m_journal;
+  std::vector<time_t> m_serverTimes;
+};
+
+// A view that records what reaches it; a registered window of its own.
+class TestView : public DockedView, public WndReceiver {
+ public:
+  TestView(Journal& journal, int paneId, MainFrameServices& frame, bool postsReady)
+      : m_journal(journal), m_paneId(paneId), m_frame(frame), m_postsReady(postsReady) {}
+  void OnInitialUpdate() override {
+    if (m_postsReady) PostWndMessage(m_frame.GetMainWnd(), UM_ViewReady, 0, 0);
+  }
+  WndHandle GetViewWnd() const override { return m_registration.GetHandle(); }
+  void SetDockingPane(CKelvoDockingPane* pane) override { m_pane = pane; }
+  bool SaveLayout(LayoutWriter& writer) override {
+    Note("SaveLayout", writer.GetDepth());
+    // A failing statement of one view must not cost the others their rows.
+    if (m_failSave) return writer.Execute("update no_such_table set x=1", {});
+    return writer.Execute("update panes set name=name where paneid=?", {KelvoDBParam::MakeInt(m_paneId)});
+  }
+  void ReloadData() override { Note("ReloadData"); }
+  void AgeNewRows() override { Note("AgeNewRows"); }
+  void SubmitChecks() override { Note("SubmitChecks"); }
+  void ExportAll(const std::string& folder) override {
+    Note("ExportAll " + folder);
+    const int mark = PaneIds::ExportMarkOfPane(m_paneId);
+    if (m_exportsAtOnce && mark != 0) m_frame.SetExported(mark);
+  }
+  void OnWndMessage(WndMessage& message) override { m_messages.push_back(message.message); }
+
+  void Note(const std::string& what, int depth = -1) {
+    m_journal.push_back(what + " " + std::to_string(m_paneId) + (depth >= 0 ? " depth " + std::to_string(depth) : ""));
+  }
+
+  Journal& m_journal;
+  int m_paneId;
+  MainFrameServices& m_frame;
+  bool m_postsReady;
+  bool m_failSave = false;
+  bool m_exportsAtOnce = true;
+  CKelvoDockingPane* m_pane = nullptr;
+  std::vector<uint32_t> m_messages;
+  WndRegistration m_registration{this};
+};
+
+inline size_t PumpWindowMessages() { return WndSystem::Queue().Pump(); }
+
+// A folder with config.dat as the upgrader made it, opened through the engine
+// the build made, and the system settings read from it.
+class MainFrameFolderTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    std::filesystem::copy_file(SHIPPED_CONFIG_DATABASE, At("config.dat"));
+    ASSERT_EQ(m_loader.Load(KELVODB_TEST_LIBRARY), KelvoDBLoader::LoadOk) << m_loader.ErrorText();
+    m_db = std::make_unique<ConfigDB>(m_loader.Create());
+    bool created = false;
+    ASSERT_EQ(m_db->Open(At("config.dat").c_str(), created), 0);
+  }
+  void TearDown() override {
+    PumpWindowMessages();
+    m_db.reset();
+    TempFolderTest::TearDown();
+  }
+  void Sql(const std::string& statements) { ASSERT_EQ(m_db->Execute(statements.c_str()), 0) << statements; }
+  // Column 0 of the first row; -99999 when there is none.
+  template <class T>
+  T Value(const std::string& sql) {
+    KelvoRecordSet* rows = nullptr;
+    T value = -99999;
+    EXPECT_EQ(m_db->Query(sql.c_str(), &rows), 0) << sql;
+    if (rows == nullptr) return value;
+    if (!rows->IsEOF()) value = std::is_same_v<T, int> ? rows->GetInt(0) : rows->GetDouble(0);
+    rows->Release();
+    return value;
+  }
+  int Int(const std::string& sql) { return Value<int>(sql); }
+  double Double(const std::string& sql) { return Value<double>(sql); }
+  // A setting as the store reads it at start.
+  void SetSetting(int id, int value) {
+    Sql("delete from systemconfig where id=" + std::to_string(id) + ";insert into systemconfig(id,value) values(" +
+        std::to_string(id) + "," + std::to_string(value) + ");");
+  }
+
+  KelvoDBLoader m_loader;
+  std::unique_ptr<ConfigDB> m_db;
+};
