@@ -89,6 +89,10 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   static constexpr int kStatusBarId = 59393;
   // Status indicators, left to right.
   static constexpr int kIndicatorOrder[6] = {7, 4, 3, 2, 1, 5};
+  // Menu 128: the pop-ups with their commands (0 a separator).
+  static constexpr int kCommandExportAll = 32869;
+  static constexpr int kCommandLock = 32891;
+  static constexpr int kCommandSaveStyle = 32777;
   // The 23 views that store a layout at close, in order (by pane id).
   static constexpr int kSaveOrder[23] = {1, 2, 4, 3, 5, 6, 7, 8, 9, 10, 16, 13, 14, 15, 11, 12, 18, 19, 20, 21, 22, 23, 25};
 
@@ -148,6 +152,18 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   bool OnClose();
   // Command 32891, and the idle timer's expiry.
   void OnLock();
+
+  // The frame's menu and toolbar commands, with their texts (GBK; empty for
+  // toolbar-only ones) and log lines.
+  struct Command {
+    int id;
+    const char* text;
+    const char* logText;
+  };
+  static const std::vector<Command>& Commands();
+  // A command of the frame; false for one it does not handle.
+  bool OnCommand(int command);
+  bool IsCommandEnabled(int command) const;
 
   void LoadFlashOption();
   void LoadAutoLockMinutes();

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     QtPrompt prompt;
     StubShellWindows windows;
     CKelvoServerRiskControlApp app(windows, prompt);
+    windows.SetApplication(&app);
     app.ParseCommandLine(argc - 1, argv + 1);
     app.SetClientLibraryStartup([] { KVMonitorClientStartup(); });
     app.SetDBLibraryPath(EngineBesideTheProgram());
