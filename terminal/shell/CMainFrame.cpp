@@ -45,6 +45,7 @@ CMainFrame::CMainFrame(const MainFrameContext& context, const MainFrameNeighbour
 }
 
 CMainFrame::~CMainFrame() {
+  m_pNearDeliveryDlg.reset();
   StopAllPeriodTimers();
   // The views go before the sound notices, and none can be posted to after
   // this (their registrations go with them).
@@ -222,6 +223,7 @@ void CMainFrame::OnWndMessage(WndMessage& message) {
       if (message.wParam == kIdleLockTimer) OnLock();
       break;
     default:
+      OnSessionMessage(message);
       break;
   }
 }

@@ -17,6 +17,8 @@
 #include "FrameWindow.h"
 #include "LogFont.h"
 #include "MainFrameServices.h"
+#include "NearDeliveryDialog.h"
+#include "ProxyOrderDialog.h"
 #include "PeriodTimerHandler.h"
 #include "VirtualRiskKind.h"
 #include "WndReceiver.h"
@@ -80,6 +82,11 @@ struct MainFrameNeighbours {
   std::function<void()> runMarketValueChecker;
   // The account search pop-up, made hidden at creation.
   std::function<void()> createFindPopup;
+  // The proxy-order dialog, made and shown (centred, owner the frame); it
+  // posts UM_DialogClosed to the frame when it closes.
+  std::function<std::unique_ptr<ProxyOrderDialog>()> makeProxyOrderDialog;
+  // The near-delivery dialog, made once per run; a placeholder when empty.
+  std::function<std::unique_ptr<NearDeliveryDialog>()> makeNearDeliveryDialog;
 };
 
 class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTimerHandler {
@@ -109,8 +116,11 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
     int cx = 0;
     int cy = 0;
   };
+  // The connection popup: its shown mark (cleared only by a re-login), whether
+  // it is up, and its text.
   struct ConnectState {
     bool shown = false;
+    bool visible = false;
     std::string text;
   };
 
@@ -167,6 +177,16 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
 
   void LoadFlashOption();
   void LoadAutoLockMinutes();
+  // The popup's OK: it goes down, its shown mark stays.
+  void OnConnectStateOk();
+
+  // --- Commands and messages of the session ---
+  void OnProxyOrder();
+  void OnTryRisk();
+  // The floating rectangle centred on the work area, half-width halfWidth.
+  FrameRect CentredRect(int halfWidth) const;
+  bool HasProxyOrderDlg() const { return m_pProxyOrderDlg != nullptr; }
+  const std::map<std::string, int32_t>& GetDeliveryUnits() const { return m_mapDeliveryUnit; }
 
   // MainFrameServices.
   WndHandle GetMainWnd() const override { return m_registration.GetHandle(); }
@@ -181,6 +201,18 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void UnregisterView(int paneId, DockedView* view) override;
   DockedView* GetView(int paneId) const override;
   LogFont GetCtrlFont() const override { return m_ctrlFont; }
+  void ShowAllOrdersPane() override { ShowPane(6, true); }
+  void ShowTradeDetailPane() override { ShowPane(10, true); }
+  void ShowPosDetailPane() override { ShowPane(8, true); }
+  void ShowNearDeliveryPane() override;
+  void ShowSelfTradePane() override;
+  void StartNearDeliveryCheck() override;
+  void OpenNearDeliveryDialog(bool onRequest) override;
+  ProxyOrderDialog* ShowProxyOrderDlg() override;
+  void OpenProxyOrderFromMessage(const ExternalOrderRecord& record) override;
+  void SetLastProxyOrderTexts(const std::string& account, const std::string& instrument) override;
+  std::string GetLastProxyOrderAccount() const override { return m_strProxyAccount; }
+  std::string GetLastProxyOrderInstrument() const override { return m_strProxyInstrument; }
 
   // What the window shows and tests read.
   const Indicator& GetIndicator(int id) const;
@@ -196,6 +228,16 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
                                           int height);
 
  protected:
+  // The messages of the session and the dialogs; false for another.
+  bool OnSessionMessage(WndMessage& message);
+  void OnFrontDisconnected();
+  void OnFrontConnected();
+  void OnReLogin(WndMessage& message);
+  void OnDeliveryVolConfig(WndMessage& message);
+  // Shows a floating pane: nothing while it is open; else shown, floated
+  // centred when docked. True when it was shown.
+  bool ShowFloatingPane(int id, int halfWidth);
+  ProxyOrderDialog* MakeProxyOrderDlg();
   void OnViewReady();
   void OnClockTick();
   void SetIndicator(int id, const char* text, int32_t foreColor, int32_t backColor);
@@ -224,6 +266,13 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   std::atomic<int> m_nFlashTicks{0};
   std::map<int, Indicator> m_indicators;
   ExportAllTracker m_export;
+  std::unique_ptr<ProxyOrderDialog> m_pProxyOrderDlg;
+  std::string m_strProxyAccount;
+  std::string m_strProxyInstrument;
+  std::unique_ptr<NearDeliveryDialog> m_pNearDeliveryDlg;
+  std::map<std::string, int32_t> m_mapDeliveryUnit;
+  bool m_bNearDeliveryPrompted = false;
+  bool m_bPositionQueryFinished = false;
   ConnectState m_connectState;
   // The views made for the panes, in attachment order, and every view by pane.
   std::vector<std::unique_ptr<DockedView>> m_ownedViews;

@@ -62,6 +62,12 @@ bool CMainFrame::OnCommand(int command) {
       for (int id : {1, 2, 3, 4, 8, 6, 16, 7, 5, 9, 10, 13, 14})
         if (DockedView* view = GetView(id)) view->AutoFitColumns();
       break;
+    case 32798:
+      OnProxyOrder();
+      break;
+    case 32894:
+      OnTryRisk();
+      break;
     case 32856:
       if (DockedView* view = GetView(1)) view->OnBatchThirdOrder();
       break;

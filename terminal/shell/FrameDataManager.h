@@ -12,6 +12,15 @@ class FrameDataManager {
   virtual void SetNames(const char* shfx, const char* cffe, const char* night) = 0;
   virtual void Start() = 0;
   virtual void SetServerTimeToQueue(time_t serverTime) = 0;
+
+  // --- The re-login and the position check ---
+  // Types 26, 27 and 25: the server time, the trading day, the new login.
+  virtual void ReqCuurrTm(time_t serverTime) = 0;
+  virtual void ReqSetTradingDay(int tradingDay) = 0;
+  virtual void RspLoginToQueu() = 0;
+  // A snapshot of every operation account, posted back to wnd as
+  // UM_AllAccountSnapshot.
+  virtual void ReqAllAccountToQueue(WndHandle wnd, const char* text) = 0;
 };
 
 class NullFrameDataManager : public FrameDataManager {
@@ -19,4 +28,8 @@ class NullFrameDataManager : public FrameDataManager {
   void SetNames(const char*, const char*, const char*) override {}
   void Start() override {}
   void SetServerTimeToQueue(time_t) override {}
+  void ReqCuurrTm(time_t) override {}
+  void ReqSetTradingDay(int) override {}
+  void RspLoginToQueu() override {}
+  void ReqAllAccountToQueue(WndHandle, const char*) override {}
 };

@@ -186,11 +186,10 @@ void MainFrameWindow::OnConnectStateChanged() {
     box->addWidget(m_pConnectText);
     box->addWidget(ok);
     // OK only hides the popup; the frame's shown mark stays until a re-login.
-    connect(ok, &QPushButton::clicked, m_pConnectState, &QDialog::hide);
+    connect(ok, &QPushButton::clicked, this, [this] { m_frame.OnConnectStateOk(); });
   }
   m_pConnectText->setText(FromGbk(state.text));
-  if (state.shown && !m_pConnectState->isVisible()) m_pConnectState->show();
-  if (!state.shown) m_pConnectState->hide();
+  m_pConnectState->setVisible(state.visible);
 }
 
 void MainFrameWindow::closeEvent(QCloseEvent* event) {

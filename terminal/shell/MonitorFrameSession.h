@@ -17,6 +17,17 @@ class MonitorFrameSession : public FrameSession {
   void StartPushTimer() override;
   void ReqQryDeliveryVolConfig() override;
   void SetClosing() override;
+  void SetNeedSend(uint32_t message) override;
+  int GetRequestID() override;
+  int ReqUserLogin(ReqUserLoginField& login, int requestId) override;
+  int ReqQryInvestor(QryInvestorField& query, int requestId) override;
+  int ReqQryInvestorMoney(QryInvestorField& query, int requestId) override;
+  int ReqQryCancelTimes(QryInvestorInstrumentField& query, int requestId) override;
+  int ReqQryInvestorPosition(QryInvestorInstrumentField& query, int requestId) override;
+  int ReqQryRealBrokerInfo(QryInvestorField& query, int requestId) override;
+  int ReqQryCheckOrder(QryInvestorField& query, int requestId) override;
+  int ReqQryCheckConditionOrder(QryInvestorField& query, int requestId) override;
+  void NewDayToQueue() override;
 
  private:
   MonitorApi* m_pMonitorApi;

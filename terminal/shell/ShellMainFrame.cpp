@@ -7,6 +7,7 @@
 #include "MainFrameWindow.h"
 #include "MonitorFrameSession.h"
 #include "PaneViewRegistry.h"
+#include "ProxyOrderPlaceholderDlg.h"
 #include "PaneViews.h"
 #include "QtFilePicker.h"
 #include "QtPrompt.h"
@@ -43,7 +44,13 @@ bool ShellMainFrame::Create() {
   context.session = m_pSession.get();
   context.dataManager = m_pDataManager.get();
   context.views = m_pViews.get();
-  m_pFrame = std::make_unique<CMainFrame>(context, MainFrameNeighbours());
+  MainFrameNeighbours neighbours;
+  neighbours.makeProxyOrderDialog = [this]() -> std::unique_ptr<ProxyOrderDialog> {
+    auto dialog = std::make_unique<ProxyOrderPlaceholderDlg>(m_pFrame->GetMainWnd());
+    dialog->show();
+    return dialog;
+  };
+  m_pFrame = std::make_unique<CMainFrame>(context, neighbours);
   m_pWindow = std::make_unique<MainFrameWindow>(*m_pFrame, m_app.m_strStyleFile, m_app.m_pPublicData,
                                                 &m_app.m_loginFields, m_pPrompt.get());
   m_pWindow->SetApplicationCommands([this](int command) { return m_app.OnCommand(command); });

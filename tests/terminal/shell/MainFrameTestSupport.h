@@ -13,11 +13,17 @@
 
 #include "CKelvoDockingPane.h"
 #include "CMainFrame.h"
+#include "ConfigObject.h"
+#include "LoginSharedFields.h"
+#include "PublicData.h"
 #include "ConfigDB.h"
 #include "DockedView.h"
 #include "FrameDataManager.h"
 #include "FramePaneHost.h"
 #include "FrameSession.h"
+#include "KVMonitorQueryRecords.h"
+#include "KVMonitorSessionRecords.h"
+#include "KVMonitorTradingRecords.h"
 #include "KelvoDBLoader.h"
 #include "KelvoPrompt.h"
 #include "LayoutWriter.h"
@@ -136,9 +142,38 @@ class RecordingSession : public FrameSession {
   void StartPushTimer() override { m_journal.push_back("StartPushTimer"); }
   void ReqQryDeliveryVolConfig() override { m_journal.push_back("ReqQryDeliveryVolConfig"); }
   void SetClosing() override { m_journal.push_back("SetClosing"); }
+  void SetNeedSend(uint32_t message) override { m_journal.push_back("ack " + std::to_string(message)); }
+  int GetRequestID() override { return ++m_requestId; }
+  int ReqUserLogin(ReqUserLoginField& login, int) override {
+    m_login.assign(reinterpret_cast<const char*>(&login), sizeof login);
+    m_journal.push_back("ReqUserLogin");
+    return 0;
+  }
+  int ReqQryInvestor(QryInvestorField&, int) override { return Note("ReqQryInvestor"); }
+  int ReqQryInvestorMoney(QryInvestorField&, int) override { return Note("ReqQryInvestorMoney"); }
+  int ReqQryCancelTimes(QryInvestorInstrumentField&, int) override { return Note("ReqQryCancelTimes"); }
+  int ReqQryInvestorPosition(QryInvestorInstrumentField& query, int) override {
+    return Note(std::string("ReqQryInvestorPosition '") + query.BrokerID + "'");
+  }
+  int ReqQryRealBrokerInfo(QryInvestorField& query, int) override {
+    return Note(std::string("ReqQryRealBrokerInfo ") + query.InvestorID + " " + query.BrokerID);
+  }
+  int ReqQryCheckOrder(QryInvestorField& query, int) override {
+    return Note(std::string("ReqQryCheckOrder ") + query.InvestorID);
+  }
+  int ReqQryCheckConditionOrder(QryInvestorField& query, int) override {
+    return Note(std::string("ReqQryCheckConditionOrder ") + query.InvestorID);
+  }
+  void NewDayToQueue() override { m_journal.push_back("NewDayToQueue"); }
+  int Note(const std::string& what) {
+    m_journal.push_back(what);
+    return 0;
+  }
 
   Journal& m_journal;
   int m_serverInfo = -1;
+  int m_requestId = 0;
+  std::string m_login;  // the bytes of the last login request
 };
 
 class RecordingDataManager : public FrameDataManager {
@@ -149,6 +184,12 @@ class RecordingDataManager : public FrameDataManager {
   }
   void Start() override { m_journal.push_back("DataManager Start"); }
   void SetServerTimeToQueue(time_t serverTime) override { m_serverTimes.push_back(serverTime); }
+  void ReqCuurrTm(time_t) override { m_journal.push_back("queue 26"); }
+  void ReqSetTradingDay(int day) override { m_journal.push_back("queue 27 " + std::to_string(day)); }
+  void RspLoginToQueu() override { m_journal.push_back("queue 25"); }
+  void ReqAllAccountToQueue(WndHandle, const char* text) override {
+    m_journal.push_back(std::string("ReqAllAccountToQueue '") + text + "'");
+  }
 
   Journal& m_journal;
   std::vector<time_t> m_serverTimes;
@@ -171,6 +212,24 @@ class TestView : public DockedView, public WndReceiver {
     return writer.Execute("update panes set name=name where paneid=?", {KelvoDBParam::MakeInt(m_paneId)});
   }
   void ReloadData() override { Note("ReloadData"); }
+  void ResetData() override { Note("ResetData"); }
+  void ClearData() override { Note("ClearData"); }
+  void ClearQuerying() override { Note("ClearQuerying"); }
+  void OnReLogin() override { Note("OnReLogin"); }
+  void OnFrontDisconnected() override { Note("OnFrontDisconnected"); }
+  void ReInitialData() override { Note("ReInitialData"); }
+  void ResetGroupApplyInfo() override { Note("ResetGroupApplyInfo"); }
+  void ClearPositionForwarding() override { Note("ClearPositionForwarding"); }
+  void AutoFitColumns() override { Note("AutoFitColumns"); }
+  void OnShowPane() override { Note("OnShowPane"); }
+  void Refresh() override { Note("Refresh"); }
+  void SendQuery() override { Note("SendQuery"); }
+  void RefreshOnShow() override { Note("RefreshOnShow"); }
+  void OnRtnOrder(const OrderField&) override { Note("OnRtnOrder"); }
+  void AddOrUpdateOrder(std::unique_ptr<OrderField> order) override {
+    Note("AddOrUpdateOrder");
+    m_order = std::move(order);
+  }
   void AgeNewRows() override { Note("AgeNewRows"); }
   void SubmitChecks() override { Note("SubmitChecks"); }
   void ExportAll(const std::string& folder) override {
@@ -192,6 +251,7 @@ class TestView : public DockedView, public WndReceiver {
   bool m_exportsAtOnce = true;
   CKelvoDockingPane* m_pane = nullptr;
   std::vector<uint32_t> m_messages;
+  std::unique_ptr<OrderField> m_order;
   WndRegistration m_registration{this};
 };
 
@@ -236,4 +296,77 @@ class MainFrameFolderTest : public TempFolderTest {
 
   KelvoDBLoader m_loader;
   std::unique_ptr<ConfigDB> m_db;
+};
+
+class MainFrameTest : public MainFrameFolderTest {
+ protected:
+  void RegisterTestView(int pane, bool postsReady = false) {
+    registry.Register(pane, [this, pane, postsReady](MainFrameServices& frame, int) {
+      auto view = std::make_unique<TestView>(journal, pane, frame, postsReady);
+      views[pane] = view.get();
+      return PaneViewParts{std::move(view), {}};
+    });
+  }
+  // The frame over panes of these ids, created.
+  void Make(std::vector<int> paneIds = {}) {
+    settings = std::make_unique<SystemConfigManager>();
+    settings->Load(m_db.get(), nullptr);
+    host = std::make_unique<FakePaneHost>(journal, std::move(paneIds));
+    MainFrameContext context;
+    context.db = m_db.get();
+    context.publicData = &publicData;
+    context.config = config.get();
+    context.systemConfig = settings.get();
+    context.login = &login;
+    context.prompt = &prompt;
+    context.timers = &timers;
+    context.session = &session;
+    context.dataManager = &data;
+    context.views = &registry;
+    context.riskKind = '1';
+    context.tick = [this] { return tick; };
+    context.usePeriodTimer = false;
+    neighbours.runLockDlg = [this] {
+      journal.push_back(std::string("LockDlg armed ") + (frame->IsAutoLockArmed() ? "1" : "0"));
+      // A mouse move while the lock is up re-arms nothing.
+      frame->OnMouseMove();
+      return lockAnswer;
+    };
+    neighbours.addMarketValueTask = [this](int seconds) { checkerInterval = seconds; };
+    neighbours.runMarketValueChecker = [this] { ++checkerRuns; };
+    frame = std::make_unique<CMainFrame>(context, neighbours);
+    frame->SetWindow(&window);
+    frame->SetPaneHost(host.get());
+    frame->PreCreateWindow();
+    ASSERT_EQ(frame->OnCreate(96), 0);
+  }
+  void TearDown() override {
+    frame.reset();
+    MainFrameFolderTest::TearDown();
+  }
+  void PostViewsReady(int count) {
+    for (int i = 0; i < count; ++i) PostWndMessage(frame->GetMainWnd(), UM_ViewReady, 0, 0);
+    PumpWindowMessages();
+  }
+  Journal Since(size_t start) const { return Journal(journal.begin() + static_cast<ptrdiff_t>(start), journal.end()); }
+
+  Journal journal;
+  FakeFrameWindow window{journal};
+  RecordingSession session{journal};
+  RecordingDataManager data{journal};
+  ScriptedPrompt prompt;
+  ManualWndTimers timers;
+  std::unique_ptr<SystemConfigManager> settings;
+  PublicData publicData;
+  LoginSharedFields login;
+  std::unique_ptr<ConfigObject> config = std::make_unique<ConfigObject>(nullptr, nullptr);
+  PaneViewRegistry registry;
+  MainFrameNeighbours neighbours;
+  std::unique_ptr<FakePaneHost> host;
+  std::unique_ptr<CMainFrame> frame;
+  std::map<int, TestView*> views;
+  uint32_t tick = 0;
+  bool lockAnswer = true;
+  int checkerInterval = 0;
+  int checkerRuns = 0;
 };
