@@ -24,6 +24,7 @@
 #include "WndReceiver.h"
 #include "WndRegistration.h"
 
+struct AllAccountSnapshot;
 class ConfigDB;
 class ConfigObject;
 class FrameDataManager;
@@ -185,6 +186,16 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void OnTryRisk();
   // The floating rectangle centred on the work area, half-width halfWidth.
   FrameRect CentredRect(int halfWidth) const;
+  // --- Consistency checks ---
+  // Commands 32845 (the snapshot is asked for) and 32846.
+  void OnCheckPosition();
+  void OnCheckMoney();
+  // True when every product agrees; each difference was posted to the message view.
+  bool CheckPositions(const AllAccountSnapshot& snapshot);
+  bool CheckMoney();
+  // The bytes of a notice text that fit a notice: at most 255, whole GBK characters.
+  static size_t NoticeTextLength(const std::string& text);
+
   bool HasProxyOrderDlg() const { return m_pProxyOrderDlg != nullptr; }
   const std::map<std::string, int32_t>& GetDeliveryUnits() const { return m_mapDeliveryUnit; }
 
@@ -238,6 +249,10 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   // centred when docked. True when it was shown.
   bool ShowFloatingPane(int id, int halfWidth);
   ProxyOrderDialog* MakeProxyOrderDlg();
+  void OnAllAccountSnapshot(WndMessage& message);
+  void PostLocalNotice(const std::string& text);
+  std::string CheckTimeText() const;
+  void ShowCheckResult(bool consistent, const char* text);
   void OnViewReady();
   void OnClockTick();
   void SetIndicator(int id, const char* text, int32_t foreColor, int32_t backColor);

@@ -68,6 +68,12 @@ bool CMainFrame::OnCommand(int command) {
     case 32894:
       OnTryRisk();
       break;
+    case 32845:
+      OnCheckPosition();
+      break;
+    case 32846:
+      OnCheckMoney();
+      break;
     case 32856:
       if (DockedView* view = GetView(1)) view->OnBatchThirdOrder();
       break;

@@ -87,6 +87,9 @@ bool CMainFrame::OnSessionMessage(WndMessage& message) {
       if (DockedView* monitor = GetView(view)) monitor->ReloadData();
       return true;
     }
+    case UM_AllAccountSnapshot:
+      OnAllAccountSnapshot(message);
+      return true;
     case UM_RspDeliveryVolConfig:
       OnDeliveryVolConfig(message);
       return true;
