@@ -40,6 +40,10 @@ constexpr int32_t kWhite = 0xFFFFFF;
 
 CMainFrame::CMainFrame(const MainFrameContext& context, const MainFrameNeighbours& neighbours)
     : m_ctx(context), m_neighbours(neighbours), m_export(context.prompt) {
+  m_export.SetProgressSink([this](const std::string& text) {
+    if (m_pWindow != nullptr) m_pWindow->AppendExportLine(text.c_str());
+  });
+  m_export.SetEndHandler([this] { EndExportAll(); });
   m_ctrlFont.weight = 600;
   m_ctrlFont.SetFaceName("宋体");
 }
@@ -375,8 +379,6 @@ bool CMainFrame::OnClose() {
 void CMainFrame::OpenSettings(int startItem) {
   if (m_neighbours.runConfigDlg) m_neighbours.runConfigDlg(startItem);
 }
-
-void CMainFrame::SetExported(int mark) { m_export.SetExported(mark); }
 
 void CMainFrame::ShowPane(int id, bool activate) {
   if (m_pPaneHost != nullptr) m_pPaneHost->ShowPane(id, activate);

@@ -196,6 +196,12 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   // The bytes of a notice text that fit a notice: at most 255, whole GBK characters.
   static size_t NoticeTextLength(const std::string& text);
 
+  // --- Export of all panes ---
+  // Command 32869.
+  void OnExportAll();
+  void EndExportAll();
+  const ExportAllTracker& GetExportTracker() const { return m_export; }
+
   bool HasProxyOrderDlg() const { return m_pProxyOrderDlg != nullptr; }
   const std::map<std::string, int32_t>& GetDeliveryUnits() const { return m_mapDeliveryUnit; }
 
@@ -205,6 +211,11 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void RequestFlash() override;
   void OpenSettings(int startItem) override;
   void SetExported(int mark) override;
+  bool IsExportingAll() const override { return m_export.IsExportingAll(); }
+  void SetExportingAll(bool exporting) override { m_export.SetExportingAll(exporting); }
+  std::string GetExportDir() const override { return m_export.GetExportDir(); }
+  void AppendExportMessage(const char* text) override;
+  bool IsExportFinished() const override { return m_export.IsExportFinished(); }
   void ShowPane(int id, bool activate) override;
   void ClosePane(int id) override;
   CKelvoDockingPane* FindPane(int paneId) const override;

@@ -68,6 +68,9 @@ bool CMainFrame::OnCommand(int command) {
     case 32894:
       OnTryRisk();
       break;
+    case 32869:
+      OnExportAll();
+      break;
     case 32845:
       OnCheckPosition();
       break;

@@ -41,4 +41,9 @@ class FrameWindow {
   virtual void OnIndicatorChanged(int id) = 0;
   // The connection popup's state or text changed.
   virtual void OnConnectStateChanged() = 0;
+  // The export progress window (dialog 228): made and shown centred, a line
+  // added (shown at once), destroyed.
+  virtual void ShowExportProgress() = 0;
+  virtual void AppendExportLine(const char* text) = 0;
+  virtual void DestroyExportProgress() = 0;
 };

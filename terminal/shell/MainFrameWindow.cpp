@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "CExportProgressDlg.h"
 #include "CKelvoCommandBars.h"
 #include "CKelvoStatusBar.h"
 #include "CMainFrame.h"
@@ -190,6 +191,21 @@ void MainFrameWindow::OnConnectStateChanged() {
   }
   m_pConnectText->setText(FromGbk(state.text));
   m_pConnectState->setVisible(state.visible);
+}
+
+void MainFrameWindow::ShowExportProgress() {
+  if (m_pExportProgress == nullptr) m_pExportProgress = new CExportProgressDlg(this);
+  m_pExportProgress->show();
+  m_pExportProgress->move(geometry().center() - m_pExportProgress->rect().center());
+}
+
+void MainFrameWindow::AppendExportLine(const char* text) {
+  if (m_pExportProgress != nullptr) m_pExportProgress->AppendLine(text);
+}
+
+void MainFrameWindow::DestroyExportProgress() {
+  delete m_pExportProgress;
+  m_pExportProgress = nullptr;
 }
 
 void MainFrameWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 
 #include "FrameWindow.h"
 
+class CExportProgressDlg;
 class CKelvoCommandBars;
 class CKelvoStatusBar;
 class CMainFrame;
@@ -48,6 +49,10 @@ class MainFrameWindow : public QMainWindow, public FrameWindow {
   void CloseFrame() override;
   void OnIndicatorChanged(int id) override;
   void OnConnectStateChanged() override;
+  void ShowExportProgress() override;
+  void AppendExportLine(const char* text) override;
+  void DestroyExportProgress() override;
+  CExportProgressDlg* GetExportProgress() const { return m_pExportProgress; }
 
   PaneLayout* GetPaneLayout() const { return m_pLayout.get(); }
   CommandRegistry* GetCommands() const { return m_pCommands; }
@@ -68,6 +73,7 @@ class MainFrameWindow : public QMainWindow, public FrameWindow {
   CKelvoStatusBar* m_pStatusBar = nullptr;
   std::unique_ptr<CKelvoCommandBars> m_pBars;
   QDialog* m_pSavingNotice = nullptr;
+  CExportProgressDlg* m_pExportProgress = nullptr;
   QDialog* m_pConnectState = nullptr;
   QLabel* m_pConnectText = nullptr;
   std::function<bool(int)> m_appCommand;

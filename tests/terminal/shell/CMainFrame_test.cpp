@@ -114,9 +114,19 @@ TEST_F(MainFrameTest, TheClockWaitsForTheMessageViewAndAdvancesTheServerTime) {
 }
 
 TEST_F(MainFrameTest, TheMarketValueTaskRunsEveryFiveSecondsUpToTwentyAccountsElseEight) {
-  // No operation-account store here: none counts as up to twenty.
+  for (int i = 0; i < 20; ++i) {
+    auto* account = new VirtualAccount(nullptr, nullptr);
+    account->accountId = ("a" + std::to_string(i)).c_str();
+    ASSERT_TRUE(operations.AddVirtualAccount(account));
+  }
   Make();
   EXPECT_EQ(checkerInterval, 5);
+  frame.reset();
+  auto* account = new VirtualAccount(nullptr, nullptr);
+  account->accountId = "a20";
+  ASSERT_TRUE(operations.AddVirtualAccount(account));
+  Make();
+  EXPECT_EQ(checkerInterval, 8);
 }
 
 TEST_F(MainFrameTest, CreationStepsAndIndicators) {

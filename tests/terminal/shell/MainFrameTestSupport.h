@@ -25,6 +25,7 @@
 #include "KVMonitorSessionRecords.h"
 #include "KVMonitorTradingRecords.h"
 #include "KelvoDBLoader.h"
+#include "KelvoFilePicker.h"
 #include "KelvoPrompt.h"
 #include "LayoutWriter.h"
 #include "PaneIds.h"
@@ -32,6 +33,8 @@
 #include "PostWndMessage.h"
 #include "SystemConfigManager.h"
 #include "TempFolderTestSupport.h"
+#include "VirtualAccount.h"
+#include "VirtualAccountManager.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
 #include "WndMessageQueue.h"
@@ -122,6 +125,12 @@ class FakeFrameWindow : public FrameWindow {
   void CloseFrame() override { m_journal.push_back("CloseFrame"); }
   void OnIndicatorChanged(int) override {}
   void OnConnectStateChanged() override { ++m_connectChanges; }
+  void ShowExportProgress() override {
+    m_progressOpen = true;
+    m_progress.clear();
+  }
+  void AppendExportLine(const char* text) override { m_progress.push_back(text); }
+  void DestroyExportProgress() override { m_progressOpen = false; }
 
   Journal& m_journal;
   ScreenMetrics m_metrics{1000, 800, 1000, 840};
@@ -130,6 +139,8 @@ class FakeFrameWindow : public FrameWindow {
   FrameRect m_rect{100, 80, 600, 480};
   int m_alerts = 0;
   int m_connectChanges = 0;
+  bool m_progressOpen = false;
+  std::vector<std::string> m_progress;
 };
 
 class RecordingSession : public FrameSession {
@@ -323,6 +334,8 @@ class MainFrameTest : public MainFrameFolderTest {
     context.session = &session;
     context.dataManager = &data;
     context.views = &registry;
+    context.picker = &picker;
+    context.virtualAccounts = &operations;
     context.riskKind = '1';
     context.tick = [this] { return tick; };
     context.usePeriodTimer = false;
@@ -361,6 +374,8 @@ class MainFrameTest : public MainFrameFolderTest {
   LoginSharedFields login;
   std::unique_ptr<ConfigObject> config = std::make_unique<ConfigObject>(nullptr, nullptr);
   PaneViewRegistry registry;
+  ScriptedFilePicker picker;
+  VirtualAccountManager operations{nullptr};
   MainFrameNeighbours neighbours;
   std::unique_ptr<FakePaneHost> host;
   std::unique_ptr<CMainFrame> frame;
