@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <filesystem>
 
 #include "CKelvoDockingPaneLayout.h"
 #include "CKelvoDockingPaneManager.h"
+#include "CExportProgressDlg.h"
 #include "CKelvoStatusBar.h"
 #include "CSaveStyleDlg.h"
 #include "CommandRegistry.h"
@@ -158,6 +160,27 @@ TEST_F(MainFrameWindowTest, TheStyleDialogSavesListsAndDeletesNames) {
   dialog.GetDeleteButton()->click();
   EXPECT_EQ(dialog.GetCombo()->count(), 0);
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(MainFrameWindowTest, TheConnectionPopupAndTheExportProgressWindow) {
+  Open();
+  PostWndMessage(frame->GetMainWnd(), UM_FrontDisconnected, 0, 0);
+  PumpWindowMessages();
+  auto* popup = window->findChild<QDialog*>("190");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(ToGbk(popup->findChild<QLabel*>("1010")->text()), "连接断开，正在连接...");
+  EXPECT_EQ(window->GetStatusBar()->FindPane(1)->GetText(), "连接断开，正在连接...");
+  popup->findChild<QPushButton*>("1081")->click();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(frame->GetConnectState().shown);
+
+  window->ShowExportProgress();
+  ASSERT_NE(window->GetExportProgress(), nullptr);
+  window->AppendExportLine("已导完产品");
+  EXPECT_EQ(window->GetExportProgress()->GetLineCount(), 1);
+  window->DestroyExportProgress();
+  EXPECT_EQ(window->GetExportProgress(), nullptr);
 }
 
 }  // namespace
