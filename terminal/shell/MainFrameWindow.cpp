@@ -223,9 +223,9 @@ void MainFrameWindow::changeEvent(QEvent* event) {
 }
 
 bool MainFrameWindow::eventFilter(QObject* watched, QEvent* event) {
-  // Every window of the program passes here, modal dialogs included; each
-  // event once, at the window that receives it.
-  if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+  // Input reaches the platform window of each of the program's windows
+  // (modal dialogs included) before any widget: each event is seen once there.
+  if (watched->isWindowType()) {
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<const QKeyEvent*>(event);
       const int code = VirtualKeyOf(key);

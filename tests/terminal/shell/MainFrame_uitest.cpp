@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QPushButton>
 #include <filesystem>
@@ -181,6 +184,18 @@ TEST_F(MainFrameWindowTest, TheConnectionPopupAndTheExportProgressWindow) {
   EXPECT_EQ(window->GetExportProgress()->GetLineCount(), 1);
   window->DestroyExportProgress();
   EXPECT_EQ(window->GetExportProgress(), nullptr);
+}
+
+TEST_F(MainFrameWindowTest, MouseMovesOverAnyWindowReArmTheIdleLock) {
+  SetSetting(19, 5);
+  Open();
+  EXPECT_FALSE(timers.IsTimerSet(frame->GetMainWnd(), CMainFrame::kIdleLockTimer));
+  QDialog other;
+  other.show();
+  ASSERT_NE(other.windowHandle(), nullptr);
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(other.windowHandle(), &move);
+  EXPECT_TRUE(timers.IsTimerSet(frame->GetMainWnd(), CMainFrame::kIdleLockTimer));
 }
 
 }  // namespace
