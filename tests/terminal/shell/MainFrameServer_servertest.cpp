@@ -99,9 +99,8 @@ TEST_F(MainFrameServerTest, ReconnectLogsInAgainAndRequeriesAndADisconnectShowsT
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return frame->GetIndicator(1).text == "与服务器连接正常"; }));
   EXPECT_EQ(frame->GetIndicator(1).foreColor, 0x00FF00);
   EXPECT_FALSE(frame->GetConnectState().visible);
-  // The wrapper sends its queued requests one at a time while the server
-  // answers none of them: the seven come within about ten seconds.
-  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_server.Count(MsgQryCheckConditionOrder) >= 1; }, 60000));
+  // The wrapper's dispatcher sends them from its own timer.
+  ASSERT_TRUE(m_server.WaitFor(MsgQryCheckConditionOrder, 1, 10000));
   EXPECT_EQ(QueriesReceived(), (std::vector<uint32_t>{MsgQryInvestor, MsgQryInvestorMoney, MsgQryCancelTimes,
                                                       MsgQryInvestorPosition, MsgQryInvestorPosition,
                                                       MsgQryCheckOrder, MsgQryCheckConditionOrder}));
