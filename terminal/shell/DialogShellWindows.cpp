@@ -11,6 +11,7 @@
 #include "LoginSharedFields.h"
 #include "QtWndTimers.h"
 #include "SessionObjects.h"
+#include "ShellMainFrame.h"
 
 int DialogShellWindows::RunLoginDlg(LoginSharedFields& fields, std::string& styleName) {
   if (m_pApp == nullptr) return kIdCancel;
@@ -51,12 +52,26 @@ int DialogShellWindows::RunQryInfoDlg() {
   return dialog.exec() == kIdOk ? kIdOk : kIdCancel;
 }
 
+DialogShellWindows::DialogShellWindows(KelvoPrompt& prompt) : m_prompt(prompt) {}
+
+DialogShellWindows::~DialogShellWindows() = default;
+
 bool DialogShellWindows::CreateMainFrame() {
-  // Stand-in until the main frame exists.
-  std::fprintf(stderr,
-               "KelvoServerRiskControl: the login and the start-up queries are complete, but the main frame is not "
-               "built yet; the terminal ends here.\n");
+  if (m_pApp == nullptr) return false;
+  m_pMainFrame = std::make_unique<ShellMainFrame>(*m_pApp);
+  if (m_pMainFrame->Create()) return true;
+  m_pMainFrame.reset();
   return false;
+}
+
+void DialogShellWindows::ShowMainFrame(const char* title) {
+  if (m_pMainFrame) m_pMainFrame->Show(title);
+}
+
+void DialogShellWindows::DeleteMainFrame() { m_pMainFrame.reset(); }
+
+void DialogShellWindows::CloseMainWindow() {
+  if (m_pMainFrame) m_pMainFrame->Close();
 }
 
 int DialogShellWindows::RunUpdateInfoDlg(UpdateInfoDlgModel& model) {

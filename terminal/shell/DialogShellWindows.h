@@ -1,27 +1,29 @@
 #pragma once
 // The program's windows: the real login and start-up query dialogs over the
-// application object's stores. The main frame is not built yet: after a
-// finished query chain a stand-in says so and the start ends in order (every
-// store released in the exit order).
+// application object's stores, the update prompt, and after a finished
+// query chain the main frame.
+#include <memory>
+
 #include "ShellWindows.h"
 
 class CKelvoServerRiskControlApp;
 class KelvoPrompt;
+class ShellMainFrame;
 
 class DialogShellWindows : public ShellWindows {
  public:
-  explicit DialogShellWindows(KelvoPrompt& prompt) : m_prompt(prompt) {}
+  explicit DialogShellWindows(KelvoPrompt& prompt);
+  ~DialogShellWindows() override;
   // The application whose stores the dialogs fill; borrowed, set before InitInstance.
   void SetApplication(CKelvoServerRiskControlApp* app) { m_pApp = app; }
 
   int RunLoginDlg(LoginSharedFields& fields, std::string& styleName) override;
   int RunQryInfoDlg() override;
-  // The main-frame stand-in: a notice on standard error, then false.
   bool CreateMainFrame() override;
-  void ShowMainFrame(const char*) override {}
-  void DeleteMainFrame() override {}
+  void ShowMainFrame(const char* title) override;
+  void DeleteMainFrame() override;
   void ShowAbout(const char*) override {}
-  void CloseMainWindow() override {}
+  void CloseMainWindow() override;
   void ShowFindPopup() override {}
   // The update prompt (dialog 211): kIdOk after "开始升级", else kIdCancel.
   int RunUpdateInfoDlg(UpdateInfoDlgModel& model) override;
@@ -29,4 +31,5 @@ class DialogShellWindows : public ShellWindows {
  private:
   KelvoPrompt& m_prompt;
   CKelvoServerRiskControlApp* m_pApp = nullptr;
+  std::unique_ptr<ShellMainFrame> m_pMainFrame;
 };

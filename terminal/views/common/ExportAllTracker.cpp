@@ -18,6 +18,7 @@ ExportAllTracker::ExportAllTracker(KelvoPrompt* prompt) : m_pPrompt(prompt) {}
 void ExportAllTracker::Start(const std::string& folder) {
   m_bExportingAll = true;
   m_strExportDir = folder;
+  m_marks.fill(false);
   m_progressLines.clear();
   m_failedFiles.clear();
 }
@@ -64,6 +65,7 @@ std::string ExportAllTracker::FinalMessage() const {
 void ExportAllTracker::EndExportAll() {
   const std::string message = FinalMessage();
   m_bExportingAll = false;
+  if (m_endHandler) m_endHandler();
   m_marks.fill(false);
   if (m_pPrompt != nullptr) m_pPrompt->Information(message.c_str(), "");
 }

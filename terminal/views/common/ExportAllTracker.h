@@ -26,16 +26,19 @@ class ExportAllTracker {
   ExportAllTracker(const ExportAllTracker&) = delete;
   ExportAllTracker& operator=(const ExportAllTracker&) = delete;
 
-  // Sets the flag and the folder and starts new lists of progress lines and
-  // failed files (kept after the end until the next start); marks left
-  // set by an export that never finished stay set.
+  // Sets the flag and the folder, clears every mark and starts new lists of
+  // progress lines and failed files (kept after the end until the next
+  // start): an export after one that never finished waits for its own marks.
   void Start(const std::string& folder);
   bool IsExportingAll() const { return m_bExportingAll; }
+  void SetExportingAll(bool exporting) { m_bExportingAll = exporting; }
   const std::string& GetExportDir() const { return m_strExportDir; }
 
   // A line of the progress window (also given to the progress sink).
   void AppendExportMessage(const std::string& text);
   void SetProgressSink(std::function<void(const std::string&)> sink) { m_progressSink = std::move(sink); }
+  // Called at the end, after the flag is cleared and before the final message.
+  void SetEndHandler(std::function<void()> handler) { m_endHandler = std::move(handler); }
   const std::vector<std::string>& GetProgressLines() const { return m_progressLines; }
 
   // A file of this export that could not be written; named by the final message.
@@ -62,4 +65,5 @@ class ExportAllTracker {
   std::vector<std::string> m_progressLines;
   std::vector<std::string> m_failedFiles;
   std::function<void(const std::string&)> m_progressSink;
+  std::function<void()> m_endHandler;
 };

@@ -2,7 +2,11 @@
 // What views call on the main frame. The frame implements it; tests use a
 // recording double. Each view issue adds the operations it calls, grouped
 // below under the subject they serve. User-interface thread only.
+#include <string>
+
+#include "ExportAllTracker.h"
 #include "FramePanes.h"
+#include "LogFont.h"
 #include "WndHandle.h"
 
 class AccountRiskReceiver;
@@ -10,6 +14,10 @@ class CMarketInfoView;
 class ExportAllTracker;
 class MarketQuoteReceiver;
 class PositionQueryView;
+class CKelvoDockingPane;
+class DockedView;
+class ProxyOrderDialog;
+struct ExternalOrderRecord;
 
 class MainFrameServices : public FramePanes {
  public:
@@ -49,4 +57,58 @@ class MainFrameServices : public FramePanes {
   // (null when it goes); the account panes hand it their risk events.
   virtual void SetAccountRiskReceiver(AccountRiskReceiver* receiver) = 0;
   virtual AccountRiskReceiver* GetAccountRiskReceiver() const = 0;
+  // --- The main frame's own: panes, views, export, the proxy-order dialog ---
+  // Defaults do nothing, so a view's test double overrides only what it calls.
+  // The docking pane of a pane id, or null.
+  virtual CKelvoDockingPane* FindPane(int /*paneId*/) const { return nullptr; }
+  // A view takes its pane's place in the frame while it lives (borrowed).
+  virtual void RegisterView(int /*paneId*/, DockedView* /*view*/) {}
+  virtual void UnregisterView(int /*paneId*/, DockedView* /*view*/) {}
+  virtual DockedView* GetView(int /*paneId*/) const { return nullptr; }
+  // The font of the views' buttons and labels.
+  virtual LogFont GetCtrlFont() const { return LogFont(); }
+  // Show panes 6, 10 and 8 (the operation-account view's menu), and the
+  // near-delivery and self-trade panes floating.
+  virtual void ShowAllOrdersPane() {}
+  virtual void ShowTradeDetailPane() {}
+  virtual void ShowPosDetailPane() {}
+  virtual void ShowNearDeliveryPane() {}
+  virtual void ShowSelfTradePane() {}
+  // A full position query finished; the near-delivery prompt on request.
+  virtual void StartNearDeliveryCheck() {}
+  virtual void OpenNearDeliveryDialog(bool /*onRequest*/) {}
+  // The one proxy-order dialog, made when there is none (borrowed).
+  virtual ProxyOrderDialog* ShowProxyOrderDlg() { return nullptr; }
+  // Opens it with an external-order message's presets; when it is open
+  // already only says so.
+  virtual void OpenProxyOrderFromMessage(const ExternalOrderRecord& /*record*/) {}
+  // The texts last typed into the proxy-order dialog (GBK).
+  virtual void SetLastProxyOrderTexts(const std::string& /*account*/, const std::string& /*instrument*/) {}
+  virtual std::string GetLastProxyOrderAccount() const { return std::string(); }
+  virtual std::string GetLastProxyOrderInstrument() const { return std::string(); }
+  // The export of all panes: whether one runs, its folder, a progress line.
+  virtual bool IsExportingAll() const { return false; }
+  virtual void SetExportingAll(bool /*exporting*/) {}
+  virtual std::string GetExportDir() const { return std::string(); }
+  virtual void AppendExportMessage(const char* /*text*/) {}
+  virtual bool IsExportFinished() const { return false; }
+  // The finishing operation of each exporting view.
+  void SetVirtualAccountExported() { SetExported(ExportAllTracker::VirtualAccount); }
+  void SetRealAccountExported() { SetExported(ExportAllTracker::RealAccount); }
+  void SetTotalPosSelectExported() { SetExported(ExportAllTracker::TotalPosSelect); }
+  void SetCheckExported() { SetExported(ExportAllTracker::Check); }
+  void SetTotalVirtualPosExported() { SetExported(ExportAllTracker::TotalVirtualPos); }
+  void SetTotalRealPosExported() { SetExported(ExportAllTracker::TotalRealPos); }
+  void SetRealGroupExported() { SetExported(ExportAllTracker::RealGroup); }
+  void SetOrderInfoExported() { SetExported(ExportAllTracker::OrderInfo); }
+  void SetRiskPlanExported() { SetExported(ExportAllTracker::RiskPlan); }
+  void SetAccountInfoExported() { SetExported(ExportAllTracker::AccountInfo); }
+  void SetTradeDetailExported() { SetExported(ExportAllTracker::TradeDetail); }
+  void SetAccountOrderExported() { SetExported(ExportAllTracker::AccountOrder); }
+  void SetPosDetailExported() { SetExported(ExportAllTracker::PosDetail); }
+  void SetMessageExported() { SetExported(ExportAllTracker::Message); }
+  void SetMarketInfoExported() { SetExported(ExportAllTracker::MarketInfo); }
+  void SetRealPosFloatMonitorExported() { SetExported(ExportAllTracker::RealPosFloatMonitor); }
+  void SetRealTradeMonitorExported() { SetExported(ExportAllTracker::RealTradeMonitor); }
+  void SetDeclarationFeeExported() { SetExported(ExportAllTracker::DeclarationFee); }
 };

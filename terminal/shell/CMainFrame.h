@@ -1,0 +1,324 @@
+#pragma once
+// The terminal's main frame without widgets: a registered window that the
+// session and the views post to, the period-timer client that drives its
+// clock, the views of its panes (reached through DockedView only), the status
+// indicators' texts and colours, the idle lock, flashing and the close. The
+// thin QMainWindow (MainFrameWindow) shows it; tests drive it by hand.
+// User-interface thread, but OnPeriodTimer.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ExportAllTracker.h"
+#include "FrameWindow.h"
+#include "LogFont.h"
+#include "MainFrameServices.h"
+#include "NearDeliveryDialog.h"
+#include "ProxyOrderDialog.h"
+#include "PeriodTimerHandler.h"
+#include "VirtualRiskKind.h"
+#include "WndReceiver.h"
+#include "WndRegistration.h"
+
+struct AllAccountSnapshot;
+class ConfigDB;
+class ConfigObject;
+class FrameDataManager;
+class FramePaneHost;
+class FrameSession;
+class KelvoFilePicker;
+class KelvoPrompt;
+class Kelvo_Log;
+class LoginSharedFields;
+class PaneViewRegistry;
+class PublicData;
+class RealAccountManager;
+class SystemConfigManager;
+class VirtualAccountManager;
+class WndTimers;
+
+// What the frame works with; all borrowed, each may be null where a test
+// does not need it.
+struct MainFrameContext {
+  ConfigDB* db = nullptr;
+  Kelvo_Log* log = nullptr;
+  PublicData* publicData = nullptr;
+  ConfigObject* config = nullptr;
+  SystemConfigManager* systemConfig = nullptr;
+  VirtualAccountManager* virtualAccounts = nullptr;
+  RealAccountManager* realAccounts = nullptr;
+  LoginSharedFields* login = nullptr;
+  KelvoPrompt* prompt = nullptr;
+  KelvoFilePicker* picker = nullptr;
+  WndTimers* timers = nullptr;
+  FrameSession* session = nullptr;
+  FrameDataManager* dataManager = nullptr;
+  const PaneViewRegistry* views = nullptr;
+  // The risk kind of operation accounts (status indicator 2).
+  VirtualRiskKind riskKind = 0;
+  // Millisecond tick count; the base library's by default.
+  std::function<uint32_t()> tick;
+  // False in tests, which tick by hand.
+  bool usePeriodTimer = true;
+};
+
+// The neighbours the frame opens or starts, each given by the shell once it
+// exists; an empty one is skipped.
+struct MainFrameNeighbours {
+  // The screen lock, modal: true after OK.
+  std::function<bool()> runLockDlg;
+  // The settings dialog at a start item, modal.
+  std::function<void(int startItem)> runConfigDlg;
+  std::function<void()> runChangePasswordDlg;
+  // The sound notices: loaded and started at creation, stopped in the destructor.
+  std::function<void()> startSounds;
+  std::function<void()> stopSounds;
+  // The market-value checker: its one task (interval in seconds), and its
+  // run every second.
+  std::function<void(int seconds)> addMarketValueTask;
+  std::function<void()> runMarketValueChecker;
+  // The account search pop-up, made hidden at creation.
+  std::function<void()> createFindPopup;
+  // The proxy-order dialog, made and shown (centred, owner the frame); it
+  // posts UM_DialogClosed to the frame when it closes.
+  std::function<std::unique_ptr<ProxyOrderDialog>()> makeProxyOrderDialog;
+  // The near-delivery dialog, made once per run; a placeholder when empty.
+  std::function<std::unique_ptr<NearDeliveryDialog>()> makeNearDeliveryDialog;
+};
+
+class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTimerHandler {
+ public:
+  static constexpr int kIdleLockTimer = 3;
+  static constexpr int kViewsForReady = 20;
+  static constexpr int kStatusBarId = 59393;
+  // Status indicators, left to right.
+  static constexpr int kIndicatorOrder[6] = {7, 4, 3, 2, 1, 5};
+  // Menu 128: the pop-ups with their commands (0 a separator).
+  static constexpr int kCommandExportAll = 32869;
+  static constexpr int kCommandLock = 32891;
+  static constexpr int kCommandSaveStyle = 32777;
+  // The 23 views that store a layout at close, in order (by pane id).
+  static constexpr int kSaveOrder[23] = {1, 2, 4, 3, 5, 6, 7, 8, 9, 10, 16, 13, 14, 15, 11, 12, 18, 19, 20, 21, 22, 23, 25};
+
+  struct Indicator {
+    std::string text;  // GBK
+    int32_t foreColor = -1;  // 0x00BBGGRR, -1 the default
+    int32_t backColor = -1;
+  };
+  // The window's first placement: default, or the stored fractions applied.
+  struct Placement {
+    bool stored = false;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+  };
+  // The connection popup: its shown mark (cleared only by a re-login), whether
+  // it is up, and its text.
+  struct ConnectState {
+    bool shown = false;
+    bool visible = false;
+    std::string text;
+  };
+
+  CMainFrame(const MainFrameContext& context, const MainFrameNeighbours& neighbours);
+  // Destroys in the fixed order: the checker, the period timer, the panes'
+  // views, the sound notices.
+  ~CMainFrame() override;
+  CMainFrame(const CMainFrame&) = delete;
+  CMainFrame& operator=(const CMainFrame&) = delete;
+
+  // Both borrowed; set before PreCreateWindow.
+  void SetWindow(FrameWindow* window) { m_pWindow = window; }
+  void SetPaneHost(FramePaneHost* host) { m_pPaneHost = host; }
+
+  // From table windowposition over the work area's size.
+  Placement PreCreateWindow();
+  bool HasNoStoredPosition() const { return m_bNoStoredPosition != 0; }
+  // Creation after the window made its status bar and command bars.
+  // pixelsPerInch: the window's vertical logical pixels per inch.
+  int OnCreate(int pixelsPerInch);
+  // The panes with their views, then table panes.
+  void CreatePanes();
+  void SetPaneVisible(int paneId, bool visible);
+  // Docking notification codes (1 activated, 3 closed by the user); 0.
+  int OnDockingPaneNotify(int code, CKelvoDockingPane* pane);
+
+  // WndReceiver.
+  void OnWndMessage(WndMessage& message) override;
+  // PeriodTimerHandler: "PeriodTimer" thread, counts and posts only.
+  void OnPeriodTimer(int32_t id) override;
+
+  // The application-wide event filter's input: a key-down (virtual-key code)
+  // and a mouse move over any of the program's windows.
+  void OnKeyDown(int key, bool shift, bool ctrl);
+  void OnMouseMove();
+  // WM_ACTIVATE other than inactive.
+  void OnActivate();
+  // WM_CLOSE: false when the user kept the program running.
+  bool OnClose();
+  // Command 32891, and the idle timer's expiry.
+  void OnLock();
+
+  // The frame's menu and toolbar commands, with their texts (GBK; empty for
+  // toolbar-only ones) and log lines.
+  struct Command {
+    int id;
+    const char* text;
+    const char* logText;
+  };
+  static const std::vector<Command>& Commands();
+  // A command of the frame; false for one it does not handle.
+  bool OnCommand(int command);
+  bool IsCommandEnabled(int command) const;
+
+  void LoadFlashOption();
+  void LoadAutoLockMinutes();
+  // The popup's OK: it goes down, its shown mark stays.
+  void OnConnectStateOk();
+
+  // --- Commands and messages of the session ---
+  void OnProxyOrder();
+  void OnTryRisk();
+  // The floating rectangle centred on the work area, half-width halfWidth.
+  FrameRect CentredRect(int halfWidth) const;
+  // --- Consistency checks ---
+  // Commands 32845 (the snapshot is asked for) and 32846.
+  void OnCheckPosition();
+  void OnCheckMoney();
+  // True when every product agrees; each difference was posted to the message view.
+  bool CheckPositions(const AllAccountSnapshot& snapshot);
+  bool CheckMoney();
+  // The bytes of a notice text that fit a notice: at most 255, whole GBK characters.
+  static size_t NoticeTextLength(const std::string& text);
+
+  // --- Export of all panes ---
+  // Command 32869.
+  void OnExportAll();
+  void EndExportAll();
+  const ExportAllTracker& GetExportTracker() const { return m_export; }
+
+  bool HasProxyOrderDlg() const { return m_pProxyOrderDlg != nullptr; }
+  const std::map<std::string, int32_t>& GetDeliveryUnits() const { return m_mapDeliveryUnit; }
+
+  // MainFrameServices.
+  WndHandle GetMainWnd() const override { return m_registration.GetHandle(); }
+  bool IsFlashEnabled() const override { return m_bFlashEnabled; }
+  void RequestFlash() override;
+  void OpenSettings(int startItem) override;
+  void SetExported(int mark) override;
+  bool IsExportingAll() const override { return m_export.IsExportingAll(); }
+  void SetExportingAll(bool exporting) override { m_export.SetExportingAll(exporting); }
+  std::string GetExportDir() const override { return m_export.GetExportDir(); }
+  void AppendExportMessage(const char* text) override;
+  bool IsExportFinished() const override { return m_export.IsExportFinished(); }
+  void ShowPane(int id, bool activate) override;
+  void ClosePane(int id) override;
+  CKelvoDockingPane* FindPane(int paneId) const override;
+  void RegisterView(int paneId, DockedView* view) override;
+  void UnregisterView(int paneId, DockedView* view) override;
+  DockedView* GetView(int paneId) const override;
+  LogFont GetCtrlFont() const override { return m_ctrlFont; }
+  void ShowAllOrdersPane() override { ShowPane(6, true); }
+  void ShowTradeDetailPane() override { ShowPane(10, true); }
+  void ShowPosDetailPane() override { ShowPane(8, true); }
+  void ShowNearDeliveryPane() override;
+  void ShowSelfTradePane() override;
+  void StartNearDeliveryCheck() override;
+  void OpenNearDeliveryDialog(bool onRequest) override;
+  ProxyOrderDialog* ShowProxyOrderDlg() override;
+  void OpenProxyOrderFromMessage(const ExternalOrderRecord& record) override;
+  void SetLastProxyOrderTexts(const std::string& account, const std::string& instrument) override;
+  std::string GetLastProxyOrderAccount() const override { return m_strProxyAccount; }
+  std::string GetLastProxyOrderInstrument() const override { return m_strProxyInstrument; }
+  // The market view and its neighbours; the views that value positions, the
+  // account-detail view and the operation-account view register with the
+  // frame as they come (none of them does yet: null and 0).
+  void SetMarketView(CMarketInfoView* view) override { m_pMarketView = view; }
+  CMarketInfoView* GetMarketView() const override { return m_pMarketView; }
+  WndHandle GetAccountInfoWnd() const override { return 0; }
+  MarketQuoteReceiver* GetTotalPosSelectView() const override { return nullptr; }
+  MarketQuoteReceiver* GetRealAccountView() const override { return nullptr; }
+  MarketQuoteReceiver* GetRealGroupView() const override { return nullptr; }
+  MarketQuoteReceiver* GetTotalRealPosDlg() const override { return nullptr; }
+  ExportAllTracker& GetExportTracker() override { return m_export; }
+  PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
+  // The accounts-at-risk view.
+  void SetAccountRiskReceiver(AccountRiskReceiver* receiver) override { m_pRiskReceiver = receiver; }
+  AccountRiskReceiver* GetAccountRiskReceiver() const override { return m_pRiskReceiver; }
+
+  // What the window shows and tests read.
+  const Indicator& GetIndicator(int id) const;
+  const ConnectState& GetConnectState() const { return m_connectState; }
+  int GetViewsReady() const { return m_nViewsReady; }
+  bool IsFlashing() const { return m_bFlashing.load(); }
+  bool IsAutoLockArmed() const { return m_bAutoLockArmed; }
+  int GetAutoLockMinutes() const { return m_nAutoLockMinutes; }
+  bool IsLocking() const { return m_bLocking; }
+
+  // The placement rule, for tests: fractions over the work area.
+  static Placement PlacementFromFractions(double left, double top, double right, double bottom, int width,
+                                          int height);
+
+ protected:
+  // The messages of the session and the dialogs; false for another.
+  bool OnSessionMessage(WndMessage& message);
+  void OnFrontDisconnected();
+  void OnFrontConnected();
+  void OnReLogin(WndMessage& message);
+  void OnDeliveryVolConfig(WndMessage& message);
+  // Shows a floating pane: nothing while it is open; else shown, floated
+  // centred when docked. True when it was shown.
+  bool ShowFloatingPane(int id, int halfWidth);
+  ProxyOrderDialog* MakeProxyOrderDlg();
+  void OnAllAccountSnapshot(WndMessage& message);
+  void PostLocalNotice(const std::string& text);
+  std::string CheckTimeText() const;
+  void ShowCheckResult(bool consistent, const char* text);
+  void OnViewReady();
+  void OnClockTick();
+  void SetIndicator(int id, const char* text, int32_t foreColor, int32_t backColor);
+  void InitIndicators();
+  void ArmIdleLock();
+  void DisarmIdleLock();
+  void SaveWindowPosition(class LayoutWriter& writer);
+  bool HasSetting(int id, int& value) const;
+  uint32_t Tick() const;
+
+  MainFrameContext m_ctx;
+  MainFrameNeighbours m_neighbours;
+  FrameWindow* m_pWindow = nullptr;
+  FramePaneHost* m_pPaneHost = nullptr;
+  int m_bNoStoredPosition = 0;
+  LogFont m_ctrlFont;
+  bool m_bFlashEnabled = true;
+  int m_nViewsReady = 0;
+  int m_nAutoLockMinutes = 0;
+  bool m_bAutoLockArmed = false;
+  bool m_bLocking = false;
+  bool m_bPeriodTimerStarted = false;
+  // The period-timer thread's and the user-interface thread's.
+  std::atomic<int> m_nTick100{0};
+  std::atomic<bool> m_bFlashing{false};
+  std::atomic<int> m_nFlashTicks{0};
+  std::map<int, Indicator> m_indicators;
+  ExportAllTracker m_export;
+  CMarketInfoView* m_pMarketView = nullptr;      // borrowed
+  AccountRiskReceiver* m_pRiskReceiver = nullptr;  // borrowed
+  std::unique_ptr<ProxyOrderDialog> m_pProxyOrderDlg;
+  std::string m_strProxyAccount;
+  std::string m_strProxyInstrument;
+  std::unique_ptr<NearDeliveryDialog> m_pNearDeliveryDlg;
+  std::map<std::string, int32_t> m_mapDeliveryUnit;
+  bool m_bNearDeliveryPrompted = false;
+  bool m_bPositionQueryFinished = false;
+  ConnectState m_connectState;
+  // The views made for the panes, in attachment order, and every view by pane.
+  std::vector<std::unique_ptr<DockedView>> m_ownedViews;
+  std::map<int, DockedView*> m_views;
+  WndRegistration m_registration{this};
+};

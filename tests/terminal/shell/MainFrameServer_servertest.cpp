@@ -1,0 +1,120 @@
+// The main frame against the scripted risk server: the connection lost and
+// regained, the frame's own login, and the re-query after it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "KVMoniterClient.h"
+#include "MainFrameTestSupport.h"
+#include "MonitorApiTestSupport.h"
+#include "MonitorFrameSession.h"
+#include "MonitorTimings.h"
+#include "ScriptedRiskServer.h"
+
+namespace {
+
+constexpr uint32_t MsgUserLogin = 0x40009;
+constexpr uint32_t MsgQryInvestorMoney = 0x40001;
+constexpr uint32_t MsgQryInvestorPosition = 0x40002;
+constexpr uint32_t MsgQryCancelTimes = 0x40003;
+constexpr uint32_t MsgQryInvestor = 0x40007;
+constexpr uint32_t MsgQryCheckOrder = 0x40019;
+constexpr uint32_t MsgQryCheckConditionOrder = 0x4002E;
+
+class MainFrameServerTest : public sessiontest::MonitorApiTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start());
+    m_server.OnRequest(MsgUserLogin, [](const riskpeer::Frame& request) {
+      riskpeer::Frame answer;
+      answer.header.version = KelvoPdu::VersionMonitor;
+      answer.header.messageId = MsgUserLogin | KelvoPdu::AnswerBit;
+      answer.header.requestId = request.header.requestId;
+      answer.header.isLast = 1;
+      answer.body = riskpeer::Bytes(sessiontest::LoginAnswer("10:11:12")) + riskpeer::ErrorBlock(0, "");
+      return std::vector<riskpeer::Frame>{answer};
+    });
+    MonitorApiTest::SetUp();
+    m_session = std::make_unique<MonitorFrameSession>(m_api.get(), nullptr);
+    login.m_strUserID = "demo";
+    login.m_strPassword = "demopass";
+    MainFrameContext context;
+    context.log = m_log.get();
+    context.publicData = &m_publicData;
+    context.login = &login;
+    context.prompt = &prompt;
+    context.session = m_session.get();
+    context.dataManager = &data;
+    context.usePeriodTimer = false;
+    frame = std::make_unique<CMainFrame>(context, MainFrameNeighbours());
+    frame->SetWindow(&window);
+    frame->SetPaneHost(&host);
+    ASSERT_EQ(frame->OnCreate(96), 0);
+    // The views are ready: from now on the wrapper tells the frame.
+    SetAllWindowsReady();
+  }
+  void TearDown() override {
+    frame.reset();
+    MonitorApiTest::TearDown();
+  }
+  CKVMonitorClientApi* MakeInnerClient() override {
+    MonitorTimings timings;
+    timings.idleMs = 2000;
+    timings.replyMs = 1000;
+    timings.retryMs = 100;
+    return new KVMoniterClient(timings);
+  }
+  int Port() override { return m_server.Port(); }
+  std::vector<uint32_t> QueriesReceived() {
+    std::vector<uint32_t> ids;
+    for (const riskpeer::Frame& frame : m_server.Received())
+      for (uint32_t id : {MsgQryInvestor, MsgQryInvestorMoney, MsgQryCancelTimes, MsgQryInvestorPosition,
+                          MsgQryCheckOrder, MsgQryCheckConditionOrder})
+        if (frame.header.messageId == id) ids.push_back(id);
+    return ids;
+  }
+
+  riskpeer::ScriptedRiskServer m_server;
+  std::unique_ptr<MonitorFrameSession> m_session;
+  Journal journal;
+  FakeFrameWindow window{journal};
+  FakePaneHost host{journal, {}};
+  RecordingDataManager data{journal};
+  ScriptedPrompt prompt;
+  LoginSharedFields login;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainFrameServerTest, ReconnectLogsInAgainAndRequeriesAndADisconnectShowsThePopupOnce) {
+  m_api->Connect();
+  // The frame hears of the connection and logs in itself.
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_server.Count(MsgUserLogin) >= 1; }));
+  riskpeer::Frame request;
+  ASSERT_TRUE(m_server.WaitFor(MsgUserLogin, 1, 10000, &request));
+  ASSERT_GE(request.body.size(), sizeof(ReqUserLoginField));
+  EXPECT_STREQ(request.body.c_str(), "demo");
+  EXPECT_STREQ(request.body.c_str() + 16, "demopass");
+
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return frame->GetIndicator(1).text == "与服务器连接正常"; }));
+  EXPECT_EQ(frame->GetIndicator(1).foreColor, 0x00FF00);
+  EXPECT_FALSE(frame->GetConnectState().visible);
+  // The wrapper's dispatcher sends them from its own timer.
+  ASSERT_TRUE(m_server.WaitFor(MsgQryCheckConditionOrder, 1, 10000));
+  EXPECT_EQ(QueriesReceived(), (std::vector<uint32_t>{MsgQryInvestor, MsgQryInvestorMoney, MsgQryCancelTimes,
+                                                      MsgQryInvestorPosition, MsgQryInvestorPosition,
+                                                      MsgQryCheckOrder, MsgQryCheckConditionOrder}));
+  Journal queued;
+  for (const std::string& line : journal)
+    if (line.rfind("queue ", 0) == 0) queued.push_back(line);
+  EXPECT_EQ(queued, (Journal{"queue 26", "queue 27 20261219", "queue 25"}));
+
+  m_server.CloseClients();
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return frame->GetIndicator(1).foreColor == 0x0000FF; }));
+  EXPECT_EQ(frame->GetIndicator(1).text, "连接断开，正在连接...");
+  EXPECT_TRUE(frame->GetConnectState().visible);
+  // The regained state's text, the popup hidden at the re-login, then shown.
+  EXPECT_EQ(window.m_connectChanges, 3);
+}
+
+}  // namespace

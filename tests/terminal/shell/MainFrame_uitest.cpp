@@ -1,0 +1,201 @@
+// The main frame's window, its panes and the style dialog on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWindow>
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+
+#include "CKelvoDockingPaneLayout.h"
+#include "CKelvoDockingPaneManager.h"
+#include "CExportProgressDlg.h"
+#include "CKelvoStatusBar.h"
+#include "CSaveStyleDlg.h"
+#include "CommandRegistry.h"
+#include "GbkText.h"
+#include "LoginSharedFields.h"
+#include "MainFrameTestSupport.h"
+#include "MainFrameWindow.h"
+#include "PaneLayout.h"
+#include "PublicData.h"
+
+namespace {
+
+class MainFrameWindowTest : public MainFrameFolderTest {
+ protected:
+  void Open(const std::string& layoutFile = "style.dat") {
+    settings = std::make_unique<SystemConfigManager>();
+    settings->Load(m_db.get(), nullptr);
+    MainFrameContext context;
+    context.db = m_db.get();
+    context.publicData = &publicData;
+    context.systemConfig = settings.get();
+    context.login = &login;
+    context.prompt = &prompt;
+    context.timers = &timers;
+    context.session = &session;
+    context.usePeriodTimer = false;
+    frame = std::make_unique<CMainFrame>(context, MainFrameNeighbours());
+    window = std::make_unique<MainFrameWindow>(*frame, layoutFile, &publicData, &login, &prompt);
+    ASSERT_TRUE(window->Create());
+  }
+  void Close() {
+    window.reset();
+    frame.reset();
+    PumpWindowMessages();
+  }
+  void TearDown() override {
+    Close();
+    MainFrameFolderTest::TearDown();
+  }
+  CKelvoDockingPaneManager& Manager() { return *window->GetPaneLayout()->GetManager(); }
+  std::vector<int> ClosedPanes() {
+    std::vector<int> closed;
+    for (int id : PaneIds::kCreationOrder)
+      if (Manager().IsPaneClosed(id)) closed.push_back(id);
+    return closed;
+  }
+
+  Journal journal;
+  RecordingSession session{journal};
+  ScriptedPrompt prompt;
+  ManualWndTimers timers;
+  std::unique_ptr<SystemConfigManager> settings;
+  PublicData publicData;
+  LoginSharedFields login;
+  std::unique_ptr<CMainFrame> frame;
+  std::unique_ptr<MainFrameWindow> window;
+};
+
+TEST_F(MainFrameWindowTest, AFirstStartBuildsEveryPaneAndClosesTheTrial) {
+  Sql("update panes set isvisible=1;");
+  for (int platform : {0, 1}) {
+    SCOPED_TRACE(platform);
+    session.m_serverInfo = platform;
+    Open();
+    EXPECT_FALSE(window->GetPaneLayout()->WasRestored());
+    EXPECT_EQ(Manager().GetPaneCount(), 25);
+    EXPECT_EQ(ClosedPanes(), platform == 1 ? (std::vector<int>{14, 15, 19, 20, 21, 22, 23}) : std::vector<int>{19});
+    EXPECT_EQ(Manager().FindPane(16)->GetTitle(), "持仓查看");
+    EXPECT_EQ(Manager().FindPane(13)->GetTitle(), platform == 1 ? "资金账户分组" : "产品");
+    EXPECT_EQ(window->GetStatusBar()->FindPane(1)->GetText(), "服务器连接正常");
+    Close();
+  }
+}
+
+TEST_F(MainFrameWindowTest, ARestoredLayoutGetsItsMissingPanesAndClosesTheFloatingOnes) {
+  Sql("update panes set isvisible=1;");
+  {
+    // A layout of an older version: no pane 16, panes 24 and 26 open, pane 1 with bit 1.
+    QMainWindow old;
+    CKelvoDockingPaneManager fresh(&old);
+    for (int id : PaneIds::kCreationOrder)
+      if (id != 16)
+        fresh.CreatePane(id, QRect(0, 0, 100, 100), CKelvoDockingPaneManager::kDockTop)
+            ->SetTitle(PaneLayout::DefaultTitle(id, false));
+    fresh.FindPane(1)->SetOptions(1);
+    fresh.FindPane(1)->SetTitle("旧标题");
+    ASSERT_FALSE(fresh.IsPaneClosed(24));
+    auto saved = fresh.CreateLayout();
+    fresh.GetLayout(saved.get());
+    ASSERT_TRUE(saved->SaveToFile("old.dat", "config"));
+  }
+  login.m_chRiskManager = '1';
+  login.m_chFundManager = '0';
+  Open("old.dat");
+  ASSERT_TRUE(window->GetPaneLayout()->WasRestored());
+  EXPECT_EQ(Manager().FindPane(16)->GetTitle(), "持仓筛选");
+  EXPECT_EQ(Manager().FindPane(1)->GetTitle(), "操作账户");
+  EXPECT_EQ(Manager().FindPane(1)->GetOptions(), 0);
+  EXPECT_EQ(Manager().FindPane(14)->GetTitle(), "待审核投资指令");
+  EXPECT_EQ(ClosedPanes(), (std::vector<int>{19, 24, 26}));
+}
+
+TEST_F(MainFrameWindowTest, ClosingWithYesWritesTheStyleFileAndThePosition) {
+  Open();
+  Manager().FindPane(4)->SetTitle("当前持仓 账户:a1");
+  prompt.AddAnswer(KelvoPrompt::kNo);
+  window->close();
+  EXPECT_FALSE(window->IsClosed());
+  EXPECT_FALSE(std::filesystem::exists(At("style.dat")));
+  window->showNormal();
+  window->setGeometry(100, 80, 500, 400);
+  window->close();
+  EXPECT_TRUE(window->IsClosed());
+  ASSERT_TRUE(std::filesystem::exists(At("style.dat")));
+  CKelvoDockingPaneLayout stored;
+  ASSERT_TRUE(stored.LoadFromFile("style.dat", "config"));
+  ASSERT_NE(stored.FindPane(4), nullptr);
+  EXPECT_EQ(ToGbk(stored.FindPane(4)->title), "当前持仓");
+  EXPECT_GE(Double("select left from windowposition"), 0.0);
+}
+
+TEST_F(MainFrameWindowTest, TheProxyOrderCommandsNeedTheOrderRight) {
+  for (char right : {'0', '1'}) {
+    login.m_chOrderRight = right;
+    Open();
+    window->GetCommands()->UpdateCommands();
+    EXPECT_EQ(window->GetCommands()->IsEnabled(32798), right == '0');
+    EXPECT_EQ(window->GetCommands()->IsEnabled(32856), right == '0');
+    Close();
+  }
+}
+
+TEST_F(MainFrameWindowTest, TheStyleDialogSavesListsAndDeletesNames) {
+  Open();
+  SaveStyleDlgModel model([this](const char* path) { return window->GetPaneLayout()->SaveLayoutAs(path); }, &prompt);
+  CSaveStyleDlg dialog(model);
+  EXPECT_EQ(dialog.GetCombo()->count(), 0);
+  dialog.GetCombo()->setEditText(FromGbk("早盘"));
+  dialog.GetSaveButton()->click();
+  dialog.GetSaveButton()->click();
+  EXPECT_EQ(dialog.GetCombo()->count(), 1);
+  // On the disk the name is UTF-8.
+  const std::string file = At("style/") + FromGbk("早盘").toStdString() + ".dat";
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(dialog.GetDeleteButton()->isEnabled());
+  dialog.GetCombo()->setEditText("x");
+  EXPECT_FALSE(dialog.GetDeleteButton()->isEnabled());
+  dialog.GetCombo()->setEditText(FromGbk("早盘"));
+  dialog.GetDeleteButton()->click();
+  EXPECT_EQ(dialog.GetCombo()->count(), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(MainFrameWindowTest, TheConnectionPopupAndTheExportProgressWindow) {
+  Open();
+  PostWndMessage(frame->GetMainWnd(), UM_FrontDisconnected, 0, 0);
+  PumpWindowMessages();
+  auto* popup = window->findChild<QDialog*>("190");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(ToGbk(popup->findChild<QLabel*>("1010")->text()), "连接断开，正在连接...");
+  EXPECT_EQ(window->GetStatusBar()->FindPane(1)->GetText(), "连接断开，正在连接...");
+  popup->findChild<QPushButton*>("1081")->click();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(frame->GetConnectState().shown);
+
+  window->ShowExportProgress();
+  ASSERT_NE(window->GetExportProgress(), nullptr);
+  window->AppendExportLine("已导完产品");
+  EXPECT_EQ(window->GetExportProgress()->GetLineCount(), 1);
+  window->DestroyExportProgress();
+  EXPECT_EQ(window->GetExportProgress(), nullptr);
+}
+
+TEST_F(MainFrameWindowTest, MouseMovesOverAnyWindowReArmTheIdleLock) {
+  SetSetting(19, 5);
+  Open();
+  EXPECT_FALSE(timers.IsTimerSet(frame->GetMainWnd(), CMainFrame::kIdleLockTimer));
+  QDialog other;
+  other.show();
+  ASSERT_NE(other.windowHandle(), nullptr);
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(other.windowHandle(), &move);
+  EXPECT_TRUE(timers.IsTimerSet(frame->GetMainWnd(), CMainFrame::kIdleLockTimer));
+}
+
+}  // namespace
