@@ -65,6 +65,9 @@ void DataManager::HanReqAllAccount(AdmMsg& message) {
     for (const auto& [id, account] : VirAccounts->GetAccounts()) {
       auto copy = std::make_shared<VirtualAccount>(m_log.load(std::memory_order_relaxed));
       copy->accountId = account->accountId;
+      // The frame's position check sums the accounts by product group.
+      copy->groupId = account->groupId;
+      copy->groupName = account->groupName;
       for (const auto& position : account->positions) {
         auto positionCopy = std::make_unique<PositionInfo>();
         positionCopy->CopyFrom(*position);

@@ -1,7 +1,8 @@
 #pragma once
-// The data manager's answer to ReqAllAccountToQueue (UM_AllAccountSnapshot):
-// copies of its operation accounts with copies of their positions, by
-// account id. The receiving window owns it.
+// What the position check reads of the data manager's answer to
+// ReqAllAccountToQueue (UM_AllAccountSnapshot, a PositionSummary whose account
+// map holds copies of its operation accounts with their groups and
+// positions): those copies, by account id.
 #include <map>
 #include <memory>
 #include <string>
@@ -9,5 +10,5 @@
 #include "VirtualAccount.h"
 
 struct AllAccountSnapshot {
-  std::map<std::string, std::unique_ptr<VirtualAccount>> accounts;
+  std::map<std::string, std::shared_ptr<VirtualAccount>, std::less<>> accounts;
 };

@@ -93,6 +93,8 @@ class CKelvoServerRiskControlApp {
   ConfigDB* m_pConfigDB = nullptr;
   Kelvo_Log* m_pLog = nullptr;
   MonitorApi* m_pMonitorApi = nullptr;
+  // The risk engine, made before the login; null before that and at exit.
+  DataManager* GetDataManager() const { return m_pDataManager; }
   InstrumentManager* m_pInstrumentManager = nullptr;
   VirtualAccountManager* m_pVirtualAccountManager = nullptr;
   AccountRiskStateList* m_pRiskAccountManager = nullptr;

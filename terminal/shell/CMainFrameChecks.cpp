@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AllAccountSnapshot.h"
+#include "PositionSummary.h"
 #include "CMainFrame.h"
 #include "ConsistencyChecks.h"
 #include "DockedView.h"
@@ -80,6 +81,10 @@ void CMainFrame::OnCheckPosition() {
 
 void CMainFrame::OnAllAccountSnapshot(WndMessage& message) {
   std::unique_ptr<AllAccountSnapshot> snapshot = message.record.Take<AllAccountSnapshot>();
+  if (std::unique_ptr<PositionSummary> summary = message.record.Take<PositionSummary>()) {
+    snapshot = std::make_unique<AllAccountSnapshot>();
+    snapshot->accounts = std::move(summary->Accounts);
+  }
   if (!snapshot) return;
   ShowCheckResult(CheckPositions(*snapshot), "所有产品操作账户和资金账户持仓量一致");
 }

@@ -1,5 +1,9 @@
 #pragma once
-// The one list of the panes' views: each view that exists registers here.
+// The one list of the panes' views: each view that exists registers here,
+// made over the application's objects.
+class CKelvoServerRiskControlApp;
 class PaneViewRegistry;
+class WndTimers;
 
-void RegisterPaneViews(PaneViewRegistry& registry);
+// app and timers are borrowed and outlive the registry's views.
+void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers);

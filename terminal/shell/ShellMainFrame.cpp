@@ -12,6 +12,7 @@
 #include "QtFilePicker.h"
 #include "QtPrompt.h"
 #include "QtWndTimers.h"
+#include "RiskEngineFrameDataManager.h"
 
 ShellMainFrame::ShellMainFrame(CKelvoServerRiskControlApp& app) : m_app(app) {}
 
@@ -25,9 +26,13 @@ bool ShellMainFrame::Create() {
   m_pPicker = std::make_unique<QtFilePicker>(nullptr, m_pPrompt.get());
   m_pTimers = std::make_unique<QtWndTimers>();
   m_pSession = std::make_unique<MonitorFrameSession>(m_app.m_pMonitorApi, m_app.m_pMd);
-  m_pDataManager = std::make_unique<NullFrameDataManager>();
+  if (m_app.GetDataManager() != nullptr)
+    m_pDataManager = std::make_unique<RiskEngineFrameDataManager>(*m_app.GetDataManager(), m_app.m_pMonitorApi, m_app.m_pLog,
+                                                                  m_app.m_pPublicData, m_app.m_pInstrumentManager);
+  else
+    m_pDataManager = std::make_unique<NullFrameDataManager>();
   m_pViews = std::make_unique<PaneViewRegistry>();
-  RegisterPaneViews(*m_pViews);
+  RegisterPaneViews(*m_pViews, m_app, *m_pTimers);
 
   MainFrameContext context;
   context.db = m_app.m_pConfigDB;

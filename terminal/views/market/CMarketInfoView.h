@@ -104,7 +104,9 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   // The initial update: names the view to the frame and the risk engine,
   // starts Md with this window, builds the grid and reports ready (1143).
   // pixelsPerInch sizes the caption font.
-  void OnInitialUpdate(int pixelsPerInch = 96);
+  void OnInitialUpdate(int pixelsPerInch);
+  // The frame's call once the view is attached to pane 7: at 96 dots per inch.
+  void OnInitialUpdate() override { OnInitialUpdate(96); }
   WndHandle GetWnd() const;
   void OnWndMessage(WndMessage& message) override;
 
