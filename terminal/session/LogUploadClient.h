@@ -22,7 +22,9 @@ class LogUploadClient : public CKelvoLogClientSpi {
   // The owner is borrowed; the configuration and the program log are the
   // application's at this moment (GetAppConfigObject, GetTerminalLog).
   explicit LogUploadClient(LogUploadWorker* owner);
-  // Releases the library object when Release has not.
+  // Releases the library object when Release has not. A subclass whose
+  // callbacks use its own members calls Release in its own destructor: the
+  // callbacks run until the library object goes.
   virtual ~LogUploadClient();
   LogUploadClient(const LogUploadClient&) = delete;
   LogUploadClient& operator=(const LogUploadClient&) = delete;
@@ -30,6 +32,7 @@ class LogUploadClient : public CKelvoLogClientSpi {
   // Makes the library object (releasing an earlier one first) and connects to
   // the configuration's log server, "protocol://address:port".
   void Connect();
+  // Waits for a callback under way; none runs after it.
   void Release();
   // Sends the file's bytes under name (at most 99 characters). False, with
   // nothing sent, for a file that is missing or cannot be read whole, or

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogServerPeer.h"
@@ -45,11 +47,61 @@ class RecordingWorker : public LogUploadWorker {
   int m_notices = 0;
 };
 
+// An owner that holds the socket thread inside NotifyLoggedIn until opened.
+class GatedWorker : public LogUploadWorker {
+ public:
+  void NotifyLoggedIn() override {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_entered = true;
+    m_changed.notify_all();
+    m_changed.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return m_open; });
+    m_left = true;
+  }
+  bool WaitUntilEntered() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return m_entered; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_open = true;
+    m_changed.notify_all();
+  }
+  // Whether the callback had returned; recorded once.
+  void MarkReleased() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_released = true;
+    m_leftBeforeRelease = m_left;
+    m_changed.notify_all();
+  }
+  bool WaitUntilReleased(int ms) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_released; });
+  }
+  bool LeftBeforeRelease() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_leftBeforeRelease;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_entered = false;
+  bool m_open = false;
+  bool m_left = false;
+  bool m_released = false;
+  bool m_leftBeforeRelease = false;
+};
+
 // The client with each answer and disconnection recorded after the client
 // has handled it, with the logged-in flag as it then stood.
 class ObservedClient : public LogUploadClient {
  public:
   using LogUploadClient::LogUploadClient;
+  // The owner is told of a login before the answer is recorded here, so a
+  // test may be done while the socket thread still records: the library
+  // object goes first, which waits for that callback. The base's destructor
+  // would release it only after these members are gone.
+  ~ObservedClient() override { Release(); }
   struct Seen {
     bool login;  // else a disconnection
     bool loggedIn;
@@ -206,6 +258,26 @@ TEST_F(LogUploadClientTest, ADroppedConnectionLogsOutAndTheNextOneLogsInAgain) {
   EXPECT_EQ(logins[1].connection, 2);
   EXPECT_EQ(logins[1].header.requestId, 1u);
   EXPECT_EQ(TextAt(logins[1].body, 36, 41), kPassword);
+}
+
+// An owner, or a subclass's members, may go once Release has returned: a
+// callback that was running then has finished. Here the answer is still to be
+// recorded by the subclass when its destruction begins.
+TEST_F(LogUploadClientTest, DestroyingTheClientWaitsForTheCallbackUnderWay) {
+  GatedWorker worker;
+  auto client = std::make_unique<ObservedClient>(&worker);
+  client->Connect();
+  ASSERT_TRUE(worker.WaitUntilEntered());
+  std::thread destroyer([&] {
+    client.reset();
+    worker.MarkReleased();
+  });
+  // The destruction may not end while the socket thread is in the owner; the
+  // wait only bounds how long the test looks.
+  EXPECT_FALSE(worker.WaitUntilReleased(300));
+  worker.Open();
+  destroyer.join();
+  EXPECT_TRUE(worker.LeftBeforeRelease());
 }
 
 TEST_F(LogUploadClientTest, FilesArriveWholeInPiecesOf850Bytes) {
