@@ -203,3 +203,40 @@ TEST_F(DataManagerPositionsTest, ReQueriedFundPositionIsIndexedAndCountedAgain) 
 }
 
 }  // namespace
+
+namespace {
+
+// Pushed positions go through the stores, which index them, so the next quote
+// revalues them; the operation-account view hears of the push (1241).
+TEST_F(DataManagerPositionsTest, PushedPositionsOfBothStoresAreRevaluedByTheNextQuote) {
+  RecordingWindow view;
+  m_dm->SetVirAccWndToQueue(view.Handle());
+  AddOperationAccount("V1");
+  AddFundAccount("F1");
+  auto pushed = std::make_unique<InvestorPositionMap>();
+  pushed->Add(Record("V1", "rb2410", '0', 2));
+  m_dm->RtnVirPosToQueue(std::move(pushed));
+  InvestorPositionMap fund;
+  fund.Add(Record("F1", "rb2410", '1', 3));
+  m_dm->RtnRealPosToQueue(fund);
+  RunQueued();
+  size_t changed = 0;
+  for (const WndMessage& message : view.received) changed += message.message == UM_VirAccDataChanged;
+  EXPECT_EQ(changed, 1u);
+  PositionInfo* vir = Vir("V1", "rb2410");
+  PositionInfo* real = Real("F1", "rb2410", '1');
+  ASSERT_NE(vir, nullptr);
+  ASSERT_NE(real, nullptr);
+  MarketInfo quote;
+  CopyText(quote.m_DepthMarketData.InstrumentID, "rb2410");
+  CopyText(quote.m_DepthMarketData.UpdateTime, "10:00:00");
+  quote.m_DepthMarketData.LastPrice = 3010;
+  m_dm->RtnMarketToQueue(&quote);
+  RunQueued();
+  EXPECT_DOUBLE_EQ(vir->MarketValue, 3010 * 2 * 10);
+  EXPECT_DOUBLE_EQ(vir->PositionProfit, 200);
+  EXPECT_DOUBLE_EQ(real->MarketValue, 3010 * 3 * 10);
+  EXPECT_DOUBLE_EQ(real->PositionProfit, -300);
+}
+
+}  // namespace
