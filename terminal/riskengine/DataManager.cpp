@@ -143,8 +143,21 @@ const std::array<DataManager::Handler, kAdmMsgTypeCount>& DataManager::Handlers(
   static const std::array<Handler, kAdmMsgTypeCount> handlers = [] {
     std::array<Handler, kAdmMsgTypeCount> table{};
     auto set = [&table](AdmMsgType type, Handler handler) { table[static_cast<size_t>(type)] = handler; };
+    set(AdmMsgType::RtnMarket, &DataManager::ReciveRtnMarket);
+    set(AdmMsgType::RtnMon, &DataManager::ReciveRtnVirMon);
     set(AdmMsgType::VirAcc, &DataManager::ReciveAcc);
     set(AdmMsgType::RealAcc, &DataManager::ReciveRealAcc);
+    set(AdmMsgType::RspQryMon, &DataManager::ReciveRspMon);
+    set(AdmMsgType::RtnVirPos, &DataManager::ReciveRtnPos);
+    set(AdmMsgType::RtnRealPos, &DataManager::ReciveRtnRealPos);
+    set(AdmMsgType::RtnAmo, &DataManager::ReciveRtnVirAmo);
+    set(AdmMsgType::RspQryVirPos, &DataManager::ReciveRspVirPos);
+    set(AdmMsgType::RspQryRealPos, &DataManager::ReciveRspRealPos);
+    set(AdmMsgType::RspSinglePos, &DataManager::ReciveQrysinglePos);
+    set(AdmMsgType::RspSingleRealPos, &DataManager::ReciveRspSingleRealPos);
+    set(AdmMsgType::RspQryPosFin, &DataManager::ReciveQryPosFinish);
+    set(AdmMsgType::RspQryRealPosFin, &DataManager::ReciveQryRealPosFinish);
+    set(AdmMsgType::RtnMarketPrice, &DataManager::ReciveRtnMarketPrice);
     set(AdmMsgType::SetVirPlanWnd, &DataManager::SetVirWnd);
     set(AdmMsgType::ChangeAccInfo, &DataManager::HanChangeAccInfo);
     set(AdmMsgType::SetAccInfoWnd, &DataManager::SetAccInfoWnd);
@@ -237,18 +250,4 @@ const DepthMarketData* DataManager::GetMarketInfo(const char* instrumentId) cons
   if (instrumentId == nullptr) return nullptr;
   auto found = Quotes.find(instrumentId);
   return found == Quotes.end() ? nullptr : &found->second->m_DepthMarketData;
-}
-
-void DataManager::ReciveAcc(AdmMsg& message) {
-  std::unique_ptr<VirtualAccount> account = message.Payload.Take<VirtualAccount>();
-  if (!account || !VirAccounts) return;
-  LogApp("ReciveAcc", "%s", account->accountId.c_str());
-  // The store owns the account from here on, also a duplicate it refuses and frees.
-  VirAccounts->AddVirtualAccount(account.release());
-}
-
-void DataManager::ReciveRealAcc(AdmMsg& message) {
-  std::unique_ptr<RealAccount> account = message.Payload.Take<RealAccount>();
-  if (!account || !RealAccounts) return;
-  RealAccounts->AddRealAccount(account.release());
 }

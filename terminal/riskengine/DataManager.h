@@ -265,16 +265,55 @@ class DataManager : public DataManagerQueue,
   ProfitRatioRiskCheck* GetProfitRatioCheck() const { return m_profitRatioCheck.get(); }
   ProductLimitRiskCheck* GetProductLimitCheck() const { return m_productLimitCheck.get(); }
 
-  // Position index, valuation and risk re-checks: not done by this engine
-  // yet; each leaves the positions and accounts as they are.
-  void AddPositionIndex(PositionInfo*) override {}
-  void RemovePositionIndex(PositionInfo*) override {}
-  void UpdatePositionMarketValue(PositionInfo&) override {}
-  void UpdatePositionValues(PositionInfo&) override {}
-  void CheckAccountPositionVolume(const char*, const InstrumentInfo&) override {}
-  void CheckAccountPositionValue(const char*, const char*) override {}
-  void RefreshAccountRisk(VirtualAccount&) override {}
-  void UpdateNetPositionCost(VirtualAccount&) override {}
+  // The position index, valuation and risk re-checks the stores ask for
+  // (DataManagerQuotes.cpp, DataManagerAccounts.cpp). Adding a position held
+  // already, or removing one not held, changes nothing.
+  void AddPositionIndex(PositionInfo* position) override;
+  void RemovePositionIndex(PositionInfo* position) override;
+  void UpdatePositionMarketValue(PositionInfo& position) override;
+  void UpdatePositionValues(PositionInfo& position) override;
+  void CheckAccountPositionVolume(const char* accountId, const InstrumentInfo& instrument) override;
+  void CheckAccountPositionValue(const char* accountId, const char* instrumentId) override {
+    CheckPositionValue(accountId, instrumentId);
+  }
+  void RefreshAccountRisk(VirtualAccount& account) override { CheckAccountPositionMargin(account); }
+  void UpdateNetPositionCost(VirtualAccount& account) override { SumNetOpenValue(account); }
+
+  // Accounts' risk re-checks (data manager thread, DataManagerAccounts.cpp).
+  // Asks the server once for the account's net-value bands (BandsRequested).
+  void QueryAccountNet2Plan(VirtualAccountRisk& risk);
+  void CheckSumExposureMargin(const char* accountId);
+  // Only for a risk state with shares.
+  void CheckPositionValue(const char* accountId, const char* instrumentId);
+  void CheckAccountPositionValues(const char* accountId);
+  // The distinct instrument ids of the account's positions, in position order.
+  std::vector<std::string> CollectAccountInstruments(const char* accountId) const;
+  void CheckAccountPositionMargin(const VirtualAccount& account);
+  // Null when the account has no risk state.
+  VirtualAccountRisk* FindRisk(const char* accountId) const;
+
+  // Quotes and floating profit (data manager thread, DataManagerQuotes.cpp).
+  void UpdatePositionsOnQuote(const MarketInfo& quote);
+  // CheckRiskPlan of every risk state with shares.
+  void CheckAccountPlans(const char* instrumentId, const char* productId, const char* timeText,
+                         const DepthMarketData* quote);
+  // 1203 (all eight values) and 1243 (the underlying values) to AccInfoWnd.
+  void PostPositionValueUpdate(const PositionInfo& position);
+  void PostPositionUnderlyingUpdate(const PositionInfo& position);
+  void ClearPositionIndexes();
+  // Without a quote the latest one of the position's instrument; false when
+  // nothing was recomputed (no quote or instrument, the same price).
+  bool RecalcPositionProfit(PositionInfo& position, const DepthMarketData* quote);
+  // The account-detail view's unthrottled price; leaves LastProfitPrice alone.
+  bool RecalcShownPositionProfit(PositionInfo& position, double price);
+  // Outside the trading hours: the per-trade profit of every indexed position
+  // of the instrument, each call.
+  void RecalcPerTradeProfit(const char* instrumentId, double price);
+  void SumNetOpenValue(VirtualAccount& account);
+  using PositionIndex = std::map<std::string, std::set<PositionInfo*>, std::less<>>;
+  const PositionIndex& GetPositionsByInstrument() const { return PositionsByInstrument; }
+  const PositionIndex& GetPositionsByUnderlying() const { return PositionsByUnderlying; }
+  bool HasQuote(const char* instrumentId) const { return GetMarketInfo(instrumentId) != nullptr; }
 
  private:
   using Handler = void (DataManager::*)(AdmMsg& message);
@@ -345,6 +384,33 @@ class DataManager : public DataManagerQueue,
   void HanReqVirPosProductRefresh(AdmMsg& message);
   void HanReqVirPosInstrumentRefresh(AdmMsg& message);
   void HanDropAccountSelectedPos(AdmMsg& message);
+  // Money and share amounts (DataManagerAccounts.cpp).
+  void ReciveRtnVirMon(AdmMsg& message);
+  void ReciveRspMon(AdmMsg& message);
+  void ReciveRtnVirAmo(AdmMsg& message);
+  // Positions (DataManagerPositions.cpp).
+  void ReciveRtnPos(AdmMsg& message);
+  void ReciveRtnRealPos(AdmMsg& message);
+  void ReciveRspVirPos(AdmMsg& message);
+  void ReciveRspRealPos(AdmMsg& message);
+  void ReciveQrysinglePos(AdmMsg& message);
+  void ReciveRspSingleRealPos(AdmMsg& message);
+  void ReciveQryPosFinish(AdmMsg& message);
+  void ReciveQryRealPosFinish(AdmMsg& message);
+  // Quotes (DataManagerQuotes.cpp).
+  void ReciveRtnMarket(AdmMsg& message);
+  void ReciveRtnMarketPrice(AdmMsg& message);
+
+  // Kelvo_Log::Trace on the data manager's log; nothing without one.
+  void Trace(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+  // Sets flags 24 to 26 of the plan in force for the net value at that time.
+  void MarkPlanForReport(const VirtualAccount& account, double netValue, const char* timeText);
+  // The position-list step of a new position (kind 0 operation, 1 fund account).
+  void AddToPositionList(PositionInfo& position, int32_t kind);
+  // Product state of a position answer: margin and volume of the product, whole.
+  void RefreshProductLimit(VirtualAccount& account, const char* productId);
+  // The full answer's risk kinds of one account.
+  void RaiseAnsweredAccountRisks(VirtualAccount& account);
 
   // Fields, in the order they are set up.
   std::unique_ptr<RealAccountManager> RealAccounts;
@@ -386,8 +452,8 @@ class DataManager : public DataManagerQueue,
   Kelvo_String BandUpdateAccount;
   std::map<int32_t, uint8_t> InitialPlans;
   std::map<std::string, std::unique_ptr<MarketInfo>, std::less<>> Quotes;
-  std::map<std::string, std::set<PositionInfo*>, std::less<>> PositionsByInstrument;  // positions borrowed
-  std::map<std::string, std::set<PositionInfo*>, std::less<>> PositionsByUnderlying;
+  PositionIndex PositionsByInstrument;  // positions borrowed
+  PositionIndex PositionsByUnderlying;
   // Fields 14 and 15 and the other checks, made by Init over the stores.
   std::unique_ptr<ProductLimitRiskCheck> m_productLimitCheck;
   std::unique_ptr<ProfitRatioRiskCheck> m_profitRatioCheck;

@@ -139,7 +139,7 @@ void DataManager::HanReqGroupPos(AdmMsg& message) {
 }
 
 void DataManager::HanSetServerTime(AdmMsg& message) {
-  if (SharedData) SharedData->ServerTime = message.Time;
+  if (SharedData) SharedData->StoreServerTime(message.Time);
 }
 
 void DataManager::HanReqVirAccData(AdmMsg& message) {

@@ -256,7 +256,8 @@ void CLoginDlg::OnLoginSuccess(WndMessage& message) {
   if (answer == nullptr) return;
   PublicData* shared = m_services.publicData;
   if (shared != nullptr) {
-    shared->ServerTime = PublicData::ParseTimeOfDay(message.lParam != 0 ? reinterpret_cast<const char*>(message.lParam) : "");
+    const char* serverTime = message.lParam != 0 ? reinterpret_cast<const char*>(message.lParam) : "";
+    shared->StoreServerTime(PublicData::ParseTimeOfDay(serverTime));
     shared->LoginTick = m_tick();
     char text[61];
     CopyText(text, answer->FundManagerName, sizeof answer->FundManagerName);

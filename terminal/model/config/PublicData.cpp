@@ -95,6 +95,14 @@ time_t PublicData::ParseTimeOfDay(const char* text) {
   return mktime(&t);
 }
 
+time_t PublicData::LoadServerTime() const {
+  return std::atomic_ref<time_t>(const_cast<time_t&>(ServerTime)).load(std::memory_order_relaxed);
+}
+
+void PublicData::StoreServerTime(time_t value) {
+  std::atomic_ref<time_t>(ServerTime).store(value, std::memory_order_relaxed);
+}
+
 void PublicData::GetServerTimeText(char* buffer) const {
   int hhmmss = 0;
   GetServerTime(buffer, hhmmss);
@@ -102,7 +110,7 @@ void PublicData::GetServerTimeText(char* buffer) const {
 
 void PublicData::GetServerTime(char* buffer, int& hhmmss) const {
   struct tm t;
-  OsLayer::LocalTime(ServerTime, &t);
+  OsLayer::LocalTime(LoadServerTime(), &t);
   hhmmss = t.tm_hour * 10000 + t.tm_min * 100 + t.tm_sec;
   if (buffer == nullptr) return;
   Kelvo_String text;

@@ -27,7 +27,7 @@ class PublicData {
   // Kept in memory only, never logged, shown or written anywhere.
   Kelvo_String Password;
   uint32_t LoginTick = 0;   // millisecond tick count when the login answer came
-  time_t ServerTime = 0;    // the server's time of day, as ParseTimeOfDay gives it
+  time_t ServerTime = 0;    // the server's time of day, as ParseTimeOfDay gives it; see LoadServerTime
   std::map<int, Kelvo_String> GroupNames;
   int LogLevel = 0;
   int RequestCounter = 0;
@@ -58,7 +58,11 @@ class PublicData {
   static bool IsValidValue(int mode, double x);
   // "hh:mm:ss" on a fixed day as a local time value; 0 for a text beginning with '-'.
   static time_t ParseTimeOfDay(const char* text);
-  // ServerTime as "%02d:%02d:%02d"; the buffer holds at least 9 bytes.
+  // ServerTime read and written whole: the user-interface thread sets the
+  // application's while the data manager's thread reads it.
+  time_t LoadServerTime() const;
+  void StoreServerTime(time_t value);
+  // ServerTime (LoadServerTime) as "%02d:%02d:%02d"; the buffer holds at least 9 bytes.
   void GetServerTimeText(char* buffer) const;
   void GetServerTime(char* buffer, int& hhmmss) const;
   static int GetHourOfTime(const char* text);

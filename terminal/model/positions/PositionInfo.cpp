@@ -56,6 +56,7 @@ PositionInfo::PositionInfo()
       SpecTasVolume(0),
       HedgeTasVolume(0),
       LastProfitPrice(0),
+      ShownProfitPrice(0),
       ProfitRatioAlert(0) {}
 
 PositionInfo::~PositionInfo() = default;

@@ -64,10 +64,13 @@ class PositionInfo {
   int HedgeTasVolume;
   // The last price of the data manager's latest profit computation.
   double LastProfitPrice;
+  // The last price of the profit computed for the account-detail view's
+  // unthrottled prices; kept apart so that it never hides a throttled quote.
+  double ShownProfitPrice;
   // 1 while a per-trade floating-loss alert of the position is active.
   unsigned char ProfitRatioAlert;
 
-  // Every field but LastProfitPrice and ProfitRatioAlert, the instrument link included.
+  // Every field but LastProfitPrice, ShownProfitPrice and ProfitRatioAlert, the instrument link included.
   void CopyFrom(const PositionInfo& other);
   // Volume-weighted over both parts; 0 without volume.
   double GetAveragePrice() const;

@@ -41,8 +41,8 @@ TEST_F(DataManagerTest, BeginAndEndSurroundEveryHandlerButThePerQuoteTypes) {
     EXPECT_EQ(LogCount(AdmLine("AdmMsg", "Begin [" + std::to_string(c.type) + "]")), expected);
     EXPECT_EQ(LogCount(AdmLine("AdmMsg", "End [" + std::to_string(c.type) + "]")), expected);
   }
-  // An unknown type leaves only those two lines.
-  EXPECT_EQ(LogCount("[     Adm]["), 2 + 2 + 2 + 2);
+  // An unknown type leaves only those two lines; type 1's handler writes its own.
+  EXPECT_EQ(LogCount("[     Adm]["), 2 + 2 + 2 + 2 + 1);
   EXPECT_EQ(LogCount("<app>[     Adm][          ][      AdmMsg] - Begin [1]"), 1);
 }
 
