@@ -6,6 +6,7 @@
 #include "WndHandle.h"
 
 class AccountRiskReceiver;
+class CTipSoundManager;
 class CMarketInfoView;
 class ExportAllTracker;
 class MarketQuoteReceiver;
@@ -49,4 +50,12 @@ class MainFrameServices : public FramePanes {
   // (null when it goes); the account panes hand it their risk events.
   virtual void SetAccountRiskReceiver(AccountRiskReceiver* receiver) = 0;
   virtual AccountRiskReceiver* GetAccountRiskReceiver() const = 0;
+
+  // What the accounts-at-risk view reaches besides: the sound notices (null
+  // without them), and the windows of the fund-account and operation-account
+  // views that hear of an account's last risk going (0 while a view does not
+  // exist).
+  virtual CTipSoundManager* GetSoundManager() const = 0;
+  virtual WndHandle GetRealAccountWnd() const = 0;
+  virtual WndHandle GetVirtualAccountWnd() const = 0;
 };
