@@ -7,46 +7,47 @@ const void* AccountRiskStateList::AccountOf(const AccountRiskState* state) {
   return state->virtualAccount;
 }
 
+namespace {
+
+template <class Index, class Key>
+void Unindex(Index& index, const Key& key, AccountRiskState* state) {
+  auto found = index.find(key);
+  if (found == index.end()) return;
+  auto& states = found->second;
+  states.erase(std::remove(states.begin(), states.end(), state), states.end());
+  if (states.empty()) index.erase(found);
+}
+
+template <class Index, class Key>
+AccountRiskState* FirstOf(const Index& index, const Key& key) {
+  auto found = index.find(key);
+  return found != index.end() && !found->second.empty() ? found->second.front() : nullptr;
+}
+
+}  // namespace
+
 void AccountRiskStateList::Add(AccountRiskState* state) {
   if (state == nullptr) return;
   m_states.emplace_back(state);
   if (const void* account = AccountOf(state))
-    m_byAccount.emplace(account, state);
+    m_byAccount[account].push_back(state);
   else
-    m_byName.emplace(state->name, state);
+    m_byName[state->name].push_back(state);
 }
 
 void AccountRiskStateList::Remove(AccountRiskState* state) {
   auto found = std::find_if(m_states.begin(), m_states.end(), [state](const auto& s) { return s.get() == state; });
   if (found == m_states.end()) return;
-  const void* account = AccountOf(state);
-  auto& index = m_byAccount;
-  const bool indexed = account != nullptr ? (index.count(account) != 0 && index.at(account) == state)
-                                          : (m_byName.count(state->name) != 0 && m_byName.at(state->name) == state);
-  std::unique_ptr<AccountRiskState> owned = std::move(*found);
-  m_states.erase(found);
-  if (!indexed) return;
-  if (account != nullptr)
-    index.erase(account);
+  if (const void* account = AccountOf(state))
+    Unindex(m_byAccount, account, state);
   else
-    m_byName.erase(state->name);
-  // A second state of the same key (only a caller that skipped the look-up
-  // makes one) takes over the index.
-  for (const auto& s : m_states) {
-    if (account != nullptr ? AccountOf(s.get()) == account : (AccountOf(s.get()) == nullptr && s->name == state->name)) {
-      if (account != nullptr)
-        index.emplace(account, s.get());
-      else
-        m_byName.emplace(s->name, s.get());
-      break;
-    }
-  }
+    Unindex(m_byName, state->name, state);
+  m_states.erase(found);
 }
 
 AccountRiskState* AccountRiskStateList::FindByAccount(const void* account) const {
   if (account == nullptr) return nullptr;
-  auto found = m_byAccount.find(account);
-  return found != m_byAccount.end() ? found->second : nullptr;
+  return FirstOf(m_byAccount, account);
 }
 
 AccountRiskState* AccountRiskStateList::FindByVirtualAccount(const VirtualAccount* account) const {
@@ -60,8 +61,7 @@ AccountRiskState* AccountRiskStateList::FindByRealAccount(const RealAccount* acc
 }
 
 AccountRiskState* AccountRiskStateList::FindByProductName(const std::string& name) const {
-  auto found = m_byName.find(name);
-  return found != m_byName.end() ? found->second : nullptr;
+  return FirstOf(m_byName, name);
 }
 
 AccountRiskState* AccountRiskStateList::GetAt(int index) const {

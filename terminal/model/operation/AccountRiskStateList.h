@@ -38,7 +38,8 @@ class AccountRiskStateList {
   static const void* AccountOf(const AccountRiskState* state);
 
   std::vector<std::unique_ptr<AccountRiskState>> m_states;
-  // The first state added per account or product name.
-  std::unordered_map<const void*, AccountRiskState*> m_byAccount;
-  std::unordered_map<std::string, AccountRiskState*> m_byName;
+  // The states per account or product name in the order added; the first is
+  // the one found. Only a caller that skips the look-up makes a second.
+  std::unordered_map<const void*, std::vector<AccountRiskState*>> m_byAccount;
+  std::unordered_map<std::string, std::vector<AccountRiskState*>> m_byName;
 };

@@ -169,6 +169,12 @@ void CRiskAccountView::ResolveEngineEvent(std::unique_ptr<AccountRiskEvent> even
     OnReciveRiskCancel(std::move(event));
 }
 
+void CRiskAccountView::PostToView(WndHandle wnd, uint32_t message, void* account, intptr_t lParam) {
+  // A view that does not exist yet hears nothing; a post to no window would
+  // only log a failure per row.
+  if (wnd != 0) PostWndMessage(wnd, message, reinterpret_cast<intptr_t>(account), lParam);
+}
+
 void CRiskAccountView::RequestFlash() {
   if (m_ctx.frame != nullptr && m_ctx.frame->IsFlashEnabled()) m_ctx.frame->RequestFlash();
 }
@@ -324,11 +330,9 @@ void CRiskAccountView::RebuildRow(AccountRiskState* state) {
 void CRiskAccountView::RemoveAccountRow(AccountRiskState* state) {
   if (m_ctx.frame != nullptr) {
     if (state->realAccount != nullptr)
-      PostWndMessage(m_ctx.frame->GetRealAccountWnd(), UM_AccountRiskCleared,
-                     reinterpret_cast<intptr_t>(state->realAccount), 0);
+      PostToView(m_ctx.frame->GetRealAccountWnd(), UM_AccountRiskCleared, state->realAccount, 0);
     else if (state->virtualAccount != nullptr)
-      PostWndMessage(m_ctx.frame->GetVirtualAccountWnd(), UM_AccountRiskCleared,
-                     reinterpret_cast<intptr_t>(state->virtualAccount), 0);
+      PostToView(m_ctx.frame->GetVirtualAccountWnd(), UM_AccountRiskCleared, state->virtualAccount, 0);
   }
   if (state->row != nullptr) m_pane.GetTable()->RemoveRow(state->row);
   m_bRowsChanged = true;
@@ -533,7 +537,7 @@ void CRiskAccountView::OnRowClicked(int displayIndex) {
     return;
   }
   if (account == nullptr || m_ctx.frame == nullptr) return;
-  PostWndMessage(m_ctx.frame->GetAccountInfoWnd(), UM_ShowAccountInfo, reinterpret_cast<intptr_t>(account), kind);
+  PostToView(m_ctx.frame->GetAccountInfoWnd(), UM_ShowAccountInfo, account, kind);
 }
 
 const std::vector<RiskAccountMenuItem>& CRiskAccountView::OnContextMenu() {

@@ -139,6 +139,7 @@ class CRiskAccountView : public WndReceiver, public DockedView, public ReportPan
   void OnProfitRatioRisk(std::unique_ptr<ProfitRatioRiskItem> item);
   void OnProfitRatioRiskCancel(std::unique_ptr<ProfitRatioRiskItem> item);
   void RequestFlash();
+  void PostToView(WndHandle wnd, uint32_t message, void* account, intptr_t lParam);
   void AddRow(AccountRiskState* state, const std::string& detail);
   void RebuildRow(AccountRiskState* state);
   void RemoveAccountRow(AccountRiskState* state);
