@@ -300,18 +300,23 @@ std::string CRiskAccountView::AccountIdOf(const AccountRiskState& state) {
 }
 
 void CRiskAccountView::AddRow(AccountRiskState* state, const std::string& detail) {
+  const int type = state->GetAccountType();
+  AppendRow(state, type == 1 ? kFundWord : type == 2 ? kOperationWord : kProductWord, AccountIdOf(*state), detail);
+}
+
+ReportRow* CRiskAccountView::AppendRow(AccountRiskState* state, const char* word, const std::string& id,
+                                       const std::string& detail) {
   auto* row = new ReportRow();
   row->SetBookmark(state);
   state->row = row;
   CKelvoReportColumns* columns = m_grid.GetColumns();
   for (int i = 0; i < columns->GetAddedCount(); ++i) row->SetCell(columns->GetAdded(i), new ReportCell());
-  const int type = state->GetAccountType();
-  const char* word = type == 1 ? kFundWord : type == 2 ? kOperationWord : kProductWord;
   if (m_pKindColumn != nullptr) row->GetCell(m_pKindColumn)->SetText(word);
-  if (m_pIdColumn != nullptr) row->GetCell(m_pIdColumn)->SetText(AccountIdOf(*state));
+  if (m_pIdColumn != nullptr) row->GetCell(m_pIdColumn)->SetText(id);
   if (m_pDetailColumn != nullptr) row->GetCell(m_pDetailColumn)->SetText(detail);
   m_pane.GetTable()->AddRow(row);
   m_bRowsChanged = true;
+  return row;
 }
 
 void CRiskAccountView::SetDetailCell(ReportRow* row, const std::string& text) {
@@ -343,7 +348,7 @@ void CRiskAccountView::OnProfitRatioRisk(std::unique_ptr<ProfitRatioRiskItem> it
   if (item == nullptr) return;
   PerTradeRow entry;
   entry.state = std::make_unique<AccountRiskState>();
-  const bool fund = !(item->BrokerID.length() == 0);
+  const bool fund = item->BrokerID.length() != 0;
   if (fund) {
     if (m_ctx.realAccounts != nullptr)
       entry.state->realAccount = m_ctx.realAccounts->GetRealAccount(item->AccountID.c_str(), item->BrokerID.c_str());
@@ -354,22 +359,14 @@ void CRiskAccountView::OnProfitRatioRisk(std::unique_ptr<ProfitRatioRiskItem> it
   entry.kindWord = fund ? kFundWord : kOperationWord;
   entry.instrument = item->InstrumentID.c_str();
   entry.direction = item->Direction;
-  auto* row = new ReportRow();
-  row->SetBookmark(entry.state.get());
-  entry.state->row = row;
-  CKelvoReportColumns* columns = m_grid.GetColumns();
-  for (int i = 0; i < columns->GetAddedCount(); ++i) row->SetCell(columns->GetAdded(i), new ReportCell());
-  if (m_pKindColumn != nullptr) row->GetCell(m_pKindColumn)->SetText(entry.kindWord);
-  if (m_pIdColumn != nullptr) row->GetCell(m_pIdColumn)->SetText(entry.accountId);
-  if (m_pDetailColumn != nullptr) row->GetCell(m_pDetailColumn)->SetText(ProfitRatioText(*item));
-  m_pane.GetTable()->AddRow(row);
+  ReportRow* row = AppendRow(entry.state.get(), fund ? kFundWord : kOperationWord, entry.accountId,
+                             ProfitRatioText(*item));
   m_perTrade.emplace(row, std::move(entry));
-  m_bRowsChanged = true;
 }
 
 void CRiskAccountView::OnProfitRatioRiskCancel(std::unique_ptr<ProfitRatioRiskItem> item) {
   if (item == nullptr) return;
-  const std::string word = (item->BrokerID.length() == 0) ? kOperationWord : kFundWord;
+  const std::string word = item->BrokerID.length() != 0 ? kFundWord : kOperationWord;
   for (auto it = m_perTrade.begin(); it != m_perTrade.end();) {
     const PerTradeRow& entry = it->second;
     if (entry.accountId == item->AccountID.c_str() && entry.kindWord == word &&
@@ -560,6 +557,7 @@ void CRiskAccountView::SetAlternateColor() {
 }
 
 int32_t CRiskAccountView::GetAlternateBackColor() const { return m_grid.GetPaintManager()->m_clrSecondBack; }
+
 void CRiskAccountView::GetTextFont(LogFont& font) const { m_pane.GetLayout().GetTextFont(font); }
 int32_t CRiskAccountView::GetForeColor() const { return m_pane.GetLayout().GetForeColor(); }
 int32_t CRiskAccountView::GetBackColor() const { return m_pane.GetLayout().GetBackColor(); }

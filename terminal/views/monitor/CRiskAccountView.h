@@ -141,6 +141,7 @@ class CRiskAccountView : public WndReceiver, public DockedView, public ReportPan
   void RequestFlash();
   void PostToView(WndHandle wnd, uint32_t message, void* account, intptr_t lParam);
   void AddRow(AccountRiskState* state, const std::string& detail);
+  ReportRow* AppendRow(AccountRiskState* state, const char* word, const std::string& id, const std::string& detail);
   void RebuildRow(AccountRiskState* state);
   void RemoveAccountRow(AccountRiskState* state);
   void UpdateProductRow(const std::string& name);

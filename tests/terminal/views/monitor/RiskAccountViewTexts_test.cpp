@@ -18,7 +18,8 @@ TEST(RiskAccountViewTexts, EveryKindInBothFormsAndOrders) {
   // Raised so that every flag holds at once: the exclusions only pair 1/16,
   // 2/17, 11/13 and 12/14.
   for (int kind : {0, 16, 17}) state.SetKind(kind, nullptr);
-  for (int kind : {3, 4, 5, 6, 7, 8, 9, 10}) state.SetKind(kind, ("i" + std::to_string(kind)).c_str());
+  const char* const ids[] = {"i3", "i4", "i5", "i6", "i7", "i8", "i9", "i10"};
+  for (int kind = 3; kind <= 10; ++kind) state.SetKind(kind, ids[kind - 3]);
   state.SetKind(9, "i9b");
   state.SetKind(11, nullptr);
   state.SetKind(12, nullptr);
