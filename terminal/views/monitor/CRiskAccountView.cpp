@@ -87,6 +87,9 @@ CRiskAccountView::CRiskAccountView(const RiskAccountViewContext& context)
 CRiskAccountView::~CRiskAccountView() {
   if (m_ctx.frame != nullptr && m_ctx.frame->GetAccountRiskReceiver() == this)
     m_ctx.frame->SetAccountRiskReceiver(nullptr);
+  // The states outlive the view in the application's list; their rows do not.
+  if (m_ctx.states != nullptr)
+    for (int i = 0; i < m_ctx.states->GetCount(); ++i) m_ctx.states->GetAt(i)->row = nullptr;
   m_registration.reset();
 }
 
