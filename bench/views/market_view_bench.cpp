@@ -82,6 +82,9 @@ class NoViews : public MainFrameServices {
   PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
   void SetAccountRiskReceiver(AccountRiskReceiver*) override {}
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return nullptr; }
+  CTipSoundManager* GetSoundManager() const override { return nullptr; }
+  WndHandle GetRealAccountWnd() const override { return 0; }
+  WndHandle GetVirtualAccountWnd() const override { return 0; }
   WndHandle accountWnd = 0;
   MarketQuoteReceiver* receiver = nullptr;
 };

@@ -250,6 +250,10 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   // The accounts-at-risk view.
   void SetAccountRiskReceiver(AccountRiskReceiver* receiver) override { m_pRiskReceiver = receiver; }
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return m_pRiskReceiver; }
+  // The sound manager and the two account panes' windows: none yet.
+  CTipSoundManager* GetSoundManager() const override { return nullptr; }
+  WndHandle GetRealAccountWnd() const override { return 0; }
+  WndHandle GetVirtualAccountWnd() const override { return 0; }
 
   // What the window shows and tests read.
   const Indicator& GetIndicator(int id) const;

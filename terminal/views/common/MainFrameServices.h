@@ -10,6 +10,7 @@
 #include "WndHandle.h"
 
 class AccountRiskReceiver;
+class CTipSoundManager;
 class CMarketInfoView;
 class ExportAllTracker;
 class MarketQuoteReceiver;
@@ -111,4 +112,13 @@ class MainFrameServices : public FramePanes {
   void SetRealPosFloatMonitorExported() { SetExported(ExportAllTracker::RealPosFloatMonitor); }
   void SetRealTradeMonitorExported() { SetExported(ExportAllTracker::RealTradeMonitor); }
   void SetDeclarationFeeExported() { SetExported(ExportAllTracker::DeclarationFee); }
+
+
+  // What the accounts-at-risk view reaches besides: the sound notices (null
+  // without them), and the windows of the fund-account and operation-account
+  // views that hear of an account's last risk going (0 while a view does not
+  // exist).
+  virtual CTipSoundManager* GetSoundManager() const = 0;
+  virtual WndHandle GetRealAccountWnd() const = 0;
+  virtual WndHandle GetVirtualAccountWnd() const = 0;
 };

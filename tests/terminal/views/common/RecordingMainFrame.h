@@ -53,6 +53,9 @@ class RecordingMainFrame : public MainFrameServices {
     m_calls.push_back(receiver != nullptr ? "SetAccountRiskReceiver" : "SetAccountRiskReceiver null");
   }
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return riskReceiver; }
+  CTipSoundManager* GetSoundManager() const override { return soundManager; }
+  WndHandle GetRealAccountWnd() const override { return realAccountWnd; }
+  WndHandle GetVirtualAccountWnd() const override { return virtualAccountWnd; }
 
   // Set by the test.
   WndHandle mainWnd = 0;
@@ -65,6 +68,9 @@ class RecordingMainFrame : public MainFrameServices {
   MarketQuoteReceiver* totalRealPosDlg = nullptr;
   AccountRiskReceiver* riskReceiver = nullptr;
   PositionQueryView* virtualAccountView = nullptr;
+  CTipSoundManager* soundManager = nullptr;
+  WndHandle realAccountWnd = 0;
+  WndHandle virtualAccountWnd = 0;
 
  private:
   std::vector<std::string> m_calls;

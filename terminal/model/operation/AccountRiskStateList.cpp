@@ -1,0 +1,76 @@
+#include "AccountRiskStateList.h"
+
+#include <algorithm>
+
+const void* AccountRiskStateList::AccountOf(const AccountRiskState* state) {
+  if (state->realAccount != nullptr) return state->realAccount;
+  return state->virtualAccount;
+}
+
+namespace {
+
+template <class Index, class Key>
+void Unindex(Index& index, const Key& key, AccountRiskState* state) {
+  auto found = index.find(key);
+  if (found == index.end()) return;
+  auto& states = found->second;
+  states.erase(std::remove(states.begin(), states.end(), state), states.end());
+  if (states.empty()) index.erase(found);
+}
+
+template <class Index, class Key>
+AccountRiskState* FirstOf(const Index& index, const Key& key) {
+  auto found = index.find(key);
+  return found != index.end() && !found->second.empty() ? found->second.front() : nullptr;
+}
+
+}  // namespace
+
+void AccountRiskStateList::Add(AccountRiskState* state) {
+  if (state == nullptr) return;
+  m_states.emplace_back(state);
+  if (const void* account = AccountOf(state))
+    m_byAccount[account].push_back(state);
+  else
+    m_byName[state->name].push_back(state);
+}
+
+void AccountRiskStateList::Remove(AccountRiskState* state) {
+  auto found = std::find_if(m_states.begin(), m_states.end(), [state](const auto& s) { return s.get() == state; });
+  if (found == m_states.end()) return;
+  if (const void* account = AccountOf(state))
+    Unindex(m_byAccount, account, state);
+  else
+    Unindex(m_byName, state->name, state);
+  m_states.erase(found);
+}
+
+AccountRiskState* AccountRiskStateList::FindByAccount(const void* account) const {
+  if (account == nullptr) return nullptr;
+  return FirstOf(m_byAccount, account);
+}
+
+AccountRiskState* AccountRiskStateList::FindByVirtualAccount(const VirtualAccount* account) const {
+  AccountRiskState* state = FindByAccount(account);
+  return state != nullptr && state->virtualAccount == account ? state : nullptr;
+}
+
+AccountRiskState* AccountRiskStateList::FindByRealAccount(const RealAccount* account) const {
+  AccountRiskState* state = FindByAccount(account);
+  return state != nullptr && state->realAccount == account ? state : nullptr;
+}
+
+AccountRiskState* AccountRiskStateList::FindByProductName(const std::string& name) const {
+  return FirstOf(m_byName, name);
+}
+
+AccountRiskState* AccountRiskStateList::GetAt(int index) const {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return m_states[static_cast<size_t>(index)].get();
+}
+
+void AccountRiskStateList::Clear() {
+  m_byAccount.clear();
+  m_byName.clear();
+  m_states.clear();
+}

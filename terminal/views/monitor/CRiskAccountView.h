@@ -1,0 +1,165 @@
+#pragma once
+// The accounts-at-risk pane, "出现风险账户": one row per fund account,
+// operation account or product group with a raised risk, its risks written
+// out, and one row per per-trade floating-profit alert. The account panes
+// call it directly, the risk engine posts to its window, the product groups
+// raise and clear rule codes. A new account row queues the risk sound and
+// flashes the frame when its flash option is on.
+//
+// The grid is repopulated once per handled message or direct call, so a
+// batch of thousands of accounts does not repopulate once per row.
+//
+// User-interface thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "AccountRiskReceiver.h"
+#include "CKelvoReportControl.h"
+#include "DockedView.h"
+#include "ReportPaneGrid.h"
+#include "ReportPaneStyle.h"
+#include "WndHandle.h"
+#include "WndReceiver.h"
+
+class AccountRiskState;
+class AccountRiskStateList;
+class ConfigDB;
+class Kelvo_Log;
+class MainFrameServices;
+class RealAccountManager;
+class ReportRow;
+class VirtualAccountManager;
+class WndRegistration;
+struct ProfitRatioRiskItem;
+struct ReportNotify;
+struct WndMessage;
+
+// What the view takes from the application and the frame; all borrowed and
+// any may be null in tests. registerRiskWnd names the view's window to the
+// risk engine (the data manager's queued registration).
+struct RiskAccountViewContext {
+  MainFrameServices* frame = nullptr;
+  ConfigDB* db = nullptr;
+  Kelvo_Log* log = nullptr;
+  AccountRiskStateList* states = nullptr;
+  VirtualAccountManager* virtualAccounts = nullptr;
+  RealAccountManager* realAccounts = nullptr;
+  std::function<void(WndHandle)> registerRiskWnd;
+};
+
+struct RiskAccountMenuItem {
+  int command;
+  const char* text;
+  int bitmap;
+};
+
+class CRiskAccountView : public WndReceiver, public DockedView, public ReportPaneStyle, public AccountRiskReceiver {
+ public:
+  static constexpr int kListId = 9;
+  static constexpr int kGridId = 9;
+  static constexpr int kMenuId = 165;
+  static constexpr const char* kMenuPopup = "风险";
+  static constexpr int kSettingsStartItem = 5;
+  enum Command { CmdTextAndColors = 32794, CmdAutoFit = 32834 };
+  static const std::vector<RiskAccountMenuItem>& MenuItems();
+
+  explicit CRiskAccountView(const RiskAccountViewContext& context);
+  // Unregisters from the frame; the per-trade states go with their rows.
+  ~CRiskAccountView() override;
+  CRiskAccountView(const CRiskAccountView&) = delete;
+  CRiskAccountView& operator=(const CRiskAccountView&) = delete;
+
+  void OnInitialUpdate(int pixelsPerInch = 96);
+  WndHandle GetWnd() const;
+  void OnWndMessage(WndMessage& message) override;
+
+  // ---- AccountRiskReceiver ----
+  void OnReciveRisk(std::unique_ptr<AccountRiskEvent> event) override;
+  void OnReciveRiskCancel(std::unique_ptr<AccountRiskEvent> event) override;
+  // Raises code for the product when state is not 1, clears it when it is.
+  void SetProductRuleRisk(const char* name, int code, int state);
+
+  // ---- texts ----
+  // The detail text of an account row: as first added, or as rebuilt.
+  static std::string BuildDetailText(const AccountRiskState& state, bool rebuild);
+  // A product row's rule list; empty when no code has a text.
+  static std::string BuildRuleText(const std::vector<int32_t>& codes, bool rebuild);
+  // Null for a code without a text.
+  static const char* RuleText(int code);
+  static std::string ProfitRatioText(const ProfitRatioRiskItem& item);
+
+  // ---- the grid ----
+  CKelvoReportControl* GetGrid() { return &m_grid; }
+  ReportTable* GetTable() { return m_pane.GetTable(); }
+  ReportPaneLayout& GetLayout() { return m_pane.GetLayout(); }
+  // The cell texts of the row at a display index ("" past the rows or
+  // without the column).
+  std::string CellText(int displayIndex, const char* caption);
+  void OnGridNotify(const ReportNotify& notify);
+  // A click on the row at a display index (-1: outside the rows).
+  void OnRowClicked(int displayIndex);
+  void SetContextMenuHandler(std::function<void()> handler) { m_contextMenuHandler = std::move(handler); }
+  // "RiskAccVew R Clk" to the user-interface log; the menu to show.
+  const std::vector<RiskAccountMenuItem>& OnContextMenu();
+  void OnCommand(int command);
+  int GetPerTradeRowCount() const { return static_cast<int>(m_perTrade.size()); }
+
+  // ---- ReportPaneStyle ----
+  void GetTextFont(LogFont& font) const override;
+  int32_t GetForeColor() const override;
+  int32_t GetBackColor() const override;
+  int GetColumnCount() const override;
+  CKelvoReportColumn* GetColumnAt(int i) const override;
+  int GetRowHeight() const override;
+  void ApplyStyle(const ListStyle& style) override;
+  // The background of every second row.
+  int32_t GetAlternateBackColor() const;
+
+  // ---- DockedView ----
+  bool SaveLayout(LayoutWriter& writer) override;
+  void AutoFitColumns() override;
+
+ private:
+  // Repopulates the grid once the outermost handler returns.
+  class Batch;
+  struct PerTradeRow {
+    std::unique_ptr<AccountRiskState> state;
+    std::string accountId;
+    std::string kindWord;
+    std::string instrument;
+    char direction = 0;
+  };
+
+  void ResolveEngineEvent(std::unique_ptr<AccountRiskEvent> event, bool raise);
+  void OnAccountRiskNormal(void* account);
+  void OnProfitRatioRisk(std::unique_ptr<ProfitRatioRiskItem> item);
+  void OnProfitRatioRiskCancel(std::unique_ptr<ProfitRatioRiskItem> item);
+  void RequestFlash();
+  void PostToView(WndHandle wnd, uint32_t message, void* account, intptr_t lParam);
+  void AddRow(AccountRiskState* state, const std::string& detail);
+  ReportRow* AppendRow(AccountRiskState* state, const char* word, const std::string& id, const std::string& detail);
+  void RebuildRow(AccountRiskState* state);
+  void RemoveAccountRow(AccountRiskState* state);
+  void UpdateProductRow(const std::string& name);
+  void SetDetailCell(ReportRow* row, const std::string& text);
+  static std::string AccountIdOf(const AccountRiskState& state);
+  void SetAlternateColor();
+  void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+  RiskAccountViewContext m_ctx;
+  std::unique_ptr<WndRegistration> m_registration;
+  CKelvoReportControl m_grid;
+  mutable ReportPaneGrid m_pane;  // the layout is read by the const style getters
+  CKelvoReportColumn* m_pKindColumn = nullptr;
+  CKelvoReportColumn* m_pIdColumn = nullptr;
+  CKelvoReportColumn* m_pDetailColumn = nullptr;
+  std::unordered_map<ReportRow*, PerTradeRow> m_perTrade;
+  std::function<void()> m_contextMenuHandler;
+  int m_nBatchDepth = 0;
+  bool m_bRowsChanged = false;
+  bool m_bTextsChanged = false;
+};
