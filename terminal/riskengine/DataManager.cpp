@@ -139,6 +139,10 @@ std::unique_ptr<AdmMsg> DataManager::TakeQueued() {
   return std::unique_ptr<AdmMsg>(static_cast<AdmMsg*>(m_queue.RemoveItemAtHead(0)));
 }
 
+std::unique_ptr<AdmMsg> DataManager::WaitQueued(int32_t waitMs) {
+  return std::unique_ptr<AdmMsg>(static_cast<AdmMsg*>(m_queue.RemoveItemAtHead(waitMs)));
+}
+
 const std::array<DataManager::Handler, kAdmMsgTypeCount>& DataManager::Handlers() {
   static const std::array<Handler, kAdmMsgTypeCount> handlers = [] {
     std::array<Handler, kAdmMsgTypeCount> table{};

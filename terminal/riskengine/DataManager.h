@@ -100,6 +100,8 @@ class DataManager : public DataManagerQueue,
   // The head message without running it; null when the queue is empty (tests
   // read what a producer queued, and run it with Dispatch).
   std::unique_ptr<AdmMsg> TakeQueued();
+  // The same, waiting up to waitMs for one to be queued.
+  std::unique_ptr<AdmMsg> WaitQueued(int32_t waitMs);
 
   // Logging: "<app>" at level 3 / "<error>" at level 1 with the tag "Adm" and
   // the name, the message cut to 300 characters; nothing without a log.

@@ -225,6 +225,7 @@ void ScriptedRiskServer::Run() {
           close(client.fd);
         }
         m_clients.clear();
+        m_held.clear();  // a later connection may get the same descriptor
         m_closeAll = false;
         m_changed.notify_all();
       }
@@ -281,6 +282,8 @@ void ScriptedRiskServer::Receive(Client& client) {
     std::lock_guard<std::mutex> guard(m_lock);  // always before the send lock
     std::lock_guard<std::mutex> sending(m_sendLock);
     close(client.fd);
+    m_held.erase(std::remove_if(m_held.begin(), m_held.end(), [&](const auto& held) { return held.first == client.fd; }),
+                 m_held.end());
     client.fd = -1;
     return;
   }

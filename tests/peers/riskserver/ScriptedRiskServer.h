@@ -67,7 +67,8 @@ class ScriptedRiskServer {
   // them, in the order they were kept, and ends every hold.
   using HoldTest = std::function<bool(const Frame& request)>;
   void HoldAnswers(uint32_t messageId, HoldTest which);
-  // The number of answers sent; those of a closed connection are dropped.
+  // The number of answers sent; those of a closed connection were dropped
+  // when it closed.
   size_t ReleaseHeld();
   size_t HeldCount();
   // Heartbeat replies: on (default) or off; a positive lag answers with a
