@@ -139,6 +139,10 @@ std::unique_ptr<AdmMsg> DataManager::TakeQueued() {
   return std::unique_ptr<AdmMsg>(static_cast<AdmMsg*>(m_queue.RemoveItemAtHead(0)));
 }
 
+std::unique_ptr<AdmMsg> DataManager::WaitQueued(int32_t waitMs) {
+  return std::unique_ptr<AdmMsg>(static_cast<AdmMsg*>(m_queue.RemoveItemAtHead(waitMs)));
+}
+
 const std::array<DataManager::Handler, kAdmMsgTypeCount>& DataManager::Handlers() {
   static const std::array<Handler, kAdmMsgTypeCount> handlers = [] {
     std::array<Handler, kAdmMsgTypeCount> table{};
@@ -199,6 +203,19 @@ const std::array<DataManager::Handler, kAdmMsgTypeCount>& DataManager::Handlers(
     set(AdmMsgType::ReqVirPosProductRefresh, &DataManager::HanReqVirPosProductRefresh);
     set(AdmMsgType::ReqVirPosInstrumentRefresh, &DataManager::HanReqVirPosInstrumentRefresh);
     set(AdmMsgType::DropAccountSelectedPos, &DataManager::HanDropAccountSelectedPos);
+    set(AdmMsgType::RspPoolFin, &DataManager::ReciveRspPoolFin);
+    set(AdmMsgType::RspPool, &DataManager::ReciveRspPool);
+    set(AdmMsgType::RspPlan, &DataManager::ReciveRspPlan);
+    set(AdmMsgType::RspPlanFin, &DataManager::ReciveRspPlanFin);
+    set(AdmMsgType::RtnPlanUpdate, &DataManager::RtnPlanUpd);
+    set(AdmMsgType::RtnNet2PlanUpdate, &DataManager::RtnNet2PlanUpdate);
+    set(AdmMsgType::RspNet2Plan, &DataManager::ReciveRspNet2Plan);
+    set(AdmMsgType::RspNet2PlanFin, &DataManager::ReciveRspNet2PlanFinish);
+    set(AdmMsgType::WndQryPlan, &DataManager::ReciveWndQryVirPlan);
+    set(AdmMsgType::WndQryValue, &DataManager::ReciveQryVirValue);
+    set(AdmMsgType::RspLogin, &DataManager::HanRspReLogin);
+    set(AdmMsgType::ReqCurrTime, &DataManager::HanReciveCurrentTime);
+    set(AdmMsgType::ReqSetTradingDay, &DataManager::HanReciveTradingDay);
     return table;
   }();
   return handlers;

@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,7 +59,9 @@ class RealAccountManager;
 class VirtualAccount;
 class VirtualAccountManager;
 class VirtualAccountRisk;
+class VirtualNetValue2RiskPlan;
 class VirtualRiskPlanManager;
+class InstrumentInfo;
 
 // One market-risk push replayed once the operation-account positions are known.
 struct MarketRiskRecord {
@@ -97,6 +100,8 @@ class DataManager : public DataManagerQueue,
   // The head message without running it; null when the queue is empty (tests
   // read what a producer queued, and run it with Dispatch).
   std::unique_ptr<AdmMsg> TakeQueued();
+  // The same, waiting up to waitMs for one to be queued.
+  std::unique_ptr<AdmMsg> WaitQueued(int32_t waitMs);
 
   // Logging: "<app>" at level 3 / "<error>" at level 1 with the tag "Adm" and
   // the name, the message cut to 300 characters; nothing without a log.
@@ -186,6 +191,24 @@ class DataManager : public DataManagerQueue,
   // The fund-account summary's changed rows, answered to wnd as 1238 from
   // the data manager's thread (which alone reads its fund-account store).
   void PostRealPosProductRefresh(WndHandle wnd);
+
+  // Plan loading (DataManagerPlans.cpp; data manager thread).
+  // Sends the account's band query (the first one, from the money handlers)
+  // and marks the risk state as having asked.
+  void QueryAccountNet2Plan(VirtualAccountRisk& risk);
+  // The account's risk state, made over the engine's stores when absent.
+  VirtualAccountRisk& EnsureRiskState(const char* accountId);
+  VirtualAccountRisk* FindRiskState(const char* accountId) const;
+  // Told of every band, plan and pool query after it was handed to the
+  // session: kind 'B', 'P' or 'O', the plan or pool id (0 for a band query),
+  // the account of a band query, the request id.
+  using QueryObserver = std::function<void(char kind, int32_t id, const char* accountId, int requestId)>;
+  void SetQueryObserver(QueryObserver observer) { m_queryObserver = std::move(observer); }
+  void FinishUpdateRiskPlan(int32_t planId);
+  void FinishUpdateNet2Plan(const char* accountId);
+  void FinishAllPlan();
+  void CheckAllPositionRules();
+  void CollectHeldInstruments(std::vector<InstrumentInfo*>& instruments) const;
 
   // Accessors (data manager thread; also the stores' callbacks).
   // The latest quote of the instrument; null when none has arrived.
@@ -280,8 +303,6 @@ class DataManager : public DataManagerQueue,
   void UpdateNetPositionCost(VirtualAccount& account) override { SumNetOpenValue(account); }
 
   // Accounts' risk re-checks (data manager thread, DataManagerAccounts.cpp).
-  // Asks the server once for the account's net-value bands (BandsRequested).
-  void QueryAccountNet2Plan(VirtualAccountRisk& risk);
   void CheckSumExposureMargin(const char* accountId);
   // Only for a risk state with shares.
   void CheckPositionValue(const char* accountId, const char* instrumentId);
@@ -412,6 +433,39 @@ class DataManager : public DataManagerQueue,
   // The full answer's risk kinds of one account.
   void RaiseAnsweredAccountRisks(VirtualAccount& account);
 
+  // Pools, plans, bands, the plan view and the login after a reconnection
+  // (DataManagerPlans.cpp).
+  void ReciveRspPoolFin(AdmMsg& message);
+  void ReciveRspPool(AdmMsg& message);
+  void ReciveRspPlan(AdmMsg& message);
+  void ReciveRspPlanFin(AdmMsg& message);
+  void RtnPlanUpd(AdmMsg& message);
+  void RtnNet2PlanUpdate(AdmMsg& message);
+  void ReciveRspNet2Plan(AdmMsg& message);
+  void ReciveRspNet2PlanFinish(AdmMsg& message);
+  void ReciveWndQryVirPlan(AdmMsg& message);
+  void ReciveQryVirValue(AdmMsg& message);
+  void HanRspReLogin(AdmMsg& message);
+  void HanReciveCurrentTime(AdmMsg& message);
+  void HanReciveTradingDay(AdmMsg& message);
+  // What a plan query was sent for; its end completes exactly that.
+  enum class PlanQueryKind : uint8_t { Initial, PlanChange, BandChange };
+  struct PlanQuery {
+    PlanQueryKind kind = PlanQueryKind::Initial;
+    int32_t planId = 0;
+    std::string accountId;  // of a band change
+  };
+  enum class BandQueryKind : uint8_t { Initial, Change };
+  void SendPlanQuery(int32_t planId, PlanQueryKind kind, const char* accountId);
+  void SendBandQuery(const char* accountId, BandQueryKind kind);
+  void SendPoolQuery(int32_t poolId);
+  void StartInitialPlans();
+  void LoadBandChangePlans(const char* accountId);
+  void RemoveAccountRecords(const char* accountId);
+  void ResendUnansweredQueries();
+  // The record of the account in force at the shared data's server time.
+  VirtualNetValue2RiskPlan* RecordInForce(const char* accountId) const;
+
   // Fields, in the order they are set up.
   std::unique_ptr<RealAccountManager> RealAccounts;
   std::unique_ptr<VirtualRiskPlanManager> PlanStore;
@@ -462,6 +516,13 @@ class DataManager : public DataManagerQueue,
   Kelvo_String ShfxWindow;
   Kelvo_String CffeWindow;
   Kelvo_String NightWindow;
+  // Outstanding plan queries by request id, outstanding band queries of each
+  // account in the order sent, and the plan queries each band change waits for.
+  std::map<int32_t, PlanQuery> m_planQueries;
+  std::map<std::string, std::deque<BandQueryKind>, std::less<>> m_bandQueries;
+  std::map<std::string, int, std::less<>> m_bandChangePlans;
+  int m_localRequestId = 0;  // request ids while there is no session
+  QueryObserver m_queryObserver;
 
   // Stopping: the flag ends the loop; the loop says when it has ended.
   std::atomic<bool> m_stopping{false};

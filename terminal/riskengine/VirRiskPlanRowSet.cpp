@@ -37,11 +37,37 @@ void VirRiskPlanRowSet::ReleaseRows() {
   for (auto& [account, rows] : RowLists) rows->Released = 1;
 }
 
+VirRiskPlanRowList& VirRiskPlanRowSet::RowListOf(const std::string& accountId) {
+  std::unique_ptr<VirRiskPlanRowList>& entry = RowLists[accountId];
+  if (!entry) entry = std::make_unique<VirRiskPlanRowList>();
+  return *entry;
+}
+
+void VirRiskPlanRowSet::AddLineRow(const char* accountId, int32_t planId, const char* text) {
+  auto row = std::make_unique<RiskPlanItem>();
+  CopyText(row->m_GroupName, accountId != nullptr ? accountId : "");
+  row->m_RiskPlanId = planId;
+  CopyText(row->m_RiskPlanName, text != nullptr ? text : "");
+  AddRow(accountId, std::move(row));
+}
+
+void VirRiskPlanRowSet::AddRow(const char* accountId, std::unique_ptr<RiskPlanItem> row) {
+  if (!row) return;
+  VirRiskPlanRowList& list = RowListOf(accountId != nullptr ? accountId : "");
+  list.Rows.push_back(row.get());
+  row.release();
+}
+
+void VirRiskPlanRowSet::AddRuleValues(const std::vector<std::unique_ptr<VirtualRuleValue>>& values) {
+  for (const auto& value : values) {
+    if (value) Values.push_back(std::make_unique<VirtualRuleValue>(*value));
+  }
+}
+
 void VirRiskPlanRowSet::AddPlanRows(const RiskPlan& plan, const char* accountId, int32_t planId,
                                     const char* planName, const PoolManager* pools, double disRate) {
   const std::string key = accountId != nullptr ? accountId : "";
-  std::unique_ptr<VirRiskPlanRowList>& entry = RowLists[key];
-  if (!entry) entry = std::make_unique<VirRiskPlanRowList>();
+  VirRiskPlanRowList* entry = &RowListOf(key);
   entry->PlanId = planId;
   for (int32_t type : kRowOrderOfTypes) {
     for (const auto& rule : *plan.GetRuleList(type)) {

@@ -39,6 +39,13 @@ class VirRiskPlanRowSet {
 
   // Marks the rows of every list as taken over by the receiver.
   void ReleaseRows();
+  // Appends a line row of the plan form (the account id, the line's plan id
+  // and its text, at most 63 characters each) to the account's row list.
+  void AddLineRow(const char* accountId, int32_t planId, const char* text);
+  // Appends the row to the account's row list; the set owns it from here.
+  void AddRow(const char* accountId, std::unique_ptr<RiskPlanItem> row);
+  // Appends a copy of every value of the list to Values.
+  void AddRuleValues(const std::vector<std::unique_ptr<VirtualRuleValue>>& values);
   // Appends one row per rule of the plan to the account's row list (created
   // when absent) and records the plan id in it. disRate is the divisor of the
   // account's record in force, which the evaluation applies; pools (may be
@@ -48,4 +55,7 @@ class VirRiskPlanRowSet {
 
   std::map<std::string, std::unique_ptr<VirRiskPlanRowList>> RowLists;  // by operation-account id
   std::vector<std::unique_ptr<VirtualRuleValue>> Values;
+
+ private:
+  VirRiskPlanRowList& RowListOf(const std::string& accountId);
 };

@@ -70,6 +70,8 @@ class RecordingSpi : public CKVMonitorClientSpi {
   MONITOR_TEST_ANSWER(OnRspQryTrade, TradeField)
   MONITOR_TEST_ANSWER(OnRspQryAccountGroup, AccountGroupField)
   MONITOR_TEST_ANSWER(OnRspQryRiskPlan, RiskPlanField)
+  MONITOR_TEST_ANSWER(OnRspQryNetValue2RiskPlan, NetValue2RiskPlanField)
+  MONITOR_TEST_ANSWER(OnRspQryPoolInfo, PoolInfoField)
   MONITOR_TEST_ANSWER(OnRspOrderInsert, InputOrderField)
   MONITOR_TEST_ANSWER(OnRspQryOrderEx, OrderField)
   MONITOR_TEST_ANSWER(OnRspQryTradeEx, TradeField)
@@ -86,6 +88,8 @@ class RecordingSpi : public CKVMonitorClientSpi {
   MONITOR_TEST_PUSH(OnRtnInvestorTradeLimit, InvestorTradeLimitField)
   MONITOR_TEST_PUSH(OnRtnEvent, EventField)
   MONITOR_TEST_PUSH(OnReqCheckOrder, CheckOrderField)
+  MONITOR_TEST_PUSH(OnRtnRiskPlanUpdate, RiskPlanUpdateField)
+  MONITOR_TEST_PUSH(OnRtnNetValue2RiskPlanUpdate, QryNetValue2RiskPlanField)
 
 #undef MONITOR_TEST_ANSWER
 #undef MONITOR_TEST_SHORT

@@ -39,6 +39,17 @@ struct KindInfo {
   std::vector<FieldInfo> fields;
 };
 
+// Members 1 to 5 of a pool record (the first member has its own fields).
+FieldInfo PoolMember(int k) {
+  static const char* const names[] = {"", "Ins1", "Ins2", "Ins3", "Ins4", "Ins5"};
+  return FieldInfo{names[k], offsetof(PoolInfoField, Members) + (k - 1) * sizeof(PoolMemberField), 32, Type::Text};
+}
+FieldInfo PoolMemberKind(int k) {
+  static const char* const names[] = {"", "Kind1", "Kind2", "Kind3", "Kind4", "Kind5"};
+  return FieldInfo{names[k], offsetof(PoolInfoField, Members) + (k - 1) * sizeof(PoolMemberField) + 32, 4,
+                   Type::Int};
+}
+
 const std::vector<KindInfo>& Kinds() {
   static const std::vector<KindInfo> kinds = {
       {"monitoraccount", 0x4000A, sizeof(MonitorAccountField), SIZE_MAX,
@@ -97,6 +108,27 @@ const std::vector<KindInfo>& Kinds() {
         KV_INT(AccountGlobleConfigField, positionVolume), KV_DOUBLE(AccountGlobleConfigField, positionBalance),
         KV_INT(AccountGlobleConfigField, cancelTimes), KV_DOUBLE(AccountGlobleConfigField, append),
         KV_DOUBLE(AccountGlobleConfigField, forceClose), KV_CHAR(AccountGlobleConfigField, risktype)}},
+      // Answered by their own responders below (query 0).
+      {"band", 0, sizeof(NetValue2RiskPlanField), offsetof(NetValue2RiskPlanField, InvestorID),
+       {KV_TEXT(NetValue2RiskPlanField, InvestorID), KV_CHAR(NetValue2RiskPlanField, AccountType),
+        KV_TEXT(NetValue2RiskPlanField, BrokerID), KV_INT(NetValue2RiskPlanField, GroupObjID),
+        KV_INT(NetValue2RiskPlanField, IsToAll),
+        FieldInfo{"Low", offsetof(NetValue2RiskPlanField, NetValueArea), 8, Type::Double},
+        FieldInfo{"High", offsetof(NetValue2RiskPlanField, NetValueArea) + 8, 8, Type::Double},
+        KV_INT(NetValue2RiskPlanField, RiskPlanId), KV_INT(NetValue2RiskPlanField, DayType),
+        KV_DOUBLE(NetValue2RiskPlanField, Dis), KV_TEXT(NetValue2RiskPlanField, StartDate),
+        KV_TEXT(NetValue2RiskPlanField, EndDate), KV_INT(NetValue2RiskPlanField, IntervalType)}},
+      {"plan", 0, sizeof(RiskPlanField), SIZE_MAX,
+       {KV_INT(RiskPlanField, RiskPlanId), KV_TEXT(RiskPlanField, RiskPlanName), KV_INT(RiskPlanField, RiskRuleType),
+        KV_INT(RiskPlanField, RiskObjID), KV_TEXT(RiskPlanField, InstrumentID), KV_INT(RiskPlanField, RiskObjType),
+        KV_DOUBLE(RiskPlanField, WarningAmount), KV_DOUBLE(RiskPlanField, ForceCloseAmount),
+        KV_INT(RiskPlanField, ValTyp), KV_INT(RiskPlanField, ValCtr), KV_INT(RiskPlanField, DirTyp),
+        KV_DOUBLE(RiskPlanField, WarningAmountMinus), KV_DOUBLE(RiskPlanField, ForceCloseAmountMinus),
+        KV_TEXT(RiskPlanField, ClassArray), KV_INT(RiskPlanField, ModelType), KV_INT(RiskPlanField, GreeksTag)}},
+      {"pool", 0, sizeof(PoolInfoField), SIZE_MAX,
+       {KV_INT(PoolInfoField, PoolId), KV_TEXT(PoolInfoField, PoolName), KV_TEXT(PoolInfoField, Instrument),
+        KV_INT(PoolInfoField, IsProduct), PoolMember(1), PoolMemberKind(1), PoolMember(2), PoolMemberKind(2),
+        PoolMember(3), PoolMemberKind(3), PoolMember(4), PoolMemberKind(4), PoolMember(5), PoolMemberKind(5)}},
   };
   return kinds;
 }
@@ -226,6 +258,78 @@ std::vector<std::string> DemoBook::Records(const std::string& kind) const {
   return records;
 }
 
+namespace {
+
+constexpr uint32_t kMsgQryNetValue2RiskPlan = 0x4001B;
+constexpr uint32_t kMsgQryRiskPlan = 0x4001E;
+constexpr uint32_t kMsgQryPoolInfo = 0x4001F;
+
+Frame AnswerFrame(const Frame& request, std::string body, bool isLast) {
+  Frame frame;
+  frame.header.version = KelvoPdu::VersionMonitor;
+  frame.header.messageId = request.header.messageId | KelvoPdu::AnswerBit;
+  frame.header.requestId = request.header.requestId;
+  frame.header.isLast = isLast ? 1 : 0;
+  frame.body = std::move(body);
+  return frame;
+}
+
+int32_t IdAtStart(const std::string& bytes) {
+  int32_t id = 0;
+  if (bytes.size() >= sizeof id) std::memcpy(&id, bytes.data(), sizeof id);
+  return id;
+}
+
+}  // namespace
+
+void DemoBook::ServePlans(ScriptedRiskServer& server) const {
+  // Bands: the queried account's rows, then an end naming the account.
+  server.OnRequest(kMsgQryNetValue2RiskPlan, [bands = Records("band")](const Frame& request) {
+    QryNetValue2RiskPlanField query{};
+    std::memcpy(&query, request.body.data(), std::min(request.body.size(), sizeof query));
+    const std::string account(query.InvestorID, strnlen(query.InvestorID, sizeof query.InvestorID));
+    std::vector<Frame> answers;
+    for (const std::string& band : bands) {
+      if (account == std::string(band.c_str() + offsetof(NetValue2RiskPlanField, InvestorID)))
+        answers.push_back(AnswerFrame(request, band, false));
+    }
+    NetValue2RiskPlanField end{};
+    std::memcpy(end.InvestorID, query.InvestorID, sizeof end.InvestorID - 1);
+    end.AccountType = '0';
+    answers.push_back(AnswerFrame(request, Bytes(end), true));
+    return answers;
+  });
+  // A plan: its rules, then an end naming the plan (also without rules).
+  server.OnRequest(kMsgQryRiskPlan, [rules = Records("plan")](const Frame& request) {
+    const int32_t planId = IdAtStart(request.body);
+    std::vector<Frame> answers;
+    for (const std::string& rule : rules) {
+      if (IdAtStart(rule) == planId) answers.push_back(AnswerFrame(request, rule, false));
+    }
+    RiskPlanField end{};
+    end.RiskPlanId = planId;
+    answers.push_back(AnswerFrame(request, Bytes(end), true));
+    return answers;
+  });
+  // A pool: its records, is-last on the last; an unknown pool one record
+  // with its id and no members.
+  server.OnRequest(kMsgQryPoolInfo, [pools = Records("pool")](const Frame& request) {
+    const int32_t poolId = IdAtStart(request.body);
+    std::vector<std::string> chosen;
+    for (const std::string& pool : pools) {
+      if (IdAtStart(pool) == poolId) chosen.push_back(pool);
+    }
+    if (chosen.empty()) {
+      PoolInfoField unknown{};
+      unknown.PoolId = poolId;
+      chosen.push_back(Bytes(unknown));
+    }
+    std::vector<Frame> answers;
+    for (size_t k = 0; k < chosen.size(); ++k) answers.push_back(AnswerFrame(request, chosen[k], k + 1 == chosen.size()));
+    return answers;
+  });
+}
+
 void DemoBook::Serve(ScriptedRiskServer& server) const {
   // The server's own copy of the users: a password change lasts while it runs.
   struct Users {
@@ -300,7 +404,9 @@ void DemoBook::Serve(ScriptedRiskServer& server) const {
     answer.body = Bytes(update) + error;
     return std::vector<Frame>{answer};
   });
+  ServePlans(server);
   for (const KindInfo& kind : Kinds()) {
+    if (kind.query == 0) continue;
     const std::vector<std::string> records = Records(kind.kind);
     const size_t accountOffset = kind.accountOffset;
     const size_t size = kind.size;

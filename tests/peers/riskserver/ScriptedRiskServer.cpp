@@ -14,7 +14,14 @@
 #include <chrono>
 #include <cstring>
 
+#include "KVMonitorQueryRecords.h"
+
 namespace riskpeer {
+
+namespace {
+constexpr uint32_t kMsgRtnNetValue2RiskPlanUpdate = 0x4004000B;
+constexpr uint32_t kMsgRtnRiskPlanUpdate = 0x4004000C;
+}  // namespace
 
 std::string Encode(uint32_t messageId, const std::string& body, uint32_t requestId, uint8_t isLast,
                    uint32_t version) {
@@ -218,6 +225,7 @@ void ScriptedRiskServer::Run() {
           close(client.fd);
         }
         m_clients.clear();
+        m_held.clear();  // a later connection may get the same descriptor
         m_closeAll = false;
         m_changed.notify_all();
       }
@@ -274,6 +282,8 @@ void ScriptedRiskServer::Receive(Client& client) {
     std::lock_guard<std::mutex> guard(m_lock);  // always before the send lock
     std::lock_guard<std::mutex> sending(m_sendLock);
     close(client.fd);
+    m_held.erase(std::remove_if(m_held.begin(), m_held.end(), [&](const auto& held) { return held.first == client.fd; }),
+                 m_held.end());
     client.fd = -1;
     return;
   }
@@ -311,11 +321,66 @@ void ScriptedRiskServer::Handle(int fd, const Frame& frame) {
   std::string out;
   if (reply) out = Encode(KelvoPdu::MsgHeartbeatReply, std::string(), frame.header.requestId - lag);
   if (responder) {
-    for (const Frame& answer : responder(frame)) out += Encode(answer);
+    std::string answers;
+    for (const Frame& answer : responder(frame)) answers += Encode(answer);
+    HoldTest hold;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      auto found = m_holds.find(frame.header.messageId);
+      if (found != m_holds.end()) hold = found->second;
+    }
+    if (hold && !answers.empty() && hold(frame)) {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_held.emplace_back(fd, std::move(answers));
+      m_changed.notify_all();
+    } else {
+      out += answers;
+    }
   }
   if (out.empty()) return;
   std::lock_guard<std::mutex> sending(m_sendLock);
   SendTo(fd, out);
+}
+
+void ScriptedRiskServer::HoldAnswers(uint32_t messageId, HoldTest which) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_holds[messageId] = std::move(which);
+}
+
+size_t ScriptedRiskServer::ReleaseHeld() {
+  std::vector<std::pair<int, std::string>> held;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    held.swap(m_held);
+    m_holds.clear();
+  }
+  size_t sent = 0;
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::lock_guard<std::mutex> sending(m_sendLock);
+  for (const auto& [fd, bytes] : held) {
+    const bool open = std::any_of(m_clients.begin(), m_clients.end(), [fd = fd](const Client& c) { return c.fd == fd; });
+    if (open && SendTo(fd, bytes)) ++sent;
+  }
+  return sent;
+}
+
+size_t ScriptedRiskServer::HeldCount() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_held.size();
+}
+
+bool ScriptedRiskServer::PushRiskPlanUpdate(int32_t planId, const char* planName) {
+  RiskPlanUpdateField update{};
+  update.ID = planId;
+  std::strncpy(update.Name, planName != nullptr ? planName : "", sizeof update.Name - 1);
+  return Send(kMsgRtnRiskPlanUpdate, Bytes(update));
+}
+
+bool ScriptedRiskServer::PushNetValue2RiskPlanUpdate(const char* accountId) {
+  QryNetValue2RiskPlanField update{};
+  std::strncpy(update.InvestorID, accountId != nullptr ? accountId : "", sizeof update.InvestorID - 1);
+  update.AccountType = 1;
+  return Send(kMsgRtnNetValue2RiskPlanUpdate, Bytes(update));
 }
 
 std::vector<Frame> ScriptedRiskServer::Received() {

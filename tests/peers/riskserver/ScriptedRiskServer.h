@@ -62,6 +62,15 @@ class ScriptedRiskServer {
   void OnRequest(uint32_t messageId, Responder responder);
   // Answers requests with message id messageId as AnswerFrames does.
   void AnswerRecords(uint32_t messageId, std::vector<std::string> records, uint32_t emptySize);
+  // The answers to requests with that message id for which which() is true
+  // are kept back (the request is still received) until ReleaseHeld sends
+  // them, in the order they were kept, and ends every hold.
+  using HoldTest = std::function<bool(const Frame& request)>;
+  void HoldAnswers(uint32_t messageId, HoldTest which);
+  // The number of answers sent; those of a closed connection were dropped
+  // when it closed.
+  size_t ReleaseHeld();
+  size_t HeldCount();
   // Heartbeat replies: on (default) or off; a positive lag answers with a
   // sequence number that many below the heartbeat's.
   void SetHeartbeatReplies(bool on, uint32_t lag = 0);
@@ -72,6 +81,10 @@ class ScriptedRiskServer {
   bool SendRaw(const std::string& bytes);
   // A compressed push of the concatenated records.
   bool SendCompressed(uint32_t messageId, const std::string& records);
+  // The pushes of a changed risk plan and of an operation account's changed
+  // net-value bands (account-type byte 1).
+  bool PushRiskPlanUpdate(int32_t planId, const char* planName);
+  bool PushNetValue2RiskPlanUpdate(const char* accountId);
   // Closes every client connection (the listener stays).
   void CloseClients();
 
@@ -115,6 +128,8 @@ class ScriptedRiskServer {
   int m_accepted = 0;
   std::vector<Frame> m_received;
   std::map<uint32_t, Responder> m_responders;
+  std::map<uint32_t, HoldTest> m_holds;
+  std::vector<std::pair<int, std::string>> m_held;  // descriptor, the answer's bytes
   bool m_heartbeatReplies = true;
   uint32_t m_heartbeatLag = 0;
 };

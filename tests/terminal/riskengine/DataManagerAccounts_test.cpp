@@ -162,6 +162,10 @@ TEST_F(DataManagerAccountsTest, AnswerComputesTheDynamicEquityFromTheRecord) {
 }
 
 TEST_F(DataManagerAccountsTest, BandQueryGoesOutOncePerAccountAndAgainAfterAReLogin) {
+  std::vector<std::string> bandQueries;
+  m_dm->SetQueryObserver([&](char kind, int32_t, const char* accountId, int) {
+    if (kind == 'B') bandQueries.push_back(accountId);
+  });
   AddOperationAccount("V1");
   AddOperationAccount("V2");
   Push(Money("V1"));
@@ -169,10 +173,10 @@ TEST_F(DataManagerAccountsTest, BandQueryGoesOutOncePerAccountAndAgainAfterAReLo
   Answer(Money("V1"));
   EXPECT_EQ(Risk("V1").BandsRequested, 1);
   EXPECT_EQ(Risk("V2").BandsRequested, 0);
-  EXPECT_EQ(LogCount("<Debug>QryNetValue2RiskPlanField [V1]"), 1);
+  EXPECT_EQ(bandQueries, (std::vector<std::string>{"V1"}));
   Risk("V1").BandsRequested = 0;  // what the re-login does for bands never answered
   Push(Money("V1"));
-  EXPECT_EQ(LogCount("<Debug>QryNetValue2RiskPlanField [V1]"), 2);
+  EXPECT_EQ(bandQueries, (std::vector<std::string>{"V1", "V1"}));
 }
 
 TEST_F(DataManagerAccountsTest, MoneyAndSharesMarkThePlanOfTheNetValueForReporting) {
