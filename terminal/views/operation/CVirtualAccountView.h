@@ -1,0 +1,213 @@
+#pragma once
+// The operation-account pane "操作账户": one row per operation account of the
+// application's store with a total row, kept current from the risk server's
+// money, status and risk pushes, and the account risk evaluation that hands
+// raised and cleared risks to the accounts-at-risk pane.
+//
+// User-interface thread only, except OnTimer, which runs on the base
+// library's timer thread and only posts 1116 to the view's window.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "AccountGridColumns.h"
+#include "CKelvoReportControl.h"
+#include "DockedView.h"
+#include "Kelvo_Timer.h"
+#include "LayoutPaneStyle.h"
+#include "PositionQueryView.h"
+#include "ReportPaneGrid.h"
+#include "VirtualAccountViewSettings.h"
+#include "WndHandle.h"
+#include "WndReceiver.h"
+
+class CKelvoReportColumn;
+class CKelvoReportRecord;
+class CTradeCacheCenter;
+class ConfigDB;
+class InstrumentManager;
+class InvestorMoneyList;
+class Kelvo_Log;
+class MainFrameServices;
+class MonitorApi;
+class PublicData;
+class ReportCell;
+class ReportRow;
+class SystemConfigManager;
+class VirtualAccount;
+class VirtualAccountManager;
+class VirtualAccountQueue;
+class WndRegistration;
+struct InvestorMoneyField;
+struct WndMessage;
+
+// What the view takes from the application and the frame; all borrowed.
+// Any of them may be null in tests except accounts.
+struct VirtualAccountViewContext {
+  MainFrameServices* frame = nullptr;
+  VirtualAccountManager* accounts = nullptr;
+  InstrumentManager* instruments = nullptr;
+  VirtualAccountQueue* queue = nullptr;
+  MonitorApi* monitorApi = nullptr;
+  CTradeCacheCenter* cacheCenter = nullptr;
+  SystemConfigManager* systemConfig = nullptr;
+  ConfigDB* db = nullptr;
+  PublicData* publicData = nullptr;
+  Kelvo_Log* log = nullptr;
+  // config.ini PROFIT/WAY = 1: the terminal keeps position profit and equity.
+  bool profitWayOne = true;
+  // The login's force-close right ('0' = granted).
+  bool forceCloseRight = true;
+  // Arms a one-shot timer; null: the view's own Kelvo_Timer. Tests record
+  // and fire with OnTimer by hand.
+  std::function<void(uint32_t ms, uint32_t owner)> setTimer;
+};
+
+class CVirtualAccountView : public WndReceiver,
+                            public Kelvo_Timer,
+                            public DockedView,
+                            public LayoutPaneStyle,
+                            public VirtualAccountViewSettings,
+                            public PositionQueryView {
+ public:
+  static constexpr int kListId = 5;
+  static constexpr int kAccountGridId = 5;
+  static constexpr int kBatchGridId = 23;
+  static constexpr uint32_t kRefreshTimer = 1;
+  static constexpr uint32_t kRefreshMs = 5000;
+  static constexpr uint32_t kDataTimer = 9;
+  static constexpr uint32_t kFlashMs = 200;
+  // Flash timers carry a row number from here on (1 and 9 are the view's own).
+  static constexpr uint32_t kFirstRowNumber = 10;
+  static constexpr int32_t kGrey = 0x7F7F7F;
+  static constexpr int32_t kRed = 0x0000FF;
+  static constexpr int32_t kGreen = 0x00C800;
+  static constexpr const char* kNotFoundText = "未找到该账户";
+
+  // Account change marks (changedColumns), in the order the handlers use them.
+  enum Mark {
+    MarkEquity, MarkMargin, MarkAvailable, MarkPositionProfit, MarkCloseProfit, MarkFrozenMargin,
+    MarkCommission, MarkFrozenCommission, MarkTradeProfit, MarkProfitRatio, MarkCloseByTrade, MarkCount
+  };
+
+  explicit CVirtualAccountView(const VirtualAccountViewContext& context);
+  // Stops the timers first, then frees every row.
+  ~CVirtualAccountView() override;
+  CVirtualAccountView(const CVirtualAccountView&) = delete;
+  CVirtualAccountView& operator=(const CVirtualAccountView&) = delete;
+
+  void OnInitialUpdate(int pixelsPerInch = 96);
+  WndHandle GetWnd() const;
+  void OnWndMessage(WndMessage& message) override;
+  void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
+               const char* data) override;
+
+  // ---- the bottom bar ----
+  // The query button with the edit's text: the first account of that id,
+  // else of that name, is focused; false when none matches (the caller shows
+  // kNotFoundText).
+  bool OnQueryButton(const std::string& text);
+
+  // ---- grids ----
+  CKelvoReportControl* GetAccountGrid() { return &m_wndAccountGrid; }
+  CKelvoReportControl* GetBatchGrid() { return &m_wndBatchGrid; }
+  ReportTable* GetAccountTable() { return m_accountPane.GetTable(); }
+  ReportPaneLayout& GetAccountLayout() { return m_accountPane.GetLayout(); }
+  ReportTable* GetBatchTable() { return m_batchPane.GetTable(); }
+  CKelvoReportColumn* GetColumn(int column) const { return m_columns[column]; }
+  CKelvoReportRecord* GetTotalRecord() const;
+  bool IsBatchEnabled() const { return m_bBatchEnabled; }
+  bool IsShowBatch() const { return m_bShowBatch; }
+  bool IsPagingMode() const { return m_bPagingMode; }
+  float GetMoneyUnit() const { return m_fMoneyUnit; }
+  bool IsFrozenNotInRisk() const { return m_bFrozenNotInRisk; }
+  bool IsLoaded() const { return m_bLoaded; }
+  int GetPinnedCount() const { return m_nPinnedCount; }
+
+  void AddAccountRow(VirtualAccount* account);
+  void UpdateAccountRow(VirtualAccount* account);
+  void UpdateTotals();
+  // The account risk evaluation of risk degree R; fromNotice clears every
+  // margin-call kind with kind "3" even when no warning line is set.
+  void EvaluateAccountRisk(VirtualAccount* account, double ratio, bool fromNotice = false);
+  void RaiseRisk(int kind, const char* instrumentId, VirtualAccount* account);
+  void ClearRisk(int kind, const char* instrumentId, VirtualAccount* account);
+
+  // ---- VirtualAccountViewSettings ----
+  void LoadFrozenRiskOption() override;
+  void LoadGroupPageMode() override {}
+  void LoadMoneyUnit() override;
+  void ReloadRows() override;
+  void SetRiskConfig(int32_t productVolume, int32_t productMargin, int32_t cancelTimes, int32_t totalVolume,
+                     int32_t totalMargin, int32_t addMarginRisk, int32_t forceCloseRisk) override;
+  int32_t GetProductVolumeTip() const override { return m_tips[0]; }
+  int32_t GetProductMarginTip() const override { return m_tips[1]; }
+  int32_t GetCancelTimesTip() const override { return m_tips[2]; }
+  int32_t GetTotalVolumeTip() const override { return m_tips[3]; }
+  int32_t GetTotalMarginTip() const override { return m_tips[4]; }
+  int32_t GetAddMarginRiskTip() const override { return m_tips[5]; }
+  int32_t GetForceCloseRiskTip() const override { return m_tips[6]; }
+  // Table riskconfig, riskID 0 to 6; "<Error>Read Riskconfig fail" when the query fails.
+  bool ReadRiskConfig();
+
+  // ---- PositionQueryView ----
+  bool IsPositionQueryFinished() const override { return m_bPositionsQueried; }
+  void UpdateAllRows() override;
+
+  // ---- DockedView ----
+  bool SaveLayout(LayoutWriter& writer) override;
+  void AutoFitColumns() override;
+
+ private:
+  void CreateAccountGrid(int pixelsPerInch);
+  void CreateBatchGrid(int pixelsPerInch);
+  void BindColumns();
+  void FillRow(ReportRow* row, VirtualAccount* account);
+  ReportCell* CellOf(ReportRow* row, int column);
+  void SetRowTextColor(ReportRow* row, int32_t color);
+  void ArmTimer(uint32_t ms, uint32_t owner);
+  void ArmFlash(VirtualAccount* account);
+  void EndFlash(uint32_t number);
+  void Acknowledge(uint32_t message);
+  int ReadSetting(int id, bool* found = nullptr) const;
+
+  void OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyList> list);
+  void OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoneyField> money);
+  void ApplyMoneyPush(VirtualAccount* account, const InvestorMoneyField& money);
+  void CheckMarginLimit(VirtualAccount* account);
+  void CheckStopProfit(VirtualAccount* account);
+  void OnAccountRiskCleared(VirtualAccount* account);
+  void OnFrontDisconnected() override;
+  void OnAccountTimer(uint32_t owner);
+  void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+  VirtualAccountViewContext m_ctx;
+  std::unique_ptr<WndRegistration> m_registration;
+  CKelvoReportControl m_wndAccountGrid;
+  CKelvoReportControl m_wndBatchGrid;
+  ReportPaneGrid m_accountPane;
+  ReportPaneGrid m_batchPane;
+  CKelvoReportColumn* m_columns[AccountGridColumns::Count] = {};
+  CKelvoReportColumn* m_batchColumns[AccountGridColumns::Count] = {};
+  int m_nColumnCount = 0;
+  int m_nBatchColumnCount = 0;
+  int32_t m_tips[7] = {0, 0, 0, 0, 0, 0, 0};
+  bool m_bFrozenNotInRisk = false;
+  float m_fMoneyUnit = 1.0f;
+  bool m_bShowBatch = false;
+  bool m_bBatchEnabled = false;
+  bool m_bPagingMode = false;
+  bool m_bLoaded = false;
+  bool m_bPositionsQueried = false;
+  bool m_bVirAccDataPending = false;
+  int m_nPinnedCount = 0;
+  // Flash timers: row number -> row; a number whose row went finds nothing.
+  std::map<uint32_t, ReportRow*> m_flashRows;
+  std::map<const ReportRow*, uint32_t> m_rowNumbers;
+  uint32_t m_nNextRowNumber = kFirstRowNumber;
+  // Stop-profit: accounts whose close request went for the current crossing.
+  // The line and mode each was queued at: a change of either starts a new crossing.
+  std::map<const VirtualAccount*, std::pair<double, int>> m_stopProfitQueued;
+};
