@@ -82,6 +82,9 @@ class NoViews : public MainFrameServices {
   PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
   void SetAccountRiskReceiver(AccountRiskReceiver*) override {}
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return nullptr; }
+  void StartAccountQueries() override {}
+  bool IsFundPositionsQueried() const override { return false; }
+  void StartNearDeliveryCheck() override {}
   WndHandle accountWnd = 0;
   MarketQuoteReceiver* receiver = nullptr;
 };

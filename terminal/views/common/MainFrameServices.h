@@ -49,4 +49,12 @@ class MainFrameServices : public FramePanes {
   // (null when it goes); the account panes hand it their risk events.
   virtual void SetAccountRiskReceiver(AccountRiskReceiver* receiver) = 0;
   virtual AccountRiskReceiver* GetAccountRiskReceiver() const = 0;
+
+  // The operation-account view at start-up: the frame's account queries
+  // (money, positions, cancel counts, broker information) once every view is
+  // ready; whether the fund-account view has its positions; and the
+  // near-delivery check that starts after both position queries ended.
+  virtual void StartAccountQueries() = 0;
+  virtual bool IsFundPositionsQueried() const = 0;
+  virtual void StartNearDeliveryCheck() = 0;
 };

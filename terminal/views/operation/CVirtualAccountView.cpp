@@ -259,19 +259,46 @@ void CVirtualAccountView::OnWndMessage(WndMessage& message) {
     case UM_AccountTimer:
       OnAccountTimer(static_cast<uint32_t>(message.wParam));
       break;
-    case UM_RspQryVirAccountAmount:
-      Acknowledge(message.message);
-      message.record.Reset();
-      break;
     case UM_RtnCancelTimes:
-    case UM_RtnMarketRisk:
+      Acknowledge(message.message);
+      OnCancelTimes(message.record.Take<CancelTimesField>(), true);
+      break;
     case UM_RspQryCancelTimes:
-    case UM_RspQryRealPositionsFinish:
-    case UM_AccountRiskNotice:
+      Acknowledge(message.message);
+      OnCancelTimes(message.record.Take<CancelTimesField>(), false);
+      break;
+    case UM_RtnMarketRisk:
+      Acknowledge(message.message);
+      OnReciveMarketRisk(message.record.Take<MarketRiskField>());
+      break;
+    case UM_RspQryRiskValue:
+      Acknowledge(message.message);
+      OnReciveQryRiskValue(message.record.Take<RiskValueField>());
+      break;
     case UM_RtnVirRiskNotice:
+      Acknowledge(message.message);
+      OnReciveRiskNotice(message.record.Take<RiskNoticeField>());
+      break;
+    case UM_AccountRiskNotice:
+      Acknowledge(message.message);
+      OnReciveUserConnectState(message.record.Take<RiskNoticeField>());
+      break;
     case UM_RtnAccountStatus:
     case UM_RspUpdAccountStatus:
-    case UM_RspQryRiskValue:
+      Acknowledge(message.message);
+      OnAccountStatus(message.record.Take<AccountStatusField>());
+      break;
+    case UM_AllViewsReady:
+      OnAllViewsReady();
+      break;
+    case UM_RspQryRealPositionsFinish:
+      Acknowledge(message.message);
+      OnPositionsFinished();
+      break;
+    case UM_RecordNotify:
+      break;
+    case UM_RspQryVirAccountAmount:
+      // Handled with the risk engine's answers; acknowledged first so the next record may come.
       Acknowledge(message.message);
       message.record.Reset();
       break;

@@ -33,6 +33,7 @@ class Kelvo_Log;
 class MainFrameServices;
 class MonitorApi;
 class PublicData;
+class RealAccountManager;
 class ReportCell;
 class ReportRow;
 class SystemConfigManager;
@@ -40,7 +41,13 @@ class VirtualAccount;
 class VirtualAccountManager;
 class VirtualAccountQueue;
 class WndRegistration;
+struct AccountStatusField;
+struct CancelTimesField;
 struct InvestorMoneyField;
+struct MarketRiskField;
+struct QryRiskValueField;
+struct RiskNoticeField;
+struct RiskValueField;
 struct WndMessage;
 
 // What the view takes from the application and the frame; all borrowed.
@@ -48,6 +55,8 @@ struct WndMessage;
 struct VirtualAccountViewContext {
   MainFrameServices* frame = nullptr;
   VirtualAccountManager* accounts = nullptr;
+  // The fund-account store: the frame's account queries start when either store holds an account.
+  RealAccountManager* fundAccounts = nullptr;
   InstrumentManager* instruments = nullptr;
   VirtualAccountQueue* queue = nullptr;
   MonitorApi* monitorApi = nullptr;
@@ -135,6 +144,10 @@ class CVirtualAccountView : public WndReceiver,
   void RaiseRisk(int kind, const char* instrumentId, VirtualAccount* account);
   void ClearRisk(int kind, const char* instrumentId, VirtualAccount* account);
 
+  // The risk-value query of an account: 32 zero bytes, the id (at most 12
+  // characters) at 0 and '0' at 13.
+  static void MakeRiskValueQuery(const char* accountId, QryRiskValueField& query);
+
   // ---- VirtualAccountViewSettings ----
   void LoadFrozenRiskOption() override;
   void LoadGroupPageMode() override {}
@@ -179,6 +192,15 @@ class CVirtualAccountView : public WndReceiver,
   void CheckMarginLimit(VirtualAccount* account);
   void CheckStopProfit(VirtualAccount* account);
   void OnAccountRiskCleared(VirtualAccount* account);
+  void OnCancelTimes(std::unique_ptr<CancelTimesField> times, bool pushed);
+  void OnReciveMarketRisk(std::unique_ptr<MarketRiskField> risk);
+  void OnReciveQryRiskValue(std::unique_ptr<RiskValueField> value);
+  void OnReciveRiskNotice(std::unique_ptr<RiskNoticeField> notice);
+  void ShowRiskLines(VirtualAccount* account);
+  void OnReciveUserConnectState(std::unique_ptr<RiskNoticeField> notice);
+  void OnAccountStatus(std::unique_ptr<AccountStatusField> status);
+  void OnAllViewsReady();
+  void OnPositionsFinished();
   void OnFrontDisconnected() override;
   void OnAccountTimer(uint32_t owner);
   void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));

@@ -53,6 +53,9 @@ class RecordingMainFrame : public MainFrameServices {
     m_calls.push_back(receiver != nullptr ? "SetAccountRiskReceiver" : "SetAccountRiskReceiver null");
   }
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return riskReceiver; }
+  void StartAccountQueries() override { m_calls.push_back("StartAccountQueries"); }
+  bool IsFundPositionsQueried() const override { return fundPositionsQueried; }
+  void StartNearDeliveryCheck() override { m_calls.push_back("StartNearDeliveryCheck"); }
 
   // Set by the test.
   WndHandle mainWnd = 0;
@@ -65,6 +68,7 @@ class RecordingMainFrame : public MainFrameServices {
   MarketQuoteReceiver* totalRealPosDlg = nullptr;
   AccountRiskReceiver* riskReceiver = nullptr;
   PositionQueryView* virtualAccountView = nullptr;
+  bool fundPositionsQueried = false;
 
  private:
   std::vector<std::string> m_calls;
