@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "CFloatInstrumentSelDlg.h"
 #include "CTradeCacheCenter.h"
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
@@ -67,6 +68,7 @@ void CVirtualAccountView::OnInitialUpdate(int pixelsPerInch) {
   LogUi("VirtualAccount View Init");
   const WndHandle wnd = GetWnd();
   if (m_ctx.queue != nullptr) m_ctx.queue->SetVirAccWndToQueue(wnd);
+  if (m_ctx.findPopup != nullptr) m_ctx.findPopup->SetVirtualView(wnd);
   bool found = false;
   m_bPagingMode = ReadSetting(kSettingPagingMode, &found) != 0;
   if (!found && m_ctx.systemConfig != nullptr) {
@@ -297,6 +299,9 @@ void CVirtualAccountView::OnWndMessage(WndMessage& message) {
       break;
     case UM_RecordNotify:
       break;
+    case UM_FindAccount:
+      OnFindAccount();
+      break;
     case UM_RspQryVirAccountAmount:
       // Handled with the risk engine's answers; acknowledged first so the next record may come.
       Acknowledge(message.message);
@@ -326,12 +331,3 @@ void CVirtualAccountView::OnAccountRiskCleared(VirtualAccount* account) {
   static_cast<ReportRow*>(account->viewRow)->SetBackColor(-1);
   m_wndAccountGrid.RedrawControl();
 }
-
-// ---- DockedView ----
-
-bool CVirtualAccountView::SaveLayout(LayoutWriter& writer) {
-  m_accountPane.GetLayout().WriteLayout(writer);
-  return true;
-}
-
-void CVirtualAccountView::AutoFitColumns() { m_accountPane.GetLayout().AutoFitColumns(false); }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AccountGridColumns.h"
 #include "CKelvoReportControl.h"
@@ -18,6 +19,7 @@
 #include "Kelvo_Timer.h"
 #include "LayoutPaneStyle.h"
 #include "PositionQueryView.h"
+#include "ReportCsvExport.h"
 #include "ReportPaneGrid.h"
 #include "VirtualAccountViewSettings.h"
 #include "WndHandle.h"
@@ -25,7 +27,10 @@
 
 class CKelvoReportColumn;
 class CKelvoReportRecord;
+class CFloatInstrumentSelDlg;
 class CTradeCacheCenter;
+class KelvoFilePicker;
+class KelvoPrompt;
 class ConfigDB;
 class InstrumentManager;
 class InvestorMoneyList;
@@ -69,9 +74,20 @@ struct VirtualAccountViewContext {
   bool profitWayOne = true;
   // The login's force-close right ('0' = granted).
   bool forceCloseRight = true;
+  // The frame's account-find pop-up (its text is read at 1152) and how the
+  // frame hides it; either may be null.
+  CFloatInstrumentSelDlg* findPopup = nullptr;
+  std::function<void()> hideFindPopup;
   // Arms a one-shot timer; null: the view's own Kelvo_Timer. Tests record
   // and fire with OnTimer by hand.
   std::function<void(uint32_t ms, uint32_t owner)> setTimer;
+};
+
+// An item of a context menu: command, text and the 13 x 13 bitmap beside it (0 none).
+struct VirtualMenuItem {
+  int command;
+  const char* text;
+  int bitmap;
 };
 
 class CVirtualAccountView : public WndReceiver,
@@ -101,6 +117,17 @@ class CVirtualAccountView : public WndReceiver,
     MarkCommission, MarkFrozenCommission, MarkTradeProfit, MarkProfitRatio, MarkCloseByTrade, MarkCount
   };
 
+  static constexpr int kMenuId = 165;
+  static constexpr int kSettingsStartItem = 2;
+  enum Command {
+    CmdTextAndColors = 32791, CmdAutoFit = 32815, CmdExportRecords = 32806,
+    CmdBatchAutoFit = 32861, CmdBatchTextAndColors = 32862, CmdBatchExportRecords = 32863
+  };
+  // The items of the account grid's menu (popup 0, 操作) and of the batch
+  // grid's (popup 16, 批量监控) that this pane carries now.
+  static const std::vector<VirtualMenuItem>& MenuItems();
+  static const std::vector<VirtualMenuItem>& BatchMenuItems();
+
   explicit CVirtualAccountView(const VirtualAccountViewContext& context);
   // Stops the timers first, then frees every row.
   ~CVirtualAccountView() override;
@@ -118,6 +145,18 @@ class CVirtualAccountView : public WndReceiver,
   // else of that name, is focused; false when none matches (the caller shows
   // kNotFoundText).
   bool OnQueryButton(const std::string& text);
+
+  // ---- menus and commands ----
+  // "VirVew R Clk" to the user-interface log; the items to show.
+  const std::vector<VirtualMenuItem>& OnContextMenu();
+  // The batch grid's menu; empty (nothing shown) without a row or on the total row.
+  std::vector<VirtualMenuItem> OnBatchContextMenu(bool rowHit, bool totalRow);
+  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt);
+  // 导出记录 of one grid: visible columns; false when cancelled or not written.
+  bool ExportRecords(bool batchGrid, KelvoFilePicker& picker, KelvoPrompt& prompt);
+  CsvExportRules ExportRules(bool allColumns) const;
+  // The account typed in the frame's find pop-up (1152).
+  void OnFindAccount();
 
   // ---- grids ----
   CKelvoReportControl* GetAccountGrid() { return &m_wndAccountGrid; }
@@ -169,9 +208,18 @@ class CVirtualAccountView : public WndReceiver,
   bool IsPositionQueryFinished() const override { return m_bPositionsQueried; }
   void UpdateAllRows() override;
 
+  // ---- ReportPaneStyle ----
+  void ApplyStyle(const ListStyle& style) override;
+  // Styles the batch grid and stores the layout at once.
+  void ApplyBatchStyle(const ListStyle& style) override;
+
   // ---- DockedView ----
   bool SaveLayout(LayoutWriter& writer) override;
   void AutoFitColumns() override;
+  // "操作账户 <time>.csv" with every column; the box when the file is busy.
+  void ExportAll(const std::string& folder) override;
+  // The box ExportAll shows when its file is busy; null: none is shown.
+  void SetPrompt(KelvoPrompt* prompt) { m_pPrompt = prompt; }
 
  private:
   void CreateAccountGrid(int pixelsPerInch);
@@ -232,4 +280,5 @@ class CVirtualAccountView : public WndReceiver,
   // Stop-profit: accounts whose close request went for the current crossing.
   // The line and mode each was queued at: a change of either starts a new crossing.
   std::map<const VirtualAccount*, std::pair<double, int>> m_stopProfitQueued;
+  KelvoPrompt* m_pPrompt = nullptr;
 };

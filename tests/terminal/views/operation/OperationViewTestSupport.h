@@ -15,6 +15,7 @@
 #include "CKelvoReportRecordItem.h"
 #include "CVirtualAccountView.h"
 #include "CommonHelpers.h"
+#include "ReportPaneExport.h"
 #include "InvestorMoneyList.h"
 #include "KVMonitorRecords.h"
 #include "PublicData.h"
@@ -112,6 +113,7 @@ class OperationViewTest : public UpgradedConfigTest {
     context.publicData = &m_publicData;
     context.log = m_log.get();
     context.profitWayOne = m_profitWayOne;
+    context.forceCloseRight = m_forceCloseRight;
     context.setTimer = [this](uint32_t ms, uint32_t owner) { m_timers.emplace_back(ms, owner); };
     m_view = std::make_unique<CVirtualAccountView>(context);
     m_view->OnInitialUpdate();
@@ -190,6 +192,7 @@ class OperationViewTest : public UpgradedConfigTest {
   RecordingAccountQueue m_queue;
   RecordingWindow m_main;
   bool m_profitWayOne = false;
+  bool m_forceCloseRight = true;
   std::vector<std::pair<uint32_t, uint32_t>> m_timers;
   std::unique_ptr<CVirtualAccountView> m_view;
 };
