@@ -53,6 +53,7 @@ struct MarketRiskField;
 struct QryRiskValueField;
 struct RiskNoticeField;
 struct RiskValueField;
+struct ReportNotify;
 struct WndMessage;
 
 // What the view takes from the application and the frame; all borrowed.
@@ -152,6 +153,10 @@ class CVirtualAccountView : public WndReceiver,
   // The batch grid's menu; empty (nothing shown) without a row or on the total row.
   std::vector<VirtualMenuItem> OnBatchContextMenu(bool rowHit, bool totalRow);
   void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt);
+  // The widget shows a menu when a grid is right-clicked: which grid, whether
+  // a row was hit and whether it was the total row.
+  using ContextMenuHandler = std::function<void(bool batchGrid, bool rowHit, bool totalRow)>;
+  void SetContextMenuHandler(ContextMenuHandler handler) { m_contextMenuHandler = std::move(handler); }
   // 导出记录 of one grid: visible columns; false when cancelled or not written.
   bool ExportRecords(bool batchGrid, KelvoFilePicker& picker, KelvoPrompt& prompt);
   CsvExportRules ExportRules(bool allColumns) const;
@@ -224,6 +229,7 @@ class CVirtualAccountView : public WndReceiver,
  private:
   void CreateAccountGrid(int pixelsPerInch);
   void CreateBatchGrid(int pixelsPerInch);
+  void OnGridNotify(const ReportNotify& notify);
   void BindColumns();
   void FillRow(ReportRow* row, VirtualAccount* account);
   ReportCell* CellOf(ReportRow* row, int column);
@@ -281,4 +287,5 @@ class CVirtualAccountView : public WndReceiver,
   // The line and mode each was queued at: a change of either starts a new crossing.
   std::map<const VirtualAccount*, std::pair<double, int>> m_stopProfitQueued;
   KelvoPrompt* m_pPrompt = nullptr;
+  ContextMenuHandler m_contextMenuHandler;
 };

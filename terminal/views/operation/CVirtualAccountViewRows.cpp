@@ -11,6 +11,8 @@
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
+#include "CKelvoReportRows.h"
+#include "ReportNotify.h"
 #include "CVirtualAccountView.h"
 #include "Kelvo_String.h"
 #include "PublicData.h"
@@ -58,6 +60,7 @@ void CVirtualAccountView::CreateAccountGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_accountPane.GetLayout();
   m_wndAccountGrid.SetControlId(kAccountGridId);
   layout.PrepareGrid();
+  m_wndAccountGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify); });
   m_wndAccountGrid.SetFullColumnScrolling(false);
   // Batch groups come later, so the grid drags rows within itself only.
   m_wndAccountGrid.EnableDragDrop("VirtaulList", 7);
@@ -123,6 +126,7 @@ void CVirtualAccountView::CreateBatchGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_batchPane.GetLayout();
   m_wndBatchGrid.SetControlId(kBatchGridId);
   layout.PrepareGrid();
+  m_wndBatchGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify); });
   m_wndBatchGrid.GetPaintManager()->SetGridStyle(false, 4);
   m_wndBatchGrid.GetPaintManager()->SetGridStyle(true, 4);
   m_wndBatchGrid.GetReportHeader()->AllowColumnSort(false);
@@ -145,6 +149,15 @@ void CVirtualAccountView::CreateBatchGrid(int pixelsPerInch) {
     if (CKelvoReportRecordItem* item = total->GetItem(m_batchColumns[AccountId])) item->SetCaption("合 计:");
   m_wndBatchGrid.ShowFooterRows(true);
   m_batchPane.Refresh();
+}
+
+void CVirtualAccountView::OnGridNotify(const ReportNotify& notify) {
+  if (notify.code != NM_RCLICK || !m_contextMenuHandler) return;
+  CKelvoReportControl* grid = notify.controlId == kBatchGridId ? &m_wndBatchGrid : &m_wndAccountGrid;
+  bool totalRow = false;
+  if (CKelvoReportRows* footer = notify.pRow != nullptr ? grid->GetFooterRows() : nullptr)
+    for (int i = 0; i < footer->GetCount(); ++i) totalRow = totalRow || footer->GetAt(i) == notify.pRow;
+  m_contextMenuHandler(grid == &m_wndBatchGrid, notify.pRow != nullptr, totalRow);
 }
 
 CKelvoReportRecord* CVirtualAccountView::GetTotalRecord() const {
