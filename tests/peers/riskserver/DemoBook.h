@@ -12,7 +12,9 @@
 // password change (checked against the current password) lasts while the
 // server runs.
 // Kinds: monitoraccount, investor, money, position, instrument, accountgroup,
-// accountstatus, accountamount, positionlimit, cancellimit, globalconfig. Fields are the record's own names (InvestorID, Balance,
+// accountstatus, accountamount, positionlimit, cancellimit, riskvalue (an
+// operation account's lines: AccountType=0 WarningLine=.. ForceCloseLine=..),
+// globalconfig. Fields are the record's own names (InvestorID, Balance,
 // InstrumentID, ...); a value runs to the next blank; texts are taken as
 // bytes. Records of one kind answer the query of that kind; money, position
 // and investor answers keep the records of the queried account when the query
