@@ -48,7 +48,7 @@ TEST(DemoBookParse, RiskValueLinesAreTheRecordsOfTheRiskValueQuery) {
   ASSERT_TRUE(book.Parse("riskvalue InvestorID=8001 AccountType=0 WarningLine=0.8 ForceCloseLine=1.25\n", &error))
       << error;
   ASSERT_EQ(book.Records("riskvalue").size(), 1u);
-  const std::string& bytes = book.Records("riskvalue")[0];
+  const std::string bytes = book.Records("riskvalue")[0];
   ASSERT_EQ(bytes.size(), sizeof(RiskValueField));
   EXPECT_STREQ(bytes.c_str(), "8001");
   EXPECT_EQ(bytes[13], '0');
