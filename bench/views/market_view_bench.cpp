@@ -85,6 +85,9 @@ class NoViews : public MainFrameServices {
   CTipSoundManager* GetSoundManager() const override { return nullptr; }
   WndHandle GetRealAccountWnd() const override { return 0; }
   WndHandle GetVirtualAccountWnd() const override { return 0; }
+  void StartAccountQueries() override {}
+  bool IsFundPositionsQueried() const override { return false; }
+  void StartNearDeliveryCheck() override {}
   WndHandle accountWnd = 0;
   MarketQuoteReceiver* receiver = nullptr;
 };

@@ -121,4 +121,11 @@ class MainFrameServices : public FramePanes {
   virtual CTipSoundManager* GetSoundManager() const = 0;
   virtual WndHandle GetRealAccountWnd() const = 0;
   virtual WndHandle GetVirtualAccountWnd() const = 0;
+
+  // The operation-account view at start-up: the frame's account queries
+  // (money, positions, cancel counts, broker information) once every view is
+  // ready, and whether the fund-account view has its positions (the
+  // near-delivery check, above, starts after both position queries ended).
+  virtual void StartAccountQueries() {}
+  virtual bool IsFundPositionsQueried() const { return false; }
 };

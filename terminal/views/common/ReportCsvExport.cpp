@@ -77,9 +77,11 @@ std::string ReportCsvExport::BuildText(const CKelvoReportControl& grid, ReportTa
     line.clear();
     for (const CKelvoReportColumn* column : columns) {
       const ReportCell* cell = row->FindCell(column);
-      if (isImageColumn(column))
-        line += cell != nullptr && cell->GetIcon() == rules.imageIcon ? rules.imageText : rules.otherwiseText;
-      else if (cell != nullptr)
+      if (isImageColumn(column)) {
+        const bool shown = rules.imageKey != -1 ? cell != nullptr && cell->GetDoubleKey() == rules.imageKey
+                                                : cell != nullptr && cell->GetIcon() == rules.imageIcon;
+        line += shown ? rules.imageText : rules.otherwiseText;
+      } else if (cell != nullptr)
         line += CellText(cell->GetText(), rules);
       line += ",";
     }

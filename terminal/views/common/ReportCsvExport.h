@@ -34,6 +34,10 @@ struct CsvExportRules {
   int imageIcon = -1;
   std::string imageText;
   std::string otherwiseText;
+  // When set (not -1), a row cell of that column is written as imageText by
+  // its double sort key instead of its image (a status whose image may not
+  // tell it, as when every row shows one image).
+  double imageKey = -1;
 };
 
 class ReportCsvExport {

@@ -47,6 +47,24 @@ TEST(DemoBookParse, TheShippedBookLoads) {
   EXPECT_EQ(book.Records("pool").size(), 1u);
 }
 
+TEST(DemoBookParse, RiskValueLinesAreTheRecordsOfTheRiskValueQuery) {
+  riskpeer::DemoBook book;
+  std::string error;
+  ASSERT_TRUE(book.Parse("riskvalue InvestorID=8001 AccountType=0 WarningLine=0.8 ForceCloseLine=1.25\n", &error))
+      << error;
+  ASSERT_EQ(book.Records("riskvalue").size(), 1u);
+  const std::string bytes = book.Records("riskvalue")[0];
+  ASSERT_EQ(bytes.size(), sizeof(RiskValueField));
+  EXPECT_STREQ(bytes.c_str(), "8001");
+  EXPECT_EQ(bytes[13], '0');
+  double warning = 0;
+  double force = 0;
+  std::memcpy(&warning, bytes.data() + 32, sizeof warning);
+  std::memcpy(&force, bytes.data() + 40, sizeof force);
+  EXPECT_EQ(warning, 0.8);
+  EXPECT_EQ(force, 1.25);
+}
+
 class DemoBookServed : public ConnectedClient {
  protected:
   void SetUp() override {

@@ -12,10 +12,11 @@
 // password change (checked against the current password) lasts while the
 // server runs.
 // Kinds: monitoraccount, investor, money, position, instrument, accountgroup,
-// accountstatus, accountamount, positionlimit, cancellimit, globalconfig,
-// band (an operation account's net-value band: Low, High, RiskPlanId,
-// DayType, ...), plan (one rule of a risk plan) and pool (PoolId, PoolName,
-// Instrument, IsProduct, Ins1..Ins5, Kind1..Kind5). Fields are the record's own names (InvestorID, Balance,
+// accountstatus, accountamount, positionlimit, cancellimit, riskvalue (an
+// operation account's lines: AccountType=0 WarningLine=.. ForceCloseLine=..),
+// globalconfig, band (an operation account's net-value band: Low, High,
+// RiskPlanId, DayType, ...), plan (one rule of a risk plan) and pool (PoolId,
+// PoolName, Instrument, IsProduct, Ins1..Ins5, Kind1..Kind5). Fields are the record's own names (InvestorID, Balance,
 // InstrumentID, ...); a value runs to the next blank; texts are taken as
 // bytes. Records of one kind answer the query of that kind; money, position
 // and investor answers keep the records of the queried account when the query

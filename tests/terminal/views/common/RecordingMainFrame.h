@@ -56,6 +56,9 @@ class RecordingMainFrame : public MainFrameServices {
   CTipSoundManager* GetSoundManager() const override { return soundManager; }
   WndHandle GetRealAccountWnd() const override { return realAccountWnd; }
   WndHandle GetVirtualAccountWnd() const override { return virtualAccountWnd; }
+  void StartAccountQueries() override { m_calls.push_back("StartAccountQueries"); }
+  bool IsFundPositionsQueried() const override { return fundPositionsQueried; }
+  void StartNearDeliveryCheck() override { m_calls.push_back("StartNearDeliveryCheck"); }
 
   // Set by the test.
   WndHandle mainWnd = 0;
@@ -71,6 +74,7 @@ class RecordingMainFrame : public MainFrameServices {
   CTipSoundManager* soundManager = nullptr;
   WndHandle realAccountWnd = 0;
   WndHandle virtualAccountWnd = 0;
+  bool fundPositionsQueried = false;
 
  private:
   std::vector<std::string> m_calls;

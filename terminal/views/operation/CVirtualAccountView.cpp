@@ -1,0 +1,333 @@
+#include "CVirtualAccountView.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "CFloatInstrumentSelDlg.h"
+#include "CTradeCacheCenter.h"
+#include "CommonHelpers.h"
+#include "ConfigDB.h"
+#include "InvestorMoneyList.h"
+#include "KVMonitorRecords.h"
+#include "KelvoRecordSet.h"
+#include "Kelvo_Log.h"
+#include "MainFrameServices.h"
+#include "PostWndMessage.h"
+#include "ReportCell.h"
+#include "ReportRow.h"
+#include "SystemConfigItem.h"
+#include "SystemConfigManager.h"
+#include "VirtualAccount.h"
+#include "VirtualAccountManager.h"
+#include "VirtualAccountQueue.h"
+#include "WndMessage.h"
+#include "WndMessageIds.h"
+#include "WndRegistration.h"
+
+namespace {
+
+constexpr int kSettingFrozenNotInRisk = 4;
+constexpr int kSettingMoneyUnit = 7;
+constexpr int kSettingShowBatch = 8;
+constexpr int kSettingPagingMode = 13;
+
+}  // namespace
+
+CVirtualAccountView::CVirtualAccountView(const VirtualAccountViewContext& context)
+    : LayoutPaneStyle(&m_accountPane.GetLayout(), &m_batchPane.GetLayout()),
+      m_ctx(context),
+      m_registration(std::make_unique<WndRegistration>(this)),
+      m_accountPane(&m_wndAccountGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteWithRiskAndFlash),
+      m_batchPane(&m_wndBatchGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing) {}
+
+CVirtualAccountView::~CVirtualAccountView() {
+  // No timer may post to a window that is going.
+  StopTimers();
+  m_registration.reset();
+  if (m_ctx.accounts != nullptr)
+    for (auto& entry : m_ctx.accounts->GetAccounts()) entry.second->viewRow = nullptr;
+}
+
+WndHandle CVirtualAccountView::GetWnd() const { return m_registration ? m_registration->GetHandle() : 0; }
+
+void CVirtualAccountView::Log(int level, const char* format, ...) const {
+  if (m_ctx.log == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  m_ctx.log->print(level, format, args);
+  va_end(args);
+}
+
+int CVirtualAccountView::ReadSetting(int id, bool* found) const {
+  SystemConfigItem* item = m_ctx.systemConfig != nullptr ? m_ctx.systemConfig->GetConfig(id) : nullptr;
+  if (found != nullptr) *found = item != nullptr;
+  return item != nullptr ? item->value : 0;
+}
+
+void CVirtualAccountView::OnInitialUpdate(int pixelsPerInch) {
+  LogUi("VirtualAccount View Init");
+  const WndHandle wnd = GetWnd();
+  if (m_ctx.queue != nullptr) m_ctx.queue->SetVirAccWndToQueue(wnd);
+  if (m_ctx.findPopup != nullptr) m_ctx.findPopup->SetVirtualView(wnd);
+  bool found = false;
+  m_bPagingMode = ReadSetting(kSettingPagingMode, &found) != 0;
+  if (!found && m_ctx.systemConfig != nullptr) {
+    auto* item = new SystemConfigItem();
+    item->id = kSettingPagingMode;
+    item->value = 0;
+    m_ctx.systemConfig->InsertConfig(item);
+  }
+  CreateAccountGrid(pixelsPerInch);
+  CreateBatchGrid(pixelsPerInch);
+  ReadRiskConfig();
+  LoadFrozenRiskOption();
+  LoadMoneyUnit();
+  m_bShowBatch = ReadSetting(kSettingShowBatch) == 1;
+  // Batch groups come later: the check box stays off and the account grid shown.
+  m_bBatchEnabled = false;
+  m_bShowBatch = false;
+  ArmTimer(kRefreshMs, kRefreshTimer);
+  if (m_ctx.queue != nullptr) {
+    m_ctx.queue->SetGlConfigToQueue(m_tips[3], m_tips[4]);
+    m_ctx.queue->SetRiskConfigToQueue(m_tips[0], m_tips[1]);
+  }
+  if (m_ctx.frame != nullptr) PostWndMessage(m_ctx.frame->GetMainWnd(), UM_ViewReady, 0, 0);
+  if (m_ctx.queue != nullptr) {
+    for (auto& entry : m_ctx.accounts->GetAccounts()) {
+      auto copy = std::make_unique<VirtualAccount>(m_ctx.instruments, m_ctx.log);
+      copy->CopyFrom(*entry.second);
+      m_ctx.queue->VirAccToQueue(std::move(copy));
+    }
+  }
+  LogUi("VirtualAccount View Init end");
+}
+
+bool CVirtualAccountView::ReadRiskConfig() {
+  if (m_ctx.db == nullptr) return false;
+  KelvoRecordSet* rows = nullptr;
+  if (m_ctx.db->Query("select riskID,value from riskconfig", &rows) != 0 || rows == nullptr) {
+    Log(1, "<Error>Read Riskconfig fail");
+    return false;
+  }
+  for (; !rows->IsEOF(); rows->Next()) {
+    const int id = rows->GetInt(0);
+    if (id >= 0 && id < 7) m_tips[id] = rows->GetInt(1);
+  }
+  rows->Release();
+  return true;
+}
+
+void CVirtualAccountView::SetRiskConfig(int32_t productVolume, int32_t productMargin, int32_t cancelTimes,
+                                        int32_t totalVolume, int32_t totalMargin, int32_t addMarginRisk,
+                                        int32_t forceCloseRisk) {
+  const int32_t tips[7] = {productVolume, productMargin, cancelTimes, totalVolume,
+                           totalMargin,   addMarginRisk, forceCloseRisk};
+  std::memcpy(m_tips, tips, sizeof m_tips);
+  if (m_ctx.queue != nullptr) {
+    m_ctx.queue->SetGlConfigToQueue(m_tips[3], m_tips[4]);
+    m_ctx.queue->SetRiskConfigToQueue(m_tips[0], m_tips[1]);
+  }
+}
+
+void CVirtualAccountView::LoadFrozenRiskOption() {
+  bool found = false;
+  m_bFrozenNotInRisk = ReadSetting(kSettingFrozenNotInRisk, &found) == 1 && found;
+}
+
+void CVirtualAccountView::LoadMoneyUnit() {
+  SystemConfigItem* item = m_ctx.systemConfig != nullptr ? m_ctx.systemConfig->GetConfig(kSettingMoneyUnit) : nullptr;
+  if (item == nullptr || item->value == 0) {
+    m_fMoneyUnit = 1.0f;
+  } else if (item->value == 1) {
+    m_fMoneyUnit = 1000.0f;
+  } else {
+    m_fMoneyUnit = 10000.0f;
+    item->value = 2;
+  }
+}
+
+void CVirtualAccountView::ReloadRows() {
+  static const int kMarks[] = {MarkEquity,       MarkMargin,     MarkAvailable,   MarkPositionProfit,
+                               MarkCloseProfit,  MarkFrozenMargin, MarkTradeProfit, MarkProfitRatio};
+  for (VirtualAccount* account : m_ctx.accounts->GetDisplayOrder()) {
+    if (account == nullptr) continue;
+    for (int mark : kMarks) account->changedColumns[mark] = 1;
+    UpdateAccountRow(account);
+  }
+  UpdateTotals();
+  m_wndAccountGrid.RedrawControl();
+}
+
+void CVirtualAccountView::UpdateAllRows() {
+  for (VirtualAccount* account : m_ctx.accounts->GetDisplayOrder())
+    if (account != nullptr) UpdateAccountRow(account);
+  UpdateTotals();
+  m_wndAccountGrid.RedrawControl();
+}
+
+bool CVirtualAccountView::OnQueryButton(const std::string& text) {
+  LogUi("VirVew Click Qry");
+  VirtualAccount* match = nullptr;
+  for (auto& entry : m_ctx.accounts->GetAccounts()) {
+    if (text == entry.second->accountId.c_str()) {
+      match = entry.second.get();
+      break;
+    }
+  }
+  if (match == nullptr) {
+    for (auto& entry : m_ctx.accounts->GetAccounts()) {
+      if (text == entry.second->investorName.c_str()) {
+        match = entry.second.get();
+        break;
+      }
+    }
+  }
+  if (match == nullptr || match->viewRow == nullptr) return false;
+  const int index = static_cast<ReportRow*>(match->viewRow)->GetIndex();
+  if (CKelvoReportRow* row = index >= 0 ? m_wndAccountGrid.GetTopRow(index) : nullptr) {
+    m_wndAccountGrid.SetFocusedRow(row);
+    m_wndAccountGrid.EnsureVisible(row);
+  }
+  return true;
+}
+
+// ---- timers ----
+
+void CVirtualAccountView::ArmTimer(uint32_t ms, uint32_t owner) {
+  if (m_ctx.setTimer) {
+    m_ctx.setTimer(ms, owner);
+  } else {
+    SetTimer(ms, owner);
+  }
+}
+
+void CVirtualAccountView::OnTimer(uint32_t, uint32_t, uint32_t owner, uint32_t, uint32_t, const char*) {
+  PostWndMessage(GetWnd(), UM_AccountTimer, static_cast<intptr_t>(owner), 0);
+}
+
+void CVirtualAccountView::ArmFlash(VirtualAccount* account) {
+  auto* row = static_cast<ReportRow*>(account->viewRow);
+  if (row == nullptr) return;
+  auto found = m_rowNumbers.find(row);
+  uint32_t number = 0;
+  if (found != m_rowNumbers.end()) {
+    number = found->second;
+  } else {
+    number = m_nNextRowNumber++;
+    m_rowNumbers.emplace(row, number);
+    m_flashRows.emplace(number, row);
+  }
+  ArmTimer(kFlashMs, number);
+}
+
+void CVirtualAccountView::OnAccountTimer(uint32_t owner) {
+  if (owner == kRefreshTimer) {
+    PostWndMessage(GetWnd(), UM_RefreshAccounts, 0, 0);
+  } else if (owner == kDataTimer) {
+    m_bVirAccDataPending = false;
+    if (m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccDataToQueue(GetWnd());
+  } else {
+    EndFlash(owner);
+  }
+}
+
+// ---- messages ----
+
+void CVirtualAccountView::Acknowledge(uint32_t message) {
+  if (m_ctx.cacheCenter != nullptr) m_ctx.cacheCenter->SetNeedSend(message);
+}
+
+void CVirtualAccountView::OnWndMessage(WndMessage& message) {
+  switch (message.message) {
+    case UM_RtnInvestorMoney:
+      Acknowledge(message.message);
+      OnReciveInvestorMoney(message.record.Take<InvestorMoneyList>());
+      break;
+    case UM_RspQryInvestorMoney:
+      Acknowledge(message.message);
+      OnReciveQryInvestorMoney(message.record.Take<InvestorMoneyField>());
+      break;
+    case UM_RefreshAccounts:
+      m_bLoaded = true;
+      break;
+    case UM_FrontDisconnected:
+      Acknowledge(message.message);
+      OnFrontDisconnected();
+      break;
+    case UM_AccountRiskCleared:
+      // The account belongs to the store; nothing to free.
+      OnAccountRiskCleared(reinterpret_cast<VirtualAccount*>(message.wParam));
+      break;
+    case UM_AccountTimer:
+      OnAccountTimer(static_cast<uint32_t>(message.wParam));
+      break;
+    case UM_RtnCancelTimes:
+      Acknowledge(message.message);
+      OnCancelTimes(message.record.Take<CancelTimesField>(), true);
+      break;
+    case UM_RspQryCancelTimes:
+      Acknowledge(message.message);
+      OnCancelTimes(message.record.Take<CancelTimesField>(), false);
+      break;
+    case UM_RtnMarketRisk:
+      Acknowledge(message.message);
+      OnReciveMarketRisk(message.record.Take<MarketRiskField>());
+      break;
+    case UM_RspQryRiskValue:
+      Acknowledge(message.message);
+      OnReciveQryRiskValue(message.record.Take<RiskValueField>());
+      break;
+    case UM_RtnVirRiskNotice:
+      Acknowledge(message.message);
+      OnReciveRiskNotice(message.record.Take<RiskNoticeField>());
+      break;
+    case UM_AccountRiskNotice:
+      Acknowledge(message.message);
+      OnReciveUserConnectState(message.record.Take<RiskNoticeField>());
+      break;
+    case UM_RtnAccountStatus:
+    case UM_RspUpdAccountStatus:
+      Acknowledge(message.message);
+      OnAccountStatus(message.record.Take<AccountStatusField>());
+      break;
+    case UM_AllViewsReady:
+      OnAllViewsReady();
+      break;
+    case UM_RspQryRealPositionsFinish:
+      Acknowledge(message.message);
+      OnPositionsFinished();
+      break;
+    case UM_RecordNotify:
+      break;
+    case UM_FindAccount:
+      OnFindAccount();
+      break;
+    case UM_RspQryVirAccountAmount:
+      // Handled with the risk engine's answers; acknowledged first so the next record may come.
+      Acknowledge(message.message);
+      message.record.Reset();
+      break;
+    default:
+      // Messages handled later free their records here.
+      message.record.Reset();
+      break;
+  }
+}
+
+void CVirtualAccountView::OnFrontDisconnected() {
+  for (auto& entry : m_ctx.accounts->GetAccounts()) {
+    VirtualAccount* account = entry.second.get();
+    account->connectState = '2';
+    if (ReportCell* cell = CellOf(static_cast<ReportRow*>(account->viewRow), AccountGridColumns::ConnectState)) {
+      cell->SetText("未知");
+      cell->SetForeColor(kRed);
+    }
+  }
+  m_wndAccountGrid.RedrawControl();
+}
+
+void CVirtualAccountView::OnAccountRiskCleared(VirtualAccount* account) {
+  if (account == nullptr || account->viewRow == nullptr) return;
+  static_cast<ReportRow*>(account->viewRow)->SetBackColor(-1);
+  m_wndAccountGrid.RedrawControl();
+}

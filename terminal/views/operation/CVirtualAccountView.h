@@ -1,0 +1,291 @@
+#pragma once
+// The operation-account pane "操作账户": one row per operation account of the
+// application's store with a total row, kept current from the risk server's
+// money, status and risk pushes, and the account risk evaluation that hands
+// raised and cleared risks to the accounts-at-risk pane.
+//
+// User-interface thread only, except OnTimer, which runs on the base
+// library's timer thread and only posts 1116 to the view's window.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AccountGridColumns.h"
+#include "CKelvoReportControl.h"
+#include "DockedView.h"
+#include "Kelvo_Timer.h"
+#include "LayoutPaneStyle.h"
+#include "PositionQueryView.h"
+#include "ReportCsvExport.h"
+#include "ReportPaneGrid.h"
+#include "VirtualAccountViewSettings.h"
+#include "WndHandle.h"
+#include "WndReceiver.h"
+
+class CKelvoReportColumn;
+class CKelvoReportRecord;
+class CFloatInstrumentSelDlg;
+class CTradeCacheCenter;
+class KelvoFilePicker;
+class KelvoPrompt;
+class ConfigDB;
+class InstrumentManager;
+class InvestorMoneyList;
+class Kelvo_Log;
+class MainFrameServices;
+class MonitorApi;
+class PublicData;
+class RealAccountManager;
+class ReportCell;
+class ReportRow;
+class SystemConfigManager;
+class VirtualAccount;
+class VirtualAccountManager;
+class VirtualAccountQueue;
+class WndRegistration;
+struct AccountStatusField;
+struct CancelTimesField;
+struct InvestorMoneyField;
+struct MarketRiskField;
+struct QryRiskValueField;
+struct RiskNoticeField;
+struct RiskValueField;
+struct ReportNotify;
+struct WndMessage;
+
+// What the view takes from the application and the frame; all borrowed.
+// Any of them may be null in tests except accounts.
+struct VirtualAccountViewContext {
+  MainFrameServices* frame = nullptr;
+  VirtualAccountManager* accounts = nullptr;
+  // The fund-account store: the frame's account queries start when either store holds an account.
+  RealAccountManager* fundAccounts = nullptr;
+  InstrumentManager* instruments = nullptr;
+  VirtualAccountQueue* queue = nullptr;
+  MonitorApi* monitorApi = nullptr;
+  CTradeCacheCenter* cacheCenter = nullptr;
+  SystemConfigManager* systemConfig = nullptr;
+  ConfigDB* db = nullptr;
+  PublicData* publicData = nullptr;
+  Kelvo_Log* log = nullptr;
+  // config.ini PROFIT/WAY = 1: the terminal keeps position profit and equity.
+  bool profitWayOne = true;
+  // The login's force-close right ('0' = granted).
+  bool forceCloseRight = true;
+  // The frame's account-find pop-up (its text is read at 1152) and how the
+  // frame hides it; either may be null.
+  CFloatInstrumentSelDlg* findPopup = nullptr;
+  std::function<void()> hideFindPopup;
+  // Arms a one-shot timer; null: the view's own Kelvo_Timer. Tests record
+  // and fire with OnTimer by hand.
+  std::function<void(uint32_t ms, uint32_t owner)> setTimer;
+};
+
+// An item of a context menu: command, text and the 13 x 13 bitmap beside it (0 none).
+struct VirtualMenuItem {
+  int command;
+  const char* text;
+  int bitmap;
+};
+
+class CVirtualAccountView : public WndReceiver,
+                            public Kelvo_Timer,
+                            public DockedView,
+                            public LayoutPaneStyle,
+                            public VirtualAccountViewSettings,
+                            public PositionQueryView {
+ public:
+  static constexpr int kListId = 5;
+  static constexpr int kAccountGridId = 5;
+  static constexpr int kBatchGridId = 23;
+  static constexpr uint32_t kRefreshTimer = 1;
+  static constexpr uint32_t kRefreshMs = 5000;
+  static constexpr uint32_t kDataTimer = 9;
+  static constexpr uint32_t kFlashMs = 200;
+  // Flash timers carry a row number from here on (1 and 9 are the view's own).
+  static constexpr uint32_t kFirstRowNumber = 10;
+  static constexpr int32_t kGrey = 0x7F7F7F;
+  static constexpr int32_t kRed = 0x0000FF;
+  static constexpr int32_t kGreen = 0x00C800;
+  static constexpr const char* kNotFoundText = "未找到该账户";
+
+  // Account change marks (changedColumns), in the order the handlers use them.
+  enum Mark {
+    MarkEquity, MarkMargin, MarkAvailable, MarkPositionProfit, MarkCloseProfit, MarkFrozenMargin,
+    MarkCommission, MarkFrozenCommission, MarkTradeProfit, MarkProfitRatio, MarkCloseByTrade, MarkCount
+  };
+
+  static constexpr int kMenuId = 165;
+  static constexpr int kSettingsStartItem = 2;
+  enum Command {
+    CmdTextAndColors = 32791, CmdAutoFit = 32815, CmdExportRecords = 32806,
+    CmdBatchAutoFit = 32861, CmdBatchTextAndColors = 32862, CmdBatchExportRecords = 32863
+  };
+  // The items of the account grid's menu (popup 0, 操作) and of the batch
+  // grid's (popup 16, 批量监控) that this pane carries now.
+  static const std::vector<VirtualMenuItem>& MenuItems();
+  static const std::vector<VirtualMenuItem>& BatchMenuItems();
+
+  explicit CVirtualAccountView(const VirtualAccountViewContext& context);
+  // Stops the timers first, then frees every row.
+  ~CVirtualAccountView() override;
+  CVirtualAccountView(const CVirtualAccountView&) = delete;
+  CVirtualAccountView& operator=(const CVirtualAccountView&) = delete;
+
+  void OnInitialUpdate(int pixelsPerInch = 96);
+  WndHandle GetWnd() const;
+  void OnWndMessage(WndMessage& message) override;
+  void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
+               const char* data) override;
+
+  // ---- the bottom bar ----
+  // The query button with the edit's text: the first account of that id,
+  // else of that name, is focused; false when none matches (the caller shows
+  // kNotFoundText).
+  bool OnQueryButton(const std::string& text);
+
+  // ---- menus and commands ----
+  // "VirVew R Clk" to the user-interface log; the items to show.
+  const std::vector<VirtualMenuItem>& OnContextMenu();
+  // The batch grid's menu; empty (nothing shown) without a row or on the total row.
+  std::vector<VirtualMenuItem> OnBatchContextMenu(bool rowHit, bool totalRow);
+  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt);
+  // The widget shows a menu when a grid is right-clicked: which grid, whether
+  // a row was hit and whether it was the total row.
+  using ContextMenuHandler = std::function<void(bool batchGrid, bool rowHit, bool totalRow)>;
+  void SetContextMenuHandler(ContextMenuHandler handler) { m_contextMenuHandler = std::move(handler); }
+  // 导出记录 of one grid: visible columns; false when cancelled or not written.
+  bool ExportRecords(bool batchGrid, KelvoFilePicker& picker, KelvoPrompt& prompt);
+  CsvExportRules ExportRules(bool allColumns) const;
+  // The account typed in the frame's find pop-up (1152).
+  void OnFindAccount();
+
+  // ---- grids ----
+  CKelvoReportControl* GetAccountGrid() { return &m_wndAccountGrid; }
+  CKelvoReportControl* GetBatchGrid() { return &m_wndBatchGrid; }
+  ReportTable* GetAccountTable() { return m_accountPane.GetTable(); }
+  ReportPaneLayout& GetAccountLayout() { return m_accountPane.GetLayout(); }
+  ReportTable* GetBatchTable() { return m_batchPane.GetTable(); }
+  CKelvoReportColumn* GetColumn(int column) const { return m_columns[column]; }
+  CKelvoReportRecord* GetTotalRecord() const;
+  bool IsBatchEnabled() const { return m_bBatchEnabled; }
+  bool IsShowBatch() const { return m_bShowBatch; }
+  bool IsPagingMode() const { return m_bPagingMode; }
+  float GetMoneyUnit() const { return m_fMoneyUnit; }
+  bool IsFrozenNotInRisk() const { return m_bFrozenNotInRisk; }
+  bool IsLoaded() const { return m_bLoaded; }
+  int GetPinnedCount() const { return m_nPinnedCount; }
+
+  void AddAccountRow(VirtualAccount* account);
+  void UpdateAccountRow(VirtualAccount* account);
+  void UpdateTotals();
+  // The account risk evaluation of risk degree R; fromNotice clears every
+  // margin-call kind with kind "3" even when no warning line is set.
+  void EvaluateAccountRisk(VirtualAccount* account, double ratio, bool fromNotice = false);
+  void RaiseRisk(int kind, const char* instrumentId, VirtualAccount* account);
+  void ClearRisk(int kind, const char* instrumentId, VirtualAccount* account);
+
+  // The risk-value query of an account: 32 zero bytes, the id (at most 12
+  // characters) at 0 and '0' at 13.
+  static void MakeRiskValueQuery(const char* accountId, QryRiskValueField& query);
+
+  // ---- VirtualAccountViewSettings ----
+  void LoadFrozenRiskOption() override;
+  void LoadGroupPageMode() override {}
+  void LoadMoneyUnit() override;
+  void ReloadRows() override;
+  void SetRiskConfig(int32_t productVolume, int32_t productMargin, int32_t cancelTimes, int32_t totalVolume,
+                     int32_t totalMargin, int32_t addMarginRisk, int32_t forceCloseRisk) override;
+  int32_t GetProductVolumeTip() const override { return m_tips[0]; }
+  int32_t GetProductMarginTip() const override { return m_tips[1]; }
+  int32_t GetCancelTimesTip() const override { return m_tips[2]; }
+  int32_t GetTotalVolumeTip() const override { return m_tips[3]; }
+  int32_t GetTotalMarginTip() const override { return m_tips[4]; }
+  int32_t GetAddMarginRiskTip() const override { return m_tips[5]; }
+  int32_t GetForceCloseRiskTip() const override { return m_tips[6]; }
+  // Table riskconfig, riskID 0 to 6; "<Error>Read Riskconfig fail" when the query fails.
+  bool ReadRiskConfig();
+
+  // ---- PositionQueryView ----
+  bool IsPositionQueryFinished() const override { return m_bPositionsQueried; }
+  void UpdateAllRows() override;
+
+  // ---- ReportPaneStyle ----
+  void ApplyStyle(const ListStyle& style) override;
+  // Styles the batch grid and stores the layout at once.
+  void ApplyBatchStyle(const ListStyle& style) override;
+
+  // ---- DockedView ----
+  bool SaveLayout(LayoutWriter& writer) override;
+  void AutoFitColumns() override;
+  // "操作账户 <time>.csv" with every column; the box when the file is busy.
+  void ExportAll(const std::string& folder) override;
+  // The box ExportAll shows when its file is busy; null: none is shown.
+  void SetPrompt(KelvoPrompt* prompt) { m_pPrompt = prompt; }
+
+ private:
+  void CreateAccountGrid(int pixelsPerInch);
+  void CreateBatchGrid(int pixelsPerInch);
+  void OnGridNotify(const ReportNotify& notify);
+  void BindColumns();
+  void FillRow(ReportRow* row, VirtualAccount* account);
+  ReportCell* CellOf(ReportRow* row, int column);
+  void SetRowTextColor(ReportRow* row, int32_t color);
+  void ArmTimer(uint32_t ms, uint32_t owner);
+  void ArmFlash(VirtualAccount* account);
+  void EndFlash(uint32_t number);
+  void Acknowledge(uint32_t message);
+  int ReadSetting(int id, bool* found = nullptr) const;
+
+  void OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyList> list);
+  void OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoneyField> money);
+  void ApplyMoneyPush(VirtualAccount* account, const InvestorMoneyField& money);
+  void CheckMarginLimit(VirtualAccount* account);
+  void CheckStopProfit(VirtualAccount* account);
+  void OnAccountRiskCleared(VirtualAccount* account);
+  void OnCancelTimes(std::unique_ptr<CancelTimesField> times, bool pushed);
+  void OnReciveMarketRisk(std::unique_ptr<MarketRiskField> risk);
+  void OnReciveQryRiskValue(std::unique_ptr<RiskValueField> value);
+  void OnReciveRiskNotice(std::unique_ptr<RiskNoticeField> notice);
+  void ShowRiskLines(VirtualAccount* account);
+  void OnReciveUserConnectState(std::unique_ptr<RiskNoticeField> notice);
+  void OnAccountStatus(std::unique_ptr<AccountStatusField> status);
+  void OnAllViewsReady();
+  void OnPositionsFinished();
+  void OnFrontDisconnected() override;
+  void OnAccountTimer(uint32_t owner);
+  void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+  VirtualAccountViewContext m_ctx;
+  std::unique_ptr<WndRegistration> m_registration;
+  CKelvoReportControl m_wndAccountGrid;
+  CKelvoReportControl m_wndBatchGrid;
+  ReportPaneGrid m_accountPane;
+  ReportPaneGrid m_batchPane;
+  CKelvoReportColumn* m_columns[AccountGridColumns::Count] = {};
+  CKelvoReportColumn* m_batchColumns[AccountGridColumns::Count] = {};
+  int m_nColumnCount = 0;
+  int m_nBatchColumnCount = 0;
+  int32_t m_tips[7] = {0, 0, 0, 0, 0, 0, 0};
+  bool m_bFrozenNotInRisk = false;
+  float m_fMoneyUnit = 1.0f;
+  bool m_bShowBatch = false;
+  bool m_bBatchEnabled = false;
+  bool m_bPagingMode = false;
+  bool m_bLoaded = false;
+  bool m_bPositionsQueried = false;
+  bool m_bVirAccDataPending = false;
+  int m_nPinnedCount = 0;
+  // Flash timers: row number -> row; a number whose row went finds nothing.
+  std::map<uint32_t, ReportRow*> m_flashRows;
+  std::map<const ReportRow*, uint32_t> m_rowNumbers;
+  uint32_t m_nNextRowNumber = kFirstRowNumber;
+  // Stop-profit: accounts whose close request went for the current crossing.
+  // The line and mode each was queued at: a change of either starts a new crossing.
+  std::map<const VirtualAccount*, std::pair<double, int>> m_stopProfitQueued;
+  KelvoPrompt* m_pPrompt = nullptr;
+  ContextMenuHandler m_contextMenuHandler;
+};

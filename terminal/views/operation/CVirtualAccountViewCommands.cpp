@@ -1,0 +1,148 @@
+// The operation-account pane's menus and commands, its list style, layout
+// and exports, and the account find.
+#include "CKelvoReportColumn.h"
+#include "CKelvoReportRow.h"
+#include "CVirtualAccountView.h"
+#include "CFloatInstrumentSelDlg.h"
+#include "CommonHelpers.h"
+#include "ExportAllTracker.h"
+#include "ExportFileName.h"
+#include "KelvoPrompt.h"
+#include "Kelvo_Log.h"
+#include "LayoutWriter.h"
+#include "MainFrameServices.h"
+#include "PublicData.h"
+#include "ReportCell.h"
+#include "ReportPaneExport.h"
+#include "ReportRow.h"
+#include "VirtualAccount.h"
+#include "VirtualAccountQueue.h"
+
+using namespace AccountGridColumns;
+
+const std::vector<VirtualMenuItem>& CVirtualAccountView::MenuItems() {
+  static const std::vector<VirtualMenuItem> items = {
+      {CmdTextAndColors, "文字与颜色", 186},
+      {CmdAutoFit, "自动调整列宽", 185},
+      {CmdExportRecords, "导出记录", 187},
+  };
+  return items;
+}
+
+const std::vector<VirtualMenuItem>& CVirtualAccountView::BatchMenuItems() {
+  static const std::vector<VirtualMenuItem> items = {
+      {CmdBatchAutoFit, "自动调整列宽", 185},
+      {CmdBatchTextAndColors, "文字与颜色", 186},
+      {CmdBatchExportRecords, "导出记录", 187},
+  };
+  return items;
+}
+
+const std::vector<VirtualMenuItem>& CVirtualAccountView::OnContextMenu() {
+  LogUi("VirVew R Clk");
+  return MenuItems();
+}
+
+std::vector<VirtualMenuItem> CVirtualAccountView::OnBatchContextMenu(bool rowHit, bool totalRow) {
+  LogUi("VirVewBatch R Clk");
+  if (!rowHit || totalRow) {
+    Log(3, "<App> virtulvew RClick Batch total");
+    return {};
+  }
+  Log(3, "<App> virtulvew RClick Batch View");
+  return BatchMenuItems();
+}
+
+void CVirtualAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
+  switch (command) {
+    case CmdTextAndColors:
+    case CmdBatchTextAndColors:
+      if (m_ctx.frame != nullptr) m_ctx.frame->OpenSettings(kSettingsStartItem);
+      break;
+    case CmdAutoFit:
+      AutoFitColumns();
+      break;
+    case CmdBatchAutoFit:
+      m_batchPane.GetLayout().AutoFitColumns(false);
+      break;
+    case CmdExportRecords:
+      ExportRecords(false, picker, prompt);
+      break;
+    case CmdBatchExportRecords:
+      ExportRecords(true, picker, prompt);
+      break;
+    default:
+      break;
+  }
+}
+
+CsvExportRules CVirtualAccountView::ExportRules(bool allColumns) const {
+  CsvExportRules rules = ReportCsvExport::OperationAccountRules(
+      allColumns, m_ctx.publicData != nullptr && m_ctx.publicData->IsGroupPlatform());
+  // The status, not the image: without the force-close right every row shows image 11.
+  rules.imageKey = '0';
+  return rules;
+}
+
+bool CVirtualAccountView::ExportRecords(bool batchGrid, KelvoFilePicker& picker, KelvoPrompt& prompt) {
+  if (batchGrid) {
+    CsvExportRules rules = ExportRules(false);
+    rules.imageCaption.clear();
+    return ReportPaneExport::ExportRecords(m_wndBatchGrid, m_batchPane.GetTable(), rules, picker, prompt);
+  }
+  return ReportPaneExport::ExportRecords(m_wndAccountGrid, m_accountPane.GetTable(), ExportRules(false), picker,
+                                         prompt);
+}
+
+void CVirtualAccountView::ExportAll(const std::string& folder) {
+  ReportPaneExport::LogExportBegin(m_ctx.log, "viracc");
+  const std::string path =
+      ExportFileName::TimedPath(folder, "操作账户 ", "%Y-%m-%d %H-%M-%S", ExportFileName::LocalNow());
+  const std::string text = ReportCsvExport::BuildText(m_wndAccountGrid, m_accountPane.GetTable(), ExportRules(true));
+  if (m_ctx.frame != nullptr) {
+    ExportAllTracker& tracker = m_ctx.frame->GetExportTracker();
+    ReportPaneExport::WriteExportAllFile(path, text, tracker, ReportPaneExport::NoticeMessageBox, m_pPrompt);
+    m_ctx.frame->SetExported(ExportAllTracker::VirtualAccount);
+  } else if (!ReportCsvExport::WriteFile(path, text) && m_pPrompt != nullptr) {
+    m_pPrompt->Warning(ReportPaneExport::kFileBusyText, "");
+  }
+  if (m_ctx.log != nullptr) m_ctx.log->Trace(3, "[UI] ALLEXP end   viracc");
+}
+
+void CVirtualAccountView::OnFindAccount() {
+  std::string text;
+  if (m_ctx.findPopup != nullptr) m_ctx.findPopup->GetSelectedText(text);
+  ReportTable* table = m_accountPane.GetTable();
+  for (int i = 0; i < table->GetRowCount(); ++i) {
+    const auto* account = static_cast<const VirtualAccount*>(table->GetRow(i)->GetBookmark());
+    if (account == nullptr || text != account->accountId.c_str()) continue;
+    if (CKelvoReportRow* row = m_wndAccountGrid.GetTopRow(i)) m_wndAccountGrid.SetFocusedRow(row);
+    m_wndAccountGrid.RedrawControl();
+    break;
+  }
+  if (m_ctx.hideFindPopup) m_ctx.hideFindPopup();
+}
+
+void CVirtualAccountView::ApplyStyle(const ListStyle& style) {
+  m_accountPane.GetLayout().ApplyStyle(style);
+  m_wndAccountGrid.RedrawControl();
+  CKelvoReportColumn* oneSide = m_columns[OneSideRisk];
+  if (oneSide != nullptr && oneSide->IsVisible() && m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccRatiosToQueue(GetWnd());
+}
+
+void CVirtualAccountView::ApplyBatchStyle(const ListStyle& style) {
+  m_batchPane.GetLayout().ApplyStyle(style);
+  if (m_batchColumns[Pinned] != nullptr) m_batchColumns[Pinned]->SetVisible(false);
+  m_wndBatchGrid.RedrawControl();
+  if (m_ctx.db == nullptr) return;
+  LayoutWriter writer(m_ctx.db, m_ctx.log);
+  m_accountPane.GetLayout().WriteLayout(writer);
+}
+
+bool CVirtualAccountView::SaveLayout(LayoutWriter& writer) {
+  const int failures = writer.GetFailureCount();
+  m_accountPane.GetLayout().WriteLayout(writer);
+  return writer.GetFailureCount() == failures;
+}
+
+void CVirtualAccountView::AutoFitColumns() { m_accountPane.GetLayout().AutoFitColumns(false); }

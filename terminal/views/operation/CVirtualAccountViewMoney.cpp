@@ -1,0 +1,239 @@
+// Money pushes and answers of operation accounts, the account risk
+// evaluation and the risk events handed to the accounts-at-risk pane.
+#include <cstring>
+
+#include "AccountRiskReceiver.h"
+#include "CKelvoReportColumn.h"
+#include "CVirtualAccountView.h"
+#include "InvestorMoneyList.h"
+#include "KVMonitorRecords.h"
+#include "MainFrameServices.h"
+#include "PublicData.h"
+#include "ReportCell.h"
+#include "ReportRow.h"
+#include "VirtualAccount.h"
+#include "VirtualAccountManager.h"
+#include "VirtualAccountQueue.h"
+
+namespace {
+
+template <size_t N>
+std::string IdOf(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+// Copies value into field; true (and both marks of the column set) when it changed.
+bool CopyMarked(double& field, double value, VirtualAccount& account, int mark) {
+  if (field == value) return false;
+  field = value;
+  account.changedColumns[mark] = 1;
+  return true;
+}
+
+// An operation account's event (type 2); the id is cut to the event's field.
+std::unique_ptr<AccountRiskEvent> MakeRiskEvent(int kind, const char* instrumentId, VirtualAccount* account) {
+  auto event = std::make_unique<AccountRiskEvent>();
+  std::memset(event.get(), 0, sizeof(AccountRiskEvent));
+  event->Account = account;
+  event->Kind = kind;
+  event->AccountType = 2;
+  if (instrumentId != nullptr) std::strncpy(event->InstrumentID, instrumentId, sizeof event->InstrumentID - 1);
+  return event;
+}
+
+}  // namespace
+
+void CVirtualAccountView::RaiseRisk(int kind, const char* instrumentId, VirtualAccount* account) {
+  if (auto* row = account != nullptr ? static_cast<ReportRow*>(account->viewRow) : nullptr) {
+    ReportCell* key = CellOf(row, AccountGridColumns::AccountId);
+    if (key == nullptr || key->GetBackColor() != GetRiskColor()) row->SetBackColor(GetRiskColor());
+  }
+  // Without the accounts-at-risk pane the event is freed here.
+  if (AccountRiskReceiver* receiver = m_ctx.frame != nullptr ? m_ctx.frame->GetAccountRiskReceiver() : nullptr)
+    receiver->OnReciveRisk(MakeRiskEvent(kind, instrumentId, account));
+}
+
+void CVirtualAccountView::ClearRisk(int kind, const char* instrumentId, VirtualAccount* account) {
+  if (AccountRiskReceiver* receiver = m_ctx.frame != nullptr ? m_ctx.frame->GetAccountRiskReceiver() : nullptr)
+    receiver->OnReciveRiskCancel(MakeRiskEvent(kind, instrumentId, account));
+}
+
+void CVirtualAccountView::EvaluateAccountRisk(VirtualAccount* account, double r, bool fromNotice) {
+  const char kind = m_ctx.publicData != nullptr ? m_ctx.publicData->VirtualRiskKind : '0';
+  const bool up = kind == '3';
+  const double w = account->append;
+  const double f = account->forceClose;
+  const double wPre = account->GetWarningPreLine(GetAddMarginRiskTip(), up);
+  const double fPre = account->GetForceClosePreLine(GetForceCloseRiskTip(), up);
+  int raise = 0;
+  bool clearAll = false;
+  if (up) {
+    if (wPre > r) {
+      clearAll = true;
+    } else if (r >= f && f != 0) {
+      raise = 2;
+    } else if (r >= fPre && f != 0) {
+      raise = 17;
+    } else if (r > w && w != 0) {
+      raise = 1;
+    } else if (w != 0) {
+      raise = 16;
+    } else {
+      clearAll = fromNotice;
+      if (!clearAll) return;
+    }
+  } else {
+    if (r > wPre) {
+      clearAll = true;
+    } else if (r <= f) {
+      raise = 2;
+    } else if (r <= fPre) {
+      raise = 17;
+    } else if (r <= w) {
+      raise = 1;
+    } else {
+      raise = 16;
+    }
+  }
+  if (raise != 0) RaiseRisk(raise, "", account);
+  for (int kindOf : {1, 2, 16, 17})
+    if (kindOf != raise || clearAll) ClearRisk(kindOf, "", account);
+}
+
+void CVirtualAccountView::CheckMarginLimit(VirtualAccount* account) {
+  if (account->IsMarginLimitReached())
+    RaiseRisk(11, "", account);
+  else
+    ClearRisk(11, "", account);
+  if (account->IsMarginLimitNear(GetTotalMarginTip()))
+    RaiseRisk(13, "", account);
+  else
+    ClearRisk(13, "", account);
+}
+
+void CVirtualAccountView::CheckStopProfit(VirtualAccount* account) {
+  const double equity = account->DanimicProfit;
+  const double line = account->stopProfitLine;
+  const std::pair<double, int> setting(line, account->stopProfitAuto);
+  if (equity > 0 && line > 0 && equity > line) {
+    auto queued = m_stopProfitQueued.find(account);
+    // One request per crossing: the pushes that follow every 500 ms would
+    // close the account again or post another notice.
+    if (queued != m_stopProfitQueued.end() && queued->second == setting) return;
+    m_stopProfitQueued[account] = setting;
+    if (m_ctx.queue != nullptr) m_ctx.queue->ReqStopProfitCloseToQueue(GetWnd(), account->accountId.c_str());
+  } else {
+    m_stopProfitQueued.erase(account);
+  }
+}
+
+void CVirtualAccountView::ApplyMoneyPush(VirtualAccount* a, const InvestorMoneyField& m) {
+  a->premium = m.Premium;
+  a->marketValueEquity = m.MarketValue;
+  a->cashIn = m.CashIn;
+  a->BeginBalance = m.PreBalance;
+  CopyMarked(a->closeProfit, m.CloseProfit, *a, MarkCloseProfit);
+  CopyMarked(a->margin, m.CurrMargin, *a, MarkMargin);
+  if (!m_ctx.profitWayOne) {
+    CopyMarked(a->positionProfit, m.PositionProfit, *a, MarkPositionProfit);
+    CopyMarked(a->tradeProfit, m.Reserve, *a, MarkTradeProfit);
+  }
+  const float ratio = a->margin > 0.1 ? static_cast<float>(a->positionProfit / a->margin) : 0.0f;
+  if (ratio != a->profitRatio) {
+    a->profitRatio = ratio;
+    a->changedColumns[MarkProfitRatio] = 1;
+  }
+  CopyMarked(a->commission, m.Commission, *a, MarkCommission);
+  CopyMarked(a->avalible, m.Available, *a, MarkAvailable);
+  CopyMarked(a->frozenMargin, m.FrozenMargin, *a, MarkFrozenMargin);
+  CopyMarked(a->frozenCommission, m.FrozenCommission, *a, MarkFrozenCommission);
+  a->withQutoa = m.WithdrawQuota;
+  a->Withdraw = m.Withdraw;
+  a->Deposit = m.Deposit;
+  a->HistoryMaxP = m.ExchangeDeliveryMargin;
+  a->totalDeposit = m.Balance;
+  a->priorityFund = m.Credit;
+  a->mortgage = m.Mortgage;
+  if (!m_ctx.profitWayOne) {
+    a->UpdateDynamicProfit();
+    a->changedColumns[MarkEquity] = 1;
+  }
+  const char kind = m_ctx.publicData != nullptr ? m_ctx.publicData->VirtualRiskKind : '0';
+  const double r = a->GetRiskRatio(kind);
+  a->riskValue = static_cast<float>(r);
+  CopyMarked(a->CloseByVol, m.SpecProductCloseProfit, *a, MarkCloseByTrade);
+  a->DumpMoney(m_ctx.log);
+  if (a->HasMoneyData()) {
+    EvaluateAccountRisk(a, r);
+    CheckMarginLimit(a);
+  }
+  CheckStopProfit(a);
+  UpdateAccountRow(a);
+  if (IsFlick()) ArmFlash(a);
+}
+
+void CVirtualAccountView::OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyList> list) {
+  if (list == nullptr) return;
+  for (size_t i = 0; i < list->MoneyCount(); ++i) {
+    const InvestorMoneyField& money = list->Money(i);
+    VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(IdOf(money.AccountID).c_str());
+    if (account == nullptr) continue;
+    ApplyMoneyPush(account, money);
+  }
+  const bool oneSide = GetColumn(AccountGridColumns::OneSideRisk) != nullptr &&
+                       GetColumn(AccountGridColumns::OneSideRisk)->IsVisible();
+  UpdateTotals();
+  m_wndAccountGrid.RedrawControl();
+  if (oneSide && m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccRatiosToQueue(GetWnd());
+}
+
+void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoneyField> money) {
+  if (money == nullptr) return;
+  const std::string id = IdOf(money->AccountID);
+  VirtualAccount* a = m_ctx.accounts->GetVirtualAccount(id.c_str());
+  if (a == nullptr) {
+    Log(1, "<Error> no find viracc. [%s]", id.c_str());
+    return;
+  }
+  for (int mark = 0; mark < MarkCount; ++mark) a->changedColumns[mark] = 1;
+  const InvestorMoneyField& m = *money;
+  a->closeProfit = m.CloseProfit;
+  a->BeginBalance = m.PreBalance;
+  a->margin = m.CurrMargin;
+  a->positionProfit = m.PositionProfit;
+  a->frozenMargin = m.FrozenMargin;
+  a->frozenCommission = m.FrozenCommission;
+  a->preCredit = m.PreCredit;
+  a->preMortgage = m.PreMortgage;
+  a->mortgage = m.Mortgage;
+  a->HistoryMaxP = m.ExchangeDeliveryMargin;
+  a->totalDeposit = m.Balance;
+  a->cashIn = m.CashIn;
+  a->premium = m.Premium;
+  a->marketValueEquity = m.MarketValue;
+  a->tradeProfit = m.Reserve;
+  a->commission = m.Commission;
+  a->avalible = m.Available;
+  a->withQutoa = m.WithdrawQuota;
+  a->Withdraw = m.Withdraw;
+  a->Deposit = m.Deposit;
+  a->priorityFund = m.Credit;
+  a->CloseByVol = m.SpecProductCloseProfit;
+  if (a->margin > 0.1) a->profitRatio = static_cast<float>(a->positionProfit / a->margin);
+  a->DanimicProfit = m.PreBalance - m.PreCredit - m.PreMortgage + m.Mortgage - m.Withdraw + m.Deposit +
+                     m.CloseProfit + m.PositionProfit - m.Commission + m.Premium;
+  const char kind = m_ctx.publicData != nullptr ? m_ctx.publicData->VirtualRiskKind : '0';
+  const double r = a->GetRiskRatio(kind);
+  a->riskValue = static_cast<float>(r);
+  a->UpdateRiskStatusText();
+  a->UpdateDynamicProfit();
+  if (a->HasMoneyData()) {
+    EvaluateAccountRisk(a, r);
+    CheckMarginLimit(a);
+  }
+  UpdateTotals();
+  UpdateAccountRow(a);
+  m_wndAccountGrid.RedrawControl();
+  // This path flashes whether or not flashing is on; the timer only restores colours.
+  ArmFlash(a);
+}

@@ -1,0 +1,476 @@
+// The operation-account grids: building them from list 5, the cells of an
+// account row at its first fill and at each update, the total row, and the
+// end of a flash.
+#include <cmath>
+#include <cstdio>
+
+#include "CKelvoReportColumn.h"
+#include "CKelvoReportColumns.h"
+#include "CKelvoReportHeader.h"
+#include "CKelvoReportPaintManager.h"
+#include "CKelvoReportRecord.h"
+#include "CKelvoReportRecordItem.h"
+#include "CKelvoReportRecords.h"
+#include "CKelvoReportRows.h"
+#include "ReportNotify.h"
+#include "CVirtualAccountView.h"
+#include "Kelvo_String.h"
+#include "PublicData.h"
+#include "ReportAlignment.h"
+#include "ReportCell.h"
+#include "ReportRow.h"
+#include "SystemConfigManager.h"
+#include "VirtualAccount.h"
+#include "VirtualAccountManager.h"
+
+using namespace AccountGridColumns;
+
+namespace {
+
+constexpr int32_t kRiskHigh = 0x4D7CE5;
+constexpr int32_t kRiskNear = 0x14C7DE;
+constexpr int32_t kConnected = 0x007C00;
+
+std::string Printf(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Suffix(float unit) {
+  Kelvo_String suffix;
+  PublicData::AppendUnitSuffix(unit, suffix);
+  return suffix.c_str();
+}
+
+// R = numerator / equity x 100; an equity too small to divide by gives the
+// unbounded ratio instead of inf or a negative figure.
+double RiskPercent(double numerator, double equity) {
+  if (equity <= 0.00001) return VirtualAccount::kRatioUnbounded * 100;
+  return numerator / equity * 100;
+}
+
+int32_t SignColor(double value, double band) { return value > band ? 0x0000FF : (value < -band ? 0x00C800 : -1); }
+
+}  // namespace
+
+// ---- building ----
+
+void CVirtualAccountView::CreateAccountGrid(int pixelsPerInch) {
+  ReportPaneLayout& layout = m_accountPane.GetLayout();
+  m_wndAccountGrid.SetControlId(kAccountGridId);
+  layout.PrepareGrid();
+  m_wndAccountGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify); });
+  m_wndAccountGrid.SetFullColumnScrolling(false);
+  // Batch groups come later, so the grid drags rows within itself only.
+  m_wndAccountGrid.EnableDragDrop("VirtaulList", 7);
+  layout.SetAccountForm(true);
+  layout.SetRiskRows(m_accountPane.GetTable(), Caption(AccountId));
+  layout.SetFailureTexts("<Error> Read virtual report columns Fail", "<Error> Read Virtual report style Fail");
+  if (m_ctx.db != nullptr && layout.ReadColumns(*m_ctx.db, m_ctx.log)) {
+    m_nColumnCount = layout.GetColumnCount();
+    BindColumns();
+    layout.SetCaptionFont(pixelsPerInch);
+    m_wndAccountGrid.GetPaintManager()->m_clrSecondBack.SetCustomValue(0xF5F5F5);
+    layout.ReadStyle(*m_ctx.db, m_ctx.log);
+  }
+  m_ctx.accounts->SortAccounts();
+  m_ctx.accounts->LoadStopProfit();
+  m_ctx.accounts->LoadRemarks();
+  m_nPinnedCount = 0;
+  for (VirtualAccount* account : m_ctx.accounts->GetDisplayOrder()) {
+    if (account == nullptr) continue;
+    if (account->pinned != 0) m_wndAccountGrid.GetReportHeader()->AllowColumnSort(false);
+    AddAccountRow(account);
+  }
+  auto* total = new CKelvoReportRecord();
+  const int items = std::max(m_nColumnCount, m_accountPane.GetTable()->GetColumnCount());
+  for (int i = 0; i < std::max(items, 1); ++i) total->AddItem(new CKelvoReportRecordItem(""));
+  m_wndAccountGrid.GetFooterRecords()->Add(total);
+  if (m_columns[AccountId] != nullptr)
+    if (CKelvoReportRecordItem* item = total->GetItem(m_columns[AccountId])) item->SetCaption("合 计:");
+  m_wndAccountGrid.ShowFooterRows(true);
+  m_wndAccountGrid.PinFooterRows(false);
+  m_wndAccountGrid.GetPaintManager()->SetFooterRowsDividerStyle(1);
+  m_accountPane.Refresh();
+}
+
+void CVirtualAccountView::BindColumns() {
+  ReportPaneLayout& layout = m_accountPane.GetLayout();
+  for (int column = 0; column < Count; ++column) {
+    CKelvoReportColumn* found = nullptr;
+    if (column == Profit) {
+      found = layout.FindColumn("利润/利润率");
+      if (found == nullptr) found = layout.FindColumn(Caption(Profit));
+      if (found != nullptr) found->SetCaption(Caption(Profit));
+    } else {
+      found = layout.FindColumn(Caption(column));
+    }
+    m_columns[column] = found;
+    if (found == nullptr || column == OpenStatus) continue;
+    if (IsLeftAligned(column)) {
+      found->SetAlignment(kAlignVCenter | kAlignLeft);
+    } else {
+      found->SetAlignment(kAlignVCenter | kAlignRight);
+      if (column != Group) found->SetHeaderAlignment(kAlignRight);
+    }
+  }
+  if (m_ctx.publicData != nullptr && m_ctx.publicData->IsGroupPlatform()) {
+    for (int column : {UnitNetValue, TotalNetValue, MaxDrawdown, DrawdownFromBegin, Profit, ProfitRate, Exposure,
+                       Shares})
+      if (m_columns[column] != nullptr) m_columns[column]->SetVisible(false);
+  }
+}
+
+void CVirtualAccountView::CreateBatchGrid(int pixelsPerInch) {
+  ReportPaneLayout& layout = m_batchPane.GetLayout();
+  m_wndBatchGrid.SetControlId(kBatchGridId);
+  layout.PrepareGrid();
+  m_wndBatchGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify); });
+  m_wndBatchGrid.GetPaintManager()->SetGridStyle(false, 4);
+  m_wndBatchGrid.GetPaintManager()->SetGridStyle(true, 4);
+  m_wndBatchGrid.GetReportHeader()->AllowColumnSort(false);
+  if (m_ctx.db != nullptr && layout.ReadColumns(*m_ctx.db, m_ctx.log)) {
+    m_nBatchColumnCount = layout.GetColumnCount();
+    for (int column = 0; column < Count; ++column) {
+      if (column == DayProfit) continue;
+      m_batchColumns[column] = layout.FindColumn(column == Profit ? "利润/利润率" : Caption(column));
+      if (column == Profit && m_batchColumns[column] == nullptr) m_batchColumns[column] = layout.FindColumn("利润");
+    }
+    if (m_batchColumns[Pinned] != nullptr) m_batchColumns[Pinned]->SetVisible(false);
+    layout.SetCaptionFont(pixelsPerInch);
+    m_wndBatchGrid.GetPaintManager()->m_clrSecondBack.SetCustomValue(0xF5F5F5);
+    layout.ReadStyle(*m_ctx.db, m_ctx.log);
+  }
+  auto* total = new CKelvoReportRecord();
+  for (int i = 0; i < std::max(m_nBatchColumnCount, 1); ++i) total->AddItem(new CKelvoReportRecordItem(""));
+  m_wndBatchGrid.GetFooterRecords()->Add(total);
+  if (m_batchColumns[AccountId] != nullptr)
+    if (CKelvoReportRecordItem* item = total->GetItem(m_batchColumns[AccountId])) item->SetCaption("合 计:");
+  m_wndBatchGrid.ShowFooterRows(true);
+  m_batchPane.Refresh();
+}
+
+void CVirtualAccountView::OnGridNotify(const ReportNotify& notify) {
+  if (notify.code != NM_RCLICK || !m_contextMenuHandler) return;
+  CKelvoReportControl* grid = notify.controlId == kBatchGridId ? &m_wndBatchGrid : &m_wndAccountGrid;
+  bool totalRow = false;
+  if (CKelvoReportRows* footer = notify.pRow != nullptr ? grid->GetFooterRows() : nullptr)
+    for (int i = 0; i < footer->GetCount(); ++i) totalRow = totalRow || footer->GetAt(i) == notify.pRow;
+  m_contextMenuHandler(grid == &m_wndBatchGrid, notify.pRow != nullptr, totalRow);
+}
+
+CKelvoReportRecord* CVirtualAccountView::GetTotalRecord() const {
+  CKelvoReportRecords* footer = m_wndAccountGrid.GetFooterRecords();
+  return footer->GetCount() > 0 ? footer->GetAt(0) : nullptr;
+}
+
+// ---- rows ----
+
+ReportCell* CVirtualAccountView::CellOf(ReportRow* row, int column) {
+  if (row == nullptr || m_columns[column] == nullptr) return nullptr;
+  ReportCell* cell = row->FindCell(m_columns[column]);
+  if (cell == nullptr) {
+    cell = new ReportCell();
+    row->SetCell(m_columns[column], cell);
+  }
+  return cell;
+}
+
+void CVirtualAccountView::SetRowTextColor(ReportRow* row, int32_t color) {
+  for (int column = 0; column < Count; ++column) {
+    if (column == ConnectState) continue;
+    if (ReportCell* cell = CellOf(row, column)) cell->SetForeColor(color);
+  }
+}
+
+void CVirtualAccountView::AddAccountRow(VirtualAccount* account) {
+  auto* row = new ReportRow();
+  row->SetBookmark(account);
+  account->viewRow = row;
+  for (int i = 0; i < m_accountPane.GetLayout().GetColumnCount(); ++i)
+    if (CKelvoReportColumn* column = m_accountPane.GetLayout().GetColumnAt(i)) row->SetCell(column, new ReportCell());
+  FillRow(row, account);
+  m_accountPane.GetTable()->AddRow(row);
+}
+
+void CVirtualAccountView::FillRow(ReportRow* row, VirtualAccount* a) {
+  const float unit = m_fMoneyUnit;
+  const std::string suffix = Suffix(unit);
+  auto amount = [&](double value) {
+    return (std::fabs(value) <= 0.001 ? std::string("0.00") : Printf("%.2lf", value / unit)) + suffix;
+  };
+  auto put = [&](int column, const std::string& text, double key) {
+    if (ReportCell* cell = CellOf(row, column)) {
+      cell->SetText(text);
+      cell->SetDoubleKey(key);
+    }
+  };
+  if (ReportCell* cell = CellOf(row, Pinned); cell != nullptr && m_columns[Pinned]->IsVisible()) {
+    if (a->pinned != 0) ++m_nPinnedCount;
+    cell->SetIcon(a->pinned != 0 ? 10 : 11);
+  }
+  const bool open = a->openStatus == '0';
+  if (ReportCell* cell = CellOf(row, OpenStatus)) {
+    cell->SetDoubleKey(a->openStatus);
+    cell->SetIcon(m_ctx.forceCloseRight ? (open ? 3 : 4) : 11);
+  }
+  // The derived cells (risk degrees, ratios, shares) are the update's; the
+  // first fill then writes its own amounts over it.
+  UpdateAccountRow(a);
+  put(AccountId, a->accountId.c_str(), 0);
+  put(Alias, a->alias.c_str(), 0);
+  put(Name, a->investorName.c_str(), 0);
+  put(Phone, a->phone.c_str(), 0);
+  put(BeginBalance, amount(a->BeginBalance), a->BeginBalance);
+  if (m_columns[Deposit] != nullptr && m_columns[Deposit]->IsVisible()) put(Deposit, amount(a->Deposit), a->Deposit);
+  if (m_columns[Withdraw] != nullptr && m_columns[Withdraw]->IsVisible())
+    put(Withdraw, amount(a->Withdraw), a->Withdraw);
+  put(PriorityFund, amount(a->priorityFund), static_cast<double>(static_cast<int64_t>(a->priorityFund * 100)));
+  put(Margin, amount(a->margin), a->margin);
+  put(PositionProfit, amount(a->positionProfit), a->positionProfit);
+  put(Premium, amount(a->premium), a->premium);
+  put(MarketValue, amount(a->marketValueEquity), a->marketValueEquity);
+  put(TradeProfit, amount(a->tradeProfit), a->tradeProfit);
+  put(CloseProfit, amount(a->closeProfit), a->closeProfit);
+  put(Commission, std::fabs(a->commission) <= 0.001 ? "0.00" : Printf("%.2lf", a->commission), a->commission);
+  put(Available, amount(a->avalible), a->avalible);
+  put(Withdrawable, (std::fabs(a->withQutoa) <= 0.001 ? std::string("0.00") : Printf("%.2lf", a->withQutoa / unit)) +
+                        suffix, a->withQutoa);
+  put(Equity, amount(a->DanimicProfit), a->DanimicProfit);
+  put(FrozenMargin, amount(a->frozenMargin), a->frozenMargin);
+  put(FrozenCommission, Printf("%.2lf", a->frozenCommission), a->frozenCommission);
+  if (ReportCell* cell = CellOf(row, ConnectState)) {
+    const char state = static_cast<char>(a->connectState);
+    cell->SetText(state == '0' ? "已连接" : (state == '1' ? "已断开" : "未知"));
+    cell->SetForeColor(state == '0' ? kConnected : kRed);
+  }
+  put(NetProfit, Printf("%.2lf", a->closeProfit - a->commission), a->closeProfit - a->commission);
+  put(DayProfit, Printf("%.2lf", a->positionProfit + a->closeProfit - a->commission),
+      a->positionProfit + a->closeProfit - a->commission);
+  put(NetPositionCost, Printf("%.2lf", a->netPositionCost), a->netPositionCost);
+  put(TotalProfit, amount(a->positionProfit + a->closeProfit), a->positionProfit + a->closeProfit);
+  put(Group, a->groupName.c_str()[0] == 0 ? "未分组" : a->groupName.c_str(), 0);
+  put(Remark, a->remark.c_str(), 0);
+  // A row that may not open is grey but for the cells with colours of their own.
+  const ReportCell* risk = CellOf(row, RiskDegree);
+  const bool riskColored = risk != nullptr && risk->GetForeColor() != -1;
+  for (int column = 0; column < Count; ++column) {
+    if (column == ConnectState || column == Exposure || (column == RiskDegree && riskColored)) continue;
+    if (ReportCell* cell = CellOf(row, column)) cell->SetForeColor(open ? -1 : kGrey);
+  }
+}
+
+void CVirtualAccountView::UpdateAccountRow(VirtualAccount* a) {
+  auto* row = static_cast<ReportRow*>(a->viewRow);
+  if (row == nullptr) return;
+  const float unit = m_fMoneyUnit;
+  const std::string suffix = Suffix(unit);
+  const bool flick = IsFlick();
+  const int32_t flickColor = GetFlickColor();
+  std::string text;
+  auto amountNoSuffix = [&](double value) {
+    return std::fabs(value) <= 0.001 ? std::string("0.00") : FormatAmount(value / unit, text);
+  };
+  auto amount = [&](double value) { return amountNoSuffix(value) + suffix; };
+  auto raw = [&](double value) { return std::fabs(value) <= 0.001 ? std::string("0.00") : FormatAmount(value, text); };
+  auto put = [&](int column, const std::string& value, double key) -> ReportCell* {
+    ReportCell* cell = CellOf(row, column);
+    if (cell != nullptr) {
+      cell->SetText(value);
+      cell->SetDoubleKey(key);
+    }
+    return cell;
+  };
+  auto marked = [&](int mark) {
+    const bool set = a->changedColumns[mark] != 0;
+    a->changedColumns[mark] = 0;
+    return set;
+  };
+  auto signed_ = [&](ReportCell* cell, double value) {
+    if (cell == nullptr) return;
+    if (flick) {
+      cell->SetForeColor(flickColor);
+    } else {
+      cell->SetForeColor(SignColor(value, 0.001));
+      if (std::fabs(value) <= 0.001) cell->SetText("0.00");
+    }
+  };
+  auto flash = [&](ReportCell* cell) {
+    if (cell != nullptr && flick) cell->SetForeColor(flickColor);
+  };
+  auto visible = [&](int column) { return m_columns[column] != nullptr && m_columns[column]->IsVisible(); };
+  const double frozen = m_bFrozenNotInRisk ? 0 : a->frozenMargin;
+  const double used = a->margin + frozen;
+
+  const bool positionMarked = a->changedColumns[MarkPositionProfit] != 0;
+  const bool closeMarked = a->changedColumns[MarkCloseProfit] != 0;
+  if (positionMarked || closeMarked)
+    signed_(put(TotalProfit, amount(a->positionProfit + a->closeProfit), a->positionProfit + a->closeProfit),
+            a->positionProfit + a->closeProfit);
+  if (marked(MarkMargin)) flash(put(Margin, a->margin < 0.001 ? "0.00" + suffix : amount(a->margin), a->margin));
+  put(BeginBalance, amount(a->BeginBalance), a->BeginBalance);
+  if (visible(Deposit)) put(Deposit, amount(a->Deposit), a->Deposit);
+  if (visible(Withdraw)) put(Withdraw, amount(a->Withdraw), a->Withdraw);
+  put(PriorityFund, amount(a->priorityFund), static_cast<double>(static_cast<int64_t>(a->priorityFund * 100)));
+  if (marked(MarkPositionProfit)) signed_(put(PositionProfit, amount(a->positionProfit), a->positionProfit), a->positionProfit);
+  put(Premium, amountNoSuffix(a->premium), a->premium);
+  put(MarketValue, amountNoSuffix(a->marketValueEquity), a->marketValueEquity);
+  put(MarketValueRisk,
+      std::fabs(a->marketValueEquity) >= 0.00001 ? Printf("%.2f%%", used / a->marketValueEquity * 100) : "-",
+      std::fabs(a->marketValueEquity) >= 0.00001 ? used / a->marketValueEquity * 100 : 0);
+  if (marked(MarkTradeProfit)) signed_(put(TradeProfit, amount(a->tradeProfit), a->tradeProfit), a->tradeProfit);
+  put(NetDeposit, FormatAmount(a->totalDeposit / unit, text) + suffix, a->totalDeposit);
+  if (marked(MarkProfitRatio)) {
+    const double ratio = a->profitRatio;
+    ReportCell* cell = put(ProfitRatio, std::fabs(ratio) >= 0.0001 ? Printf("%.2f%%", ratio * 100) : "0.00%", ratio);
+    if (cell != nullptr) cell->SetForeColor(flick ? flickColor : SignColor(ratio, 0.00001));
+  }
+  put(Withdrawable, amount(a->withQutoa), a->withQutoa);
+  if (marked(MarkCloseProfit)) signed_(put(CloseProfit, amount(a->closeProfit), a->closeProfit), a->closeProfit);
+  if (marked(MarkCommission)) flash(put(Commission, raw(a->commission), a->commission));
+  if (std::fabs(a->HistoryMaxP) >= 0.001)
+    put(MaxDrawdown, FormatAmount((a->DanimicProfit - a->HistoryMaxP) / a->HistoryMaxP, text),
+        (a->DanimicProfit - a->HistoryMaxP) / a->HistoryMaxP);
+  else
+    put(MaxDrawdown, "-", 0);
+  if (std::fabs(a->BeginBalance) > 0.001)
+    put(DrawdownFromBegin, FormatAmount((a->DanimicProfit - a->BeginBalance) / a->BeginBalance, text),
+        (a->DanimicProfit - a->BeginBalance) / a->BeginBalance);
+  else
+    put(DrawdownFromBegin, "-", 0);
+  if (marked(MarkAvailable)) flash(put(Available, amount(a->avalible), a->avalible));
+  marked(MarkEquity);
+  put(Equity, amount(a->DanimicProfit), a->DanimicProfit);
+  const double profit = a->DanimicProfit - a->totalDeposit;
+  put(Profit, FormatAmount(profit / unit, text) + suffix, profit);
+  const double rate = std::fabs(a->totalDeposit) <= 0.0001 ? 0 : profit / a->totalDeposit;
+  put(ProfitRate, Printf("%.2lf%%", rate * 100), rate);
+  if (ReportCell* cell = CellOf(row, RiskDegree)) {
+    const double r = used > 0.00001 ? RiskPercent(used, a->DanimicProfit) : 0;
+    cell->SetText(used > 0.00001 ? Printf("%.2f%%", r) : "0%");
+    cell->SetDoubleKey(r);
+    cell->SetForeColor(r > 75 ? kRiskHigh : (r > 65 ? kRiskNear : -1));
+  }
+  const char kind = m_ctx.publicData != nullptr ? m_ctx.publicData->VirtualRiskKind : '0';
+  const double ratio = a->GetRiskRatio(kind);
+  put(RiskValue, kind == '2' ? FormatAmount(ratio, text) : Printf("%.2f%%", ratio * 100), ratio);
+  if (marked(MarkFrozenMargin)) flash(put(FrozenMargin, amount(a->frozenMargin), a->frozenMargin));
+  if (marked(MarkFrozenCommission)) flash(put(FrozenCommission, raw(a->frozenCommission), a->frozenCommission));
+  const double net = a->closeProfit - a->commission;
+  if (ReportCell* cell = put(NetProfit, raw(net), net)) cell->SetForeColor(SignColor(net, 0.00001));
+  const double day = a->positionProfit + net;
+  if (ReportCell* cell = put(DayProfit, raw(day), day)) cell->SetForeColor(SignColor(day, 0.00001));
+  put(Shares, a->shares > 0 ? std::to_string(a->shares) : "0", a->shares);
+  put(UnitNetValue, a->shares > 0 ? Printf("%.04f", a->marketValueEquity / a->shares) : "-",
+      a->shares > 0 ? a->marketValueEquity / a->shares : 0);
+  if (a->shares > 0) put(TotalNetValue, Printf("%.03f", a->DanimicProfit / unit) + suffix, a->DanimicProfit);
+  put(NetPositionCost, Printf("%.2f", a->netPositionCost), a->netPositionCost);
+  if (visible(Exposure)) {
+    const double exposure = std::fabs(a->exposureValue);
+    if (ReportCell* cell = put(Exposure, exposure < 0.001 ? "0.00" : FormatAmount(exposure, text), exposure))
+      cell->SetForeColor(0x000000);
+  }
+  if (marked(MarkCloseByTrade)) {
+    ReportCell* cell = put(CloseByTrade, std::fabs(a->CloseByVol) <= 0.001 ? "0" : FormatAmount(a->CloseByVol / unit, text),
+                           a->CloseByVol);
+    if (cell != nullptr) cell->SetForeColor(flick ? flickColor : SignColor(a->CloseByVol, 0.001));
+  }
+}
+
+void CVirtualAccountView::UpdateTotals() {
+  CKelvoReportRecord* total = GetTotalRecord();
+  if (total == nullptr) return;
+  double begin = 0, deposit = 0, withdraw = 0, priority = 0, margin = 0, position = 0, premium = 0, market = 0;
+  double equity = 0, commission = 0, history = 0, close = 0, available = 0, withdrawable = 0, frozen = 0;
+  double frozenCommission = 0, trade = 0, netDeposit = 0, cost = 0, exposure = 0, closeByTrade = 0;
+  for (auto& entry : m_ctx.accounts->GetAccounts()) {
+    const VirtualAccount& a = *entry.second;
+    begin += a.BeginBalance, deposit += a.Deposit, withdraw += a.Withdraw, priority += a.priorityFund;
+    margin += a.margin, position += a.positionProfit, premium += a.premium, market += a.marketValueEquity;
+    equity += a.DanimicProfit, commission += a.commission, history += a.HistoryMaxP, close += a.closeProfit;
+    available += a.avalible, withdrawable += a.withQutoa, frozen += a.frozenMargin;
+    frozenCommission += a.frozenCommission, trade += a.tradeProfit, netDeposit += a.totalDeposit;
+    cost += a.netPositionCost, exposure += a.exposureValue, closeByTrade += a.CloseByVol;
+  }
+  const float unit = m_fMoneyUnit;
+  const std::string suffix = Suffix(unit);
+  std::string text;
+  auto item = [&](int column, bool visibleOnly = false) -> CKelvoReportRecordItem* {
+    CKelvoReportColumn* c = m_columns[column];
+    if (c == nullptr || (visibleOnly && !c->IsVisible())) return nullptr;
+    return total->GetItem(c);
+  };
+  auto set = [&](int column, const std::string& caption, bool visibleOnly = false) -> CKelvoReportRecordItem* {
+    CKelvoReportRecordItem* it = item(column, visibleOnly);
+    if (it != nullptr) it->SetCaption(caption);
+    return it;
+  };
+  auto unitAmount = [&](double value) { return FormatAmount(value / unit, text) + suffix; };
+  auto sign = [&](CKelvoReportRecordItem* it, double value) {
+    if (it != nullptr) it->SetTextColor(SignColor(value, 0.00001));
+  };
+  set(BeginBalance, unitAmount(begin));
+  set(Deposit, unitAmount(deposit), true);
+  set(Withdraw, unitAmount(withdraw), true);
+  set(PriorityFund, unitAmount(priority));
+  set(Margin, unitAmount(margin));
+  sign(set(PositionProfit, unitAmount(position)), position);
+  sign(set(Premium, unitAmount(premium)), premium);
+  sign(set(MarketValue, unitAmount(market)), market);
+  const double used = margin + (m_bFrozenNotInRisk ? 0 : frozen);
+  set(MarketValueRisk, std::fabs(market) >= 0.00001 ? Printf("%.2f%%", used / market * 100) : "-");
+  sign(set(ProfitRatio, margin != 0 ? Printf("%.2lf%%", position / margin * 100) : "0%"), position);
+  set(Equity, unitAmount(equity));
+  set(Commission, FormatAmount(commission, text));
+  set(MaxDrawdown, FormatAmount(std::fabs(history) < 0.00001 ? 0 : (equity - history) / history, text));
+  set(DrawdownFromBegin, FormatAmount(std::fabs(begin) < 0.00001 ? 0 : (equity - begin) / begin, text));
+  sign(set(CloseProfit, unitAmount(close)), close);
+  set(Available, unitAmount(available));
+  set(Withdrawable, unitAmount(withdrawable));
+  set(FrozenMargin, unitAmount(frozen));
+  set(FrozenCommission, FormatAmount(frozenCommission, text));
+  set(TradeProfit, FormatAmount(trade / unit, text));
+  set(NetDeposit, unitAmount(netDeposit));
+  set(Profit, unitAmount(equity - netDeposit));
+  set(ProfitRate, Printf("%.2lf%%", netDeposit == 0 ? 0 : (equity - netDeposit) / netDeposit * 100));
+  set(RiskDegree, used > 0.00001 ? Printf("%.2f%%", RiskPercent(used, equity)) : "0%");
+  sign(set(NetProfit, FormatAmount(close - commission, text)), close - commission);
+  sign(set(DayProfit, FormatAmount(position + close - commission, text)), position + close - commission);
+  set(NetPositionCost, Printf("%.2f", cost));
+  if (CKelvoReportRecordItem* it =
+          set(Exposure, (std::fabs(exposure) < 0.001 ? std::string("0.00") : FormatAmount(std::fabs(exposure), text)) +
+                            suffix,
+              true))
+    it->SetTextColor(0x000000);
+  sign(set(CloseByTrade, FormatAmount(closeByTrade / unit, text)), closeByTrade);
+  sign(set(TotalProfit, unitAmount(close + position)), close + position);
+}
+
+// ---- the end of a flash ----
+
+void CVirtualAccountView::EndFlash(uint32_t number) {
+  auto found = m_flashRows.find(number);
+  if (found == m_flashRows.end()) return;
+  ReportRow* row = found->second;
+  if (!m_accountPane.GetTable()->Contains(row)) {
+    m_rowNumbers.erase(row);
+    m_flashRows.erase(found);
+    return;
+  }
+  const auto* a = static_cast<const VirtualAccount*>(row->GetBookmark());
+  auto color = [&](int column, int32_t value) {
+    if (ReportCell* cell = CellOf(row, column)) cell->SetForeColor(value);
+  };
+  for (int column : {Margin, Available, FrozenMargin, Commission, MaxDrawdown, DrawdownFromBegin, FrozenCommission})
+    color(column, -1);
+  color(PositionProfit, SignColor(a->positionProfit, 0.1));
+  color(Premium, SignColor(a->premium, 0.1));
+  color(MarketValue, SignColor(a->marketValueEquity, 0.1));
+  color(TradeProfit, SignColor(a->tradeProfit, 0.1));
+  color(CloseProfit, SignColor(a->closeProfit, 0.1));
+  color(ProfitRatio, SignColor(a->profitRatio, 0.00001));
+  color(CloseByTrade, SignColor(a->CloseByVol, 0.1));
+  color(TotalProfit, SignColor(a->closeProfit + a->positionProfit, 0.1));
+  m_wndAccountGrid.RedrawControl();
+}

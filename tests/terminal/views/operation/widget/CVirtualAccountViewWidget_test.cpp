@@ -1,0 +1,48 @@
+// The operation-account pane's widget, offscreen: the bar and the account
+// grid shown, the batch grid and its check box waiting for batch groups, the
+// query button, and the menus with their bitmaps.
+#include "CVirtualAccountViewWidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "GbkText.h"
+#include "KelvoBitmaps.h"
+#include "OperationViewTestSupport.h"
+#include "ReportGridWidget.h"
+
+using namespace operationtest;
+
+TEST_F(OperationViewTest, WidgetShowsTheAccountGridTheBarAndTheMenus) {
+  QPixmap pixmap(13, 13);
+  pixmap.fill(Qt::red);
+  for (int id : {185, 186, 187}) KelvoBitmaps::Register(id, pixmap);
+  AddAccount("8001", "张三");
+  AddAccount("8002");
+  MakeView();
+  CVirtualAccountViewWidget widget(m_view.get());
+  widget.resize(1200, 800);
+  widget.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(widget.GetAccountGridWidget()->isVisible());
+  EXPECT_FALSE(widget.GetBatchGridWidget()->isVisible());
+  EXPECT_FALSE(widget.GetBatchCheckBox()->isEnabled());
+  EXPECT_EQ(widget.GetQueryButton()->text(), FromGbk("查询"));
+
+  widget.GetQueryEdit()->setText(FromGbk("张三"));
+  widget.GetQueryButton()->click();
+  ASSERT_NE(m_view->GetAccountGrid()->GetFocusedRow(), nullptr);
+
+  std::unique_ptr<QMenu> menu(widget.BuildContextMenu(false, true, false));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 3);
+  EXPECT_EQ(menu->actions()[0]->data().toInt(), 32791);
+  for (QAction* action : menu->actions()) EXPECT_FALSE(action->icon().isNull());
+  EXPECT_EQ(widget.BuildContextMenu(true, true, true), nullptr);
+  std::unique_ptr<QMenu> batch(widget.BuildContextMenu(true, true, false));
+  ASSERT_NE(batch, nullptr);
+  EXPECT_EQ(batch->actions()[2]->data().toInt(), 32863);
+}
