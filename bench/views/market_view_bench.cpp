@@ -82,6 +82,7 @@ class NoViews : public MainFrameServices {
   PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
   void SetAccountRiskReceiver(AccountRiskReceiver*) override {}
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return nullptr; }
+  WndHandle GetRealGroupWnd() const override { return 0; }
   WndHandle accountWnd = 0;
   MarketQuoteReceiver* receiver = nullptr;
 };

@@ -49,4 +49,8 @@ class MainFrameServices : public FramePanes {
   // (null when it goes); the account panes hand it their risk events.
   virtual void SetAccountRiskReceiver(AccountRiskReceiver* receiver) = 0;
   virtual AccountRiskReceiver* GetAccountRiskReceiver() const = 0;
+
+  // The fund-account view's neighbours: the product-group view's window
+  // hears of each account's money (0 while that view does not exist).
+  virtual WndHandle GetRealGroupWnd() const = 0;
 };

@@ -53,6 +53,7 @@ class RecordingMainFrame : public MainFrameServices {
     m_calls.push_back(receiver != nullptr ? "SetAccountRiskReceiver" : "SetAccountRiskReceiver null");
   }
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return riskReceiver; }
+  WndHandle GetRealGroupWnd() const override { return realGroupWnd; }
 
   // Set by the test.
   WndHandle mainWnd = 0;
@@ -65,6 +66,7 @@ class RecordingMainFrame : public MainFrameServices {
   MarketQuoteReceiver* totalRealPosDlg = nullptr;
   AccountRiskReceiver* riskReceiver = nullptr;
   PositionQueryView* virtualAccountView = nullptr;
+  WndHandle realGroupWnd = 0;
 
  private:
   std::vector<std::string> m_calls;
