@@ -83,6 +83,9 @@ class NoViews : public MainFrameServices {
   void SetAccountRiskReceiver(AccountRiskReceiver*) override {}
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return nullptr; }
   WndHandle GetRealGroupWnd() const override { return 0; }
+  WndHandle GetPosDetailWnd() const override { return 0; }
+  WndHandle GetAccountOrderWnd() const override { return 0; }
+  WndHandle GetTradeDetailWnd() const override { return 0; }
   WndHandle accountWnd = 0;
   MarketQuoteReceiver* receiver = nullptr;
 };

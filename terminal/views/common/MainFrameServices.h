@@ -53,4 +53,8 @@ class MainFrameServices : public FramePanes {
   // The fund-account view's neighbours: the product-group view's window
   // hears of each account's money (0 while that view does not exist).
   virtual WndHandle GetRealGroupWnd() const = 0;
+  // The detail views told of a selected account (0 while one does not exist).
+  virtual WndHandle GetPosDetailWnd() const = 0;
+  virtual WndHandle GetAccountOrderWnd() const = 0;
+  virtual WndHandle GetTradeDetailWnd() const = 0;
 };

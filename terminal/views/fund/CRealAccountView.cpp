@@ -18,6 +18,7 @@
 #include "MonitorWndSlot.h"
 #include "PostWndMessage.h"
 #include "PublicData.h"
+#include "ReportNotify.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "ReportAlignment.h"
@@ -167,6 +168,7 @@ void CRealAccountView::AddFooter(CKelvoReportControl& grid, CKelvoReportColumn* 
 void CRealAccountView::CreateAccountGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_accountPane.GetLayout();
   m_accountGrid.SetControlId(kAccountGridId);
+  m_accountGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify, false); });
   m_accountGrid.EnableDragDrop("RealList", 7);
   const bool read = ReadGridColumns(layout, pixelsPerInch);
   if (read) {
@@ -199,6 +201,7 @@ void CRealAccountView::CreateAccountGrid(int pixelsPerInch) {
 void CRealAccountView::CreateBatchGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_batchPane.GetLayout();
   m_batchGrid.SetControlId(kBatchGridId);
+  m_batchGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify, true); });
   m_batchGrid.GetReportHeader()->AllowColumnSort(false);
   if (!ReadGridColumns(layout, pixelsPerInch)) return;
   if (CKelvoReportColumn* pin = layout.FindColumn("置顶")) pin->SetVisible(false);

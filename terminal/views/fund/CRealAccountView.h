@@ -51,6 +51,7 @@ class WndRegistration;
 struct AccountStatusField;
 struct InvestorMoneyField;
 struct RiskNoticeField;
+struct ReportNotify;
 struct WndMessage;
 
 // What the view takes from the application; all borrowed, any may be null
@@ -222,6 +223,15 @@ class CRealAccountView : private RealAccountGrids,
   bool IsExcludeFrozen() const { return m_bExcludeFrozen; }
   int GetRiskFormula() const { return m_nRiskFormula; }
   bool IsServerProfit() const { return m_bServerProfit; }
+
+  // ---- selection ----
+  // lParam of 1069 and 1090: a fund account.
+  static constexpr int kFundAccountKind = 4;
+  // A click on a data row of either grid, or the account grid's focused row.
+  void OnGridNotify(const ReportNotify& notify, bool batch);
+  // 1069 to the account-detail view, then a new AccountKey each to the
+  // position-detail, account-order and trade-detail views.
+  void SelectAccount(RealAccount* account);
 
   // ---- menus and export ----
   // The account grid's report items ("RealVew R Clk" to the user-interface log).

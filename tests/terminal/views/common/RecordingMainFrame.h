@@ -54,6 +54,9 @@ class RecordingMainFrame : public MainFrameServices {
   }
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return riskReceiver; }
   WndHandle GetRealGroupWnd() const override { return realGroupWnd; }
+  WndHandle GetPosDetailWnd() const override { return posDetailWnd; }
+  WndHandle GetAccountOrderWnd() const override { return accountOrderWnd; }
+  WndHandle GetTradeDetailWnd() const override { return tradeDetailWnd; }
 
   // Set by the test.
   WndHandle mainWnd = 0;
@@ -67,6 +70,9 @@ class RecordingMainFrame : public MainFrameServices {
   AccountRiskReceiver* riskReceiver = nullptr;
   PositionQueryView* virtualAccountView = nullptr;
   WndHandle realGroupWnd = 0;
+  WndHandle posDetailWnd = 0;
+  WndHandle accountOrderWnd = 0;
+  WndHandle tradeDetailWnd = 0;
 
  private:
   std::vector<std::string> m_calls;
