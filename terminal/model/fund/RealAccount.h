@@ -129,6 +129,7 @@ class RealAccount {
   char connectStatus = '2';
   int32_t displayIndex = 0;
   Kelvo_String brokerName;  // 期货公司名称
+  Kelvo_String brokerText;  // the broker record's text at offset 24, kept unused
   int32_t dumpCounter = 0;       // DumpMoney calls since the last line
 
   // The five texts, and a copy of every product-group link appended. Nothing

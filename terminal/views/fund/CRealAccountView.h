@@ -49,6 +49,9 @@ class ReportRow;
 class SystemConfigManager;
 class WndRegistration;
 struct AccountStatusField;
+struct CancelTimesField;
+struct RealBrokerInfoField;
+struct TradeField;
 struct InvestorMoneyField;
 struct RiskNoticeField;
 struct ReportNotify;
@@ -275,6 +278,9 @@ class CRealAccountView : private RealAccountGrids,
   void WriteConnectCell(RealAccount& account);
   void OnAccountStatus(const AccountStatusField& status);
   void OnTimerMessage(uint32_t owner);
+  void OnCancelTimes(const CancelTimesField& times);
+  void OnRtnSubTrade(const TradeField& trade);
+  void OnRspQryRealBrokerInfo(const RealBrokerInfoField& broker);
   void RefreshBatch();
   static CKelvoReportRecordItem* FooterItem(CKelvoReportControl& grid, CKelvoReportColumn* slot, bool visibleOnly);
   // Cells more than one routine writes; building is AddAccountRow's form.

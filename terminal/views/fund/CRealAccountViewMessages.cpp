@@ -98,6 +98,22 @@ void CRealAccountView::OnWndMessage(WndMessage& message) {
       if (auto status = message.record.Take<AccountStatusField>()) OnAccountStatus(*status);
       break;
     }
+    case UM_RtnCancelTimes:
+    case UM_RspQryCancelTimes: {
+      Acknowledge(message.message);
+      if (auto times = message.record.Take<CancelTimesField>()) OnCancelTimes(*times);
+      break;
+    }
+    case UM_RtnSubTrade: {
+      Acknowledge(UM_RtnSubTrade);
+      if (auto trade = message.record.Take<TradeField>()) OnRtnSubTrade(*trade);
+      break;
+    }
+    case UM_RspQryRealBrokerInfo: {
+      Acknowledge(UM_RspQryRealBrokerInfo);
+      if (auto broker = message.record.Take<RealBrokerInfoField>()) OnRspQryRealBrokerInfo(*broker);
+      break;
+    }
     case UM_AccountTimer:
       OnTimerMessage(static_cast<uint32_t>(message.wParam));
       break;
