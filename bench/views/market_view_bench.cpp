@@ -88,6 +88,10 @@ class NoViews : public MainFrameServices {
   void StartAccountQueries() override {}
   bool IsFundPositionsQueried() const override { return false; }
   void StartNearDeliveryCheck() override {}
+  WndHandle GetRealGroupWnd() const override { return 0; }
+  WndHandle GetPosDetailWnd() const override { return 0; }
+  WndHandle GetAccountOrderWnd() const override { return 0; }
+  WndHandle GetTradeDetailWnd() const override { return 0; }
   WndHandle accountWnd = 0;
   MarketQuoteReceiver* receiver = nullptr;
 };

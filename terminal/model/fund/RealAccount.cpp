@@ -112,7 +112,8 @@ void RealAccount::SetAmountValues(const AccountAmountField& amount) {
   amountValues.reser2 = amount.reser2;
 }
 
-void RealAccount::ApplyMoney(const InvestorMoneyField& money, bool pushed, bool excludeFrozen, int formula) {
+void RealAccount::ApplyMoney(const InvestorMoneyField& money, bool pushed, bool excludeFrozen, int formula,
+                             bool keepPushedProfit) {
   // In the order of MoneyColumn.
   const double before[MoneyColumnCount] = {dinamicProfit,  margin,      avalible,   frozenMargin, frozenComm,
                                            positionProfit, closeProfit, commission, profitRatio};
@@ -123,7 +124,7 @@ void RealAccount::ApplyMoney(const InvestorMoneyField& money, bool pushed, bool 
   preMortgage = money.PreMortgage;
   mortgage = money.Mortgage;
   margin = money.CurrMargin;
-  positionProfit = money.PositionProfit;
+  if (!pushed || !keepPushedProfit) positionProfit = money.PositionProfit;
   commission = money.Commission;
   closeProfit = money.CloseProfit;
   avalible = money.Available;

@@ -124,6 +124,12 @@ class RealAccount {
   double netMarginRatio = 0;     // set by the fund-account view
   void* viewRow = nullptr;       // the fund-account view's grid row; borrowed, that view's only
   Kelvo_String remark;           // 备注
+  // The fund-account view's: connection state ('0' connected, '1' cut, else
+  // unknown), position in its display order and the broker company's name.
+  char connectStatus = '2';
+  int32_t displayIndex = 0;
+  Kelvo_String brokerName;  // 期货公司名称
+  Kelvo_String brokerText;  // the broker record's text at offset 24, kept unused
   int32_t dumpCounter = 0;       // DumpMoney calls since the last line
 
   // The five texts, and a copy of every product-group link appended. Nothing
@@ -141,8 +147,10 @@ class RealAccount {
   // Credit), marks every column (queried) or the columns whose value changed
   // (pushed), and recomputes profitRatio, the dynamic equity, withQutoa and the
   // risk degree with the two risk-degree settings. A pushed record is then
-  // dumped (DumpMoney) into the account's log.
-  void ApplyMoney(const InvestorMoneyField& money, bool pushed, bool excludeFrozen, int formula);
+  // dumped (DumpMoney) into the account's log. keepPushedProfit: a pushed
+  // record leaves the position profit as it is (an answer still takes it).
+  void ApplyMoney(const InvestorMoneyField& money, bool pushed, bool excludeFrozen, int formula,
+                  bool keepPushedProfit = false);
 
   // Positions.
   // Null when absent.

@@ -128,4 +128,12 @@ class MainFrameServices : public FramePanes {
   // near-delivery check, above, starts after both position queries ended).
   virtual void StartAccountQueries() {}
   virtual bool IsFundPositionsQueried() const { return false; }
+
+  // The fund-account view's neighbours: the product-group view's window
+  // hears of each account's money (0 while that view does not exist).
+  virtual WndHandle GetRealGroupWnd() const { return 0; }
+  // The detail views told of a selected account (0 while one does not exist).
+  virtual WndHandle GetPosDetailWnd() const { return 0; }
+  virtual WndHandle GetAccountOrderWnd() const { return 0; }
+  virtual WndHandle GetTradeDetailWnd() const { return 0; }
 };

@@ -59,6 +59,10 @@ class RecordingMainFrame : public MainFrameServices {
   void StartAccountQueries() override { m_calls.push_back("StartAccountQueries"); }
   bool IsFundPositionsQueried() const override { return fundPositionsQueried; }
   void StartNearDeliveryCheck() override { m_calls.push_back("StartNearDeliveryCheck"); }
+  WndHandle GetRealGroupWnd() const override { return realGroupWnd; }
+  WndHandle GetPosDetailWnd() const override { return posDetailWnd; }
+  WndHandle GetAccountOrderWnd() const override { return accountOrderWnd; }
+  WndHandle GetTradeDetailWnd() const override { return tradeDetailWnd; }
 
   // Set by the test.
   WndHandle mainWnd = 0;
@@ -75,6 +79,10 @@ class RecordingMainFrame : public MainFrameServices {
   WndHandle realAccountWnd = 0;
   WndHandle virtualAccountWnd = 0;
   bool fundPositionsQueried = false;
+  WndHandle realGroupWnd = 0;
+  WndHandle posDetailWnd = 0;
+  WndHandle accountOrderWnd = 0;
+  WndHandle tradeDetailWnd = 0;
 
  private:
   std::vector<std::string> m_calls;

@@ -1,0 +1,257 @@
+#include "CRealAccountView.h"
+
+#include <cstdarg>
+
+#include "BatchAccountGroup.h"
+#include "CKelvoReportColumn.h"
+#include "CKelvoReportColumns.h"
+#include "CKelvoReportHeader.h"
+#include "CKelvoReportPaintManager.h"
+#include "CKelvoReportRecord.h"
+#include "CKelvoReportRecordItem.h"
+#include "CKelvoReportRecords.h"
+#include "CommonHelpers.h"
+#include "Kelvo_Log.h"
+#include "LayoutWriter.h"
+#include "MainFrameServices.h"
+#include "MonitorApi.h"
+#include "MonitorWndSlot.h"
+#include "PostWndMessage.h"
+#include "PublicData.h"
+#include "ReportNotify.h"
+#include "RealAccount.h"
+#include "RealAccountManager.h"
+#include "ReportAlignment.h"
+#include "SystemConfigItem.h"
+#include "SystemConfigManager.h"
+#include "WndMessage.h"
+#include "WndMessageIds.h"
+#include "WndRegistration.h"
+
+namespace {
+
+constexpr int kFrozenOption = 4;
+constexpr int kRiskFormulaOption = 5;
+constexpr int kBatchShownOption = 11;
+constexpr int kGroupPageOption = 13;
+constexpr int kStatusHeaderIcon = 3;
+constexpr int kButtonHeight = 20;
+
+}  // namespace
+
+RealAccountGrids::RealAccountGrids()
+    : m_accountPane(&m_accountGrid, CRealAccountView::kListId, ReportPaneLayout::ReadLong,
+                    ReportPaneLayout::WriteWithRiskAndFlash),
+      m_batchPane(&m_batchGrid, CRealAccountView::kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing) {}
+
+CRealAccountView::CRealAccountView(const RealAccountViewContext& context)
+    : LayoutPaneStyle(&m_accountPane.GetLayout(), &m_batchPane.GetLayout()),
+      m_ctx(context),
+      m_registration(std::make_unique<WndRegistration>(this)) {
+  m_bServerProfit = context.profitWay != 1;
+}
+
+CRealAccountView::~CRealAccountView() {
+  StopTimers();
+  m_registration.reset();
+  if (m_ctx.accounts != nullptr)
+    for (auto& entry : m_ctx.accounts->GetAccounts()) entry.second->viewRow = nullptr;
+}
+
+WndHandle CRealAccountView::GetWnd() const { return m_registration ? m_registration->GetHandle() : 0; }
+
+void CRealAccountView::Log(int level, const char* format, ...) const {
+  if (m_ctx.log == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  m_ctx.log->print(level, format, args);
+  va_end(args);
+}
+
+int CRealAccountView::ReadSystemValue(int id, int absent) const {
+  if (m_ctx.systemConfig == nullptr) return absent;
+  const SystemConfigItem* item = m_ctx.systemConfig->GetConfig(id);
+  return item != nullptr ? item->value : absent;
+}
+
+void CRealAccountView::OnInitialUpdate(int pixelsPerInch) {
+  LogUi("RealAccount View Init");
+  const WndHandle wnd = GetWnd();
+  if (m_ctx.monitorApi != nullptr) m_ctx.monitorApi->RegisterWnd(wnd, SlotRealAccountView);
+  if (m_ctx.systemConfig != nullptr && m_ctx.systemConfig->GetConfig(kGroupPageOption) == nullptr) {
+    auto* item = new SystemConfigItem();
+    item->id = kGroupPageOption;
+    item->value = 0;
+    m_ctx.systemConfig->InsertConfig(item);
+    m_bGroupPageMode = false;
+  } else {
+    m_bGroupPageMode = ReadSystemValue(kGroupPageOption, 0) != 0;
+  }
+  // The risk options come before the rows: each row's degree is computed
+  // when it is built.
+  LoadFrozenRiskOption();
+  LoadRiskDegreeFormula();
+  CreateAccountGrid(pixelsPerInch);
+  CreateBatchGrid(pixelsPerInch);
+  // Batch groups come later: the account grid stays shown, setting 11 unread.
+  m_bBatchShown = false;
+  StartFirstRefresh();
+  if (m_ctx.frame != nullptr) PostWndMessage(m_ctx.frame->GetMainWnd(), UM_ViewReady, 0, 0);
+  LogUi("RealAccount View Init end");
+}
+
+void CRealAccountView::StartFirstRefresh() { SetTimer(kFirstRefreshMs, kFirstRefreshOwner); }
+
+void CRealAccountView::OnTimer(uint32_t, uint32_t, uint32_t owner, uint32_t, uint32_t, const char*) {
+  PostWndMessage(GetWnd(), UM_AccountTimer, static_cast<intptr_t>(owner), 0);
+}
+
+void CRealAccountView::LoadFrozenRiskOption() { m_bExcludeFrozen = ReadSystemValue(kFrozenOption, 0) == 1; }
+
+void CRealAccountView::LoadRiskDegreeFormula() { m_nRiskFormula = ReadSystemValue(kRiskFormulaOption, 1); }
+
+void CRealAccountView::LoadGroupPageMode() { m_bGroupPageMode = ReadSystemValue(kGroupPageOption, 0) != 0; }
+
+CRealAccountView::PaneLayout CRealAccountView::OnSize(int width, int height) const {
+  PaneLayout layout;
+  layout.grids = {0, 0, width, height > kButtonHeight ? height - kButtonHeight : 0};
+  layout.checkButton = {5, height - kButtonHeight, 200, kButtonHeight};
+  return layout;
+}
+
+CKelvoReportColumn* CRealAccountView::FindColumn(const char* caption) const {
+  return const_cast<ReportPaneGrid&>(m_accountPane).GetLayout().FindColumn(caption);
+}
+
+bool CRealAccountView::ReadGridColumns(ReportPaneLayout& layout, int pixelsPerInch) {
+  layout.PrepareGrid();
+  layout.SetFailureTexts("<Error> Read Real report columns Fail", "<Error> Read Real report style Fail");
+  layout.SetHeaderIcon("状态", kStatusHeaderIcon);
+  layout.SetAccountForm(true);
+  if (m_ctx.db == nullptr || !layout.ReadColumns(*m_ctx.db, m_ctx.log)) return false;
+  layout.SetCaptionFont(pixelsPerInch);
+  return true;
+}
+
+void CRealAccountView::FillSlots(ReportPaneLayout& layout, CKelvoReportColumn** slots, bool batch) {
+  const bool groupPlatform = m_ctx.publicData != nullptr && m_ctx.publicData->IsGroupPlatform();
+  for (int column = 0; column < FundGridColumns::Count; ++column) {
+    const FundGridColumns::Info& info = FundGridColumns::InfoOf(column);
+    slots[column] = nullptr;
+    if (batch && !info.inBatch) continue;
+    CKelvoReportColumn* slot = layout.FindColumn(info.caption);
+    slots[column] = slot;
+    if (slot == nullptr) continue;
+    if (info.left) {
+      slot->SetAlignment(kAlignVCenter | kAlignLeft);
+      if (info.headerLeft) slot->SetHeaderAlignment(kAlignLeft);
+    } else {
+      slot->SetAlignment(kAlignVCenter | kAlignRight);
+      slot->SetHeaderAlignment(kAlignRight);
+    }
+    if ((batch ? info.hiddenInBatch : info.hiddenInAccount) || (groupPlatform && info.groupPlatformHidden))
+      slot->SetVisible(false);
+  }
+}
+
+void CRealAccountView::AddFooter(CKelvoReportControl& grid, CKelvoReportColumn* accountSlot, int columnCount) {
+  auto* total = new CKelvoReportRecord();
+  for (int i = 0; i < columnCount; ++i) total->AddItem(new CKelvoReportRecordItem(""));
+  if (accountSlot != nullptr)
+    if (CKelvoReportRecordItem* item = total->GetItem(accountSlot)) item->SetCaption("合 计:");
+  grid.GetFooterRecords()->Add(total);
+  grid.ShowFooterRows(true);
+  grid.PinFooterRows(false);
+  grid.GetPaintManager()->SetFooterRowsDividerStyle(1);
+}
+
+void CRealAccountView::CreateAccountGrid(int pixelsPerInch) {
+  ReportPaneLayout& layout = m_accountPane.GetLayout();
+  m_accountGrid.SetControlId(kAccountGridId);
+  m_accountGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify, false); });
+  m_accountGrid.EnableDragDrop("RealList", 7);
+  const bool read = ReadGridColumns(layout, pixelsPerInch);
+  if (read) {
+    FillSlots(layout, m_slots, false);
+    layout.SetRiskRows(GetAccountTable(), "账号");
+    if (m_ctx.accounts != nullptr) m_ctx.accounts->LoadRemarks();
+    GetAccountTable()->SetColumnCount(layout.GetColumnCount());
+    layout.ReadStyle(*m_ctx.db, m_ctx.log);
+  }
+  if (m_ctx.accounts != nullptr) {
+    m_ctx.accounts->SortAccounts();
+    int index = 0;
+    for (RealAccount* account : m_ctx.accounts->GetDisplayOrder()) {
+      if (account == nullptr) continue;
+      account->displayIndex = index++;
+      // A failed column read leaves the grid empty, but the engine still
+      // needs every account.
+      if (read) {
+        if (account->pinned) m_accountGrid.GetReportHeader()->AllowColumnSort(false);
+        AddAccountRow(account);
+      }
+      if (m_ctx.toEngine) m_ctx.toEngine(*account);
+    }
+  }
+  if (!read) return;
+  AddFooter(m_accountGrid, m_slots[FundGridColumns::Account], layout.GetColumnCount());
+  m_accountPane.Refresh();
+}
+
+void CRealAccountView::CreateBatchGrid(int pixelsPerInch) {
+  ReportPaneLayout& layout = m_batchPane.GetLayout();
+  m_batchGrid.SetControlId(kBatchGridId);
+  m_batchGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify, true); });
+  m_batchGrid.GetReportHeader()->AllowColumnSort(false);
+  if (!ReadGridColumns(layout, pixelsPerInch)) return;
+  if (CKelvoReportColumn* pin = layout.FindColumn("置顶")) pin->SetVisible(false);
+  FillSlots(layout, m_batchSlots, true);
+  GetBatchTable()->SetColumnCount(layout.GetColumnCount());
+  layout.ReadStyle(*m_ctx.db, m_ctx.log);
+  if (m_ctx.accounts != nullptr) {
+    const auto& groups = m_ctx.accounts->GetBatchGroups();
+    if (m_bGroupPageMode) {
+      if (!groups.empty()) {
+        m_pPageGroup = groups.begin()->second.get();
+        AddBatchGroupRows(m_pPageGroup);
+      }
+    } else {
+      for (const auto& entry : groups) AddBatchGroupRows(entry.second.get());
+    }
+  }
+  AddFooter(m_batchGrid, m_batchSlots[FundGridColumns::Account], layout.GetColumnCount());
+  m_batchPane.Refresh();
+}
+
+int32_t CRealAccountView::TextColor() const { return LayoutPaneStyle::GetForeColor(); }
+
+void CRealAccountView::ApplyStyle(const ListStyle& style) {
+  m_accountPane.GetLayout().ApplyStyle(style);
+  m_accountPane.Refresh();
+}
+
+void CRealAccountView::ApplyBatchStyle(const ListStyle& style) {
+  m_batchPane.GetLayout().ApplyStyle(style);
+  if (CKelvoReportColumn* pin = m_batchPane.GetLayout().FindColumn("置顶")) pin->SetVisible(false);
+  m_batchGrid.RedrawControl();
+  // A style chosen on the list-style page is kept at once, not only at close.
+  WriteLayout();
+}
+
+bool CRealAccountView::WriteLayout() {
+  if (m_ctx.db == nullptr) return false;
+  LayoutWriter writer(m_ctx.db, m_ctx.log);
+  m_accountPane.GetLayout().WriteLayout(writer);
+  return writer.GetFailureCount() == 0;
+}
+
+bool CRealAccountView::SaveLayout(LayoutWriter& writer) {
+  const int failures = writer.GetFailureCount();
+  m_accountPane.GetLayout().WriteLayout(writer);
+  return writer.GetFailureCount() == failures;
+}
+
+void CRealAccountView::AutoFitColumns() {
+  m_accountPane.GetLayout().AutoFitColumns(false);
+  m_batchPane.GetLayout().AutoFitColumns(false);
+}

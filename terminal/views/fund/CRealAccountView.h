@@ -1,0 +1,314 @@
+#pragma once
+// The fund-account pane "资金账户": one row per fund account of the store with
+// its money, risk degree and state, and beside it the batch-group grid with
+// the same columns per user group. Both grids take their columns and style
+// from list 6; the account grid's layout is the one stored.
+//
+// Rows are built once, when the grids are made; afterwards only their cells
+// change. The view is a timer client: its timers fire on the base library's
+// timer thread and only post UM_AccountTimer to the view's window, where the
+// user-interface thread handles them.
+//
+// User-interface thread only, except OnTimer.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CKelvoReportControl.h"
+#include "DockedView.h"
+#include "FundGridColumns.h"
+#include "FundRow.h"
+#include "Kelvo_Timer.h"
+#include "ReportCsvExport.h"
+#include "LayoutPaneStyle.h"
+#include "RealAccountViewSettings.h"
+#include "ReportPaneGrid.h"
+#include "WndHandle.h"
+#include "WndReceiver.h"
+
+class BatchAccountGroup;
+class CTradeCacheCenter;
+class CKelvoReportColumn;
+class CKelvoReportRecordItem;
+class ConfigDB;
+class InstrumentManager;
+class KelvoFilePicker;
+class KelvoPrompt;
+class InvestorMoneyList;
+class Kelvo_Log;
+class MainFrameServices;
+class MonitorApi;
+class PublicData;
+class RealAccount;
+class RealAccountManager;
+class ReportCell;
+class ReportRow;
+class SystemConfigManager;
+class WndRegistration;
+struct AccountStatusField;
+struct CancelTimesField;
+struct RealBrokerInfoField;
+struct TradeField;
+struct InvestorMoneyField;
+struct RiskNoticeField;
+struct ReportNotify;
+struct WndMessage;
+
+// What the view takes from the application; all borrowed, any may be null
+// (tests). toEngine hands a copy of an account to the risk engine.
+struct RealAccountViewContext {
+  MainFrameServices* frame = nullptr;
+  RealAccountManager* accounts = nullptr;
+  ConfigDB* db = nullptr;
+  SystemConfigManager* systemConfig = nullptr;
+  PublicData* publicData = nullptr;
+  Kelvo_Log* log = nullptr;
+  MonitorApi* monitorApi = nullptr;
+  InstrumentManager* instruments = nullptr;
+  CTradeCacheCenter* cacheCenter = nullptr;
+  std::function<void(const RealAccount&)> toEngine;
+  // Whether the accounts-at-risk model holds a kind-0 record of the account.
+  std::function<bool(const RealAccount*)> hasRiskKind0;
+  // Key "WAY" of section "PROFIT" of config.ini.
+  int profitWay = 0;
+};
+
+// The two grids with their tables and layouts, made before the style family
+// that points at the layouts.
+struct RealAccountGrids {
+  RealAccountGrids();
+  // Declared first: the rows of the tables leave it as they are freed.
+  FundRow::Registry m_rowsById;
+  CKelvoReportControl m_accountGrid;
+  CKelvoReportControl m_batchGrid;
+  ReportPaneGrid m_accountPane;
+  ReportPaneGrid m_batchPane;
+};
+
+// An item of the grids' context menus: command, text and bitmap.
+struct FundMenuItem {
+  int command;
+  const char* text;
+  int bitmap;
+};
+
+class CRealAccountView : private RealAccountGrids,
+                         public WndReceiver,
+                         public DockedView,
+                         public LayoutPaneStyle,
+                         public RealAccountViewSettings,
+                         public Kelvo_Timer {
+ public:
+  static constexpr int kListId = 6;
+  static constexpr int kAccountGridId = 6;
+  static constexpr int kBatchGridId = 25;
+  static constexpr int kCheckButtonId = 3;
+  // Timer owners; a flash end carries a flash id (never 4 or 8).
+  static constexpr uint32_t kFirstRefreshOwner = 4;
+  static constexpr uint32_t kFirstRefreshMs = 5000;
+  static constexpr uint32_t kMarketRefreshOwner = 8;
+  static constexpr uint32_t kFlashMs = 200;
+  // Row kinds of the bookmark.
+  enum RowKind { GroupRow = 0, AccountRow = 1 };
+  // Colours of the cells.
+  static constexpr int32_t kRed = 0x0000FF;
+  static constexpr int32_t kGreen = 0x00C800;
+  static constexpr int32_t kConnectedGreen = 0x007C00;
+  static constexpr int32_t kGrey = 0x7F7F7F;
+  static constexpr int32_t kRiskLevel2 = 0x4D7CE5;
+  static constexpr int32_t kRiskLevel1 = 0x14C7DE;
+  static constexpr int32_t kGroupBack = 0xFDC2AE;
+  static constexpr int32_t kFooterDivider = 0x969696;
+
+  static constexpr int kMenuId = 165;
+  static constexpr int kSettingsStartItem = 3;
+  enum Command {
+    CmdTextAndColors = 32793,
+    CmdAutoFit = 32816,
+    CmdExportRecords = 32817,
+    CmdBatchAutoFit = 32861,
+    CmdBatchTextAndColors = 32862,
+    CmdBatchExportRecords = 32863,
+  };
+
+  // Registers the view's window; nothing else happens before OnInitialUpdate.
+  explicit CRealAccountView(const RealAccountViewContext& context);
+  // Stops the timers first, so no OnTimer reads a member being freed.
+  ~CRealAccountView() override;
+  CRealAccountView(const CRealAccountView&) = delete;
+  CRealAccountView& operator=(const CRealAccountView&) = delete;
+
+  // Builds both grids and reports ready (1143). pixelsPerInch sizes the
+  // header font.
+  void OnInitialUpdate(int pixelsPerInch = 96);
+  WndHandle GetWnd() const;
+  void OnWndMessage(WndMessage& message) override;
+  void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
+               const char* data) override;
+
+  // Where the widget puts its children for a client area of width x height.
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  struct PaneLayout {
+    Rect grids;
+    Rect checkButton;
+  };
+  PaneLayout OnSize(int width, int height) const;
+
+  // ---- the grids ----
+  CKelvoReportControl* GetAccountGrid() { return &m_accountGrid; }
+  CKelvoReportControl* GetBatchGrid() { return &m_batchGrid; }
+  ReportTable* GetAccountTable() { return m_accountPane.GetTable(); }
+  ReportTable* GetBatchTable() { return m_batchPane.GetTable(); }
+  ReportPaneLayout& GetAccountLayout() { return m_accountPane.GetLayout(); }
+  ReportPaneLayout& GetBatchLayout() { return m_batchPane.GetLayout(); }
+  // The column slot of a caption (FundGridColumns::Column), null when list 6
+  // lacks it.
+  CKelvoReportColumn* GetSlot(int column) const { return m_slots[column]; }
+  CKelvoReportColumn* GetBatchSlot(int column) const { return m_batchSlots[column]; }
+  CKelvoReportColumn* FindColumn(const char* caption) const;
+  bool IsBatchShown() const { return m_bBatchShown; }
+  bool IsCheckButtonEnabled() const { return false; }
+  int GetPinnedCount() const { return m_nPinnedCount; }
+  bool IsGroupPageMode() const { return m_bGroupPageMode; }
+
+  // ---- rows and cells ----
+  void AddAccountRow(RealAccount* account);
+  void UpdateMoneyCells(RealAccount* account);
+  void AddBatchGroupRows(BatchAccountGroup* group);
+  void FillBatchAccountRow(ReportRow* row, RealAccount* account);
+  static constexpr int kSumCount = 24;
+  using BatchGroupSums = double[kSumCount];
+  static void SumBatchGroup(const std::vector<RealAccount*>& members, BatchGroupSums& sums);
+  void FillBatchGroupRow(ReportRow* row, const BatchGroupSums& sums);
+  void RefreshBatchRowsOfAccount(RealAccount* account);
+  void RefreshBatchGrid();
+  void SetRowTextColor(int32_t color, ReportRow* row);
+
+  // ---- keeping the rows current ----
+  // The owners of the armed flash ends, oldest first (tests fire them).
+  std::vector<uint32_t> GetFlashOwners() const;
+  int GetMoneyAnswers() const { return m_nMoneyAnswers; }
+  bool IsFirstRefreshDone() const { return m_bFirstRefreshDone; }
+
+  // ---- position-derived cells ----
+  void UpdateMarketValueCell(RealAccount* account);
+  // Stores the one-sided margin over equity in the account as well.
+  void UpdateSingleSideRiskCell(RealAccount* account);
+  void UpdateAllMarketValueCells();
+
+  // ---- the footers ----
+  void UpdateAccountTotals();
+  void UpdateBatchTotals();
+  // The total row's risk degree: formula 0 is equity over exposure, any
+  // other exposure over equity (99999 without equity).
+  static double TotalRiskDegree(double margin, double frozenMargin, double deliveryMargin, double equity,
+                                bool excludeFrozen, int formula);
+  // The kind of a row of either table and its object.
+  static RowKind KindOf(const ReportRow* row);
+  static RealAccount* AccountOf(const ReportRow* row);
+
+  // ---- the list-style page (ReportPaneStyle, account form) ----
+  void ApplyStyle(const ListStyle& style) override;
+  void ApplyBatchStyle(const ListStyle& style) override;
+  // Writes list 6 in one transaction; false when a statement failed.
+  bool WriteLayout();
+
+  // ---- the settings pages (their batch-group part comes later) ----
+  void LoadFrozenRiskOption() override;
+  void LoadGroupPageMode() override;
+  void LoadRiskDegreeFormula() override;
+  void ReloadRows() override {}
+  bool IsExcludeFrozen() const { return m_bExcludeFrozen; }
+  int GetRiskFormula() const { return m_nRiskFormula; }
+  bool IsServerProfit() const { return m_bServerProfit; }
+
+  // ---- selection ----
+  // lParam of 1069 and 1090: a fund account.
+  static constexpr int kFundAccountKind = 4;
+  // A click on a data row of either grid, or the account grid's focused row.
+  void OnGridNotify(const ReportNotify& notify, bool batch);
+  // 1069 to the account-detail view, then a new AccountKey each to the
+  // position-detail, account-order and trade-detail views.
+  void SelectAccount(RealAccount* account);
+
+  // ---- menus and export ----
+  // The account grid's report items ("RealVew R Clk" to the user-interface log).
+  const std::vector<FundMenuItem>& OnContextMenu();
+  // The batch-group grid's: none unless the click hit a row other than the total.
+  const std::vector<FundMenuItem>& OnBatchContextMenu(bool onDataRow);
+  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt);
+  // The rows of a grid as the exports write them.
+  CsvExportRules ExportRules(bool allColumns, bool accountGrid) const;
+  static std::string ExportAllPath(const std::string& folder);
+
+  // ---- the main frame (DockedView) ----
+  bool SaveLayout(LayoutWriter& writer) override;
+  void AutoFitColumns() override;
+  // The account grid with every column, into "资金账户 <time>.csv".
+  void ExportAll(const std::string& folder) override;
+
+ private:
+  void CreateAccountGrid(int pixelsPerInch);
+  void CreateBatchGrid(int pixelsPerInch);
+  bool ReadGridColumns(ReportPaneLayout& layout, int pixelsPerInch);
+  void FillSlots(ReportPaneLayout& layout, CKelvoReportColumn** slots, bool batch);
+  void AddFooter(CKelvoReportControl& grid, CKelvoReportColumn* accountSlot, int columnCount);
+  void StartFirstRefresh();
+  FundRow* NewRow(void* object, RowKind kind);
+  uint32_t NextNumber();
+  // Ends the flash of the rows at once when no timer can be armed.
+  void ArmFlash(std::vector<uint32_t> rowIds);
+  void EndFlash(ReportRow* row);
+  void Acknowledge(uint32_t message);
+  void OnRtnInvestorMoney(const InvestorMoneyList& list);
+  void OnRspQryInvestorMoney(const InvestorMoneyField& money);
+  void CountMoneyAnswer();
+  // Step 5 of a push: the risk colour and the kind-0 event of one account.
+  void CheckPushedRisk(RealAccount& account);
+  void SetRowBack(ReportRow* row, int32_t color);
+  void RaiseRisk(RealAccount& account, bool cancel);
+  void PostMoneyChanged(RealAccount* account);
+  void OnAccountRiskNotice(const RiskNoticeField& notice);
+  void OnFrontDisconnected() override;
+  void WriteConnectCell(RealAccount& account);
+  void OnAccountStatus(const AccountStatusField& status);
+  void OnTimerMessage(uint32_t owner);
+  void OnCancelTimes(const CancelTimesField& times);
+  void OnRtnSubTrade(const TradeField& trade);
+  void OnRspQryRealBrokerInfo(const RealBrokerInfoField& broker);
+  void RefreshBatch();
+  static CKelvoReportRecordItem* FooterItem(CKelvoReportControl& grid, CKelvoReportColumn* slot, bool visibleOnly);
+  // Cells more than one routine writes; building is AddAccountRow's form.
+  void WriteRiskDegreeCell(ReportRow* row, const RealAccount& account);
+  void WriteDepositCells(ReportRow* row, const RealAccount& account);
+  void WriteProfitPercentCell(ReportRow* row, const RealAccount& account, bool colour);
+  void WriteShareCells(ReportRow* row, const RealAccount& account, bool building);
+  void WriteMarketEquityRiskCell(ReportCell* cell, const RealAccount& account, bool withKey);
+  int32_t TextColor() const;
+  int ReadSystemValue(int id, int absent) const;
+  void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+  RealAccountViewContext m_ctx;
+  std::unique_ptr<WndRegistration> m_registration;
+  CKelvoReportColumn* m_slots[FundGridColumns::Count] = {};
+  CKelvoReportColumn* m_batchSlots[FundGridColumns::Count] = {};
+
+  int m_nMoneyAnswers = 0;
+  bool m_bFirstRefreshDone = false;
+  bool m_bExcludeFrozen = false;
+  int m_nRiskFormula = 1;
+  bool m_bGroupPageMode = false;
+  bool m_bBatchShown = false;
+  bool m_bServerProfit = true;
+  bool m_bMarketRefreshPending = false;
+  int m_nPinnedCount = 0;
+  BatchAccountGroup* m_pPageGroup = nullptr;
+  uint32_t m_nLastNumber = 0;
+  // Flash ends by timer owner: the numbers of the rows they end.
+  std::map<uint32_t, std::vector<uint32_t>> m_flashLists;
+};

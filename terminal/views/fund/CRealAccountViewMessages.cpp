@@ -1,0 +1,339 @@
+// Keeping the fund-account rows current: money pushes and answers, the risk
+// colour of accounts below their margin, connection and status records, and
+// the view's timers (first refresh, market values, flash ends).
+#include <cstring>
+
+#include "AccountRiskEvent.h"
+#include "AccountRiskReceiver.h"
+#include "BatchAccountGroup.h"
+#include "CKelvoReportColumn.h"
+#include "CKelvoReportColumns.h"
+#include "CRealAccountView.h"
+#include "CTradeCacheCenter.h"
+#include "FundCells.h"
+#include "InvestorMoneyList.h"
+#include "KVMonitorAccountRecords.h"
+#include "KVMonitorTradingRecords.h"
+#include "Kelvo_Log.h"
+#include "MainFrameServices.h"
+#include "PostWndMessage.h"
+#include "RealAccount.h"
+#include "RealAccountManager.h"
+#include "ReportCell.h"
+#include "WndMessage.h"
+#include "WndMessageIds.h"
+
+using namespace FundGridColumns;
+using namespace FundCells;
+
+namespace {
+
+template <size_t N>
+std::string TextOf(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+}  // namespace
+
+FundRow* CRealAccountView::NewRow(void* object, RowKind kind) {
+  return new FundRow(object, kind, &m_rowsById, NextNumber());
+}
+
+uint32_t CRealAccountView::NextNumber() {
+  // 4 and 8 are the owners of the view's own timers.
+  do {
+    ++m_nLastNumber;
+  } while (m_nLastNumber == 0 || m_nLastNumber == kFirstRefreshOwner || m_nLastNumber == kMarketRefreshOwner);
+  return m_nLastNumber;
+}
+
+std::vector<uint32_t> CRealAccountView::GetFlashOwners() const {
+  std::vector<uint32_t> owners;
+  for (const auto& entry : m_flashLists) owners.push_back(entry.first);
+  return owners;
+}
+
+void CRealAccountView::Acknowledge(uint32_t message) {
+  if (m_ctx.cacheCenter != nullptr) m_ctx.cacheCenter->SetNeedSend(message);
+}
+
+void CRealAccountView::OnWndMessage(WndMessage& message) {
+  switch (message.message) {
+    case UM_RtnInvestorMoney: {
+      Acknowledge(UM_RtnInvestorMoney);
+      if (auto list = message.record.Take<InvestorMoneyList>()) OnRtnInvestorMoney(*list);
+      break;
+    }
+    case UM_RspQryInvestorMoney: {
+      Acknowledge(UM_RspQryInvestorMoney);
+      if (auto money = message.record.Take<InvestorMoneyField>()) OnRspQryInvestorMoney(*money);
+      break;
+    }
+    case UM_RspQryInvestorMoneyError:
+      Acknowledge(UM_RspQryInvestorMoneyError);
+      CountMoneyAnswer();
+      m_accountGrid.RedrawControl();
+      break;
+    case UM_RefreshAccounts:
+      m_bFirstRefreshDone = true;
+      RefreshBatch();
+      break;
+    case UM_AccountRiskCleared:
+      if (auto* account = reinterpret_cast<RealAccount*>(message.wParam))
+        SetRowBack(static_cast<ReportRow*>(account->viewRow), GetBackColor());
+      m_accountGrid.RedrawControl();
+      break;
+    case UM_AccountRiskNotice: {
+      Acknowledge(UM_AccountRiskNotice);
+      if (auto notice = message.record.Take<RiskNoticeField>()) OnAccountRiskNotice(*notice);
+      break;
+    }
+    case UM_FrontDisconnected:
+      Acknowledge(UM_FrontDisconnected);
+      OnFrontDisconnected();
+      break;
+    case UM_RspUpdAccountStatus:
+    case UM_RtnAccountStatus: {
+      Acknowledge(message.message);
+      if (auto status = message.record.Take<AccountStatusField>()) OnAccountStatus(*status);
+      break;
+    }
+    case UM_RtnCancelTimes:
+    case UM_RspQryCancelTimes: {
+      Acknowledge(message.message);
+      if (auto times = message.record.Take<CancelTimesField>()) OnCancelTimes(*times);
+      break;
+    }
+    case UM_RtnSubTrade: {
+      Acknowledge(UM_RtnSubTrade);
+      if (auto trade = message.record.Take<TradeField>()) OnRtnSubTrade(*trade);
+      break;
+    }
+    case UM_RspQryRealBrokerInfo: {
+      Acknowledge(UM_RspQryRealBrokerInfo);
+      if (auto broker = message.record.Take<RealBrokerInfoField>()) OnRspQryRealBrokerInfo(*broker);
+      break;
+    }
+    case UM_AccountTimer:
+      OnTimerMessage(static_cast<uint32_t>(message.wParam));
+      break;
+    default:
+      break;
+  }
+  // Whatever came with a message this view does not read is freed here.
+  message.record.Reset();
+}
+
+void CRealAccountView::SetRowBack(ReportRow* row, int32_t color) {
+  if (row == nullptr) return;
+  CKelvoReportColumns* columns = m_accountGrid.GetColumns();
+  for (int i = 0; i < GetAccountLayout().GetColumnCount(); ++i)
+    if (ReportCell* cell = row->FindCell(columns->GetAt(i))) cell->SetBackColor(color);
+}
+
+void CRealAccountView::RaiseRisk(RealAccount& account, bool cancel) {
+  auto event = std::make_unique<AccountRiskEvent>();
+  std::memset(event.get(), 0, sizeof(AccountRiskEvent));
+  event->Account = &account;
+  event->Kind = 0;
+  event->AccountType = 1;
+  AccountRiskReceiver* receiver = m_ctx.frame != nullptr ? m_ctx.frame->GetAccountRiskReceiver() : nullptr;
+  // Without the accounts-at-risk pane the event is freed here.
+  if (receiver == nullptr) return;
+  if (cancel)
+    receiver->OnReciveRiskCancel(std::move(event));
+  else
+    receiver->OnReciveRisk(std::move(event));
+}
+
+void CRealAccountView::CheckPushedRisk(RealAccount& account) {
+  auto* row = static_cast<ReportRow*>(account.viewRow);
+  ReportCell* key = row != nullptr ? row->FindCell(m_slots[Account]) : nullptr;
+  const bool coloured = key != nullptr && key->GetBackColor() == GetRiskColor();
+  const bool kind0 = m_ctx.hasRiskKind0 && m_ctx.hasRiskKind0(&account);
+  if (account.dinamicProfit >= account.margin) {
+    if (coloured) SetRowBack(row, GetBackColor());
+    if (kind0) RaiseRisk(account, true);
+    return;
+  }
+  if (kind0) return;
+  if (!coloured) SetRowBack(row, GetRiskColor());
+  RaiseRisk(account, false);
+}
+
+void CRealAccountView::PostMoneyChanged(RealAccount* account) {
+  const WndHandle group = m_ctx.frame != nullptr ? m_ctx.frame->GetRealGroupWnd() : 0;
+  if (group != 0) PostWndMessage(group, UM_RealAccountMoneyChanged, reinterpret_cast<intptr_t>(account), 0);
+}
+
+void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
+  std::vector<uint32_t> flashed;
+  for (size_t i = 0; i < list.MoneyCount(); ++i) {
+    const InvestorMoneyField& money = list.Money(i);
+    RealAccount* account =
+        m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(TextOf(money.AccountID).c_str(), "") : nullptr;
+    if (account == nullptr) continue;
+    account->ApplyMoney(money, true, m_bExcludeFrozen, m_nRiskFormula, !m_bServerProfit);
+    CheckPushedRisk(*account);
+    UpdateMoneyCells(account);
+    if (IsFlick())
+      if (auto* row = static_cast<FundRow*>(account->viewRow)) flashed.push_back(row->GetId());
+    if (!account->GetGroupLinks().empty()) PostMoneyChanged(account);
+    UpdateSingleSideRiskCell(account);
+  }
+  // The rows of one batch share one flash end.
+  if (!flashed.empty()) ArmFlash(std::move(flashed));
+  UpdateAccountTotals();
+  m_accountGrid.RedrawControl();
+  RefreshBatchGrid();
+  UpdateBatchTotals();
+  m_batchGrid.RedrawControl();
+}
+
+void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
+  const std::string id = TextOf(money.AccountID);
+  Log(4, "><Debug> [Real]recive qry money. [%s][%.2lf][%.2lf][%.2lf][%.2lf][%.2lf][%.2lf][%.2lf][%.2lf][%.2f]",
+      id.c_str(), money.PreBalance, money.Balance, money.Available, money.CurrMargin, money.Commission,
+      money.PositionProfit, money.CloseProfit, money.ExchangeDeliveryMargin, money.SpecProductCloseProfit);
+  RealAccount* account = m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(id.c_str(), "") : nullptr;
+  if (account == nullptr) {
+    Log(1, "<Error>OnReciveQryInvestorMoney no find real account[%s]", id.c_str());
+    return;
+  }
+  account->ApplyMoney(money, false, m_bExcludeFrozen, m_nRiskFormula);
+  auto* row = static_cast<FundRow*>(account->viewRow);
+  if (account->dinamicProfit < account->margin) {
+    SetRowBack(row, GetRiskColor());
+    RaiseRisk(*account, false);
+  }
+  UpdateAccountTotals();
+  UpdateMoneyCells(account);
+  if (row != nullptr) ArmFlash({row->GetId()});
+  if (!account->GetGroupLinks().empty()) PostMoneyChanged(account);
+  CountMoneyAnswer();
+  m_accountGrid.RedrawControl();
+  if (m_bFirstRefreshDone && m_bBatchShown) {
+    RefreshBatchRowsOfAccount(account);
+    RefreshBatchGrid();
+    UpdateBatchTotals();
+    m_batchGrid.RedrawControl();
+  }
+}
+
+void CRealAccountView::CountMoneyAnswer() {
+  ++m_nMoneyAnswers;
+  if (m_ctx.accounts == nullptr || m_nMoneyAnswers < m_ctx.accounts->GetAccountCount()) return;
+  Log(2, "<App> [RealVew] qrytimes arrive at[%d],send", m_nMoneyAnswers);
+  for (const auto& entry : m_ctx.accounts->GetAccounts())
+    if (!(entry.second->beginBalance > 0.00001)) PostMoneyChanged(entry.second.get());
+}
+
+void CRealAccountView::RefreshBatch() {
+  RefreshBatchGrid();
+  UpdateBatchTotals();
+  m_batchGrid.RedrawControl();
+}
+
+void CRealAccountView::ArmFlash(std::vector<uint32_t> rowIds) {
+  const uint32_t owner = NextNumber();
+  if (SetTimer(kFlashMs, owner) == 0) {
+    // No timer: the flash ends now rather than never.
+    for (uint32_t id : rowIds) {
+      auto found = m_rowsById.find(id);
+      if (found != m_rowsById.end()) EndFlash(found->second);
+    }
+    return;
+  }
+  m_flashLists[owner] = std::move(rowIds);
+}
+
+void CRealAccountView::OnTimerMessage(uint32_t owner) {
+  if (owner == kFirstRefreshOwner) {
+    PostWndMessage(GetWnd(), UM_RefreshAccounts, 0, 0);
+    return;
+  }
+  if (owner == kMarketRefreshOwner) {
+    UpdateAllMarketValueCells();
+    m_accountGrid.RedrawControl();
+    m_bMarketRefreshPending = false;
+    return;
+  }
+  auto list = m_flashLists.find(owner);
+  if (list == m_flashLists.end()) return;
+  const std::vector<uint32_t> ids = std::move(list->second);
+  m_flashLists.erase(list);
+  for (uint32_t id : ids) {
+    // A row removed since is no longer registered.
+    auto found = m_rowsById.find(id);
+    if (found != m_rowsById.end()) EndFlash(found->second);
+  }
+}
+
+void CRealAccountView::EndFlash(ReportRow* row) {
+  const bool inAccount = row->GetTable() == GetAccountTable();
+  CKelvoReportColumn* const* slots = inAccount ? m_slots : m_batchSlots;
+  const RealAccount* account = AccountOf(row);
+  const int32_t text = TextColor();
+  for (int column : {DynamicEquity, Margin, Available, FrozenMargin, MaxDrawdown, MaxDrawdownYesterday, Mortgage,
+                     FrozenCommission, Commission})
+    if (ReportCell* cell = row->FindCell(slots[column])) cell->SetForeColor(text);
+  if (account != nullptr) {
+    SetColorOnly(row->FindCell(slots[PositionProfit]), account->positionProfit, 0.1, text);
+    SetColorOnly(row->FindCell(slots[CloseProfit]), account->closeProfit, 0.1, text);
+    SetColorOnly(row->FindCell(slots[ProfitRatio]), account->profitRatio, 0.00001, text);
+    SetColorOnly(row->FindCell(slots[TotalProfit]), account->positionProfit + account->closeProfit, 0.1, text);
+  }
+  (inAccount ? m_accountGrid : m_batchGrid).RedrawControl();
+}
+
+void CRealAccountView::WriteConnectCell(RealAccount& account) {
+  ReportCell* cell = CellOf(static_cast<ReportRow*>(account.viewRow), m_slots[ConnectStatus]);
+  if (account.connectStatus == '0')
+    SetText(cell, "已连接", kConnectedGreen);
+  else
+    SetText(cell, account.connectStatus == '1' ? "已断开" : "未知", kRed);
+}
+
+void CRealAccountView::OnAccountRiskNotice(const RiskNoticeField& notice) {
+  Log(2, "<App> OnReciveConnectState");
+  RealAccount* account = m_ctx.accounts != nullptr
+                             ? m_ctx.accounts->GetRealAccount(TextOf(notice.AccountID).c_str(), "")
+                             : nullptr;
+  if (account == nullptr) return;
+  const std::string text = TextOf(notice.Message);
+  account->connectStatus = notice.Kind;
+  if (notice.Kind == '0')
+    Log(2, "<App> OnReciveConnectState Connect [%s][%s]", account->accountId.c_str(), text.c_str());
+  else if (notice.Kind == '1')
+    Log(2, "<App> OnReciveConnectState break [%s][%s]", account->accountId.c_str(), text.c_str());
+  else
+    Log(4, "OnReciveConnectState unknown [%s][%s]", account->accountId.c_str(), text.c_str());
+  WriteConnectCell(*account);
+  m_accountGrid.RedrawControl();
+}
+
+void CRealAccountView::OnFrontDisconnected() {
+  Log(3, "<Warn> OnReciveFrontConnectFail");
+  if (m_ctx.accounts == nullptr) return;
+  for (const auto& entry : m_ctx.accounts->GetAccounts()) {
+    Log(4, "<Debug> OnReciveFrontConnectFail unknown");
+    entry.second->connectStatus = '2';
+    WriteConnectCell(*entry.second);
+  }
+  m_accountGrid.RedrawControl();
+}
+
+void CRealAccountView::OnAccountStatus(const AccountStatusField& status) {
+  RealAccount* account = m_ctx.accounts != nullptr
+                             ? m_ctx.accounts->GetRealAccount(TextOf(status.InvestorID).c_str(), "")
+                             : nullptr;
+  auto* row = account != nullptr ? static_cast<ReportRow*>(account->viewRow) : nullptr;
+  if (row == nullptr) return;
+  account->accountStatus = status.Status;
+  if (ReportCell* cell = row->FindCell(m_slots[Status])) {
+    cell->SetDoubleKey(static_cast<unsigned char>(status.Status));
+    cell->SetIcon(status.Status == '0' ? 3 : 4);
+  }
+  SetRowTextColor(status.Status == '0' ? TextColor() : kGrey, row);
+  m_accountGrid.RedrawControl();
+}

@@ -1,0 +1,31 @@
+// Selecting an account in either grid: the account-detail view shows it and
+// the three detail views are each given their own key of it.
+#include "AccountKey.h"
+#include "CKelvoReportRow.h"
+#include "CRealAccountView.h"
+#include "MainFrameServices.h"
+#include "PostWndMessage.h"
+#include "RealAccount.h"
+#include "ReportNotify.h"
+#include "WndMessageIds.h"
+
+void CRealAccountView::OnGridNotify(const ReportNotify& notify, bool batch) {
+  // The account grid also follows the focused row; the batch grid only clicks.
+  const bool select = notify.code == NM_CLICK || (!batch && notify.code == KELVO_NM_REPORT_FOCUS_CHANGED);
+  if (!select || notify.pRow == nullptr || notify.pRow->GetType() != CKelvoReportRow::kBodyRow) return;
+  ReportTable* table = batch ? GetBatchTable() : GetAccountTable();
+  if (RealAccount* account = AccountOf(table->GetRow(notify.pRow->GetIndex()))) SelectAccount(account);
+}
+
+void CRealAccountView::SelectAccount(RealAccount* account) {
+  if (m_ctx.frame == nullptr || account == nullptr) return;
+  const WndHandle info = m_ctx.frame->GetAccountInfoWnd();
+  if (info != 0) PostWndMessage(info, UM_ShowAccountInfo, reinterpret_cast<intptr_t>(account), kFundAccountKind);
+  for (WndHandle wnd : {m_ctx.frame->GetPosDetailWnd(), m_ctx.frame->GetAccountOrderWnd(),
+                        m_ctx.frame->GetTradeDetailWnd()}) {
+    // A view that does not exist yet is not posted to.
+    if (wnd == 0) continue;
+    auto key = std::make_unique<AccountKey>(account->accountId.c_str(), account->brokerId.c_str());
+    PostWndMessage(wnd, UM_SelectAccount, key, kFundAccountKind);
+  }
+}

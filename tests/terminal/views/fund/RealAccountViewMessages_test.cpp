@@ -1,0 +1,207 @@
+// Money pushes against answers, the risk colour and its kind-0 events, the
+// flash ends, connection states and account status, with messages handed to
+// the view directly and timers fired by hand.
+#include <cstring>
+#include <set>
+
+#include "AccountRiskEvent.h"
+#include "FundViewTestSupport.h"
+#include "InvestorMoneyList.h"
+#include "KVMonitorAccountRecords.h"
+#include "KVMonitorTradingRecords.h"
+#include "RecordingRiskReceiver.h"
+#include "WndMessage.h"
+#include "WndMessageIds.h"
+
+namespace fundtest {
+namespace {
+
+class MessagesTest : public FundViewTest {
+ protected:
+  void SetUp() override {
+    FundViewTest::SetUp();
+    ShowAllCaptions();
+    m_frame.riskReceiver = &m_risk;
+  }
+  void Deliver(uint32_t message, WndPayload record = WndPayload(), intptr_t wParam = 0) {
+    WndMessage m;
+    m.wnd = m_view->GetWnd();
+    m.message = message;
+    m.wParam = wParam;
+    m.record = std::move(record);
+    m_view->OnWndMessage(m);
+  }
+  static InvestorMoneyField Money(const char* id, double equity, double margin, double profit = 0) {
+    InvestorMoneyField money;
+    std::memset(&money, 0, sizeof money);
+    std::strncpy(money.AccountID, id, sizeof money.AccountID - 1);
+    std::strncpy(money.BrokerID, "0001", sizeof money.BrokerID - 1);
+    // Equity is the balance before the day's figures; no profit changes it here.
+    money.PreBalance = equity - profit;
+    money.CurrMargin = margin;
+    money.PositionProfit = profit;
+    money.Available = equity - margin;
+    return money;
+  }
+  void Push(std::initializer_list<InvestorMoneyField> records) {
+    auto list = std::make_unique<InvestorMoneyList>();
+    for (const auto& money : records) list->UpsertMoney(money);
+    Deliver(UM_RtnInvestorMoney, WndPayload(std::move(list)));
+  }
+  void Answer(const InvestorMoneyField& money) {
+    Deliver(UM_RspQryInvestorMoney, WndPayload(std::make_unique<InvestorMoneyField>(money)));
+  }
+  void FireFlashEnds() {
+    for (uint32_t owner : m_view->GetFlashOwners()) Deliver(UM_AccountTimer, WndPayload(), owner);
+  }
+  int32_t Back(const RealAccount* account) { return Cell(account, Account)->GetBackColor(); }
+
+  RecordingRiskReceiver m_risk;
+  // The accounts-at-risk model as the view asks it: the accounts with a kind-0 record.
+  std::set<const RealAccount*> m_kind0;
+};
+
+TEST_F(MessagesTest, PushesKeepThePositionProfitUnderWayOneAnswersStillTakeIt) {
+  for (int way : {0, 1}) {
+    SCOPED_TRACE(way);
+    m_view.reset();
+    m_accounts = std::make_unique<RealAccountManager>(m_instruments.get(), m_db.get());
+    RealAccount* account = AddAccount("8001");
+    MakeView(way);
+    Answer(Money("8001", 1000, 100, 30));
+    EXPECT_DOUBLE_EQ(account->positionProfit, 30);
+    Push({Money("8001", 1000, 100, 55)});
+    EXPECT_DOUBLE_EQ(account->positionProfit, way == 1 ? 30 : 55);
+    Answer(Money("8001", 1000, 100, 70));
+    EXPECT_DOUBLE_EQ(account->positionProfit, 70);
+    EXPECT_EQ(Text(account, Margin), "100.00");
+    EXPECT_EQ(m_view->GetMoneyAnswers(), 2);
+  }
+}
+
+TEST_F(MessagesTest, EquityBelowMarginRaisesKindZeroOnceAndLiftingItRestoresTheRow) {
+  // The view asks the accounts-at-risk model; here a set the test keeps.
+  m_hasKind0 = [this](const RealAccount* a) { return m_kind0.count(a) != 0; };
+  RealAccount* account = AddAccount("8001");
+  MakeView();
+  const int32_t back = m_view->GetBackColor();
+  const int32_t risk = m_view->GetRiskColor();
+
+  Push({Money("8001", 1000, 1000)});  // equal: not at risk
+  EXPECT_TRUE(m_risk.raised.empty());
+  EXPECT_NE(Back(account), risk);
+
+  Push({Money("8001", 999.99, 1000)});  // one cent less
+  ASSERT_EQ(m_risk.raised.size(), 1u);
+  EXPECT_EQ(m_risk.raised[0]->Account, account);
+  EXPECT_EQ(m_risk.raised[0]->Kind, 0);
+  EXPECT_EQ(m_risk.raised[0]->AccountType, 1);
+  EXPECT_EQ(Back(account), risk);
+  m_kind0.insert(account);
+
+  Push({Money("8001", 999.98, 1000)});  // still below, the record keeps kind 0
+  EXPECT_EQ(m_risk.raised.size(), 1u);
+
+  Push({Money("8001", 1200, 1000)});
+  ASSERT_EQ(m_risk.cleared.size(), 1u);
+  EXPECT_EQ(m_risk.cleared[0]->Account, account);
+  EXPECT_EQ(Back(account), back);
+}
+
+TEST_F(MessagesTest, AnAnswerBelowMarginRaisesWithoutLookingUpAndEventsAreFreedWithoutAReceiver) {
+  RealAccount* account = AddAccount("8001");
+  MakeView();
+  Answer(Money("8001", 10, 100));
+  Answer(Money("8001", 10, 100));
+  EXPECT_EQ(m_risk.raised.size(), 2u);
+  EXPECT_EQ(Back(account), m_view->GetRiskColor());
+  m_frame.riskReceiver = nullptr;
+  Answer(Money("8001", 10, 100));  // the sanitizer build sees a leak if it is kept
+  EXPECT_EQ(m_risk.raised.size(), 2u);
+  Deliver(UM_AccountRiskCleared, WndPayload(), reinterpret_cast<intptr_t>(account));
+  EXPECT_EQ(Back(account), m_view->GetBackColor());
+}
+
+TEST_F(MessagesTest, FlashEndsRestoreColoursAndSkipARemovedRow) {
+  ASSERT_EQ(m_db->Execute("update lists set isflick=1,flickcolor=65535 where listid=6"), 0);
+  RealAccount* a = AddAccount("8001");
+  RealAccount* b = AddAccount("8002");
+  MakeView();
+  Answer(Money("8001", 1000, 100, 50));
+  Answer(Money("8002", 1000, 100, 50));
+  // An answer arms one end per row; a push one for all the rows it changed.
+  EXPECT_EQ(m_view->GetFlashOwners().size(), 2u);
+  FireFlashEnds();
+  EXPECT_TRUE(m_view->GetFlashOwners().empty());
+  Push({Money("8001", 1000, 200, -20), Money("8002", 1000, 300, -20)});
+  ASSERT_EQ(m_view->GetFlashOwners().size(), 1u);
+  EXPECT_EQ(Cell(a, Margin)->GetForeColor(), 65535);
+  EXPECT_EQ(Cell(b, PositionProfit)->GetForeColor(), 65535);
+  for (uint32_t owner : m_view->GetFlashOwners()) {
+    EXPECT_NE(owner, CRealAccountView::kFirstRefreshOwner);
+    EXPECT_NE(owner, CRealAccountView::kMarketRefreshOwner);
+  }
+  // Row b goes before its flash ends: the end finds only a's row.
+  m_view->GetAccountTable()->RemoveRow(RowOf(b));
+  b->viewRow = nullptr;
+  FireFlashEnds();
+  EXPECT_EQ(Cell(a, Margin)->GetForeColor(), m_view->GetForeColor());
+  EXPECT_EQ(Cell(a, PositionProfit)->GetForeColor(), CRealAccountView::kGreen);
+  // An owner fired twice or unknown changes nothing.
+  Deliver(UM_AccountTimer, WndPayload(), 12345);
+}
+
+TEST_F(MessagesTest, FirstRefreshAndMoneyAnswerThreshold) {
+  AddAccount("8001");
+  AddAccount("8002");
+  MakeView();
+  Deliver(UM_AccountTimer, WndPayload(), CRealAccountView::kFirstRefreshOwner);
+  ASSERT_EQ(WndSystem::Queue().GetPendingCount(), 1u);
+  WndSystem::Queue().Pump();
+  EXPECT_TRUE(m_view->IsFirstRefreshDone());
+  Answer(Money("8001", 1000, 100));
+  Deliver(UM_RspQryInvestorMoneyError);
+  EXPECT_EQ(m_view->GetMoneyAnswers(), 2);
+  EXPECT_NE(LogText().find("<App> [RealVew] qrytimes arrive at[2],send"), std::string::npos);
+}
+
+TEST_F(MessagesTest, ConnectionStatesAndStatusIcons) {
+  RealAccount* account = AddAccount("8001");
+  MakeView();
+  EXPECT_EQ(Text(account, ConnectStatus), "未知");
+  struct Case {
+    char kind;
+    const char* text;
+    int32_t color;
+  };
+  for (const Case& c : {Case{'0', "已连接", CRealAccountView::kConnectedGreen}, Case{'1', "已断开", CRealAccountView::kRed},
+                        Case{'7', "未知", CRealAccountView::kRed}}) {
+    auto notice = std::make_unique<RiskNoticeField>();
+    std::memset(notice.get(), 0, sizeof(RiskNoticeField));
+    std::strcpy(notice->AccountID, "8001");
+    std::strcpy(notice->BrokerID, "0001");
+    notice->Kind = c.kind;
+    Deliver(UM_AccountRiskNotice, WndPayload(std::move(notice)));
+    EXPECT_EQ(Text(account, ConnectStatus), c.text) << c.kind;
+    EXPECT_EQ(Cell(account, ConnectStatus)->GetForeColor(), c.color) << c.kind;
+  }
+  Deliver(UM_FrontDisconnected);
+  EXPECT_EQ(account->connectStatus, '2');
+  EXPECT_EQ(Text(account, ConnectStatus), "未知");
+
+  for (char status : {'1', '0'}) {
+    auto field = std::make_unique<AccountStatusField>();
+    std::memset(field.get(), 0, sizeof(AccountStatusField));
+    std::strcpy(field->InvestorID, "8001");
+    std::strcpy(field->BrokerID, "0001");
+    field->Status = status;
+    Deliver(UM_RtnAccountStatus, WndPayload(std::move(field)));
+    EXPECT_EQ(Cell(account, Status)->GetIcon(), status == '0' ? 3 : 4);
+    EXPECT_EQ(Cell(account, Account)->GetForeColor(), status == '0' ? m_view->GetForeColor() : CRealAccountView::kGrey);
+    // The connection cell keeps its own colour.
+    EXPECT_EQ(Cell(account, ConnectStatus)->GetForeColor(), CRealAccountView::kRed);
+  }
+}
+
+}  // namespace
+}  // namespace fundtest
