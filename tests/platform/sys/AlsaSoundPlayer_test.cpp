@@ -130,7 +130,7 @@ TEST_F(AlsaSoundPlayerTest, BeepIsA750HzSineOf250Milliseconds) {
 
 TEST_F(AlsaSoundPlayerTest, SixteenBitStereoComesOutByteForByte) {
   const std::string samples = Samples16(5000, 2, 7);
-  Write("a.wav", WaveBytes(WaveSpec{}, samples));
+  Write("a.wav", WaveBytes(WaveFormat{}, samples));
   ASSERT_TRUE(PlayOne("a.wav"));
   EXPECT_EQ(Output(), samples);
 }
@@ -138,7 +138,7 @@ TEST_F(AlsaSoundPlayerTest, SixteenBitStereoComesOutByteForByte) {
 TEST_F(AlsaSoundPlayerTest, OtherFormatsAreConvertedByAlsa) {
   struct Case {
     const char* name;
-    WaveSpec spec;
+    WaveFormat format;
     std::string samples;
     std::vector<int16_t> expected;
   };
@@ -152,14 +152,14 @@ TEST_F(AlsaSoundPlayerTest, OtherFormatsAreConvertedByAlsa) {
   for (int32_t value : {0x123456, -0x123456, 0, 0x7FFFFF}) PutLe(packed24, static_cast<uint32_t>(value) & 0xFFFFFF, 3);
   std::string int32;
   for (int32_t value : {0x12345678, -0x12340000, 0, 0x40000000}) PutLe(int32, static_cast<uint32_t>(value), 4);
-  WaveSpec mono;
+  WaveFormat mono;
   mono.channels = 1;
   auto with = [&](uint16_t tag, int bits, uint16_t subTag = 1) {
-    WaveSpec spec = mono;
-    spec.tag = tag;
-    spec.bits = bits;
-    spec.subTag = subTag;
-    return spec;
+    WaveFormat format = mono;
+    format.tag = tag;
+    format.bits = bits;
+    format.subTag = subTag;
+    return format;
   };
   const std::vector<Case> cases = {
       {"8-bit", with(1, 8), std::string("\x00\x80\xFF\x40", 4), {-32768, 0, 32512, -16384}},
@@ -171,7 +171,7 @@ TEST_F(AlsaSoundPlayerTest, OtherFormatsAreConvertedByAlsa) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Write("c.wav", WaveBytes(c.spec, c.samples));
+    Write("c.wav", WaveBytes(c.format, c.samples));
     ASSERT_TRUE(PlayOne("c.wav", true));
     const std::vector<int16_t> out = AsShorts(Output());
     ASSERT_EQ(out.size(), c.expected.size());
@@ -180,9 +180,9 @@ TEST_F(AlsaSoundPlayerTest, OtherFormatsAreConvertedByAlsa) {
 }
 
 TEST_F(AlsaSoundPlayerTest, ANewFileStopsTheOnePlaying) {
-  Write("long.wav", WaveBytes(WaveSpec{}, Samples16(44100 * 3, 2, 1)));
+  Write("long.wav", WaveBytes(WaveFormat{}, Samples16(44100 * 3, 2, 1)));
   const std::string second = Samples16(3000, 2, 2);
-  Write("second.wav", WaveBytes(WaveSpec{}, second));
+  Write("second.wav", WaveBytes(WaveFormat{}, second));
   WatchedPlayer player(m_log.get(), "out", FileDevice().c_str());
   player.interruptWith = At("second.wav");
   ASSERT_TRUE(player.PlaySoundFile(At("long.wav").c_str()));
@@ -198,22 +198,22 @@ TEST_F(AlsaSoundPlayerTest, ANewFileStopsTheOnePlaying) {
 
 TEST_F(AlsaSoundPlayerTest, BrokenFilesAreLoggedAndNothingIsPlayed) {
   const std::string samples = Samples16(100, 2, 3);
-  WaveSpec adpcm;
+  WaveFormat adpcm;
   adpcm.tag = 2;
-  WaveSpec twelveBits;
+  WaveFormat twelveBits;
   twelveBits.bits = 12;
-  WaveSpec noChannels;
+  WaveFormat noChannels;
   noChannels.channels = 0;
-  WaveSpec noRate;
+  WaveFormat noRate;
   noRate.rate = 0;
-  WaveSpec badAlign;
+  WaveFormat badAlign;
   badAlign.blockAlign = 3;
-  WaveSpec shortFormat;
+  WaveFormat shortFormat;
   shortFormat.formatSize = 12;
-  WaveSpec shortExtensible;
+  WaveFormat shortExtensible;
   shortExtensible.tag = 0xFFFE;
   shortExtensible.formatSize = 18;
-  WaveSpec float64;
+  WaveFormat float64;
   float64.tag = 3;
   float64.bits = 64;
   const struct {
@@ -222,14 +222,14 @@ TEST_F(AlsaSoundPlayerTest, BrokenFilesAreLoggedAndNothingIsPlayed) {
   } cases[] = {
       {"missing", ""},
       {"empty", ""},
-      {"not RIFF", "RIFX" + WaveBytes(WaveSpec{}, samples).substr(4)},
-      {"not WAVE", WaveBytes(WaveSpec{}, samples).replace(8, 4, "AVI ")},
+      {"not RIFF", "RIFX" + WaveBytes(WaveFormat{}, samples).substr(4)},
+      {"not WAVE", WaveBytes(WaveFormat{}, samples).replace(8, 4, "AVI ")},
       {"header only", RiffWave("")},
       {"no format chunk", RiffWave(DataChunk(samples))},
-      {"data before format", RiffWave(DataChunk(samples) + FormatChunk(WaveSpec{}))},
-      {"no data chunk", RiffWave(FormatChunk(WaveSpec{}))},
-      {"empty data chunk", RiffWave(FormatChunk(WaveSpec{}) + DataChunk(""))},
-      {"format cut short", RiffWave(FormatChunk(WaveSpec{}).substr(0, 14))},
+      {"data before format", RiffWave(DataChunk(samples) + FormatChunk(WaveFormat{}))},
+      {"no data chunk", RiffWave(FormatChunk(WaveFormat{}))},
+      {"empty data chunk", RiffWave(FormatChunk(WaveFormat{}) + DataChunk(""))},
+      {"format cut short", RiffWave(FormatChunk(WaveFormat{}).substr(0, 14))},
       {"format too short", WaveBytes(shortFormat, samples)},
       {"extensible too short", WaveBytes(shortExtensible, samples)},
       {"ADPCM", WaveBytes(adpcm, samples)},
@@ -238,7 +238,7 @@ TEST_F(AlsaSoundPlayerTest, BrokenFilesAreLoggedAndNothingIsPlayed) {
       {"no channels", WaveBytes(noChannels, samples)},
       {"rate 0", WaveBytes(noRate, samples)},
       {"block size off", WaveBytes(badAlign, samples)},
-      {"odd chunk past the end", RiffWave(FormatChunk(WaveSpec{}) + "LIST\xff\x00\x00\x00")},
+      {"odd chunk past the end", RiffWave(FormatChunk(WaveFormat{}) + "LIST\xff\x00\x00\x00")},
   };
   int expectedLines = 0;
   for (const auto& c : cases) {
@@ -253,17 +253,17 @@ TEST_F(AlsaSoundPlayerTest, BrokenFilesAreLoggedAndNothingIsPlayed) {
 
 TEST_F(AlsaSoundPlayerTest, AnOverlongDataChunkPlaysWhatIsThere) {
   const std::string samples = Samples16(100, 2, 4);
-  WaveSpec spec;
-  spec.dataSize = 1000000;
+  WaveFormat format;
+  format.dataSize = 1000000;
   // A trailing odd byte is not a whole frame.
-  Write("long.wav", WaveBytes(spec, samples + "x"));
+  Write("long.wav", WaveBytes(format, samples + "x"));
   ASSERT_TRUE(PlayOne("long.wav"));
   EXPECT_EQ(Output(), samples);
 }
 
 TEST_F(AlsaSoundPlayerTest, AChineseFileNamePlays) {
   const std::string samples = Samples16(200, 2, 5);
-  Write("提示音.wav", WaveBytes(WaveSpec{}, samples));  // UTF-8 on the disk
+  Write("提示音.wav", WaveBytes(WaveFormat{}, samples));  // UTF-8 on the disk
   WatchedPlayer player(m_log.get(), "out", FileDevice().c_str());
   ASSERT_TRUE(player.PlaySoundFile((root_ + "/\xCC\xE1\xCA\xBE\xD2\xF4.wav").c_str()));  // GBK inside
   const auto ends = player.WaitForEnds(1);
@@ -300,7 +300,7 @@ class StderrCapture {
 };
 
 TEST_F(AlsaSoundPlayerTest, AnUnknownDeviceSkipsSoundsWithOneLogLineAndNothingOnStderr) {
-  Write("a.wav", WaveBytes(WaveSpec{}, Samples16(100, 2, 6)));
+  Write("a.wav", WaveBytes(WaveFormat{}, Samples16(100, 2, 6)));
   StderrCapture capture(At("stderr.txt"));
   {
     WatchedPlayer player(m_log.get(), "kelvo-no-such-device");
@@ -319,7 +319,7 @@ TEST_F(AlsaSoundPlayerTest, AFailureIsLoggedAgainOnlyAfterASoundHasPlayed) {
   // A device of integer samples only: float files fail to open it, the beep plays.
   const std::string config = "pcm.out { type linear slave { pcm { type file slave.pcm { type null } file \"" +
                              At("out.raw") + "\" format raw } format S16_LE } }";
-  WaveSpec floats;
+  WaveFormat floats;
   floats.tag = 3;
   floats.bits = 32;
   Write("float.wav", WaveBytes(floats, std::string(64, '\0')));

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-struct WaveSpec {
+struct WaveFormat {
   uint16_t tag = 1;  // 1 PCM, 3 float, 0xFFFE extensible
   uint16_t subTag = 1;  // the extensible form's sub-format
   int channels = 2;
@@ -18,21 +18,21 @@ inline void PutLe(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-inline std::string FormatChunk(const WaveSpec& spec) {
-  const int size = spec.formatSize >= 0 ? spec.formatSize : (spec.tag == 0xFFFE ? 40 : 16);
+inline std::string FormatChunk(const WaveFormat& format) {
+  const int size = format.formatSize >= 0 ? format.formatSize : (format.tag == 0xFFFE ? 40 : 16);
   std::string body;
-  PutLe(body, spec.tag, 2);
-  PutLe(body, static_cast<uint64_t>(spec.channels), 2);
-  PutLe(body, spec.rate, 4);
-  const int align = spec.blockAlign >= 0 ? spec.blockAlign : spec.channels * spec.bits / 8;
-  PutLe(body, static_cast<uint64_t>(align) * spec.rate, 4);
+  PutLe(body, format.tag, 2);
+  PutLe(body, static_cast<uint64_t>(format.channels), 2);
+  PutLe(body, format.rate, 4);
+  const int align = format.blockAlign >= 0 ? format.blockAlign : format.channels * format.bits / 8;
+  PutLe(body, static_cast<uint64_t>(align) * format.rate, 4);
   PutLe(body, static_cast<uint64_t>(align), 2);
-  PutLe(body, static_cast<uint64_t>(spec.bits), 2);
-  if (spec.tag == 0xFFFE) {
+  PutLe(body, static_cast<uint64_t>(format.bits), 2);
+  if (format.tag == 0xFFFE) {
     PutLe(body, 22, 2);
-    PutLe(body, static_cast<uint64_t>(spec.bits), 2);
+    PutLe(body, static_cast<uint64_t>(format.bits), 2);
     PutLe(body, 3, 4);
-    PutLe(body, spec.subTag, 2);
+    PutLe(body, format.subTag, 2);
     body += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
   }
   body.resize(static_cast<size_t>(size), '\0');
@@ -53,6 +53,6 @@ inline std::string RiffWave(const std::string& chunks) {
   return out + "WAVE" + chunks;
 }
 
-inline std::string WaveBytes(const WaveSpec& spec, const std::string& samples) {
-  return RiffWave(FormatChunk(spec) + DataChunk(samples, spec.dataSize));
+inline std::string WaveBytes(const WaveFormat& format, const std::string& samples) {
+  return RiffWave(FormatChunk(format) + DataChunk(samples, format.dataSize));
 }

@@ -99,8 +99,8 @@ TEST_F(CloseOrderEndToEndTest, TheServerReceivesTheWholeVolumeWithTheCorrectedFl
   ASSERT_TRUE(m_api->IsLoggedIn());
 
   // A long SHFE position of 5 lots, 3 of them today's: a close of it names yesterday's.
-  PositionSpec spec{"rb2410", '0', 100, 5};
-  AddOperationAccount("v1", {spec}, 1000);
+  PositionSetup setup{"rb2410", '0', 100, 5};
+  AddOperationAccount("v1", {setup}, 1000);
   PositionInfo* held = m_dm->GetVirAccounts()->GetVirtualAccount("v1")->FindPosition("rb2410", '0');
   ASSERT_NE(held, nullptr);
   held->TodayVolume = 3;

@@ -53,7 +53,7 @@ class RecordingWindow : public WndReceiver {
   WndRegistration m_registration;
 };
 
-struct PositionSpec {
+struct PositionSetup {
   const char* instrumentId;
   char direction;
   double margin;
@@ -91,32 +91,32 @@ class DataManagerTest : public RiskEngineFolderTest {
     WndSystem::Queue().Pump();
   }
 
-  std::unique_ptr<PositionInfo> Position(const char* accountId, const PositionSpec& spec) const {
+  std::unique_ptr<PositionInfo> Position(const char* accountId, const PositionSetup& setup) const {
     auto position = std::make_unique<PositionInfo>();
     CopyText(position->AccountID, accountId);
-    CopyText(position->InstrumentID, spec.instrumentId);
-    position->Direction = spec.direction;
-    position->Margin = spec.margin;
-    position->Volume = spec.volume;
-    position->SpecVolume = spec.volume;
-    position->OpenValue = spec.openValue;
-    position->Instrument = m_instruments->FindInstrument(spec.instrumentId);
+    CopyText(position->InstrumentID, setup.instrumentId);
+    position->Direction = setup.direction;
+    position->Margin = setup.margin;
+    position->Volume = setup.volume;
+    position->SpecVolume = setup.volume;
+    position->OpenValue = setup.openValue;
+    position->Instrument = m_instruments->FindInstrument(setup.instrumentId);
     if (position->Instrument) CopyText(position->ProductID, position->Instrument->ProductID);
     return position;
   }
 
   // Hands an operation account with the positions to the data manager (type 2, run at once).
-  void AddOperationAccount(const char* accountId, const std::vector<PositionSpec>& positions = {},
+  void AddOperationAccount(const char* accountId, const std::vector<PositionSetup>& positions = {},
                            double equity = 0) {
     auto account = std::make_unique<VirtualAccount>(m_instruments.get(), m_log.get());
     account->accountId = accountId;
     account->DanimicProfit = equity;
-    for (const PositionSpec& spec : positions) account->AddPosition(Position(accountId, spec).release());
+    for (const PositionSetup& setup : positions) account->AddPosition(Position(accountId, setup).release());
     m_dm->VirAccToQueue(std::move(account));
     RunQueued();
   }
 
-  void AddFundAccount(const char* accountId, const std::vector<PositionSpec>& positions = {}) {
+  void AddFundAccount(const char* accountId, const std::vector<PositionSetup>& positions = {}) {
     RealAccount account(m_instruments.get());
     account.accountId = accountId;
     m_dm->RealAccToQueue(account);
@@ -125,7 +125,7 @@ class DataManagerTest : public RiskEngineFolderTest {
     // come with pushes, so they go straight into the engine's copy here.
     RealAccount* held = m_dm->GetRealAccounts()->FindRealAccount(accountId);
     ASSERT_NE(held, nullptr);
-    for (const PositionSpec& spec : positions) held->AddPosition(Position(accountId, spec).release());
+    for (const PositionSetup& setup : positions) held->AddPosition(Position(accountId, setup).release());
   }
 
   std::unique_ptr<InstrumentManager> m_instruments;
