@@ -246,14 +246,16 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   MarketQuoteReceiver* GetRealGroupView() const override { return nullptr; }
   MarketQuoteReceiver* GetTotalRealPosDlg() const override { return nullptr; }
   ExportAllTracker& GetExportTracker() override { return m_export; }
-  PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
+  // The operation-account pane (1) as the market-value checker asks it.
+  PositionQueryView* GetVirtualAccountView() const override;
   // The accounts-at-risk view.
   void SetAccountRiskReceiver(AccountRiskReceiver* receiver) override { m_pRiskReceiver = receiver; }
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return m_pRiskReceiver; }
   // The sound manager and the two account panes' windows: none yet.
   CTipSoundManager* GetSoundManager() const override { return nullptr; }
-  WndHandle GetRealAccountWnd() const override { return 0; }
-  WndHandle GetVirtualAccountWnd() const override { return 0; }
+  // The windows of panes 2 and 1.
+  WndHandle GetRealAccountWnd() const override;
+  WndHandle GetVirtualAccountWnd() const override;
 
   // What the window shows and tests read.
   const Indicator& GetIndicator(int id) const;
