@@ -19,6 +19,7 @@
 #include "MonitorWndSlot.h"
 #include "PaneIds.h"
 #include "PaneViewRegistry.h"
+#include "MarketQuoteReceiver.h"
 #include "PositionQueryView.h"
 #include "PostWndMessage.h"
 #include "PublicData.h"
@@ -406,6 +407,8 @@ DockedView* CMainFrame::GetView(int paneId) const {
   const auto found = m_views.find(paneId);
   return found != m_views.end() ? found->second : nullptr;
 }
+
+MarketQuoteReceiver* CMainFrame::GetRealAccountView() const { return dynamic_cast<MarketQuoteReceiver*>(GetView(2)); }
 
 PositionQueryView* CMainFrame::GetVirtualAccountView() const { return dynamic_cast<PositionQueryView*>(GetView(1)); }
 

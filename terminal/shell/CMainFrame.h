@@ -235,14 +235,14 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void SetLastProxyOrderTexts(const std::string& account, const std::string& instrument) override;
   std::string GetLastProxyOrderAccount() const override { return m_strProxyAccount; }
   std::string GetLastProxyOrderInstrument() const override { return m_strProxyInstrument; }
-  // The market view and its neighbours; the views that value positions, the
-  // account-detail view and the operation-account view register with the
-  // frame as they come (none of them does yet: null and 0).
+  // The market view and its neighbours: the views that value positions and
+  // the account-detail view, null and 0 while they do not exist.
   void SetMarketView(CMarketInfoView* view) override { m_pMarketView = view; }
   CMarketInfoView* GetMarketView() const override { return m_pMarketView; }
   WndHandle GetAccountInfoWnd() const override { return 0; }
   MarketQuoteReceiver* GetTotalPosSelectView() const override { return nullptr; }
-  MarketQuoteReceiver* GetRealAccountView() const override { return nullptr; }
+  // The fund-account pane (2) when it values positions on quotes.
+  MarketQuoteReceiver* GetRealAccountView() const override;
   MarketQuoteReceiver* GetRealGroupView() const override { return nullptr; }
   MarketQuoteReceiver* GetTotalRealPosDlg() const override { return nullptr; }
   ExportAllTracker& GetExportTracker() override { return m_export; }
