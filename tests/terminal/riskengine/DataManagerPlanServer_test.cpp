@@ -28,6 +28,7 @@
 #include "RiskPlanItem.h"
 #include "ScriptedRiskServer.h"
 #include "SessionObjects.h"
+#include "VirRiskPlanRowSet.h"
 #include "VirtualAccountManager.h"
 #include "VirtualAccountRisk.h"
 #include "VirtualRiskPlanManager.h"
@@ -43,7 +44,8 @@ constexpr uint32_t kQryPool = 0x4001F;
 // A names plans 7 and 9 by day and 11 by night (and 17 in a row of an unknown
 // day type, which is dropped); B names plan 7 and a warning line; C, whose
 // money comes late, names plan 13. Plan 7 names pools 3 and 5, plan 9 pool 3
-// again; plan 21 is only the group view's. X and Y have no bands.
+// again; plan 21 is only the group view's. X and Y have no bands. B's
+// records divide by 2.5.
 constexpr char kCommon[] =
     "user risk01 secret\n"
     "money AccountID=A PreBalance=1000 Balance=1000\n"
@@ -51,8 +53,8 @@ constexpr char kCommon[] =
     "money AccountID=C PreBalance=1000 Balance=1000\n"
     "money AccountID=X PreBalance=1000 Balance=1000\n"
     "money AccountID=Y PreBalance=1000 Balance=1000\n"
-    "band InvestorID=B AccountType=0 IsToAll=2 Low=0 High=1 RiskPlanId=7 DayType=0\n"
-    "band InvestorID=B AccountType=0 IsToAll=2 Low=0.3 High=0.3 RiskPlanId=-2 DayType=0\n"
+    "band InvestorID=B AccountType=0 IsToAll=2 Low=0 High=1 RiskPlanId=7 DayType=0 Dis=2.5\n"
+    "band InvestorID=B AccountType=0 IsToAll=2 Low=0.3 High=0.3 RiskPlanId=-2 DayType=0 Dis=2.5\n"
     "band InvestorID=C AccountType=0 IsToAll=2 Low=0 High=2 RiskPlanId=13 DayType=0\n"
     "plan RiskPlanId=7 RiskPlanName=p7 RiskRuleType=1 RiskObjID=1 InstrumentID=3 RiskObjType=3 ValTyp=1 "
     "WarningAmount=50 ForceCloseAmount=80\n"
@@ -377,6 +379,48 @@ TEST_F(DataManagerPlanServerTest, PushedChangesReloadAndTellThePlanView) {
   EXPECT_NE(m_dm->GetPlanStore()->GetRiskPlan(13), nullptr);
   EXPECT_NE(m_dm->GetPlanStore()->GetRiskPlan(15), nullptr);
   EXPECT_EQ(m_dm->FindRiskState("A")->CurPlanId, 13);
+}
+
+TEST_F(DataManagerPlanServerTest, ThePlanViewsFormsShowWhatTheLoadBrought) {
+  AddOperationAccount("A", {{"rb2410", '0', 100, 60}});
+  Money({"A", "B"});
+  ASSERT_TRUE(RunUntil([&] { return Loaded() && m_dm->GetPlanStore()->GetRequestedPools().empty(); }));
+  auto ask = [&](bool values) -> VirRiskPlanRowSet* {
+    m_view.received.clear();
+    values ? m_dm->WndQryValueToQueue(m_view.Handle()) : m_dm->WndQryPlanToQueue(m_view.Handle());
+    if (!RunUntil([&] { return m_view.Count() == 1; })) return nullptr;
+    EXPECT_EQ(m_view.received[0].message, static_cast<uint32_t>(values ? UM_VirRiskValueRows : UM_VirRiskPlanRows));
+    return m_view.Record<VirRiskPlanRowSet>(0);
+  };
+
+  // B's warning line, then plan 7's two rules with the divisor of B's record.
+  VirRiskPlanRowSet* plans = ask(false);
+  ASSERT_NE(plans, nullptr);
+  const VirRiskPlanRowList& ofB = *plans->RowLists.at("B");
+  EXPECT_EQ(ofB.PlanId, 7);
+  ASSERT_EQ(ofB.Rows.size(), 3u);
+  EXPECT_STREQ(ofB.Rows[0]->m_RiskPlanName, "预警线:[0.3000]");
+  EXPECT_EQ(ofB.Rows[0]->m_RiskPlanId, -2);
+  EXPECT_EQ(ofB.Rows[1]->m_RiskPlanId, 7);
+  EXPECT_DOUBLE_EQ(ofB.Rows[1]->m_DiscountRate, 2.5);
+  EXPECT_EQ(plans->RowLists.at("A")->Rows.size(), 2u);
+
+  // B's net value of 0 is below its line; the values are both accounts',
+  // A's pool rule with its 60 lots among them.
+  VirRiskPlanRowSet* values = ask(true);
+  ASSERT_NE(values, nullptr);
+  const VirRiskPlanRowList& linesOfB = *values->RowLists.at("B");
+  ASSERT_EQ(linesOfB.Rows.size(), 1u);
+  EXPECT_EQ(linesOfB.Rows[0]->m_RiskLevel, 2);
+  bool sawA = false;
+  bool sawB = false;
+  for (const auto& value : values->Values) {
+    const std::string account = value->accountId.c_str();
+    sawB = sawB || account == "B";
+    sawA = sawA || (account == "A" && value->planId == 7 && value->objectId == 1 && value->value == 60);
+  }
+  EXPECT_TRUE(sawA);
+  EXPECT_TRUE(sawB);
 }
 
 TEST_F(DataManagerPlanServerTest, AReconnectionDuringThePlanLoadAsksAgainWhatNeverEnded) {
