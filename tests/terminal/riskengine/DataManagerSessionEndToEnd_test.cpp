@@ -41,12 +41,10 @@ class DataManagerSessionEndToEndTest : public DataManagerTest {
     // The book's operation account holds rb2405; the push adds m2405.
     m_instruments->AddInstrument(MakeFutures("rb2405", "rb", "SHFE"));
     m_instruments->AddInstrument(MakeFutures("m2405", "m", "DCE"));
-    SetAllWindowsReady();
     std::string error;
-    ASSERT_TRUE(m_session.Start(m_log.get(), ReadFile(RISK_DEMO_BOOK), &error)) << error;
-    m_dm = std::make_unique<DataManager>();
-    m_dm->Init(m_session.Api(), m_log.get(), &m_publicData, m_instruments.get());
-    ASSERT_TRUE(m_session.LogIn(*m_dm));
+    ASSERT_TRUE(m_session.StartWithDataManager(m_log.get(), ReadFile(RISK_DEMO_BOOK), &m_publicData,
+                                               m_instruments.get(), m_dm, &error))
+        << error;
   }
   void TearDown() override {
     m_dm.reset();

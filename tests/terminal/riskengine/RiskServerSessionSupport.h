@@ -101,6 +101,20 @@ class RiskServerSession {
     return true;
   }
 
+  // The whole start-up of a test: Start, a new data manager over the wrapper
+  // in dm, and LogIn, with every window ready (the push batches wait for it).
+  // The data manager must go before Stop.
+  bool StartWithDataManager(Kelvo_Log* log, const std::string& bookText, const PublicData* publicData,
+                            InstrumentManager* instruments, std::unique_ptr<DataManager>& dm, std::string* error) {
+    SetAllWindowsReady();
+    if (!Start(log, bookText, error)) return false;
+    dm = std::make_unique<DataManager>();
+    dm->Init(m_api.get(), log, publicData, instruments);
+    if (LogIn(*dm)) return true;
+    *error = "the login did not come through";
+    return false;
+  }
+
   // Connects and logs in as the book's first user, as the login dialog does
   // once the connection is announced; then starts the push batches.
   bool LogIn(DataManager& dm) {

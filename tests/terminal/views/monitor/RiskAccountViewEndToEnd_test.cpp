@@ -29,12 +29,10 @@ class RiskAccountViewEndToEndTest : public RiskAccountViewTest {
     m_instruments = std::make_unique<InstrumentManager>(nullptr, m_log.get(), &m_publicData);
     m_instruments->AddInstrument(MakeFutures("rb2410", "rb", "SHFE"));
     SetApplicationObjects(m_instruments.get(), &m_publicData, nullptr);
-    SetAllWindowsReady();
     std::string error;
-    ASSERT_TRUE(m_session.Start(m_log.get(), "user risk01 secret\n", &error)) << error;
-    m_dm = std::make_unique<DataManager>();
-    m_dm->Init(m_session.Api(), m_log.get(), &m_publicData, m_instruments.get());
-    ASSERT_TRUE(m_session.LogIn(*m_dm));
+    ASSERT_TRUE(m_session.StartWithDataManager(m_log.get(), "user risk01 secret\n", &m_publicData,
+                                               m_instruments.get(), m_dm, &error))
+        << error;
   }
   void TearDown() override {
     m_dm.reset();
