@@ -166,9 +166,9 @@ class VirtualAccountRisk {
 
   VirtualAccountRiskServices* m_pServices = nullptr;
 
-  // The server time last converted, for the evaluations of every quote:
-  // converting to local time and formatting cost more than all the rest of
-  // an evaluation. Read again whenever the shared data or its time differs.
+  // The server time last converted: every evaluation asks for it, some
+  // steps more than once, and the conversion to local time is costly.
+  // Converted again whenever the shared data or its time differs.
   struct ServerClock {
     const PublicData* source = nullptr;
     time_t time = 0;
