@@ -22,6 +22,7 @@
 #include "SystemConfigManager.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
+#include "VirtualBatchRow.h"
 
 using namespace AccountGridColumns;
 
@@ -497,7 +498,10 @@ void CVirtualAccountView::EndFlash(uint32_t number) {
   ReportRow* row = found->second;
   // Only a row still held may be read: a removed row's memory may be gone.
   const bool batch = m_batchPane.GetTable()->Contains(row);
-  if (!batch && !m_accountPane.GetTable()->Contains(row)) {
+  // A group row may have taken the memory of an account row that went.
+  const bool groupRow =
+      batch && static_cast<const VirtualBatchRow*>(row)->GetLevel() != VirtualBatchRow::AccountLevel;
+  if (groupRow || (!batch && !m_accountPane.GetTable()->Contains(row))) {
     m_rowNumbers.erase(row);
     m_flashRows.erase(found);
     return;
