@@ -298,6 +298,24 @@ void CMainFrame::RequestFlash() {
 
 void CMainFrame::OnActivate() { m_bFlashing = false; }
 
+FrameRect CMainFrame::FindPopupRect(const FrameRect& frame) {
+  FrameRect popup;
+  popup.left = frame.right - kFindPopupWidth;
+  popup.top = frame.bottom - kFindPopupHeight;
+  popup.right = frame.right;
+  popup.bottom = frame.bottom;
+  return popup;
+}
+
+void CMainFrame::OnSize() {
+  if (m_neighbours.moveFindPopup && m_pWindow != nullptr)
+    m_neighbours.moveFindPopup(FindPopupRect(m_pWindow->GetWindowRect()));
+}
+
+CTipSoundManager* CMainFrame::GetSoundManager() const {
+  return m_neighbours.soundManager ? m_neighbours.soundManager() : nullptr;
+}
+
 void CMainFrame::ArmIdleLock() {
   if (m_ctx.timers != nullptr) m_ctx.timers->SetTimer(GetMainWnd(), kIdleLockTimer, m_nAutoLockMinutes * 60 * 1000);
   m_bAutoLockArmed = true;

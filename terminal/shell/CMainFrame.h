@@ -74,15 +74,19 @@ struct MainFrameNeighbours {
   // The settings dialog at a start item, modal.
   std::function<void(int startItem)> runConfigDlg;
   std::function<void()> runChangePasswordDlg;
-  // The sound notices: loaded and started at creation, stopped in the destructor.
+  // The sound notices: loaded and started at creation, stopped in the destructor;
+  // the manager (borrowed, null while there is none).
   std::function<void()> startSounds;
   std::function<void()> stopSounds;
+  std::function<CTipSoundManager*()> soundManager;
   // The market-value checker: its one task (interval in seconds), and its
   // run every second.
   std::function<void(int seconds)> addMarketValueTask;
   std::function<void()> runMarketValueChecker;
-  // The account search pop-up, made hidden at creation.
+  // The account search pop-up, made hidden at creation; moved (screen
+  // pixels) when the frame's size changes, once it exists.
   std::function<void()> createFindPopup;
+  std::function<void(const FrameRect&)> moveFindPopup;
   // The proxy-order dialog, made and shown (centred, owner the frame); it
   // posts UM_DialogClosed to the frame when it closes.
   std::function<std::unique_ptr<ProxyOrderDialog>()> makeProxyOrderDialog;
@@ -159,6 +163,11 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void OnMouseMove();
   // WM_ACTIVATE other than inactive.
   void OnActivate();
+  // WM_SIZE: the account search pop-up goes to the frame's bottom-right corner.
+  void OnSize();
+  static constexpr int kFindPopupWidth = 300;
+  static constexpr int kFindPopupHeight = 200;
+  static FrameRect FindPopupRect(const FrameRect& frame);
   // WM_CLOSE: false when the user kept the program running.
   bool OnClose();
   // Command 32891, and the idle timer's expiry.
@@ -223,6 +232,8 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void UnregisterView(int paneId, DockedView* view) override;
   DockedView* GetView(int paneId) const override;
   LogFont GetCtrlFont() const override { return m_ctrlFont; }
+  // The sound notices' manager; null before creation and after the destructor stopped it.
+  CTipSoundManager* GetSoundManager() const override;
   void ShowAllOrdersPane() override { ShowPane(6, true); }
   void ShowTradeDetailPane() override { ShowPane(10, true); }
   void ShowPosDetailPane() override { ShowPane(8, true); }
@@ -251,8 +262,6 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   // The accounts-at-risk view.
   void SetAccountRiskReceiver(AccountRiskReceiver* receiver) override { m_pRiskReceiver = receiver; }
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return m_pRiskReceiver; }
-  // The sound manager and the two account panes' windows: none yet.
-  CTipSoundManager* GetSoundManager() const override { return nullptr; }
   // The windows of panes 2 and 1.
   WndHandle GetRealAccountWnd() const override;
   WndHandle GetVirtualAccountWnd() const override;

@@ -164,7 +164,10 @@ void CMainFrame::OnReLogin(WndMessage& message) {
   if (DockedView* checks = GetView(14)) checks->ReloadData();
   if (DockedView* funds = GetView(2)) funds->ClearPositionForwarding();
   if (m_ctx.virtualAccounts != nullptr) m_ctx.virtualAccounts->ClearAllPositions();
-  if (m_ctx.realAccounts != nullptr) m_ctx.realAccounts->ClearAllPositions();
+  if (m_ctx.realAccounts != nullptr) {
+    m_ctx.realAccounts->ClearAllPositions();
+    m_ctx.realAccounts->ResetPositionFlags();
+  }
   if (DockedView* holdings = GetView(4)) holdings->ResetData();
   if (DockedView* products = GetView(13)) products->ResetGroupApplyInfo();
   if (session != nullptr) session->NewDayToQueue();

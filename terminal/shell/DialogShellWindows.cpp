@@ -74,6 +74,10 @@ void DialogShellWindows::CloseMainWindow() {
   if (m_pMainFrame) m_pMainFrame->Close();
 }
 
+void DialogShellWindows::ShowFindPopup() {
+  if (m_pMainFrame) m_pMainFrame->ShowFindPopup();
+}
+
 int DialogShellWindows::RunUpdateInfoDlg(UpdateInfoDlgModel& model) {
   CUpdateInfoDlg dialog(model);
   return dialog.exec() == QDialog::Accepted ? kIdOk : kIdCancel;

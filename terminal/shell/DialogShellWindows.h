@@ -24,7 +24,9 @@ class DialogShellWindows : public ShellWindows {
   void DeleteMainFrame() override;
   void ShowAbout(const char*) override {}
   void CloseMainWindow() override;
-  void ShowFindPopup() override {}
+  void ShowFindPopup() override;
+  // The frame and its neighbours; null before the frame is made and after it went.
+  ShellMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
   // The update prompt (dialog 211): kIdOk after "开始升级", else kIdCancel.
   int RunUpdateInfoDlg(UpdateInfoDlgModel& model) override;
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -160,7 +161,8 @@ void MainFrameWindow::HideSavingNotice() {
 
 void MainFrameWindow::CloseFrame() {
   m_bClosed = true;
-  close();
+  // Inside the close event a second close is dropped: that event closes the window.
+  if (!m_bInCloseEvent) close();
 }
 
 void MainFrameWindow::OnIndicatorChanged(int id) {
@@ -213,13 +215,23 @@ void MainFrameWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  event->ignore();
+  m_bInCloseEvent = true;
   m_frame.OnClose();
+  m_bInCloseEvent = false;
+  if (m_bClosed)
+    event->accept();
+  else
+    event->ignore();
 }
 
 void MainFrameWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_frame.OnActivate();
   QMainWindow::changeEvent(event);
+}
+
+void MainFrameWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  m_frame.OnSize();
 }
 
 bool MainFrameWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -62,6 +62,7 @@ class MainFrameWindow : public QMainWindow, public FrameWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -79,4 +80,5 @@ class MainFrameWindow : public QMainWindow, public FrameWindow {
   std::function<bool(int)> m_appCommand;
   KelvoPrompt* m_pPrompt;
   bool m_bClosed = false;
+  bool m_bInCloseEvent = false;
 };

@@ -92,6 +92,10 @@ class RealAccountManager {
   bool ResetAccountStatus();
   bool ResetAccountCounters();
   void ResetSubscribedFlags();
+  // The frame's re-login: the positions-received mark of every account, which
+  // is the pushes' subscription the fund-account view makes once an account's
+  // positions came, is cleared so that the next position query subscribes again.
+  void ResetPositionFlags() { ResetSubscribedFlags(); }
 
   // Revalues every account with the quote (as RealAccount::OnMarketPrice on
   // each, reaching only the positions it changes) and keeps the quote. True

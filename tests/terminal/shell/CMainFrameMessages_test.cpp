@@ -59,6 +59,12 @@ TEST_F(MainFrameMessagesTest, TheReLoginRequeriesInOrder) {
   login.m_strUserID = "demo";
   for (int pane : {2, 4, 6, 8, 10, 11, 12, 13, 14, 16, 18, 19, 22, 23, 25}) RegisterTestView(pane);
   Make({2, 4, 6, 8, 10, 11, 12, 13, 14, 16, 18, 19, 22, 23, 25});
+  // A fund account whose pushes the fund-account view subscribed after its positions came.
+  auto* fund = new RealAccount(nullptr);
+  fund->accountId = "8001";
+  fund->brokerId = "1111";
+  fund->pushSubscribed = 1;
+  ASSERT_TRUE(funds.AddRealAccount(fund));
   auto answer = std::make_unique<RspUserLoginField>();
   std::strcpy(answer->TradingDay, "20261218");
   std::strcpy(answer->RiskManagerName, "风控");
@@ -68,14 +74,17 @@ TEST_F(MainFrameMessagesTest, TheReLoginRequeriesInOrder) {
             (Journal{"ack 1048", "queue 26", "queue 27 20261218", "queue 25", "ReqQryInvestor", "ReloadData 14",
                      "ClearPositionForwarding 2", "ResetData 4", "ResetGroupApplyInfo 13", "NewDayToQueue",
                      "ClearData 11", "ClearData 12", "ResetData 16", "ReqQryInvestorMoney", "ReqQryCancelTimes",
-                     "ReqQryInvestorPosition '1111'", "ReqQryInvestorPosition ''", "ReqQryCheckOrder demo",
-                     "ReqQryCheckConditionOrder demo", "ReloadData 22", "ReloadData 25", "ReloadData 23",
-                     "OnReLogin 19", "ClearQuerying 8", "ClearQuerying 10", "ClearQuerying 6", "ReInitialData 18"}));
+                     "ReqQryInvestorPosition '1111'", "ReqQryInvestorPosition ''", "ReqQryRealBrokerInfo 8001 1111",
+                     "ReqQryCheckOrder demo", "ReqQryCheckConditionOrder demo", "ReloadData 22", "ReloadData 25",
+                     "ReloadData 23", "OnReLogin 19", "ClearQuerying 8", "ClearQuerying 10", "ClearQuerying 6",
+                     "ReInitialData 18"}));
   EXPECT_EQ(publicData.TradingDay, 20261218);
   EXPECT_EQ(publicData.RiskRoleName, "风控");
   EXPECT_EQ(publicData.ServerTime, PublicData::ParseTimeOfDay("10:20:30"));
   EXPECT_EQ(frame->GetIndicator(1).text, "与服务器连接正常");
   EXPECT_EQ(frame->GetIndicator(1).foreColor, 0x00FF00);
+  // The next position query subscribes the account's pushes again.
+  EXPECT_EQ(fund->pushSubscribed, 0);
 }
 
 TEST_F(MainFrameMessagesTest, APushedOrderReachesAllOrdersBeforeLocalOrdersTakesIt) {

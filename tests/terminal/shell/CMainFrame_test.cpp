@@ -161,6 +161,49 @@ TEST_F(MainFrameTest, CreationStepsAndIndicators) {
   EXPECT_EQ(frame->GetCtrlFont().weight, 600);
 }
 
+TEST_F(MainFrameTest, TheSoundsAndTheSearchPopupComeAtCreationAndThePopupFollowsTheSize) {
+  // The manager only as an address: the frame hands it on, it never reaches into it.
+  CTipSoundManager* const manager = reinterpret_cast<CTipSoundManager*>(&journal);
+  bool soundsOn = false;
+  bool popupMade = false;
+  neighbours.startSounds = [&] {
+    journal.push_back("startSounds");
+    soundsOn = true;
+  };
+  neighbours.stopSounds = [&] {
+    journal.push_back("stopSounds");
+    soundsOn = false;
+  };
+  neighbours.soundManager = [&] { return soundsOn ? manager : nullptr; };
+  neighbours.createFindPopup = [&] {
+    journal.push_back("createFindPopup");
+    popupMade = true;
+  };
+  std::vector<FrameRect> moves;
+  neighbours.moveFindPopup = [&](const FrameRect& rect) {
+    if (popupMade) moves.push_back(rect);
+  };
+  window.m_rect = FrameRect{100, 50, 1300, 850};
+  Make();
+  Journal steps;
+  for (const std::string& line : journal)
+    if (line == "RegisterWnd 6" || line == "startSounds" || line == "createFindPopup" || line == "ReqQryDeliveryVolConfig")
+      steps.push_back(line);
+  EXPECT_EQ(steps, (Journal{"RegisterWnd 6", "startSounds", "createFindPopup", "ReqQryDeliveryVolConfig"}));
+  EXPECT_EQ(frame->GetSoundManager(), manager);
+
+  frame->OnSize();
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0], (FrameRect{1000, 650, 1300, 850}));
+  // Smaller than the pop-up: it keeps its size and sticks out on the left and top.
+  window.m_rect = FrameRect{0, 0, 200, 100};
+  frame->OnSize();
+  EXPECT_EQ(moves.back(), (FrameRect{-100, -100, 200, 100}));
+
+  frame.reset();
+  EXPECT_EQ(journal.back(), "stopSounds");
+}
+
 TEST_F(MainFrameTest, PlacementFromTheStoredFractions) {
   struct Case {
     double left, top, right, bottom;

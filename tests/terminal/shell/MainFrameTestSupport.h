@@ -31,6 +31,8 @@
 #include "PaneIds.h"
 #include "PaneViewRegistry.h"
 #include "PostWndMessage.h"
+#include "RealAccount.h"
+#include "RealAccountManager.h"
 #include "SystemConfigManager.h"
 #include "TempFolderTestSupport.h"
 #include "VirtualAccount.h"
@@ -336,6 +338,7 @@ class MainFrameTest : public MainFrameFolderTest {
     context.views = &registry;
     context.picker = &picker;
     context.virtualAccounts = &operations;
+    context.realAccounts = &funds;
     context.riskKind = '1';
     context.tick = [this] { return tick; };
     context.usePeriodTimer = false;
@@ -376,6 +379,7 @@ class MainFrameTest : public MainFrameFolderTest {
   PaneViewRegistry registry;
   ScriptedFilePicker picker;
   VirtualAccountManager operations{nullptr};
+  RealAccountManager funds{nullptr};
   MainFrameNeighbours neighbours;
   std::unique_ptr<FakePaneHost> host;
   std::unique_ptr<CMainFrame> frame;

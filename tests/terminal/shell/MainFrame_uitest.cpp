@@ -141,6 +141,8 @@ TEST_F(MainFrameWindowTest, ClosingWithYesWritesTheStyleFileAndThePosition) {
   window->setGeometry(100, 80, 500, 400);
   window->close();
   EXPECT_TRUE(window->IsClosed());
+  // The user's close itself closes the window once the frame saved.
+  EXPECT_FALSE(window->isVisible());
   ASSERT_TRUE(std::filesystem::exists(At("style.dat")));
   CKelvoDockingPaneLayout stored;
   ASSERT_TRUE(stored.LoadFromFile("style.dat", "config"));
