@@ -195,27 +195,49 @@ bool AllDigits(const std::string& text) {
 }
 
 // A chunked body in its plainest form (hex sizes, no extensions, no
-// trailers); nothing when the bytes are anything else.
-std::optional<std::string> PlainChunks(const std::string& coded) {
+// trailers): whole, cut off before its last chunk, or something else.
+struct Chunks {
+  enum Shape { Whole, Cut, Other } shape = Other;
   std::string body;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Chunks PlainChunks(const std::string& coded) {
+  Chunks chunks;
   size_t at = 0;
   for (;;) {
     const size_t end = coded.find("\r\n", at);
-    if (end == std::string::npos || end == at || end - at > 6) return std::nullopt;
-    size_t size = 0;
-    for (size_t k = at; k < end; ++k) {
-      const char c = coded[k];
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (digit < 0) return std::nullopt;
-      size = size * 16 + static_cast<size_t>(digit);
+    const size_t digits = (end == std::string::npos ? coded.size() : end) - at;
+    for (size_t k = at; k < at + digits; ++k) {
+      const bool lastCarriageReturn = end == std::string::npos && k + 1 == coded.size() && coded[k] == '\r' && k > at;
+      if (HexDigit(coded[k]) < 0 && !lastCarriageReturn) return chunks;
     }
+    if (digits > 6) return chunks;
+    if (end == std::string::npos) {
+      chunks.shape = Chunks::Cut;
+      return chunks;
+    }
+    if (digits == 0) return chunks;
+    size_t size = 0;
+    for (size_t k = at; k < end; ++k) size = size * 16 + static_cast<size_t>(HexDigit(coded[k]));
     at = end + 2;
     if (size == 0) {
-      if (coded.compare(at, 2, "\r\n") != 0) return std::nullopt;
-      return body;
+      if (coded.compare(at, 2, "\r\n") == 0) chunks.shape = Chunks::Whole;
+      return chunks;
     }
-    if (coded.size() - at < size + 2 || coded.compare(at + size, 2, "\r\n") != 0) return std::nullopt;
-    body.append(coded, at, size);
+    if (coded.size() - at < size + 2) {
+      const std::string tail = coded.substr(std::min(coded.size(), at + size));
+      if (std::string("\r\n").compare(0, tail.size(), tail) == 0) chunks.shape = Chunks::Cut;
+      return chunks;
+    }
+    if (coded.compare(at + size, 2, "\r\n") != 0) return chunks;
+    chunks.body.append(coded, at, size);
     at += size + 2;
   }
 }
@@ -261,11 +283,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (present) std::erase(after, target);
   FUZZ_REQUIRE(after == before);
 
+  FUZZ_REQUIRE(!ok || present);
   const std::optional<Head> head = FinalHead(response);
+  // The system's libcurl (7.88) drops the rest of a received block after a
+  // zero byte in a header line and reads on in the next block as header;
+  // nothing handed to the downloader shows it, so such a head is not read
+  // here (newer libcurl refuses it).
+  if (response.find('\0') < (head ? head->bodyStart : response.size())) return 0;
   if (!head) FUZZ_REQUIRE(!ok && !present);
   if (!ok) return 0;
 
-  FUZZ_REQUIRE(present);
   FUZZ_REQUIRE(head->statusLine.rfind("HTTP/1.1 200 OK", 0) == 0);
   const std::string rest = response.substr(head->bodyStart);
   const auto lengths = FieldValues(*head, "content-length:");
@@ -279,7 +306,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_REQUIRE(file == rest.substr(0, length));
     }
   } else if (codings.size() == 1 && Trimmed(codings[0]) == "chunked" && lengths.empty()) {
-    if (const auto body = PlainChunks(rest)) FUZZ_REQUIRE(file == *body);
+    const Chunks chunks = PlainChunks(rest);
+    FUZZ_REQUIRE(chunks.shape != Chunks::Cut);
+    if (chunks.shape == Chunks::Whole) FUZZ_REQUIRE(file == chunks.body);
   }
   return 0;
 }
