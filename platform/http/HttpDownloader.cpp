@@ -57,6 +57,7 @@ struct HttpDownloader::Transfer {
   int fd = -1;
   std::string header;     // the response header so far, status line first
   bool headerDone = false;
+  bool atStatusLine = true;  // the next header line begins a response
   bool statusFailed = false;
   bool openFailed = false;
   bool writeFailed = false;
@@ -84,8 +85,10 @@ bool HttpDownloader::IsHttpUrl(const char* url) {
   return url != nullptr && strlen(url) >= 7 && strncasecmp(url, "http://", 7) == 0;
 }
 
+// The status line only: the same text further on (a field's value, a status
+// line with a prefix of its own) does not make a failed answer a success.
 bool HttpDownloader::IsStatusOk(const char* header) {
-  return header != nullptr && strstr(header, "HTTP/1.1 200 OK") != nullptr;
+  return header != nullptr && strncmp(header, "HTTP/1.1 200 OK", 15) == 0;
 }
 
 bool HttpDownloader::ResolveIpv4(const std::string& host, std::string& dotted) {
@@ -143,11 +146,15 @@ size_t HttpDownloader::OnHeader(char* data, size_t size, size_t count, void* use
   HttpDownloader& self = *transfer.self;
   if (transfer.headerDone) return length;  // trailers of a chunked body
   std::string line(data, length);
-  if (line.rfind("HTTP/", 0) == 0) transfer.header.clear();  // a new response (after an interim one)
+  if (transfer.atStatusLine) transfer.header.clear();  // a new response (after an interim one)
+  transfer.atStatusLine = false;
   transfer.header += line;
   if (line != "\r\n" && line != "\n") return length;
   // An interim answer (1xx) is followed by the real one.
-  if (transfer.header.size() > 9 && transfer.header[9] == '1') return length;
+  if (transfer.header.size() > 9 && transfer.header[9] == '1') {
+    transfer.atStatusLine = true;
+    return length;
+  }
   transfer.headerDone = true;
   std::string shown = transfer.header.substr(0, transfer.header.size() - line.size());
   if (self.m_logger != nullptr) self.m_logger->Log(4, "[recivesize:%d]\r\n%s", static_cast<int>(transfer.header.size()), shown.c_str());

@@ -201,6 +201,9 @@ void ScriptedUpdateServer::Serve(int fd) {
         break;
       case Fault::EarlyClose:
         break;
+      case Fault::Raw:
+        SendAll(fd, body);
+        break;
       case Fault::ShortBody:
         SendAll(fd, Header("HTTP/1.1 200 OK", body.size() + 100) + body);
         break;

@@ -29,6 +29,7 @@ enum class Fault {
   Paced,              // the body in blocks of paceBytes, paceMs apart
   LongHeader,         // a header well beyond 1,024 bytes
   Chunked,            // the body in chunked transfer coding
+  Raw,                // the body is the whole answer, status line and header included
 };
 
 struct Route {

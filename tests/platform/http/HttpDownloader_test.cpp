@@ -103,6 +103,39 @@ TEST(HttpDownloaderChecks, UrlAndStatusTests) {
   EXPECT_TRUE(HttpDownloader::IsStatusOk("HTTP/1.1 200 OK\r\nA: b"));
   EXPECT_FALSE(HttpDownloader::IsStatusOk("HTTP/1.0 200 OK\r\n"));
   EXPECT_FALSE(HttpDownloader::IsStatusOk("HTTP/1.1 404 Not Found\r\n"));
+  EXPECT_FALSE(HttpDownloader::IsStatusOk("HTTP/HTTP/1.1 200 OK\r\n"));
+  EXPECT_FALSE(HttpDownloader::IsStatusOk("HTTP/1.1 404 Not Found\r\nX-Was: HTTP/1.1 200 OK\r\n"));
+}
+
+// Only the status line of the final answer decides: the success text in a
+// field, behind a prefix or in a line that looks like a second status line
+// leaves a failed answer failed.
+TEST_F(HttpDownloaderTest, TheSuccessTextCountsOnlyAsTheFinalStatusLine) {
+  const struct {
+    const char* name;
+    const char* answer;
+    bool result;
+  } cases[] = {
+      {"prefixed status line", "HTTP/HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", false},
+      {"in a field", "HTTP/1.1 404 Not Found\r\nX-Was: HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", false},
+      {"as a field line", "HTTP/1.1 404 Not Found\r\nHTTP/1.1 200 OK: yes\r\nContent-Length: 4\r\n\r\nbody", false},
+      {"after an interim answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody",
+       true},
+      {"interim answer then a failure",
+       "HTTP/1.1 100 Continue\r\nX-Next: HTTP/1.1 200 OK\r\n\r\nHTTP/1.1 500 Oops\r\nContent-Length: 4\r\n\r\nbody",
+       false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string target = "/r" + std::to_string(++n);
+    server_.SetRoute(target, Route{c.answer, Fault::Raw});
+    log_.lines.clear();
+    std::string file = "raw" + std::to_string(n);
+    EXPECT_EQ(downloader_.Download((server_.BaseUrl() + target).c_str(), At(file).c_str()), c.result);
+    EXPECT_EQ(Read(file), c.result ? "body" : "");
+    EXPECT_EQ(log_.LevelOf("<error> HTTP Response error."), c.result ? 0 : 1);
+  }
 }
 
 struct FaultCase {
