@@ -73,7 +73,14 @@ class ScriptedQuoteFront {
   // sequence number (from 1) in Volume and the steady-clock time it was sent,
   // in seconds, in CurrDelta. Quotes of unsubscribed instruments are counted
   // as made but go nowhere.
-  void StartStream(std::vector<std::string> instrumentIds, double perSecond, uint64_t total = 0);
+  // A maker fills each stream quote of instrument k (its index in the ids)
+  // with its sequence number (from 1) instead; id, trading day and time are
+  // set before. It runs on the stream's thread.
+  using QuoteMaker = std::function<void(size_t k, int32_t sequence, MdDepthMarketDataField& quote)>;
+  // elapsedSeconds: the stream counts as started that long ago, so its first
+  // quotes catch up at once.
+  void StartStream(std::vector<std::string> instrumentIds, double perSecond, uint64_t total = 0,
+                   QuoteMaker maker = {}, double elapsedSeconds = 0);
   void StopStream();
   uint64_t StreamMade() const { return m_streamMade.load(); }
   bool WaitStreamDone(int timeoutMs);
@@ -109,7 +116,8 @@ class ScriptedQuoteFront {
     std::set<std::string> subscribed;
   };
   void Run();
-  void RunStream(std::vector<std::string> ids, double perSecond, uint64_t total);
+  void RunStream(std::vector<std::string> ids, double perSecond, uint64_t total, QuoteMaker maker,
+                 double elapsedSeconds);
   // Reads what arrived; false when the client is gone.
   bool Receive(Client& client);
   void Handle(Client& client, const Request& request);
