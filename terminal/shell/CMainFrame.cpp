@@ -19,6 +19,8 @@
 #include "MonitorWndSlot.h"
 #include "PaneIds.h"
 #include "PaneViewRegistry.h"
+#include "MarketQuoteReceiver.h"
+#include "PositionQueryView.h"
 #include "PostWndMessage.h"
 #include "PublicData.h"
 #include "SystemConfigItem.h"
@@ -404,4 +406,18 @@ void CMainFrame::UnregisterView(int paneId, DockedView* view) {
 DockedView* CMainFrame::GetView(int paneId) const {
   const auto found = m_views.find(paneId);
   return found != m_views.end() ? found->second : nullptr;
+}
+
+MarketQuoteReceiver* CMainFrame::GetRealAccountView() const { return dynamic_cast<MarketQuoteReceiver*>(GetView(2)); }
+
+PositionQueryView* CMainFrame::GetVirtualAccountView() const { return dynamic_cast<PositionQueryView*>(GetView(1)); }
+
+WndHandle CMainFrame::GetRealAccountWnd() const {
+  const DockedView* view = GetView(2);
+  return view != nullptr ? view->GetViewWnd() : 0;
+}
+
+WndHandle CMainFrame::GetVirtualAccountWnd() const {
+  const DockedView* view = GetView(1);
+  return view != nullptr ? view->GetViewWnd() : 0;
 }

@@ -235,25 +235,27 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void SetLastProxyOrderTexts(const std::string& account, const std::string& instrument) override;
   std::string GetLastProxyOrderAccount() const override { return m_strProxyAccount; }
   std::string GetLastProxyOrderInstrument() const override { return m_strProxyInstrument; }
-  // The market view and its neighbours; the views that value positions, the
-  // account-detail view and the operation-account view register with the
-  // frame as they come (none of them does yet: null and 0).
+  // The market view and its neighbours: the views that value positions and
+  // the account-detail view, null and 0 while they do not exist.
   void SetMarketView(CMarketInfoView* view) override { m_pMarketView = view; }
   CMarketInfoView* GetMarketView() const override { return m_pMarketView; }
   WndHandle GetAccountInfoWnd() const override { return 0; }
   MarketQuoteReceiver* GetTotalPosSelectView() const override { return nullptr; }
-  MarketQuoteReceiver* GetRealAccountView() const override { return nullptr; }
+  // The fund-account pane (2) when it values positions on quotes.
+  MarketQuoteReceiver* GetRealAccountView() const override;
   MarketQuoteReceiver* GetRealGroupView() const override { return nullptr; }
   MarketQuoteReceiver* GetTotalRealPosDlg() const override { return nullptr; }
   ExportAllTracker& GetExportTracker() override { return m_export; }
-  PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
+  // The operation-account pane (1) as the market-value checker asks it.
+  PositionQueryView* GetVirtualAccountView() const override;
   // The accounts-at-risk view.
   void SetAccountRiskReceiver(AccountRiskReceiver* receiver) override { m_pRiskReceiver = receiver; }
   AccountRiskReceiver* GetAccountRiskReceiver() const override { return m_pRiskReceiver; }
   // The sound manager and the two account panes' windows: none yet.
   CTipSoundManager* GetSoundManager() const override { return nullptr; }
-  WndHandle GetRealAccountWnd() const override { return 0; }
-  WndHandle GetVirtualAccountWnd() const override { return 0; }
+  // The windows of panes 2 and 1.
+  WndHandle GetRealAccountWnd() const override;
+  WndHandle GetVirtualAccountWnd() const override;
 
   // What the window shows and tests read.
   const Indicator& GetIndicator(int id) const;

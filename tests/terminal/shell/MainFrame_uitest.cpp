@@ -9,7 +9,23 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "AccountRiskStateList.h"
 #include "CKelvoDockingPaneLayout.h"
+#include "CKelvoReportRows.h"
+#include "CKelvoServerRiskControlApp.h"
+#include "CRealAccountView.h"
+#include "CRealAccountViewWidget.h"
+#include "CRiskAccountView.h"
+#include "CRiskAccountViewWidget.h"
+#include "CVirtualAccountView.h"
+#include "CVirtualAccountViewWidget.h"
+#include "InstrumentManager.h"
+#include "Kelvo_Log.h"
+#include "PaneViews.h"
+#include "RealAccount.h"
+#include "RealAccountManager.h"
+#include "ShellWindows.h"
+#include "CommonHelpers.h"
 #include "CKelvoDockingPaneManager.h"
 #include "CExportProgressDlg.h"
 #include "CKelvoStatusBar.h"
@@ -196,6 +212,130 @@ TEST_F(MainFrameWindowTest, MouseMovesOverAnyWindowReArmTheIdleLock) {
   QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(other.windowHandle(), &move);
   EXPECT_TRUE(timers.IsTimerSet(frame->GetMainWnd(), CMainFrame::kIdleLockTimer));
+}
+
+}  // namespace
+
+namespace {
+
+// The application's objects the account panes take, filled by hand.
+class NoShellWindows : public ShellWindows {
+ public:
+  int RunLoginDlg(LoginSharedFields&, std::string&) override { return kIdCancel; }
+  int RunQryInfoDlg() override { return kIdCancel; }
+  bool CreateMainFrame() override { return false; }
+  void ShowMainFrame(const char*) override {}
+  void DeleteMainFrame() override {}
+  void ShowAbout(const char*) override {}
+  void CloseMainWindow() override {}
+  void ShowFindPopup() override {}
+  int RunUpdateInfoDlg(UpdateInfoDlgModel&) override { return kIdCancel; }
+};
+
+class RegisteredPanesTest : public MainFrameWindowTest {
+ protected:
+  void SetUp() override {
+    MainFrameWindowTest::SetUp();
+    m_log = std::make_unique<Kelvo_Log>();
+    SetTerminalLog(m_log.get());
+    m_instruments = std::make_unique<InstrumentManager>(m_db.get(), m_log.get(), nullptr);
+    m_virtual = std::make_unique<VirtualAccountManager>(m_log.get(), m_db.get());
+    m_real = std::make_unique<RealAccountManager>(m_instruments.get(), m_db.get());
+    for (const char* id : {"v1", "v2", "v3"}) {
+      auto* account = new VirtualAccount(nullptr, m_log.get());
+      account->accountId = id;
+      m_virtual->AddVirtualAccount(account);
+    }
+    for (const char* id : {"f1", "f2"}) {
+      auto* account = new RealAccount(m_instruments.get());
+      account->accountId = id;
+      account->brokerId = "0001";
+      m_real->AddRealAccount(account);
+    }
+    app.m_pConfigDB = m_db.get();
+    app.m_pLog = m_log.get();
+    app.m_pPublicData = &publicData;
+    app.m_pInstrumentManager = m_instruments.get();
+    app.m_pVirtualAccountManager = m_virtual.get();
+    app.m_pRealAccountManager = m_real.get();
+    app.m_pRiskAccountManager = &m_states;
+    RegisterPaneViews(m_registry, app, timers);
+  }
+  void TearDown() override {
+    Close();
+    // The application does not own what the test gave it.
+    app.m_pConfigDB = nullptr;
+    app.m_pLog = nullptr;
+    app.m_pPublicData = nullptr;
+    app.m_pInstrumentManager = nullptr;
+    app.m_pVirtualAccountManager = nullptr;
+    app.m_pRealAccountManager = nullptr;
+    app.m_pRiskAccountManager = nullptr;
+    app.m_pSystemConfig = nullptr;
+    m_virtual.reset();
+    m_real.reset();
+    m_instruments.reset();
+    SetTerminalLog(nullptr);
+    MainFrameWindowTest::TearDown();
+  }
+  void OpenWithViews() {
+    settings = std::make_unique<SystemConfigManager>();
+    settings->Load(m_db.get(), nullptr);
+    app.m_pSystemConfig = settings.get();
+    MainFrameContext context;
+    context.db = m_db.get();
+    context.publicData = &publicData;
+    context.systemConfig = settings.get();
+    context.virtualAccounts = m_virtual.get();
+    context.realAccounts = m_real.get();
+    context.login = &login;
+    context.prompt = &prompt;
+    context.timers = &timers;
+    context.session = &session;
+    context.views = &m_registry;
+    context.usePeriodTimer = false;
+    frame = std::make_unique<CMainFrame>(context, MainFrameNeighbours());
+    window = std::make_unique<MainFrameWindow>(*frame, "style.dat", &publicData, &login, &prompt);
+    ASSERT_TRUE(window->Create());
+    PumpWindowMessages();
+  }
+
+  std::unique_ptr<Kelvo_Log> m_log;
+  std::unique_ptr<InstrumentManager> m_instruments;
+  std::unique_ptr<VirtualAccountManager> m_virtual;
+  std::unique_ptr<RealAccountManager> m_real;
+  AccountRiskStateList m_states;
+  NoShellWindows m_windows;
+  CKelvoServerRiskControlApp app{m_windows, prompt};
+  PaneViewRegistry m_registry;
+};
+
+TEST_F(RegisteredPanesTest, TheThreeAccountPanesShowTheirAccountsAndAnswerTheFrame) {
+  Sql("update panes set isvisible=1;");
+  OpenWithViews();
+  auto* operation = dynamic_cast<CVirtualAccountView*>(frame->GetView(1));
+  auto* fund = dynamic_cast<CRealAccountView*>(frame->GetView(2));
+  auto* risk = dynamic_cast<CRiskAccountView*>(frame->GetView(3));
+  ASSERT_NE(operation, nullptr);
+  ASSERT_NE(fund, nullptr);
+  ASSERT_NE(risk, nullptr);
+  // Every view was started through the frame: the rows are there, each view
+  // named its window, and the accounts-at-risk view took the risk events.
+  EXPECT_EQ(operation->GetAccountGrid()->GetRows()->GetCount(), 3);
+  EXPECT_GE(fund->GetAccountGrid()->GetRows()->GetCount(), 2);
+  EXPECT_NE(frame->GetVirtualAccountWnd(), 0u);
+  EXPECT_EQ(frame->GetVirtualAccountWnd(), operation->GetWnd());
+  EXPECT_EQ(frame->GetRealAccountWnd(), fund->GetWnd());
+  EXPECT_EQ(frame->GetVirtualAccountView(), static_cast<PositionQueryView*>(operation));
+  EXPECT_EQ(frame->GetAccountRiskReceiver(), static_cast<AccountRiskReceiver*>(risk));
+  // Each pane holds its view's widget, not the placeholder (the widgets
+  // carry no meta-object, so they are told apart by their C++ type).
+  int widgets = 0;
+  for (QWidget* child : window->findChildren<QWidget*>())
+    widgets += dynamic_cast<CVirtualAccountViewWidget*>(child) != nullptr ||
+               dynamic_cast<CRealAccountViewWidget*>(child) != nullptr ||
+               dynamic_cast<CRiskAccountViewWidget*>(child) != nullptr;
+  EXPECT_EQ(widgets, 3);
 }
 
 }  // namespace
