@@ -222,8 +222,8 @@ struct Account {
   double closeProfit = 0;
   double commission = 0;
   double preBalance = 0;
-  double warningLine = 0.8;
-  double forceCloseLine = 1.0;
+  double warningLine = 0.6;
+  double forceCloseLine = 1.6;
   int plan = 101;
 };
 
@@ -329,6 +329,7 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
 
   if (summary != nullptr) *summary = DemoDeskSummary{};
   std::uniform_real_distribution<double> usage(0.25, 0.6);
+  std::uniform_real_distribution<double> operationUsage(0.12, 0.28);
   std::uniform_real_distribution<double> closeProfit(-8000, 8000);
   std::uniform_real_distribution<double> commission(50, 900);
   for (size_t n = 0; n < accounts.size(); ++n) {
@@ -343,7 +344,7 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
     const double profit0 = ProfitAt(a, instruments, path.front());
     double worst = profit0;
     for (const auto& prices : path) worst = std::min(worst, ProfitAt(a, instruments, prices));
-    double equity0 = a.margin / usage(random);
+    double equity0 = a.margin / (a.fund ? usage(random) : operationUsage(random));
     if (a.fund) {
       // A fund account is at risk while its equity is below its margin.
       if (atRisk) equity0 = a.margin * 0.97;
@@ -351,18 +352,20 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
       if (summary != nullptr && atRisk) summary->fundStartAtRisk.push_back(a.id);
       if (summary != nullptr && crossing) summary->fundCrossing.push_back(a.id);
     } else {
-      // An operation account's risk degree is margin over equity, against its two lines.
+      // An operation account's risk degree is margin over equity, against
+      // its two lines. The terminal warns between the warning line and the
+      // force-close line's pre-line (half of it as shipped) and is clear
+      // below half the warning line, so the lines stand well apart.
       auto degree = [&](double profit) { return a.margin / (equity0 + profit - profit0); };
       if (atRisk) {
-        equity0 = a.margin / 0.86;
+        equity0 = a.margin / 0.7;
         double highest = degree(profit0);
         for (const auto& prices : path) highest = std::max(highest, degree(ProfitAt(a, instruments, prices)));
-        a.warningLine = 0.8;
-        a.forceCloseLine = std::max(1.0, std::ceil((highest + 0.02) * 100) / 100);
+        a.forceCloseLine = std::max(a.forceCloseLine, std::ceil((highest + 0.02) * 2 * 100) / 100);
         a.plan = 102;
         if (summary != nullptr) summary->operationAtWarning.push_back(a.id);
       } else if (crossing) {
-        equity0 = a.margin / 0.7;
+        equity0 = a.margin / 0.9;
         const double start = degree(profit0);
         const double highest = degree(worst);
         a.warningLine = std::round((start + 0.25 * (highest - start)) * 10000) / 10000;

@@ -229,8 +229,12 @@ TEST(DemoDeskBook, PlacedAccountsStartAtRiskOrCrossALine) {
         } else {
           const bool atWarning = degree > lines[id].first && degree < lines[id].second;
           EXPECT_EQ(atWarning, in(s.operationAtWarning, id)) << id << " " << degree;
+          // The others start below the force-close line; those not placed clear of the warning line's half.
           if (!in(s.operationAtWarning, id)) {
-            EXPECT_LT(degree, lines[id].first) << id;
+            EXPECT_LT(degree, lines[id].second) << id;
+          }
+          if (!in(s.operationAtWarning, id) && !in(s.operationCrossing, id)) {
+            EXPECT_LT(degree, lines[id].first * 0.5) << id;
           }
         }
       }

@@ -327,6 +327,7 @@ void ScriptedQuoteFront::StartStream(std::vector<std::string> instrumentIds, dou
   m_streamStop = false;
   m_streamDone = false;
   m_streamMade = 0;
+  m_streamDelivered = 0;
   m_stream = std::thread([this, ids = std::move(instrumentIds), perSecond, total, maker = std::move(maker),
                           elapsedSeconds]() mutable {
     RunStream(std::move(ids), perSecond, total, std::move(maker), elapsedSeconds);
@@ -372,7 +373,7 @@ void ScriptedQuoteFront::RunStream(std::vector<std::string> ids, double perSecon
         const int32_t seq = ++sequence[k];
         if (maker) {
           maker(k, seq, quote);
-          SendQuoteLocked(quote);
+          m_streamDelivered += static_cast<uint64_t>(SendQuoteLocked(quote));
           ++m_streamMade;
           continue;
         }
@@ -382,7 +383,7 @@ void ScriptedQuoteFront::RunStream(std::vector<std::string> ids, double perSecon
         quote.Quote.UpperLimitPrice = quote.Quote.PreClosePrice * 1.1;
         quote.Quote.LowerLimitPrice = quote.Quote.PreClosePrice * 0.9;
         quote.Quote.CurrDelta = SteadySeconds();
-        SendQuoteLocked(quote);
+        m_streamDelivered += static_cast<uint64_t>(SendQuoteLocked(quote));
         ++m_streamMade;
       }
     }

@@ -83,6 +83,8 @@ class ScriptedQuoteFront {
                    QuoteMaker maker = {}, double elapsedSeconds = 0);
   void StopStream();
   uint64_t StreamMade() const { return m_streamMade.load(); }
+  // Stream quotes that went to a client, counted once per client.
+  uint64_t StreamDelivered() const { return m_streamDelivered.load(); }
   bool WaitStreamDone(int timeoutMs);
 
   // To every client.
@@ -135,6 +137,7 @@ class ScriptedQuoteFront {
   std::atomic<bool> m_streamStop{false};
   std::atomic<bool> m_streamDone{false};
   std::atomic<uint64_t> m_streamMade{0};
+  std::atomic<uint64_t> m_streamDelivered{0};
   int m_listener = -1;
   int m_wake[2] = {-1, -1};
   uint16_t m_port = 0;

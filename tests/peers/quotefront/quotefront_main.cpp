@@ -211,7 +211,13 @@ int main(int argc, char** argv) {
     ids.push_back("SH 000016");
     front.StartStream(ids, rate);
   }
+  const auto began = std::chrono::steady_clock::now();
   while (!g_stop) pause();
+  front.StopStream();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  std::printf("quotefront delivered %llu quotes in %.1f s\n", static_cast<unsigned long long>(front.StreamDelivered()),
+              seconds);
+  std::fflush(stdout);
   front.Stop();
   return 0;
 }

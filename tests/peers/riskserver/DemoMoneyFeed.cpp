@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace riskpeer {
@@ -10,6 +11,8 @@ namespace {
 
 constexpr uint32_t kQryInvestorMoney = 0x40001;
 constexpr uint32_t kRtnInvestorMoneyZip = 0x40040012;
+constexpr uint32_t kRtnInvestorPosition = 0x40040003;
+constexpr uint32_t kQryRiskValue = 0x4001A;
 // Records per compressed push.
 constexpr size_t kPushRecords = 20;
 
@@ -32,6 +35,8 @@ bool DemoMoneyFeed::Load(const DemoBook& book, const std::string& text, uint64_t
   }
   m_money.clear();
   m_held.clear();
+  m_positions = book.Records("position");
+  m_riskValues = book.Records("riskvalue");
   for (const std::string& bytes : book.Records("money")) {
     InvestorMoneyField money{};
     std::memcpy(&money, bytes.data(), std::min(bytes.size(), sizeof money));
@@ -90,9 +95,25 @@ void DemoMoneyFeed::Start(ScriptedRiskServer& server, double stepsPerSecond, Clo
     }
     return AnswerFrames(request, chosen, sizeof(InvestorMoneyField));
   });
+  // The book's answer, as DemoBook gives it, then the positions are due.
+  server.OnRequest(kQryRiskValue, [this](const Frame& request) {
+    const std::string account(request.body.c_str(), strnlen(request.body.c_str(), std::min<size_t>(13, request.body.size())));
+    std::vector<std::string> chosen;
+    for (const std::string& record : m_riskValues) {
+      if (account.empty() || account == std::string(record.c_str() + offsetof(RiskValueField, InvestorID)))
+        chosen.push_back(record);
+    }
+    {
+      std::lock_guard<std::mutex> hold(m_stopLock);
+      m_positionsDue = true;
+    }
+    m_stopped.notify_all();
+    return AnswerFrames(request, chosen, sizeof(RiskValueField));
+  });
   {
     std::lock_guard<std::mutex> hold(m_stopLock);
     m_stop = false;
+    m_positionsDue = false;
   }
   m_thread = std::thread([this, &server] { Run(&server); });
 }
@@ -110,19 +131,36 @@ void DemoMoneyFeed::Run(ScriptedRiskServer* server) {
   const auto interval = std::chrono::duration<double>(std::min(0.5, 1.0 / m_stepsPerSecond));
   uint64_t sent = UINT64_MAX;
   std::unique_lock<std::mutex> hold(m_stopLock);
-  while (!m_stopped.wait_for(hold, interval, [this] { return m_stop; })) {
+  while (!m_stop) {
+    m_stopped.wait_for(hold, interval, [this] { return m_stop || m_positionsDue; });
+    if (m_stop) break;
+    const bool positions = m_positionsDue;
+    m_positionsDue = false;
     const uint64_t step = StepNow();
-    if (step == sent || server->Connections() == 0) continue;
+    if (server->Connections() == 0 || (step == sent && !positions)) continue;
     hold.unlock();
-    const std::vector<InvestorMoneyField> money = MoneyAt(step);
-    for (size_t first = 0; first < money.size(); first += kPushRecords) {
-      std::string records;
-      for (size_t k = first; k < std::min(money.size(), first + kPushRecords); ++k) records += Bytes(money[k]);
-      server->SendCompressed(kRtnInvestorMoneyZip, records);
+    // Once per connection: the terminal asks for the lines of each account in turn.
+    if (positions && server->AcceptedTotal() != m_positionsPushedFor) {
+      m_positionsPushedFor = server->AcceptedTotal();
+      PushPositions(*server);
     }
+    if (step != sent) PushMoney(*server, step);
     sent = step;
     hold.lock();
   }
+}
+
+void DemoMoneyFeed::PushMoney(ScriptedRiskServer& server, uint64_t step) {
+  const std::vector<InvestorMoneyField> money = MoneyAt(step);
+  for (size_t first = 0; first < money.size(); first += kPushRecords) {
+    std::string records;
+    for (size_t k = first; k < std::min(money.size(), first + kPushRecords); ++k) records += Bytes(money[k]);
+    server.SendCompressed(kRtnInvestorMoneyZip, records);
+  }
+}
+
+void DemoMoneyFeed::PushPositions(ScriptedRiskServer& server) {
+  for (const std::string& position : m_positions) server.Send(kRtnInvestorPosition, position);
 }
 
 }  // namespace riskpeer

@@ -5,6 +5,10 @@
 // half second or each step when steps come faster) to whoever is connected.
 // The step is the time since the start times the steps a second, as the
 // quote front counts it, so both peers tell the terminal of the same prices.
+// After the first query of the operation accounts' risk lines on a new
+// connection (a terminal asks once its panes are up) every position of the
+// book is pushed, as a server pushes the day's positions, so the panes and
+// the market view follow them.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -51,17 +55,23 @@ class DemoMoneyFeed {
   };
   uint64_t StepNow() const;
   void Run(ScriptedRiskServer* server);
+  void PushMoney(ScriptedRiskServer& server, uint64_t step);
+  void PushPositions(ScriptedRiskServer& server);
 
   std::mutex m_lock;  // the market and the records
   demodesk::DemoMarket m_market;
   std::vector<InvestorMoneyField> m_money;  // as the book has them
   std::vector<Held> m_held;
+  std::vector<std::string> m_positions;  // the book's records
+  std::vector<std::string> m_riskValues;
   double m_stepsPerSecond = 2;
   Clock::time_point m_start;
   std::thread m_thread;
   std::mutex m_stopLock;
   std::condition_variable m_stopped;
   bool m_stop = false;
+  bool m_positionsDue = false;
+  int m_positionsPushedFor = 0;  // the connections accepted when they were last pushed
 };
 
 }  // namespace riskpeer
