@@ -24,6 +24,14 @@ class RiskRule {
   // The level the value reaches, with a tolerance of 1e-7.
   virtual RuleCheckLevel CheckLevel(double value) const final;
 
+  // What the operation accounts' evaluation reads of the classes that keep
+  // it behind the base (RiskRuleClasses.h), asked of every rule on every
+  // quote: the ratio base (0 where the evaluation reads none), the class
+  // filter (the class's copy where it keeps one) and the direction code.
+  virtual int32_t GetCheckedRatioBase() const { return 0; }
+  virtual const char* GetCheckedClassText() const { return m_ClassArray; }
+  virtual int32_t GetCheckedDirType() const { return 0; }
+
   int32_t m_RiskObjID = 0;
   char m_RiskObj[32] = {};  // instrument, product or exchange id, "all", or a pool id in decimal
   int32_t m_RiskObjType = 0;  // RiskObjType

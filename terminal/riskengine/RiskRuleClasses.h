@@ -31,6 +31,7 @@ class PositionValueRule : public RiskRule {  // 2, 32
   double m_LastValue = -0.001;
   double m_AdverseValues[2] = {0, 0};
   char m_UpObj[32] = {};
+  int32_t GetCheckedRatioBase() const override { return m_RatioBase; }
 };
 
 class TradeValueRule : public RiskRule {  // 3
@@ -51,6 +52,7 @@ class PositionMarginRule : public RiskRule {  // 5, 31
   int32_t m_RatioBase = 0;
   double m_AdverseValues[2] = {0, 0};
   char m_UpObj[32] = {};
+  int32_t GetCheckedRatioBase() const override { return m_RatioBase; }
 };
 
 class ExposureVolumeRule : public RiskRule {  // 6
@@ -68,6 +70,7 @@ class ExposureValueRule : public RiskRule {  // 8
  public:
   int32_t m_RatioBase = 0;
   double m_LastValue = -0.001;
+  int32_t GetCheckedRatioBase() const override { return m_RatioBase; }
 };
 
 class ExposureMarginRule : public RiskRule {  // 9
@@ -85,6 +88,7 @@ class SumPositionValueRule : public RiskRule {  // 11
  public:
   int32_t m_RatioBase = 0;
   double m_LastValue = -0.0001;
+  int32_t GetCheckedRatioBase() const override { return m_RatioBase; }
 };
 
 class SumTradeValueRule : public RiskRule {  // 12
@@ -106,6 +110,9 @@ class SumPositionMarginRule : public RiskRule {  // 14
   char m_ClassArrayCopy[13] = {};
   int32_t m_ModelTypeCopy = 0;
   int32_t m_GreeksTagCopy = 0;
+  int32_t GetCheckedRatioBase() const override { return m_RatioBase; }
+  const char* GetCheckedClassText() const override { return m_ClassArrayCopy; }
+  int32_t GetCheckedDirType() const override { return m_DirType; }
 };
 
 class SumExposureVolumeRule : public RiskRule {  // 15
@@ -120,6 +127,8 @@ class SumExposureValueRule : public RiskRule {  // 16, 19, 27
   char m_ClassArrayCopy[13] = {};
   int32_t m_ModelTypeCopy = 0;
   int32_t m_GreeksTagCopy = 0;
+  int32_t GetCheckedRatioBase() const override { return m_RatioBase; }
+  const char* GetCheckedClassText() const override { return m_ClassArrayCopy; }
 };
 
 class SumExposureValueRatioRule : public RiskRule {  // 17
@@ -131,6 +140,7 @@ class SumExposureMarginRule : public RiskRule {  // 18, 25, 26
  public:
   int32_t m_RatioBase = 0;
   double m_LastValue = -0.00001;
+  int32_t GetCheckedRatioBase() const override { return m_RatioBase; }
 };
 
 class DayMaxLossRule : public RiskRule {  // 20
@@ -146,6 +156,8 @@ class OvernightMarginRule : public RiskRule {  // 21
   char m_ClassArrayCopy[13] = {};
   int32_t m_ModelTypeCopy = 0;
   int32_t m_GreeksTagCopy = 0;
+  int32_t GetCheckedRatioBase() const override { return m_RatioBase; }
+  const char* GetCheckedClassText() const override { return m_ClassArrayCopy; }
 };
 
 class OvernightValueRule : public RiskRule {  // 22

@@ -68,10 +68,21 @@ void VirtualAccountRisk::SetSessionTimes(const char* shfx, const char* cffe, con
 }
 
 int VirtualAccountRisk::ServerTime(char* text) const {
-  int hhmmss = 0;
-  text[0] = '\0';
-  if (SharedData != nullptr) SharedData->GetServerTime(text, hhmmss);
-  return hhmmss;
+  if (SharedData == nullptr) {
+    text[0] = '\0';
+    return 0;
+  }
+  const time_t now = SharedData->LoadServerTime();
+  ServerClock& clock = m_serverClock;
+  if (clock.source != SharedData || clock.time != now) {
+    clock.hhmmss = 0;
+    clock.text[0] = '\0';
+    SharedData->GetServerTime(clock.text, clock.hhmmss);
+    clock.source = SharedData;
+    clock.time = now;
+  }
+  std::memcpy(text, clock.text, std::strlen(clock.text) + 1);
+  return clock.hhmmss;
 }
 
 InstrumentInfo* VirtualAccountRisk::FindInstrument(const char* instrumentId) const {
@@ -100,7 +111,7 @@ bool VirtualAccountRisk::FindPlanInForce(const VirtualRiskPlanManager* store, co
     ServerTime(serverTime);
     timeText = serverTime;
   }
-  found.record = store->GetAccountApplyInfo(AccountID.c_str(), timeText);
+  found.record = store->GetAccountApplyInfo(AccountID.c_str(), timeText, m_applyMemo);
   if (found.record == nullptr) return false;
   if (netValueTest && !(NetValue > kNetValueFloor)) return false;
   found.planId = found.record->GetPlanIdByNetValue(NetValue);

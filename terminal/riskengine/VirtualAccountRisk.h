@@ -14,11 +14,13 @@
 //
 // Data manager thread only; no locks.
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ApplyInfoMemo.h"
 #include "Kelvo_String.h"
 #include "VirtualRuleValue.h"
 
@@ -163,6 +165,19 @@ class VirtualAccountRisk {
   void EvaluateSumRule(int32_t planId, RiskPlan& plan, RiskRule& rule, double divisor);
 
   VirtualAccountRiskServices* m_pServices = nullptr;
+
+  // The server time last converted: every evaluation asks for it, some
+  // steps more than once, and the conversion to local time is costly.
+  // Converted again whenever the shared data or its time differs.
+  struct ServerClock {
+    const PublicData* source = nullptr;
+    time_t time = 0;
+    int hhmmss = 0;
+    char text[16] = {};
+  };
+  mutable ServerClock m_serverClock;
+  // The band lists' answer for this account, while its key holds.
+  mutable ApplyInfoMemo m_applyMemo;
 };
 
 // Whether hhmmss lies within [start, end]; a window whose start is later than

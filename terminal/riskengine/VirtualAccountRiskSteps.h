@@ -5,7 +5,6 @@
 
 #include "RiskPlan.h"
 #include "RiskRule.h"
-#include "RiskRuleClasses.h"
 
 namespace virtual_account_risk {
 
@@ -23,30 +22,12 @@ inline void ClearRepostFlag(RiskPlan& plan, int32_t ruleType) {
   if (flag >= 0) plan.m_RepostFlags[flag] = 0;
 }
 
-// The ratio base of the rule's class; 0 for a class without one.
-inline int32_t RatioBaseOf(const RiskRule& rule) {
-  if (auto* r = dynamic_cast<const PositionValueRule*>(&rule)) return r->m_RatioBase;
-  if (auto* r = dynamic_cast<const PositionMarginRule*>(&rule)) return r->m_RatioBase;
-  if (auto* r = dynamic_cast<const ExposureValueRule*>(&rule)) return r->m_RatioBase;
-  if (auto* r = dynamic_cast<const SumPositionValueRule*>(&rule)) return r->m_RatioBase;
-  if (auto* r = dynamic_cast<const SumPositionMarginRule*>(&rule)) return r->m_RatioBase;
-  if (auto* r = dynamic_cast<const SumExposureValueRule*>(&rule)) return r->m_RatioBase;
-  if (auto* r = dynamic_cast<const SumExposureMarginRule*>(&rule)) return r->m_RatioBase;
-  if (auto* r = dynamic_cast<const OvernightMarginRule*>(&rule)) return r->m_RatioBase;
-  return 0;
-}
+// The ratio base of the rule's class; 0 for a class the evaluation reads none of.
+inline int32_t RatioBaseOf(const RiskRule& rule) { return rule.GetCheckedRatioBase(); }
 
 // The class filter copy of the summed classes that keep one; else the rule's own text.
-inline const char* ClassTextOf(const RiskRule& rule) {
-  if (auto* r = dynamic_cast<const SumPositionMarginRule*>(&rule)) return r->m_ClassArrayCopy;
-  if (auto* r = dynamic_cast<const SumExposureValueRule*>(&rule)) return r->m_ClassArrayCopy;
-  if (auto* r = dynamic_cast<const OvernightMarginRule*>(&rule)) return r->m_ClassArrayCopy;
-  return rule.m_ClassArray;
-}
+inline const char* ClassTextOf(const RiskRule& rule) { return rule.GetCheckedClassText(); }
 
-inline int32_t DirTypeOf(const RiskRule& rule) {
-  if (auto* r = dynamic_cast<const SumPositionMarginRule*>(&rule)) return r->m_DirType;
-  return 0;
-}
+inline int32_t DirTypeOf(const RiskRule& rule) { return rule.GetCheckedDirType(); }
 
 }  // namespace virtual_account_risk

@@ -1,5 +1,6 @@
 #include "VirtualRiskPlanManager.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "KVMonitorRiskRecords.h"
@@ -10,9 +11,15 @@ namespace {
 
 constexpr int32_t kOperationAccountType = '0';
 
+uint64_t NextGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 }  // namespace
 
-VirtualRiskPlanManager::VirtualRiskPlanManager() : m_pPublicData(nullptr), m_pLog(nullptr) {}
+VirtualRiskPlanManager::VirtualRiskPlanManager()
+    : m_pPublicData(nullptr), m_pLog(nullptr), m_Generation(NextGeneration()) {}
 
 // The plans and records go before the pool registry.
 VirtualRiskPlanManager::~VirtualRiskPlanManager() = default;
@@ -20,6 +27,7 @@ VirtualRiskPlanManager::~VirtualRiskPlanManager() = default;
 void VirtualRiskPlanManager::Init(Kelvo_Log* log, PublicData* publicData) {
   m_pLog = log;
   m_pPublicData = publicData;
+  m_Generation = NextGeneration();
   m_pPoolManager = std::make_unique<PoolManager>();
   m_pPoolManager->SetLog(log);
 }
@@ -64,6 +72,28 @@ VirtualNetValue2RiskPlan* VirtualRiskPlanManager::GetAccountApplyInfo(const char
   return const_cast<VirtualNetValue2RiskPlan*>(found);
 }
 
+VirtualNetValue2RiskPlan* VirtualRiskPlanManager::GetAccountApplyInfo(const char* accountId, const char* timeText,
+                                                                      ApplyInfoMemo& memo) const {
+  const int32_t tradingDay = m_pPublicData != nullptr ? m_pPublicData->TradingDay : 0;
+  if (accountId != nullptr && timeText != nullptr && memo.generation == m_Generation &&
+      memo.tradingDay == tradingDay && std::strcmp(memo.timeText, timeText) == 0 && memo.accountId == accountId)
+    return memo.record;
+  VirtualNetValue2RiskPlan* found = GetAccountApplyInfo(accountId, timeText);
+  int seconds = 0;
+  // Only a readable time is kept: an unreadable one is logged on every look-up.
+  if (accountId != nullptr && timeText != nullptr && std::strlen(timeText) < sizeof memo.timeText &&
+      SecondsOfTimeText(timeText, seconds)) {
+    memo.generation = m_Generation;
+    memo.tradingDay = tradingDay;
+    std::strcpy(memo.timeText, timeText);
+    memo.accountId = accountId;
+    memo.record = found;
+  } else {
+    memo.generation = 0;
+  }
+  return found;
+}
+
 void VirtualRiskPlanManager::AddRiskPlan(const RiskPlanField& record) {
   LogAddRiskPlan(m_pLog, " <app> ", record);
   RiskPlan& plan = m_PlanMap.FindOrCreate(record);
@@ -80,6 +110,7 @@ void VirtualRiskPlanManager::AddRiskPlan(const RiskPlanField& record) {
 }
 
 void VirtualRiskPlanManager::AddRiskPlanApplyInfo(const NetValue2RiskPlanField& row, PlanDayType list) {
+  m_Generation = NextGeneration();
   AccountApplyList& records = List(list);
   const int32_t objType = static_cast<unsigned char>(row.AccountType);
   // Records hold the id cut as they store it, so a row finds the record its
@@ -105,6 +136,7 @@ void VirtualRiskPlanManager::AddRiskPlanApplyInfo(const NetValue2RiskPlanField& 
 }
 
 void VirtualRiskPlanManager::RemoveApplyInfo(const char* accountId, int32_t objType, PlanDayType list) {
+  m_Generation = NextGeneration();
   List(list).Remove(accountId, objType);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AccountApplyList.h"
+#include "ApplyInfoMemo.h"
 #include "PlanSessionTime.h"
 #include "PoolManager.h"
 #include "RiskPlanMap.h"
@@ -35,6 +36,11 @@ class VirtualRiskPlanManager {
   // dated record of the trading day first, then the session's. Account ids
   // compare exactly. Null when none.
   VirtualNetValue2RiskPlan* GetAccountApplyInfo(const char* accountId, const char* timeText) const;
+  // The same, answered from the caller's memo while its account, time text,
+  // trading day and the band lists are unchanged, and memorised otherwise. A
+  // time text the sessions cannot read is looked up (and logged) each time.
+  VirtualNetValue2RiskPlan* GetAccountApplyInfo(const char* accountId, const char* timeText,
+                                                ApplyInfoMemo& memo) const;
   RiskPlan* GetRiskPlan(int32_t planId) const { return m_PlanMap.Find(planId); }
   // Adds the record's rule to its plan, creating the plan; a rule type outside
   // 1 to 32 leaves the plan without it.
@@ -69,4 +75,7 @@ class VirtualRiskPlanManager {
   std::vector<int32_t> m_RequestedPools;
   PublicData* m_pPublicData;
   Kelvo_Log* m_pLog;
+  // Changes with every change of the band lists (or of the shared data they
+  // are read with); unique in the process, so no memo of another store matches.
+  uint64_t m_Generation;
 };

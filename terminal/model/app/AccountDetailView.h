@@ -1,16 +1,19 @@
 #pragma once
-// What the fund accounts need of the account-detail view of the main frame,
+// What the account panes need of the account-detail view of the main frame,
 // which shows one account at a time. The view implements it and registers
 // itself with SetAppAccountDetailView (ApplicationObjects.h). User-interface
 // thread only.
 class PositionInfo;
 class RealAccount;
+class VirtualAccount;
 
 class AccountDetailView {
  public:
   virtual ~AccountDetailView() = default;
   // The fund account shown; null when the view shows none or an operation account.
   virtual RealAccount* GetShownRealAccount() const = 0;
+  // The operation account shown; null when the view shows none or a fund account.
+  virtual VirtualAccount* GetShownVirtualAccount() const { return nullptr; }
   // Refreshes the grid row of that position of the shown account, found by
   // instrument and direction; nothing when the row is absent. The position
   // stays the account's.

@@ -1,6 +1,7 @@
 #include "PublicData.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,17 @@ namespace {
 time_t SystemClock() { return time(nullptr); }
 
 std::atomic<PublicData::ClockFunction> g_clock{SystemClock};
+
+// "%02d" of a clock field; the risk engine asks for the time text on every
+// quote, so the usual fields skip the formatter.
+char* PutClockField(char* at, int value) {
+  if (value >= 0 && value <= 99) {
+    *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+  }
+  return at + std::snprintf(at, 12, "%02d", value);
+}
 
 }  // namespace
 
@@ -113,9 +125,12 @@ void PublicData::GetServerTime(char* buffer, int& hhmmss) const {
   OsLayer::LocalTime(LoadServerTime(), &t);
   hhmmss = t.tm_hour * 10000 + t.tm_min * 100 + t.tm_sec;
   if (buffer == nullptr) return;
-  Kelvo_String text;
-  text.sprintf("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-  std::memcpy(buffer, text.c_str(), text.length() + 1);
+  char* at = PutClockField(buffer, t.tm_hour);
+  *at++ = ':';
+  at = PutClockField(at, t.tm_min);
+  *at++ = ':';
+  at = PutClockField(at, t.tm_sec);
+  *at = '\0';
 }
 
 int PublicData::GetHourOfTime(const char* text) {

@@ -20,6 +20,7 @@ VirtualAccount::VirtualAccount(InstrumentManager* instrumentStore, Kelvo_Log* ac
   changedColumns[1] = 0;
   changedColumns[10] = 0;
   std::fill(std::begin(flashColumns), std::end(flashColumns), 1);
+  std::fill(std::begin(batchChangedColumns), std::end(batchChangedColumns), 1);
 }
 
 VirtualAccount::VirtualAccount(Kelvo_Log* accountLog) : VirtualAccount(nullptr, accountLog) {
@@ -71,6 +72,7 @@ void VirtualAccount::CopyFrom(const VirtualAccount& other) {
   std::memcpy(changedColumns, other.changedColumns, sizeof changedColumns);
   std::memcpy(flashColumns, other.flashColumns, sizeof flashColumns);
   spareMark = other.spareMark;
+  std::memcpy(batchChangedColumns, other.batchChangedColumns, sizeof batchChangedColumns);
   connectState = other.connectState;
   spareFigures[0] = other.spareFigures[0];
   spareFigures[1] = other.spareFigures[1];

@@ -35,6 +35,8 @@ class VirtualAccount {
   // Columns of changedColumns and flashColumns used by the operation-account view.
   static constexpr int kChangedColumnCount = 12;
   static constexpr int kFlashColumnCount = 10;
+  // The batch-group grid's own marks of the same columns as changedColumns 0 .. 10.
+  static constexpr int kBatchChangedColumnCount = 11;
   // What GetRiskRatio returns for a ratio that cannot be formed.
   static constexpr double kRatioUnbounded = 99999;
 
@@ -91,6 +93,8 @@ class VirtualAccount {
   uint8_t flashColumns[kFlashColumnCount];
   uint8_t snapshotMark2 = 0;
   uint8_t spareMark = 0;
+  // Read and cleared by the batch-group grid only; all 1 at construction.
+  uint8_t batchChangedColumns[kBatchChangedColumnCount];
   int32_t connectState = 0;  // a character: the trader's connection state, set by the view
   double spareFigures[2] = {0, 0};
   double preMortgage = 0;

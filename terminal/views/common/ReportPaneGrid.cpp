@@ -5,6 +5,7 @@
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
 #include "CKelvoReportControl.h"
+#include "CKelvoReportRecordItem.h"
 #include "ReportRecord.h"
 
 ReportPaneGrid::ReportPaneGrid(CKelvoReportControl* grid, int listId, ReportPaneLayout::StyleRead read,
@@ -17,8 +18,18 @@ void ReportPaneGrid::Refresh() {
   int items = columns;
   for (int i = 0; i < columns; ++i) items = std::max(items, m_pGrid->GetColumns()->GetAdded(i)->GetItemIndex() + 1);
   m_table.SetColumnCount(items);
-  m_pGrid->SetVirtualMode(new ReportRecord(&m_table, items), m_table.GetRowCount(), 0);
+  auto* record = new ReportRecord(&m_table, items);
+  for (const auto& [column, tooltip] : m_tooltips)
+    if (CKelvoReportRecordItem* item = record->GetItem(column)) item->SetTooltip(tooltip.c_str());
+  m_pGrid->SetVirtualMode(record, m_table.GetRowCount(), 0);
   m_pGrid->Populate();
+}
+
+void ReportPaneGrid::SetColumnTooltip(const CKelvoReportColumn* column, const std::string& tooltip) {
+  if (column == nullptr) return;
+  m_tooltips[column] = tooltip;
+  if (CKelvoReportRecord* record = m_pGrid->GetVirtualRecord())
+    if (CKelvoReportRecordItem* item = record->GetItem(column)) item->SetTooltip(tooltip.c_str());
 }
 
 void ReportPaneGrid::ClearRows() {

@@ -132,6 +132,16 @@ void CVirtualAccountView::SetRiskConfig(int32_t productVolume, int32_t productMa
 void CVirtualAccountView::LoadFrozenRiskOption() {
   bool found = false;
   m_bFrozenNotInRisk = ReadSetting(kSettingFrozenNotInRisk, &found) == 1 && found;
+  UpdateRiskDegreeTooltips();
+}
+
+void CVirtualAccountView::UpdateRiskDegreeTooltips() {
+  if (m_wndAccountGrid.GetVirtualRecord() == nullptr) return;
+  m_accountPane.SetColumnTooltip(m_columns[AccountGridColumns::RiskDegree],
+                                 m_bFrozenNotInRisk ? "保证金/动态权益" : "(保证金+冻结保证金)/动态权益");
+  m_accountPane.SetColumnTooltip(m_columns[AccountGridColumns::MarketValueRisk],
+                                 m_bFrozenNotInRisk ? "保证金/市值权益" : "(保证金+冻结保证)/市值权益");
+  m_wndAccountGrid.RedrawControl();
 }
 
 void CVirtualAccountView::LoadMoneyUnit() {
@@ -151,7 +161,9 @@ void CVirtualAccountView::ReloadRows() {
                                MarkCloseProfit,  MarkFrozenMargin, MarkTradeProfit, MarkProfitRatio};
   for (VirtualAccount* account : m_ctx.accounts->GetDisplayOrder()) {
     if (account == nullptr) continue;
-    for (int mark : kMarks) account->changedColumns[mark] = 1;
+    for (int mark : kMarks) MarkChanged(*account, mark);
+    account->batchChangedColumns[MarkCommission] = 1;
+    account->batchChangedColumns[MarkFrozenCommission] = 1;
     UpdateAccountRow(account);
   }
   UpdateTotals();
@@ -205,8 +217,9 @@ void CVirtualAccountView::OnTimer(uint32_t, uint32_t, uint32_t owner, uint32_t, 
   PostWndMessage(GetWnd(), UM_AccountTimer, static_cast<intptr_t>(owner), 0);
 }
 
-void CVirtualAccountView::ArmFlash(VirtualAccount* account) {
-  auto* row = static_cast<ReportRow*>(account->viewRow);
+void CVirtualAccountView::ArmFlash(VirtualAccount* account) { ArmFlash(static_cast<ReportRow*>(account->viewRow)); }
+
+void CVirtualAccountView::ArmFlash(ReportRow* row) {
   if (row == nullptr) return;
   auto found = m_rowNumbers.find(row);
   uint32_t number = 0;
@@ -249,6 +262,10 @@ void CVirtualAccountView::OnWndMessage(WndMessage& message) {
       break;
     case UM_RefreshAccounts:
       m_bLoaded = true;
+      if (m_bShowBatch) {
+        RefreshBatchRows();
+        m_wndBatchGrid.RedrawControl();
+      }
       break;
     case UM_FrontDisconnected:
       Acknowledge(message.message);

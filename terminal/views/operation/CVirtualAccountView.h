@@ -28,6 +28,7 @@
 class CKelvoReportColumn;
 class CKelvoReportRecord;
 class CFloatInstrumentSelDlg;
+class CancelTimesInfo;
 class CTradeCacheCenter;
 class KelvoFilePicker;
 class KelvoPrompt;
@@ -45,6 +46,8 @@ class SystemConfigManager;
 class VirtualAccount;
 class VirtualAccountManager;
 class VirtualAccountQueue;
+class VirtualBatchAccountGroup;
+class VirtualBatchRow;
 class WndRegistration;
 struct AccountStatusField;
 struct CancelTimesField;
@@ -170,6 +173,7 @@ class CVirtualAccountView : public WndReceiver,
   ReportPaneLayout& GetAccountLayout() { return m_accountPane.GetLayout(); }
   ReportTable* GetBatchTable() { return m_batchPane.GetTable(); }
   CKelvoReportColumn* GetColumn(int column) const { return m_columns[column]; }
+  CKelvoReportColumn* GetBatchColumn(int column) const { return m_batchColumns[column]; }
   CKelvoReportRecord* GetTotalRecord() const;
   bool IsBatchEnabled() const { return m_bBatchEnabled; }
   bool IsShowBatch() const { return m_bShowBatch; }
@@ -181,6 +185,30 @@ class CVirtualAccountView : public WndReceiver,
 
   void AddAccountRow(VirtualAccount* account);
   void UpdateAccountRow(VirtualAccount* account);
+  // Sets the account grid's and the batch grid's mark of one column.
+  static void MarkChanged(VirtualAccount& account, int mark);
+
+  // ---- the batch-group grid's rows ----
+  // Paging: one account row per member at the top, the grid rebound. Without
+  // paging: a group row appended (the caller rebinds).
+  void AddBatchGroupRows(VirtualBatchAccountGroup* group);
+  // The account's rows and the rows of the groups holding it are written
+  // again; every account's batch marks are cleared.
+  void RefreshBatchRowsOf(VirtualAccount* account);
+  // Every batch row written again; every account's batch marks are cleared.
+  void RefreshBatchRows();
+  // Sums over a group's members for its group row.
+  struct GroupTotals {
+    double beginBalance = 0, margin = 0, positionProfit = 0, equity = 0, commission = 0, closeProfit = 0;
+    double available = 0, withdrawable = 0, frozenMargin = 0, frozenCommission = 0, tradeProfit = 0;
+    double shares = 0, deposit = 0, withdraw = 0, netDeposit = 0, priorityFund = 0, netPositionCost = 0;
+    double closeByTrade = 0, marketValue = 0, historyMax = 0;
+  };
+  static void SumGroupTotals(const VirtualBatchAccountGroup& group, GroupTotals& totals);
+  void FillGroupRow(ReportRow* row, const GroupTotals& totals);
+  void FillBatchAccountRow(ReportRow* row, VirtualAccount* account);
+  // The group whose members the paging layout shows; null without one.
+  VirtualBatchAccountGroup* GetCurrentPageGroup() const { return m_pCurrentPageGroup; }
   void UpdateTotals();
   // The account risk evaluation of risk degree R; fromNotice clears every
   // margin-call kind with kind "3" even when no warning line is set.
@@ -193,7 +221,10 @@ class CVirtualAccountView : public WndReceiver,
   static void MakeRiskValueQuery(const char* accountId, QryRiskValueField& query);
 
   // ---- VirtualAccountViewSettings ----
+  // Reads system setting 4, then the risk-degree tooltips follow it.
   void LoadFrozenRiskOption() override;
+  // The formulas 风险度 and 市值权益风险度 explain on every row of the account grid.
+  void UpdateRiskDegreeTooltips();
   void LoadGroupPageMode() override {}
   void LoadMoneyUnit() override;
   void ReloadRows() override;
@@ -232,10 +263,14 @@ class CVirtualAccountView : public WndReceiver,
   void OnGridNotify(const ReportNotify& notify);
   void BindColumns();
   void FillRow(ReportRow* row, VirtualAccount* account);
+  // The cells of a row of either grid (the batch grid's for a row of its table).
+  void WriteAccountCells(ReportRow* row, VirtualAccount* account, bool batch);
   ReportCell* CellOf(ReportRow* row, int column);
+  bool IsBatchRow(const ReportRow* row);
   void SetRowTextColor(ReportRow* row, int32_t color);
   void ArmTimer(uint32_t ms, uint32_t owner);
   void ArmFlash(VirtualAccount* account);
+  void ArmFlash(ReportRow* row);
   void EndFlash(uint32_t number);
   void Acknowledge(uint32_t message);
   int ReadSetting(int id, bool* found = nullptr) const;
@@ -247,6 +282,8 @@ class CVirtualAccountView : public WndReceiver,
   void CheckStopProfit(VirtualAccount* account);
   void OnAccountRiskCleared(VirtualAccount* account);
   void OnCancelTimes(std::unique_ptr<CancelTimesField> times, bool pushed);
+  // 1046 with a copy of the count to the account-detail view when it shows the account.
+  void TellAccountInfoView(VirtualAccount* account, const CancelTimesInfo& info);
   void OnReciveMarketRisk(std::unique_ptr<MarketRiskField> risk);
   void OnReciveQryRiskValue(std::unique_ptr<RiskValueField> value);
   void OnReciveRiskNotice(std::unique_ptr<RiskNoticeField> notice);
@@ -279,6 +316,7 @@ class CVirtualAccountView : public WndReceiver,
   bool m_bPositionsQueried = false;
   bool m_bVirAccDataPending = false;
   int m_nPinnedCount = 0;
+  VirtualBatchAccountGroup* m_pCurrentPageGroup = nullptr;
   // Flash timers: row number -> row; a number whose row went finds nothing.
   std::map<uint32_t, ReportRow*> m_flashRows;
   std::map<const ReportRow*, uint32_t> m_rowNumbers;

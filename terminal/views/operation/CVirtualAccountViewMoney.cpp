@@ -26,7 +26,7 @@ std::string IdOf(const char (&field)[N]) {
 bool CopyMarked(double& field, double value, VirtualAccount& account, int mark) {
   if (field == value) return false;
   field = value;
-  account.changedColumns[mark] = 1;
+  CVirtualAccountView::MarkChanged(account, mark);
   return true;
 }
 
@@ -141,7 +141,7 @@ void CVirtualAccountView::ApplyMoneyPush(VirtualAccount* a, const InvestorMoneyF
   const float ratio = a->margin > 0.1 ? static_cast<float>(a->positionProfit / a->margin) : 0.0f;
   if (ratio != a->profitRatio) {
     a->profitRatio = ratio;
-    a->changedColumns[MarkProfitRatio] = 1;
+    MarkChanged(*a, MarkProfitRatio);
   }
   CopyMarked(a->commission, m.Commission, *a, MarkCommission);
   CopyMarked(a->avalible, m.Available, *a, MarkAvailable);
@@ -156,7 +156,7 @@ void CVirtualAccountView::ApplyMoneyPush(VirtualAccount* a, const InvestorMoneyF
   a->mortgage = m.Mortgage;
   if (!m_ctx.profitWayOne) {
     a->UpdateDynamicProfit();
-    a->changedColumns[MarkEquity] = 1;
+    MarkChanged(*a, MarkEquity);
   }
   const char kind = m_ctx.publicData != nullptr ? m_ctx.publicData->VirtualRiskKind : '0';
   const double r = a->GetRiskRatio(kind);
@@ -184,7 +184,11 @@ void CVirtualAccountView::OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyLis
                        GetColumn(AccountGridColumns::OneSideRisk)->IsVisible();
   UpdateTotals();
   m_wndAccountGrid.RedrawControl();
-  if (oneSide && m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccRatiosToQueue(GetWnd());
+  if (m_bShowBatch) {
+    RefreshBatchRows();
+    m_wndBatchGrid.RedrawControl();
+  }
+  if ((oneSide || m_bShowBatch) && m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccRatiosToQueue(GetWnd());
 }
 
 void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoneyField> money) {
@@ -195,7 +199,7 @@ void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoney
     Log(1, "<Error> no find viracc. [%s]", id.c_str());
     return;
   }
-  for (int mark = 0; mark < MarkCount; ++mark) a->changedColumns[mark] = 1;
+  for (int mark = 0; mark < MarkCount; ++mark) MarkChanged(*a, mark);
   const InvestorMoneyField& m = *money;
   a->closeProfit = m.CloseProfit;
   a->BeginBalance = m.PreBalance;
@@ -236,4 +240,9 @@ void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoney
   m_wndAccountGrid.RedrawControl();
   // This path flashes whether or not flashing is on; the timer only restores colours.
   ArmFlash(a);
+  if (m_bLoaded && m_bShowBatch) {
+    RefreshBatchRowsOf(a);
+    RefreshBatchRows();
+    m_wndBatchGrid.RedrawControl();
+  }
 }

@@ -7,6 +7,8 @@
 
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportHeader.h"
+#include "AccountDetailView.h"
+#include "ApplicationObjects.h"
 #include "CMarketInfoView.h"
 #include "CVirtualAccountView.h"
 #include "CancelTimesInfo.h"
@@ -14,11 +16,13 @@
 #include "MainFrameServices.h"
 #include "MonitorApi.h"
 #include "MonitorWndSlot.h"
+#include "PostWndMessage.h"
 #include "RealAccountManager.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
+#include "WndMessageIds.h"
 
 using namespace AccountGridColumns;
 
@@ -42,13 +46,17 @@ void CVirtualAccountView::OnCancelTimes(std::unique_ptr<CancelTimesField> times,
     return;
   }
   const std::string instrument = IdOf(times->InstrumentID);
-  if (CancelTimesInfo* found = account->FindCancelTimes(instrument.c_str())) {
-    found->SetCancelTimes(times->Times);
+  CancelTimesInfo* info = account->FindCancelTimes(instrument.c_str());
+  const bool added = info == nullptr;
+  if (info != nullptr) {
+    info->SetCancelTimes(times->Times);
   } else {
-    auto* info = new CancelTimesInfo(instrument.c_str(), times->Times);
+    info = new CancelTimesInfo(instrument.c_str(), times->Times);
     std::strncpy(info->AccountID, id.c_str(), sizeof info->AccountID - 1);
     account->AddCancelTimes(info);
   }
+  // An answer about a count already held changes nothing the detail view shows.
+  if (pushed || added) TellAccountInfoView(account, *info);
   const int limit = account->cancelLimit != 0 ? account->cancelLimit : account->cancelTimes;
   if (limit == 0) return;
   const int count = times->Times;
@@ -57,6 +65,16 @@ void CVirtualAccountView::OnCancelTimes(std::unique_ptr<CancelTimesField> times,
     RaiseRisk(5, instrument.c_str(), account);
   else if (threshold <= count)
     RaiseRisk(10, instrument.c_str(), account);
+}
+
+void CVirtualAccountView::TellAccountInfoView(VirtualAccount* account, const CancelTimesInfo& info) {
+  // Only the account-detail view showing this very account hears of it.
+  const AccountDetailView* detail = GetAppAccountDetailView();
+  const WndHandle wnd = m_ctx.frame != nullptr ? m_ctx.frame->GetAccountInfoWnd() : 0;
+  if (detail == nullptr || detail->GetShownVirtualAccount() != account || wnd == 0) return;
+  auto copy = std::make_unique<CancelTimesInfo>();
+  copy->CopyFrom(info);
+  PostWndMessage(wnd, UM_CancelTimesChanged, copy);
 }
 
 void CVirtualAccountView::OnReciveMarketRisk(std::unique_ptr<MarketRiskField> risk) {

@@ -22,6 +22,7 @@
 #include "SystemConfigManager.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
+#include "VirtualBatchRow.h"
 
 using namespace AccountGridColumns;
 
@@ -142,6 +143,16 @@ void CVirtualAccountView::CreateBatchGrid(int pixelsPerInch) {
     m_wndBatchGrid.GetPaintManager()->m_clrSecondBack.SetCustomValue(0xF5F5F5);
     layout.ReadStyle(*m_ctx.db, m_ctx.log);
   }
+  // The groups are kept by name, so the first is the first in name order.
+  const auto& groups = m_ctx.accounts->GetBatchGroups();
+  if (m_bPagingMode) {
+    if (!groups.empty()) {
+      m_pCurrentPageGroup = groups.begin()->second.get();
+      AddBatchGroupRows(m_pCurrentPageGroup);
+    }
+  } else {
+    for (const auto& entry : groups) AddBatchGroupRows(entry.second.get());
+  }
   auto* total = new CKelvoReportRecord();
   for (int i = 0; i < std::max(m_nBatchColumnCount, 1); ++i) total->AddItem(new CKelvoReportRecordItem(""));
   m_wndBatchGrid.GetFooterRecords()->Add(total);
@@ -167,12 +178,18 @@ CKelvoReportRecord* CVirtualAccountView::GetTotalRecord() const {
 
 // ---- rows ----
 
+bool CVirtualAccountView::IsBatchRow(const ReportRow* row) {
+  return row != nullptr && row->GetTable() == m_batchPane.GetTable();
+}
+
 ReportCell* CVirtualAccountView::CellOf(ReportRow* row, int column) {
-  if (row == nullptr || m_columns[column] == nullptr) return nullptr;
-  ReportCell* cell = row->FindCell(m_columns[column]);
+  if (row == nullptr) return nullptr;
+  CKelvoReportColumn* const owner = IsBatchRow(row) ? m_batchColumns[column] : m_columns[column];
+  if (owner == nullptr) return nullptr;
+  ReportCell* cell = row->FindCell(owner);
   if (cell == nullptr) {
     cell = new ReportCell();
-    row->SetCell(m_columns[column], cell);
+    row->SetCell(owner, cell);
   }
   return cell;
 }
@@ -262,8 +279,22 @@ void CVirtualAccountView::FillRow(ReportRow* row, VirtualAccount* a) {
 }
 
 void CVirtualAccountView::UpdateAccountRow(VirtualAccount* a) {
-  auto* row = static_cast<ReportRow*>(a->viewRow);
+  WriteAccountCells(static_cast<ReportRow*>(a->viewRow), a, false);
+}
+
+void CVirtualAccountView::MarkChanged(VirtualAccount& account, int mark) {
+  account.changedColumns[mark] = 1;
+  account.batchChangedColumns[mark] = 1;
+}
+
+// The batch grid's rows show what the account grid's update shows, with the
+// batch marks, and besides: the texts the account grid writes only once, the
+// risk lines and one-sided ratio, 入金/出金 whether visible or not, and no
+// 敞口市值 (the risk engine's answer writes it).
+void CVirtualAccountView::WriteAccountCells(ReportRow* row, VirtualAccount* a, bool batch) {
   if (row == nullptr) return;
+  uint8_t* const marks = batch ? a->batchChangedColumns : a->changedColumns;
+  CKelvoReportColumn* const* const columns = batch ? m_batchColumns : m_columns;
   const float unit = m_fMoneyUnit;
   const std::string suffix = Suffix(unit);
   const bool flick = IsFlick();
@@ -283,8 +314,8 @@ void CVirtualAccountView::UpdateAccountRow(VirtualAccount* a) {
     return cell;
   };
   auto marked = [&](int mark) {
-    const bool set = a->changedColumns[mark] != 0;
-    a->changedColumns[mark] = 0;
+    const bool set = marks[mark] != 0;
+    if (!batch) marks[mark] = 0;
     return set;
   };
   auto signed_ = [&](ReportCell* cell, double value) {
@@ -299,12 +330,12 @@ void CVirtualAccountView::UpdateAccountRow(VirtualAccount* a) {
   auto flash = [&](ReportCell* cell) {
     if (cell != nullptr && flick) cell->SetForeColor(flickColor);
   };
-  auto visible = [&](int column) { return m_columns[column] != nullptr && m_columns[column]->IsVisible(); };
+  auto visible = [&](int column) { return columns[column] != nullptr && (batch || columns[column]->IsVisible()); };
   const double frozen = m_bFrozenNotInRisk ? 0 : a->frozenMargin;
   const double used = a->margin + frozen;
 
-  const bool positionMarked = a->changedColumns[MarkPositionProfit] != 0;
-  const bool closeMarked = a->changedColumns[MarkCloseProfit] != 0;
+  const bool positionMarked = marks[MarkPositionProfit] != 0;
+  const bool closeMarked = marks[MarkCloseProfit] != 0;
   if (positionMarked || closeMarked)
     signed_(put(TotalProfit, amount(a->positionProfit + a->closeProfit), a->positionProfit + a->closeProfit),
             a->positionProfit + a->closeProfit);
@@ -333,7 +364,7 @@ void CVirtualAccountView::UpdateAccountRow(VirtualAccount* a) {
     put(MaxDrawdown, FormatAmount((a->DanimicProfit - a->HistoryMaxP) / a->HistoryMaxP, text),
         (a->DanimicProfit - a->HistoryMaxP) / a->HistoryMaxP);
   else
-    put(MaxDrawdown, "-", 0);
+    put(MaxDrawdown, batch ? "0.00" : "-", 0);
   if (std::fabs(a->BeginBalance) > 0.001)
     put(DrawdownFromBegin, FormatAmount((a->DanimicProfit - a->BeginBalance) / a->BeginBalance, text),
         (a->DanimicProfit - a->BeginBalance) / a->BeginBalance);
@@ -365,17 +396,29 @@ void CVirtualAccountView::UpdateAccountRow(VirtualAccount* a) {
   put(UnitNetValue, a->shares > 0 ? Printf("%.04f", a->marketValueEquity / a->shares) : "-",
       a->shares > 0 ? a->marketValueEquity / a->shares : 0);
   if (a->shares > 0) put(TotalNetValue, Printf("%.03f", a->DanimicProfit / unit) + suffix, a->DanimicProfit);
-  put(NetPositionCost, Printf("%.2f", a->netPositionCost), a->netPositionCost);
-  if (visible(Exposure)) {
+  put(NetPositionCost, batch ? FormatAmount(a->netPositionCost, text) : Printf("%.2f", a->netPositionCost),
+      a->netPositionCost);
+  if (!batch && visible(Exposure)) {
     const double exposure = std::fabs(a->exposureValue);
     if (ReportCell* cell = put(Exposure, exposure < 0.001 ? "0.00" : FormatAmount(exposure, text), exposure))
       cell->SetForeColor(0x000000);
   }
-  if (marked(MarkCloseByTrade)) {
-    ReportCell* cell = put(CloseByTrade, std::fabs(a->CloseByVol) <= 0.001 ? "0" : FormatAmount(a->CloseByVol / unit, text),
+  if (marked(MarkCloseByTrade) || batch) {
+    const char* zero = batch ? "0.00" : "0";
+    ReportCell* cell = put(CloseByTrade, std::fabs(a->CloseByVol) <= 0.001 ? zero : FormatAmount(a->CloseByVol / unit, text),
                            a->CloseByVol);
     if (cell != nullptr) cell->SetForeColor(flick ? flickColor : SignColor(a->CloseByVol, 0.001));
   }
+  if (!batch) return;
+  put(AccountId, a->accountId.c_str(), 0);
+  put(Name, a->investorName.c_str(), 0);
+  put(Alias, a->alias.c_str(), 0);
+  put(Phone, a->phone.c_str(), 0);
+  put(Remark, a->remark.c_str(), 0);
+  put(Group, a->groupName.c_str()[0] == 0 ? "未分组" : a->groupName.c_str(), 0);
+  put(WarningLine, Printf("%.2f", a->append), a->append);
+  put(ForceCloseLine, Printf("%.2f", a->forceClose), a->forceClose);
+  put(OneSideRisk, Printf("%.2lf%%", a->oneSideRisk * 100), a->oneSideRisk * 100000);
 }
 
 void CVirtualAccountView::UpdateTotals() {
@@ -453,7 +496,12 @@ void CVirtualAccountView::EndFlash(uint32_t number) {
   auto found = m_flashRows.find(number);
   if (found == m_flashRows.end()) return;
   ReportRow* row = found->second;
-  if (!m_accountPane.GetTable()->Contains(row)) {
+  // Only a row still held may be read: a removed row's memory may be gone.
+  const bool batch = m_batchPane.GetTable()->Contains(row);
+  // A group row may have taken the memory of an account row that went.
+  const bool groupRow =
+      batch && static_cast<const VirtualBatchRow*>(row)->GetLevel() != VirtualBatchRow::AccountLevel;
+  if (groupRow || (!batch && !m_accountPane.GetTable()->Contains(row))) {
     m_rowNumbers.erase(row);
     m_flashRows.erase(found);
     return;
@@ -472,5 +520,5 @@ void CVirtualAccountView::EndFlash(uint32_t number) {
   color(ProfitRatio, SignColor(a->profitRatio, 0.00001));
   color(CloseByTrade, SignColor(a->CloseByVol, 0.1));
   color(TotalProfit, SignColor(a->closeProfit + a->positionProfit, 0.1));
-  m_wndAccountGrid.RedrawControl();
+  (batch ? m_wndBatchGrid : m_wndAccountGrid).RedrawControl();
 }

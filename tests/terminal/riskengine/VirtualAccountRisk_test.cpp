@@ -139,6 +139,43 @@ TEST_F(VirtualAccountRiskTest, CheckRiskPlanIsFalseOnlyWhenThePlanIsMissing) {
   EXPECT_TRUE(m_risk->CheckRiskPlan("cu2401", "cu", "23:30:00", nullptr, &m_store)) << "no night record";
 }
 
+// The record in force, its plan and the server time are taken again on every
+// quote, however each evaluation spares their look-ups.
+TEST_F(VirtualAccountRiskTest, EachQuoteEvaluatesThePlanInForceAtThatQuote) {
+  AddRule(11, 4, "V01", 1e9, 2e9, 1, 0, "1", 3, 5);
+  AddRule(11, 4, "V01", 1e9, 2e9, 1, 0, "1", 3, 6);
+  AddRule(11, 4, "V01", 1e9, 2e9, 1, 0, "1", 3, 7);
+  // The plan of the quote's evaluation, 0 when none ran.
+  auto planOfQuote = [&](const char* time) {
+    m_risk->RuleValues.clear();
+    m_risk->CheckRiskPlan("cu2401", "cu", time, nullptr, &m_store);
+    return m_risk->GetRuleValues().empty() ? 0 : m_risk->GetRuleValues()[0]->planId;
+  };
+  EXPECT_EQ(planOfQuote("10:00:00"), 5);
+  m_store.RemoveApplyInfo("V01", '0', PlanDayType::Day);
+  AddBand("V01", 0, 10, 6, 1.0);
+  EXPECT_EQ(planOfQuote("10:00:00"), 6) << "a new record";
+  m_store.AddRiskPlanApplyInfo(BandRow('0', "V01", 0, 2, 0, 10, 7, 2, 1.0, "20240605", "20240605"),
+                               PlanDayType::Dated);
+  EXPECT_EQ(planOfQuote("10:00:00"), 7) << "a dated record";
+  m_shared.TradingDay = 20240606;
+  EXPECT_EQ(planOfQuote("10:00:00"), 6) << "the next trading day";
+  m_store.DeleteRiskPlan(6);
+  EXPECT_EQ(planOfQuote("10:00:00"), 0) << "its plan deleted";
+  AddRule(11, 4, "V01", 1e9, 2e9, 1, 0, "1", 3, 6);
+  EXPECT_EQ(planOfQuote("10:00:00"), 6) << "its plan back";
+  EXPECT_EQ(planOfQuote("20:00:00"), 0) << "between the sessions";
+
+  // The server time of the closing windows, changed between two quotes.
+  const RiskRule& overnight = AddRule(21, 4, "V01", 1e9, 2e9, 1, 0, "1", 3, 6);
+  SetTime("14:55:00");
+  planOfQuote("10:00:00");
+  EXPECT_NE(ValueOf(overnight), nullptr);
+  SetTime("15:20:00");
+  planOfQuote("10:00:00");
+  EXPECT_EQ(ValueOf(overnight), nullptr);
+}
+
 TEST_F(VirtualAccountRiskTest, TheQuoteEvaluatesTypes5_8_2_16_11And21InThisOrder) {
   SetTime("14:55:00");
   AddPosition("cu2401", '0', 2, 3000, 50000);

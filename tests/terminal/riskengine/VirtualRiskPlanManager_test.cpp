@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "RiskEngineTestSupport.h"
@@ -134,6 +135,52 @@ TEST_F(VirtualRiskPlanManagerTest, DividersFromTheSessionLists) {
   SetServerTime("22:00:00");
   EXPECT_EQ(NewRuleDisRate(5), 4.0);
   EXPECT_EQ(NewRuleDisRate(9), 1.0);
+}
+
+// A memo answers for its account only while the lists, the trading day and
+// the time text are what it was taken with: each change below must reach the
+// next look-up, which always equals the look-up without a memo.
+TEST_F(VirtualRiskPlanManagerTest, AMemorisedLookUpSeesEveryChangeBetweenQuotes) {
+  ApplyInfoMemo memo;
+  auto planInForce = [&](const char* account, const char* time) {
+    const VirtualNetValue2RiskPlan* memorised = m_store.GetAccountApplyInfo(account, time, memo);
+    EXPECT_EQ(memorised, m_store.GetAccountApplyInfo(account, time)) << account << " " << time;
+    return memorised != nullptr ? memorised->GetPlanIdByNetValue(0.5) : 0;
+  };
+  m_store.AddRiskPlanApplyInfo(BandRow('0', "V01", 0, 2, 0, 1, 11, 0), PlanDayType::Day);
+  m_store.AddRiskPlanApplyInfo(BandRow('0', "V01", 0, 2, 0, 1, 14, 1), PlanDayType::Night);
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    const char* account;
+    const char* time;
+    int planId;
+  };
+  const Step steps[] = {
+      {"first", [] {}, "V01", "10:00:00", 11},
+      {"again", [] {}, "V01", "10:00:00", 11},
+      {"night", [] {}, "V01", "22:00:00", 14},
+      {"another account", [] {}, "V02", "22:00:00", 0},
+      {"its record comes", [&] { m_store.AddRiskPlanApplyInfo(BandRow('0', "V02", 0, 2, 0, 1, 21, 1), PlanDayType::Night); },
+       "V02", "22:00:00", 21},
+      {"dated for today",
+       [&] {
+         m_store.AddRiskPlanApplyInfo(BandRow('0', "V02", 0, 2, 0, 1, 31, 2, 1.0, "20240605", "20240605"),
+                                      PlanDayType::Dated);
+       },
+       "V02", "22:00:00", 31},
+      {"the next trading day", [&] { m_ownData.TradingDay = 20240606; }, "V02", "22:00:00", 21},
+      {"record removed", [&] { m_store.RemoveApplyInfo("V02", '0', PlanDayType::Night); }, "V02", "22:00:00", 0},
+      {"between the sessions", [] {}, "V01", "20:00:00", 0},
+  };
+  for (const Step& step : steps) {
+    step.make();
+    EXPECT_EQ(planInForce(step.account, step.time), step.planId) << step.change;
+  }
+  // An unreadable time is looked up, and logged, every time.
+  EXPECT_EQ(planInForce("V01", "10:00"), 0);
+  EXPECT_EQ(planInForce("V01", "10:00"), 0);
+  EXPECT_EQ(LogCount("<Error> time is wrong. [10:00]"), 4);
 }
 
 TEST_F(VirtualRiskPlanManagerTest, PoolIdsAndThePoolRegistry) {

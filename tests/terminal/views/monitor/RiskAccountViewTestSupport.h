@@ -5,6 +5,7 @@
 // views, and the view made and initialised as the frame makes it.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +91,9 @@ class RiskAccountViewTest : public UpgradedConfigTest {
     return account;
   }
 
-  void MakeView() {
+  // The view registers with the engine through registerRiskWnd; by default
+  // the test only records the window.
+  void MakeView(std::function<void(WndHandle)> registerRiskWnd = nullptr) {
     RiskAccountViewContext context;
     context.frame = &m_frame;
     context.db = m_db.get();
@@ -98,7 +101,8 @@ class RiskAccountViewTest : public UpgradedConfigTest {
     context.states = &m_states;
     context.virtualAccounts = m_virtuals.get();
     context.realAccounts = m_reals.get();
-    context.registerRiskWnd = [this](WndHandle wnd) { m_registered.push_back(wnd); };
+    context.registerRiskWnd = registerRiskWnd ? std::move(registerRiskWnd)
+                                              : [this](WndHandle wnd) { m_registered.push_back(wnd); };
     m_view = std::make_unique<CRiskAccountView>(context);
     m_view->OnInitialUpdate();
   }

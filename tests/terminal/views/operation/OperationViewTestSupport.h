@@ -4,6 +4,7 @@
 // settings, the recording frame and accounts-at-risk pane, a recording
 // risk-engine queue and timers fired by hand.
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -101,7 +102,8 @@ class OperationViewTest : public UpgradedConfigTest {
     return account;
   }
 
-  void MakeView() {
+  // configure adds what a test wires besides (the session, the cache centre, a queue).
+  void MakeView(const std::function<void(VirtualAccountViewContext&)>& configure = nullptr) {
     m_system = std::make_unique<SystemConfigManager>();
     m_system->Load(m_db.get(), m_log.get());
     VirtualAccountViewContext context;
@@ -115,6 +117,7 @@ class OperationViewTest : public UpgradedConfigTest {
     context.profitWayOne = m_profitWayOne;
     context.forceCloseRight = m_forceCloseRight;
     context.setTimer = [this](uint32_t ms, uint32_t owner) { m_timers.emplace_back(ms, owner); };
+    if (configure) configure(context);
     m_view = std::make_unique<CVirtualAccountView>(context);
     m_view->OnInitialUpdate();
   }

@@ -2,6 +2,9 @@
 // handed to the accounts-at-risk pane.
 #include <gtest/gtest.h>
 
+#include "AccountDetailView.h"
+#include "ApplicationObjects.h"
+#include "CancelTimesInfo.h"
 #include "OperationViewTestSupport.h"
 
 using namespace operationtest;
@@ -185,6 +188,60 @@ TEST_F(RiskEvaluationTest, CancelCounts) {
   times->Times = 100;
   Deliver(UM_RspQryCancelTimes, WndPayload(std::move(times)));
   EXPECT_EQ(TakeRiskCalls(), Calls{});
+}
+
+namespace {
+
+// The account-detail view showing one operation account, with its window
+// keeping the counts it is told of.
+class ShowingDetailView : public AccountDetailView, public WndReceiver {
+ public:
+  ShowingDetailView() : m_registration(this) { SetAppAccountDetailView(this); }
+  ~ShowingDetailView() override { SetAppAccountDetailView(nullptr); }
+  RealAccount* GetShownRealAccount() const override { return nullptr; }
+  VirtualAccount* GetShownVirtualAccount() const override { return shown; }
+  void OnRealPositionChanged(PositionInfo*) override {}
+  void OnWndMessage(WndMessage& message) override {
+    ASSERT_EQ(message.message, static_cast<uint32_t>(UM_CancelTimesChanged));
+    auto info = message.record.Take<CancelTimesInfo>();
+    told.push_back(std::string(info->AccountID) + " " + info->InstrumentID + " " +
+                   std::to_string(info->GetCancelTimes()));
+  }
+  WndHandle Handle() const { return m_registration.GetHandle(); }
+  VirtualAccount* shown = nullptr;
+  std::vector<std::string> told;
+
+ private:
+  WndRegistration m_registration;
+};
+
+}  // namespace
+
+TEST_F(RiskEvaluationTest, CancelCountsReachTheDetailViewOnlyForTheAccountItShows) {
+  ShowingDetailView detail;
+  m_frame.accountInfoWnd = detail.Handle();
+  VirtualAccount* other = AddAccount("8002");
+  auto send = [&](const char* id, const char* instrument, int count, bool pushed) {
+    auto times = std::make_unique<CancelTimesField>();
+    std::memset(times.get(), 0, sizeof(CancelTimesField));
+    std::strcpy(times->InvestorID, id);
+    std::strcpy(times->InstrumentID, instrument);
+    times->Times = count;
+    Deliver(pushed ? UM_RtnCancelTimes : UM_RspQryCancelTimes, WndPayload(std::move(times)));
+    WndSystem::Queue().Pump();
+  };
+  detail.shown = m_account;
+  send("8001", "rb2501", 3, false);  // an answer with a new entry
+  send("8001", "rb2501", 4, false);  // an answer about one held: nothing told
+  send("8001", "rb2501", 5, true);   // every push
+  send("8001", "rb2501", 5, true);
+  send("8002", "rb2501", 9, true);   // not the account shown
+  EXPECT_EQ(detail.told, (std::vector<std::string>{"8001 rb2501 3", "8001 rb2501 5", "8001 rb2501 5"}));
+  EXPECT_EQ(other->GetCancelTimesAt(0)->GetCancelTimes(), 9);
+  // A fund account or nothing shown: nobody is told.
+  detail.shown = nullptr;
+  send("8001", "ag2506", 1, true);
+  EXPECT_EQ(detail.told.size(), 3u);
 }
 
 TEST_F(RiskEvaluationTest, MarketRisks) {

@@ -175,3 +175,25 @@ TEST_F(OperationViewTest, TotalRiskDegreeWithoutEquityIsUnbounded) {
   m_view->UpdateTotals();
   EXPECT_EQ(Total(C::RiskDegree), "9999900.00%");
 }
+
+TEST_F(OperationViewTest, RiskDegreeTooltipsFollowSettingFour) {
+  auto tooltip = [&](int column) {
+    CKelvoReportRecord* record = m_view->GetAccountGrid()->GetVirtualRecord();
+    CKelvoReportRecordItem* item = record != nullptr ? record->GetItem(m_view->GetColumn(column)) : nullptr;
+    return item != nullptr ? item->GetTooltip() : std::string("<none>");
+  };
+  AddAccount("8001");
+  MakeView();
+  ASSERT_NE(m_view->GetColumn(C::RiskDegree), nullptr);
+  EXPECT_EQ(tooltip(C::RiskDegree), "(保证金+冻结保证金)/动态权益");
+  if (m_view->GetColumn(C::MarketValueRisk) != nullptr)
+    EXPECT_EQ(tooltip(C::MarketValueRisk), "(保证金+冻结保证)/市值权益");
+  auto* item = new SystemConfigItem();
+  item->id = 4;
+  item->value = 1;
+  m_system->InsertConfig(item);
+  m_view->LoadFrozenRiskOption();
+  EXPECT_EQ(tooltip(C::RiskDegree), "保证金/动态权益");
+  if (m_view->GetColumn(C::MarketValueRisk) != nullptr)
+    EXPECT_EQ(tooltip(C::MarketValueRisk), "保证金/市值权益");
+}

@@ -12,6 +12,7 @@
 #include "GbkText.h"
 #include "KelvoBitmaps.h"
 #include "OperationViewTestSupport.h"
+#include "ReportGridModel.h"
 #include "ReportGridWidget.h"
 
 using namespace operationtest;
@@ -31,6 +32,16 @@ TEST_F(OperationViewTest, WidgetShowsTheAccountGridTheBarAndTheMenus) {
   EXPECT_FALSE(widget.GetBatchGridWidget()->isVisible());
   EXPECT_FALSE(widget.GetBatchCheckBox()->isEnabled());
   EXPECT_EQ(widget.GetQueryButton()->text(), FromGbk("查询"));
+
+  // Every row explains its risk degree in a tooltip.
+  ReportGridModel* model = widget.GetAccountGridWidget()->GetModel();
+  int riskSection = -1;
+  for (int section = 0; section < model->columnCount(); ++section)
+    if (model->ColumnOf(section) == m_view->GetColumn(AccountGridColumns::RiskDegree)) riskSection = section;
+  ASSERT_GE(riskSection, 0);
+  for (int row : {0, 1})
+    EXPECT_EQ(model->data(model->index(row, riskSection), Qt::ToolTipRole).toString(),
+              FromGbk("(保证金+冻结保证金)/动态权益"));
 
   widget.GetQueryEdit()->setText(FromGbk("张三"));
   widget.GetQueryButton()->click();
