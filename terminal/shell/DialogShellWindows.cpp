@@ -13,8 +13,7 @@
 #include "SessionObjects.h"
 #include "ShellMainFrame.h"
 
-int DialogShellWindows::RunLoginDlg(LoginSharedFields& fields, std::string& styleName) {
-  if (m_pApp == nullptr) return kIdCancel;
+CLoginDlg::Services DialogShellWindows::LoginServices() const {
   CLoginDlg::Services services;
   services.monitorApi = m_pApp->m_pMonitorApi;
   services.configDB = m_pApp->m_pConfigDB;
@@ -23,8 +22,13 @@ int DialogShellWindows::RunLoginDlg(LoginSharedFields& fields, std::string& styl
   services.md = m_pApp->m_pMd;
   services.publicData = m_pApp->m_pPublicData;
   services.cacheCenter = GetAppCacheCenter();
+  return services;
+}
+
+int DialogShellWindows::RunLoginDlg(LoginSharedFields& fields, std::string& styleName) {
+  if (m_pApp == nullptr) return kIdCancel;
   QtWndTimers timers;
-  CLoginDlg model(services, fields, m_prompt, timers);
+  CLoginDlg model(LoginServices(), fields, m_prompt, timers);
   int result = kIdCancel;
   {
     CLoginDlgWidget dialog(model);

@@ -4,6 +4,7 @@
 // query chain the main frame.
 #include <memory>
 
+#include "CLoginDlg.h"
 #include "ShellWindows.h"
 
 class CKelvoServerRiskControlApp;
@@ -29,6 +30,10 @@ class DialogShellWindows : public ShellWindows {
   ShellMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
   // The update prompt (dialog 211): kIdOk after "开始升级", else kIdCancel.
   int RunUpdateInfoDlg(UpdateInfoDlgModel& model) override;
+
+ protected:
+  // What the login dialog's model takes from the application (set first).
+  CLoginDlg::Services LoginServices() const;
 
  private:
   KelvoPrompt& m_prompt;

@@ -321,13 +321,16 @@ int ScriptedQuoteFront::SendKvQuote(const KvMdDepthMarketDataField& quote) {
   return sent;
 }
 
-void ScriptedQuoteFront::StartStream(std::vector<std::string> instrumentIds, double perSecond, uint64_t total) {
+void ScriptedQuoteFront::StartStream(std::vector<std::string> instrumentIds, double perSecond, uint64_t total,
+                                     QuoteMaker maker, double elapsedSeconds) {
   StopStream();
   m_streamStop = false;
   m_streamDone = false;
   m_streamMade = 0;
-  m_stream = std::thread([this, ids = std::move(instrumentIds), perSecond, total]() mutable {
-    RunStream(std::move(ids), perSecond, total);
+  m_streamDelivered = 0;
+  m_stream = std::thread([this, ids = std::move(instrumentIds), perSecond, total, maker = std::move(maker),
+                          elapsedSeconds]() mutable {
+    RunStream(std::move(ids), perSecond, total, std::move(maker), elapsedSeconds);
   });
 }
 
@@ -341,13 +344,16 @@ bool ScriptedQuoteFront::WaitStreamDone(int timeoutMs) {
   return m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [this] { return m_streamDone.load(); });
 }
 
-void ScriptedQuoteFront::RunStream(std::vector<std::string> ids, double perSecond, uint64_t total) {
+void ScriptedQuoteFront::RunStream(std::vector<std::string> ids, double perSecond, uint64_t total, QuoteMaker maker,
+                                   double elapsedSeconds) {
   if (ids.empty()) return;
   std::vector<int32_t> sequence(ids.size(), 0);
   MdDepthMarketDataField quote{};
   PutText(quote.Quote.TradingDay, DateText());
   const double rate = perSecond * static_cast<double>(ids.size());
-  const auto begin = std::chrono::steady_clock::now();
+  const auto begin = std::chrono::steady_clock::now() -
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(std::max(0.0, elapsedSeconds)));
   size_t next = 0;
   while (!m_streamStop && (total == 0 || m_streamMade < total)) {
     uint64_t due = total == 0 ? UINT64_MAX : total;
@@ -365,13 +371,19 @@ void ScriptedQuoteFront::RunStream(std::vector<std::string> ids, double perSecon
         PutText(quote.Quote.InstrumentID, ids[k]);
         PutText(quote.Quote.UpdateTime, clock);
         const int32_t seq = ++sequence[k];
+        if (maker) {
+          maker(k, seq, quote);
+          m_streamDelivered += static_cast<uint64_t>(SendQuoteLocked(quote));
+          ++m_streamMade;
+          continue;
+        }
         quote.Quote.Volume = seq;
         quote.Quote.LastPrice = 1000.0 + static_cast<double>(k % 1000) + static_cast<double>(seq % 20);
         quote.Quote.PreClosePrice = 1000.0 + static_cast<double>(k % 1000);
         quote.Quote.UpperLimitPrice = quote.Quote.PreClosePrice * 1.1;
         quote.Quote.LowerLimitPrice = quote.Quote.PreClosePrice * 0.9;
         quote.Quote.CurrDelta = SteadySeconds();
-        SendQuoteLocked(quote);
+        m_streamDelivered += static_cast<uint64_t>(SendQuoteLocked(quote));
         ++m_streamMade;
       }
     }

@@ -73,9 +73,18 @@ class ScriptedQuoteFront {
   // sequence number (from 1) in Volume and the steady-clock time it was sent,
   // in seconds, in CurrDelta. Quotes of unsubscribed instruments are counted
   // as made but go nowhere.
-  void StartStream(std::vector<std::string> instrumentIds, double perSecond, uint64_t total = 0);
+  // A maker fills each stream quote of instrument k (its index in the ids)
+  // with its sequence number (from 1) instead; id, trading day and time are
+  // set before. It runs on the stream's thread.
+  using QuoteMaker = std::function<void(size_t k, int32_t sequence, MdDepthMarketDataField& quote)>;
+  // elapsedSeconds: the stream counts as started that long ago, so its first
+  // quotes catch up at once.
+  void StartStream(std::vector<std::string> instrumentIds, double perSecond, uint64_t total = 0,
+                   QuoteMaker maker = {}, double elapsedSeconds = 0);
   void StopStream();
   uint64_t StreamMade() const { return m_streamMade.load(); }
+  // Stream quotes that went to a client, counted once per client.
+  uint64_t StreamDelivered() const { return m_streamDelivered.load(); }
   bool WaitStreamDone(int timeoutMs);
 
   // To every client.
@@ -109,7 +118,8 @@ class ScriptedQuoteFront {
     std::set<std::string> subscribed;
   };
   void Run();
-  void RunStream(std::vector<std::string> ids, double perSecond, uint64_t total);
+  void RunStream(std::vector<std::string> ids, double perSecond, uint64_t total, QuoteMaker maker,
+                 double elapsedSeconds);
   // Reads what arrived; false when the client is gone.
   bool Receive(Client& client);
   void Handle(Client& client, const Request& request);
@@ -127,6 +137,7 @@ class ScriptedQuoteFront {
   std::atomic<bool> m_streamStop{false};
   std::atomic<bool> m_streamDone{false};
   std::atomic<uint64_t> m_streamMade{0};
+  std::atomic<uint64_t> m_streamDelivered{0};
   int m_listener = -1;
   int m_wake[2] = {-1, -1};
   uint16_t m_port = 0;

@@ -237,6 +237,8 @@ bool DemoBook::Parse(const std::string& text, std::string* error) {
       m_users.push_back(user);
       continue;
     }
+    // The quote front's prices.
+    if (kind == "quote") continue;
     const KindInfo* info = FindKind(kind);
     if (info == nullptr) return fail("unknown kind " + kind);
     std::string bytes(info->size, '\0');

@@ -16,7 +16,8 @@
 // operation account's lines: AccountType=0 WarningLine=.. ForceCloseLine=..),
 // globalconfig, band (an operation account's net-value band: Low, High,
 // RiskPlanId, DayType, ...), plan (one rule of a risk plan) and pool (PoolId,
-// PoolName, Instrument, IsProduct, Ins1..Ins5, Kind1..Kind5). Fields are the record's own names (InvestorID, Balance,
+// PoolName, Instrument, IsProduct, Ins1..Ins5, Kind1..Kind5). "quote" lines
+// are the quote front's and are skipped here. Fields are the record's own names (InvestorID, Balance,
 // InstrumentID, ...); a value runs to the next blank; texts are taken as
 // bytes. Records of one kind answer the query of that kind; money, position
 // and investor answers keep the records of the queried account when the query

@@ -1,14 +1,23 @@
 // The scripted risk server as a program: serves a demo book on loopback
-// until it is interrupted.
-//   riskserver [--host ADDR] [--port N] [--book FILE]
+// until it is interrupted. A book with a market ("quote" lines) gets its
+// accounts' money revalued as that market walks: --rate steps a second
+// (default 2, as the quote front's quotes a second), --seed the walk's seed,
+// --start the time of step 0 in seconds since the epoch (default now; give
+// both peers the same one so they agree).
+//   riskserver [--host ADDR] [--port N] [--book FILE] [--rate N] [--seed N] [--start SECONDS]
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "DemoBook.h"
+#include "DemoDeskBook.h"
+#include "DemoMoneyFeed.h"
 #include "ScriptedRiskServer.h"
 
 namespace {
@@ -20,6 +29,9 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   int port = 0;
   std::string book;
+  double rate = 2;
+  uint64_t seed = demodesk::kDemoSeed;
+  auto start = riskpeer::DemoMoneyFeed::Clock::now();
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     if (arg == "--host" && k + 1 < argc) {
@@ -28,19 +40,43 @@ int main(int argc, char** argv) {
       port = std::atoi(argv[++k]);
     } else if (arg == "--book" && k + 1 < argc) {
       book = argv[++k];
+    } else if (arg == "--rate" && k + 1 < argc) {
+      rate = std::atof(argv[++k]);
+    } else if (arg == "--seed" && k + 1 < argc) {
+      seed = std::strtoull(argv[++k], nullptr, 10);
+    } else if (arg == "--start" && k + 1 < argc) {
+      const double seconds = std::atof(argv[++k]);
+      start = riskpeer::DemoMoneyFeed::Clock::time_point(std::chrono::duration_cast<riskpeer::DemoMoneyFeed::Clock::duration>(
+          std::chrono::duration<double>(seconds)));
     } else {
-      std::fprintf(stderr, "usage: %s [--host ADDR] [--port N] [--book FILE]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--host ADDR] [--port N] [--book FILE] [--rate N] [--seed N] [--start SECONDS]\n",
+                   argv[0]);
       return 2;
     }
   }
+  if (!(rate > 0)) {
+    std::fprintf(stderr, "riskserver: the rate must be positive\n");
+    return 2;
+  }
   riskpeer::DemoBook demo;
   std::string error;
-  if (!book.empty() && !demo.Load(book, &error)) {
-    std::fprintf(stderr, "riskserver: %s\n", error.c_str());
-    return 1;
+  std::string text;
+  if (!book.empty()) {
+    std::ifstream in(book, std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    if (!in || !demo.Parse(text, &error)) {
+      std::fprintf(stderr, "riskserver: %s\n", error.empty() ? ("cannot read " + book).c_str() : error.c_str());
+      return 1;
+    }
   }
   riskpeer::ScriptedRiskServer server;
   demo.Serve(server);
+  riskpeer::DemoMoneyFeed feed;
+  const bool moving = !text.empty() && feed.Load(demo, text, seed, nullptr);
+  if (moving) feed.Start(server, rate, start);
   if (port < 0 || port > 65535 || !server.Start(static_cast<uint16_t>(port), host.c_str())) {
     std::fprintf(stderr, "riskserver: cannot listen on %s:%d\n", host.c_str(), port);
     return 1;
@@ -50,6 +86,7 @@ int main(int argc, char** argv) {
   std::printf("riskserver listening on %s:%u\n", host.c_str(), server.Port());
   std::fflush(stdout);
   while (!g_stop) pause();
+  feed.Stop();
   server.Stop();
   return 0;
 }

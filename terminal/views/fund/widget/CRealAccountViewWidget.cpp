@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 
 #include "CRealAccountView.h"
+#include "GbkText.h"
 #include "ReportGridWidget.h"
 
 CRealAccountViewWidget::CRealAccountViewWidget(CRealAccountView* view, QWidget* parent)
@@ -11,7 +12,7 @@ CRealAccountViewWidget::CRealAccountViewWidget(CRealAccountView* view, QWidget* 
       m_pView(view),
       m_pAccountGrid(new ReportGridWidget(view->GetAccountGrid(), this)),
       m_pBatchGrid(new ReportGridWidget(view->GetBatchGrid(), this)),
-      m_pCheck(new QCheckBox(QString::fromUtf8("显示分组监控"), this)) {
+      m_pCheck(new QCheckBox(FromGbk("显示分组监控"), this)) {
   setAutoFillBackground(true);
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);

@@ -26,7 +26,8 @@ TEST_F(FundWidgetTest, ShowsTheAccountGridAboveTheDisabledCheckButton) {
   EXPECT_EQ(widget.GetAccountGridWidget()->geometry(), QRect(0, 0, 1200, 780));
   EXPECT_EQ(widget.GetCheckButton()->geometry(), QRect(5, 780, 200, 20));
   EXPECT_FALSE(widget.GetCheckButton()->isEnabled());
-  EXPECT_EQ(widget.GetCheckButton()->text(), QString::fromUtf8("显示分组监控"));
+  // UTF-16 text, which the GBK execution character set leaves alone.
+  EXPECT_EQ(widget.GetCheckButton()->text(), QString::fromUtf16(u"显示分组监控"));
   widget.resize(600, 300);
   QApplication::processEvents();
   EXPECT_EQ(widget.GetAccountGridWidget()->geometry(), QRect(0, 0, 600, 280));

@@ -1,0 +1,456 @@
+// The demo end to end: the scripted risk server and quote front serve the
+// demo book made for today, the terminal starts in a temporary installation
+// folder as its program does, logs in through the login dialog's model, runs
+// the start-up chain, and shows its main frame; then the panes must hold every
+// account of the book, accounts must reach the warning and the force-close
+// level as the stream runs (faster than the demo's two quotes a second), and
+// the market view must show every instrument with a last price. The main
+// frame's screenshot is saved at the end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AccountRiskState.h"
+#include "AccountRiskStateList.h"
+#include "CKelvoServerRiskControlApp.h"
+#include "CLoginDlg.h"
+#include "CLoginDlgWidget.h"
+#include "CMainFrame.h"
+#include "CMarketInfoView.h"
+#include "DialogShellWindows.h"
+#include "InstrumentInfo.h"
+#include "InstrumentManager.h"
+#include "KVMonitorClientLibrary.h"
+#include "KelvoApplication.h"
+#include "Kelvo_Base.h"
+#include "LoginSharedFields.h"
+#include "DockingPane.h"
+#include "MainFrameWindow.h"
+#include "PaneLayout.h"
+#include "PostWndMessage.h"
+#include "OsFiles.h"
+#include "PeriodTimer.h"
+#include "QtPrompt.h"
+#include "QtWndTimers.h"
+#include "RealAccount.h"
+#include "RealAccountManager.h"
+#include "SessionObjects.h"
+#include "ShellMainFrame.h"
+#include "VirtualAccount.h"
+#include "VirtualAccountManager.h"
+#include "WndMessageIds.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demo's rate is 2 quotes a second per instrument; ten times that runs
+// the book's first two minutes in twelve seconds. KELVO_DEMO_RATE sets
+// another, and KELVO_DEMO_HOLD_SECONDS keeps the frame running that long
+// after it was shown (for the demo's figures at its own rate).
+constexpr double kRate = 20;
+// How long the whole run may take before the test gives up, beyond the hold.
+constexpr int kDeadlineMs = 150000;
+
+double EnvNumber(const char* name, double fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::atof(text) : fallback;
+}
+
+const std::string kBin = KELVO_BIN_DIR;
+
+// In a child: becomes the program of bin.
+[[noreturn]] void ExecProgram(const std::string& name, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  const std::string path = kBin + "/" + name;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+  _exit(127);
+}
+
+// A program of bin run to its end with KELVO_HOME set; its exit code.
+int RunProgram(const std::string& name, const std::vector<std::string>& args, const std::string& home) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("KELVO_HOME", home.c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+    ExecProgram(name, args);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A peer program on a free loopback port, stopped (by its id) when done.
+class Peer {
+ public:
+  ~Peer() { Stop(); }
+  // Reads the "<name> listening on HOST:PORT" line it prints once it listens.
+  bool Start(const std::string& name, const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    m_pid = fork();
+    if (m_pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      ExecProgram(name, args);
+    }
+    close(out[1]);
+    if (m_pid < 0) {
+      close(out[0]);
+      return false;
+    }
+    m_out = out[0];
+    std::string line;
+    char c = 0;
+    while (read(m_out, &c, 1) == 1 && c != '\n') line += c;
+    const std::string marker = name + " listening on ";
+    if (line.rfind(marker, 0) != 0) return false;
+    const std::string address = line.substr(marker.size());
+    const size_t colon = address.rfind(':');
+    if (colon == std::string::npos) return false;
+    m_host = address.substr(0, colon);
+    m_port = address.substr(colon + 1);
+    return true;
+  }
+  // What it printed after its first line is kept.
+  void Stop() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      char buffer[256];
+      for (ssize_t n; m_out >= 0 && (n = read(m_out, buffer, sizeof buffer)) > 0;) m_rest.append(buffer, static_cast<size_t>(n));
+      waitpid(m_pid, nullptr, 0);
+      m_pid = -1;
+    }
+    if (m_out >= 0) close(m_out);
+    m_out = -1;
+  }
+  const std::string& Rest() const { return m_rest; }
+  const std::string& Host() const { return m_host; }
+  const std::string& Port() const { return m_port; }
+
+ private:
+  pid_t m_pid = -1;
+  int m_out = -1;
+  std::string m_rest;
+  std::string m_host;
+  std::string m_port;
+};
+
+// What the run saw.
+struct Seen {
+  bool loginDriven = false;
+  bool frameShown = false;
+  bool panesFilled = false;
+  bool warning = false;     // an operation account at warning level
+  bool forceClose = false;  // an operation account at force-close level
+  bool fundAtRisk = false;  // a fund account below its margin
+  std::string missing;      // what the panes still lacked at the end
+  double panesFilledMs = 0;
+  double warningMs = 0;
+  double forceCloseMs = 0;
+  size_t marketRows = 0;
+  int fundAccounts = 0;
+  int operationAccounts = 0;
+  std::vector<std::string> warningAccounts;
+  std::vector<std::string> forceCloseAccounts;
+  // At the last look.
+  int atWarning = 0;
+  int atForceClose = 0;
+  int fundsAtRisk = 0;
+  double shownMs = 0;
+  double endMs = 0;
+  bool saved = false;
+};
+
+// The program's windows, with the login driven through its model and the
+// main frame kept at hand for the checks.
+class DemoWindows : public DialogShellWindows {
+ public:
+  DemoWindows(KelvoPrompt& prompt, Seen& seen) : DialogShellWindows(prompt), m_prompt(prompt), m_seen(seen) {}
+  void SetApp(CKelvoServerRiskControlApp* app) {
+    m_app = app;
+    SetApplication(app);
+  }
+
+  int RunLoginDlg(LoginSharedFields& fields, std::string& styleName) override {
+    QtWndTimers timers;
+    CLoginDlg model(LoginServices(), fields, m_prompt, timers);
+    int result = CLoginDlg::kIdCancel;
+    {
+      CLoginDlgWidget dialog(model);
+      // Once the dialog runs: the demo login typed into the model and its button pressed.
+      QTimer::singleShot(0, &dialog, [this, &model] {
+        model.m_strUserID = "demo";
+        model.m_strPassword = "demo";
+        m_seen.loginDriven = true;
+        model.OnBnClickedLogin();
+      });
+      result = dialog.exec();
+    }
+    if (result != CLoginDlg::kIdOk) return kIdCancel;
+    fields.m_strUserID = model.m_strUserID;
+    fields.m_strPassword = model.m_strPassword;
+    styleName = model.m_strStyleName;
+    return kIdOk;
+  }
+  bool CreateMainFrame() override {
+    m_frame = std::make_unique<ShellMainFrame>(*m_app);
+    if (m_frame->Create()) return true;
+    m_frame.reset();
+    return false;
+  }
+  void ShowMainFrame(const char* title) override {
+    if (!m_frame) return;
+    m_frame->Show(title);
+    m_seen.frameShown = true;
+    if (m_onShown) m_onShown();
+  }
+  void DeleteMainFrame() override { m_frame.reset(); }
+  void CloseMainWindow() override {
+    if (m_frame) m_frame->Close();
+  }
+  ShellMainFrame* Frame() const { return m_frame.get(); }
+  void OnShown(std::function<void()> shown) { m_onShown = std::move(shown); }
+
+ private:
+  KelvoPrompt& m_prompt;
+  Seen& m_seen;
+  CKelvoServerRiskControlApp* m_app = nullptr;
+  std::unique_ptr<ShellMainFrame> m_frame;
+  std::function<void()> m_onShown;
+};
+
+template <class View>
+View* ViewOf(ShellMainFrame* frame, int pane) {
+  return frame != nullptr ? dynamic_cast<View*>(frame->GetFrame().GetView(pane)) : nullptr;
+}
+
+// The book's instrument ids.
+std::vector<std::string> BookInstruments(const std::string& path) {
+  std::vector<std::string> ids;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("instrument ", 0) != 0) continue;
+    const size_t at = line.find("InstrumentID=");
+    ids.push_back(line.substr(at + 13, line.find(' ', at) - at - 13));
+  }
+  return ids;
+}
+
+int CountLines(const std::string& path, const std::string& prefix) {
+  std::ifstream in(path);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+  return count;
+}
+
+TEST(DemoTerminal, FillsItsPanesAndAccountsCrossTheirLinesAsTheStreamRuns) {
+  char folder[] = "/tmp/kelvo-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string home = folder;
+  const std::string book = home + "/demo.book";
+  ASSERT_EQ(RunProgram("ConfigDbUpgrade", {}, home), 0);
+  ASSERT_EQ(RunProgram("demobook", {"--out", book}, home), 0);
+  const std::vector<std::string> instruments = BookInstruments(book);
+  const int bookFund = CountLines(book, "investor InvestorID=") - CountLines(book, "investor InvestorID=91");
+  const int bookOperation = CountLines(book, "investor InvestorID=91");
+  ASSERT_GE(instruments.size(), 28u);
+
+  char start[32];
+  std::snprintf(start, sizeof start, "%.3f",
+                std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+  const std::string rate = std::to_string(EnvNumber("KELVO_DEMO_RATE", kRate));
+  const double holdMs = EnvNumber("KELVO_DEMO_HOLD_SECONDS", 0) * 1000;
+  Peer risk;
+  Peer quotes;
+  ASSERT_TRUE(risk.Start("riskserver", {"--host", "127.0.0.1", "--port", "0", "--book", book, "--rate", rate,
+                                        "--start", start}));
+  ASSERT_TRUE(quotes.Start("quotefront", {"--host", "127.0.0.1", "--port", "0", "--book", book, "--rate", rate,
+                                          "--start", start}));
+  ASSERT_EQ(RunProgram("ConfigDbAddress", {risk.Host(), risk.Port()}, home), 0);
+  ASSERT_EQ(RunProgram("ConfigDbAddress", {"--market", quotes.Host(), quotes.Port()}, home), 0);
+
+  // As the program's main does, in the installation folder.
+  const fs::path before = fs::current_path();
+  ASSERT_EQ(chdir(home.c_str()), 0);
+  OsLayer::SetProgramFolder(home.c_str());
+  kvbase_init();
+  Seen seen;
+  const auto began = std::chrono::steady_clock::now();
+  auto elapsedMs = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  };
+  {
+    int argc = 1;
+    char name[] = "KelvoServerRiskControl";
+    char* argv[] = {name, nullptr};
+    KelvoApplication application(argc, argv);
+    QtPrompt prompt;
+    DemoWindows windows(prompt, seen);
+    CKelvoServerRiskControlApp app(windows, prompt);
+    windows.SetApp(&app);
+    app.ParseCommandLine(0, argv + 1);
+    app.SetClientLibraryStartup([] { KVMonitorClientStartup(); });
+    app.SetDBLibraryPath(KELVODB_LIBRARY);
+    app.SetLoopExit([] { QCoreApplication::exit(); });
+    app.SetUiThreadCall([&application](std::function<void()> call) {
+      QMetaObject::invokeMethod(&application, std::move(call), Qt::QueuedConnection);
+    });
+    // Looks at the models between the frame's events until everything was
+    // seen or the deadline passed, then saves the frame and ends the loop.
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      ShellMainFrame* frame = windows.Frame();
+      const auto* market = ViewOf<CMarketInfoView>(frame, 7);
+      std::ostringstream missing;
+      int shownFund = 0;
+      for (const auto& [id, account] : app.m_pRealAccountManager->GetAccounts())
+        shownFund += account->viewRow != nullptr ? 1 : 0;
+      int shownOperation = 0;
+      for (const auto& [id, account] : app.m_pVirtualAccountManager->GetAccounts())
+        shownOperation += account->viewRow != nullptr ? 1 : 0;
+      seen.fundAccounts = shownFund;
+      seen.operationAccounts = shownOperation;
+      if (shownFund != bookFund) missing << "fund rows " << shownFund << "/" << bookFund << "; ";
+      if (shownOperation != bookOperation) missing << "operation rows " << shownOperation << "/" << bookOperation << "; ";
+      if (market == nullptr) {
+        missing << "no market view; ";
+      } else {
+        seen.marketRows = market->GetRowCount();
+        int priced = 0;
+        for (const std::string& id : instruments) {
+          double last = 0;
+          priced += market->GetLastPrice(id.c_str(), last) && last > 0 ? 1 : 0;
+        }
+        if (priced != static_cast<int>(instruments.size()))
+          missing << "priced instruments " << priced << "/" << instruments.size() << "; ";
+      }
+      const AccountRiskStateList& states = *app.m_pRiskAccountManager;
+      seen.atWarning = 0;
+      seen.atForceClose = 0;
+      seen.fundsAtRisk = 0;
+      for (int k = 0; k < states.GetCount(); ++k) {
+        const AccountRiskState* state = states.GetAt(k);
+        if (state->virtualAccount != nullptr) seen.atWarning += state->HasKind1() ? 1 : 0;
+        if (state->virtualAccount != nullptr) seen.atForceClose += state->HasKind2() ? 1 : 0;
+        if (state->realAccount != nullptr) seen.fundsAtRisk += state->HasKind0() ? 1 : 0;
+        if (state->virtualAccount != nullptr && state->HasKind1() && !seen.warning) {
+          seen.warning = true;
+          seen.warningMs = elapsedMs();
+          seen.warningAccounts.push_back(state->virtualAccount->accountId.c_str());
+        }
+        if (state->virtualAccount != nullptr && state->HasKind2() && !seen.forceClose) {
+          seen.forceClose = true;
+          seen.forceCloseMs = elapsedMs();
+          seen.forceCloseAccounts.push_back(state->virtualAccount->accountId.c_str());
+        }
+        if (state->realAccount != nullptr && state->HasKind0()) seen.fundAtRisk = true;
+      }
+      if (missing.str().empty() && !seen.panesFilled) {
+        seen.panesFilled = true;
+        seen.panesFilledMs = elapsedMs();
+      }
+      seen.missing = missing.str();
+      const bool done = seen.panesFilled && seen.warning && seen.forceClose && seen.fundAtRisk;
+      const bool held = elapsedMs() - seen.shownMs >= holdMs;
+      if (!(done && held) && elapsedMs() < kDeadlineMs + holdMs) return;
+      watch.stop();
+      seen.endMs = elapsedMs();
+      if (frame == nullptr) {
+        QCoreApplication::exit(0);
+        return;
+      }
+      // The picture shows the demo's panes: the others are closed, as their
+      // buttons would, and without a window manager nothing maximises the
+      // frame, so it is given a screen's size and the panes their heights.
+      MainFrameWindow& window = frame->GetWindow();
+      for (int pane = 1; pane <= 30; ++pane)
+        if (pane != 1 && pane != 2 && pane != 3 && pane != 7) window.GetPaneLayout()->ClosePane(pane);
+      window.setGeometry(0, 0, 1440, 900);
+      QList<QDockWidget*> docks;
+      QList<int> heights;
+      for (auto [pane, height] : {std::pair{1, 250}, {2, 250}, {3, 150}, {7, 190}}) {
+        for (DockingPane* dock : window.findChildren<DockingPane*>()) {
+          if (dock->GetID() != pane) continue;
+          docks.append(dock);
+          heights.append(height);
+        }
+      }
+      window.resizeDocks(docks, heights, Qt::Vertical);
+      // The market view paints the rows it last knew visible; a scroll tells it the new ones.
+      if (const auto* market = ViewOf<CMarketInfoView>(frame, 7)) PostWndMessage(market->GetWnd(), UM_GridScrolled, 0, 0);
+      // The grids repaint their visible rows on their own timers before the picture.
+      QTimer::singleShot(1500, &window, [&seen, &window] {
+        seen.saved = window.grab().save(QString::fromUtf8(KELVO_SCREENSHOT));
+        QCoreApplication::exit(0);
+      });
+    });
+    windows.OnShown([&] {
+      seen.shownMs = elapsedMs();
+      watch.start();
+    });
+    if (app.InitInstance()) application.exec();
+    app.ExitInstance();
+  }
+  KVMonitorClientCleanup();
+  PeriodTimer::Shutdown();
+  kvbase_fini();
+  fs::current_path(before);
+  quotes.Stop();
+  risk.Stop();
+
+  std::printf("demo run: %d fund and %d operation accounts shown, %zu market rows, %zu instruments\n",
+              seen.fundAccounts, seen.operationAccounts, seen.marketRows, instruments.size());
+  std::printf("demo run at %s quotes a second: frame shown after %.0f ms, panes filled after %.0f ms, warning (%s) "
+              "after %.0f ms, force close (%s) after %.0f ms\n",
+              rate.c_str(), seen.shownMs, seen.panesFilledMs,
+              seen.warningAccounts.empty() ? "-" : seen.warningAccounts[0].c_str(), seen.warningMs,
+              seen.forceCloseAccounts.empty() ? "-" : seen.forceCloseAccounts[0].c_str(), seen.forceCloseMs);
+  std::printf("demo run: at the end (%.0f s after the frame was shown) %d operation accounts at warning, %d at force "
+              "close, %d fund accounts at risk; %s",
+              (seen.endMs - seen.shownMs) / 1000, seen.atWarning, seen.atForceClose, seen.fundsAtRisk,
+              quotes.Rest().c_str());
+  EXPECT_TRUE(seen.loginDriven);
+  EXPECT_TRUE(seen.frameShown);
+  EXPECT_TRUE(seen.panesFilled) << seen.missing;
+  EXPECT_TRUE(seen.warning);
+  EXPECT_TRUE(seen.forceClose);
+  EXPECT_TRUE(seen.fundAtRisk);
+  EXPECT_TRUE(seen.saved) << KELVO_SCREENSHOT;
+  // KELVO_DEMO_KEEP keeps the installation folder (its logs) for a look.
+  std::error_code ignored;
+  if (std::getenv("KELVO_DEMO_KEEP") == nullptr) {
+    fs::remove_all(home, ignored);
+  } else {
+    std::printf("demo run: kept %s\n", home.c_str());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// The demo book of a small brokerage desk, made for a given day so its
+// expiries are never in the past: fund and operation accounts in groups,
+// futures and options on the five futures exchanges with the prices the quote
+// front starts from, money and positions that add up at those prices, risk
+// lines, net-value bands, risk plans and pools. The lines of a few accounts
+// are placed from the walk the peers will run, so those accounts start at
+// warning level or cross a line within the first steps.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace demodesk {
+
+constexpr uint64_t kDemoSeed = 44;
+// The steps of the walk within which the crossing accounts cross their lines
+// (two minutes at two quotes a second).
+constexpr int kCrossingSteps = 240;
+
+// Which accounts the book placed where, for the tests and the demo's figures.
+struct DemoDeskSummary {
+  int fundAccounts = 0;
+  int operationAccounts = 0;
+  int instruments = 0;
+  std::vector<std::string> fundStartAtRisk;     // equity below margin at step 0
+  std::vector<std::string> fundCrossing;        // equity falls below margin within kCrossingSteps
+  std::vector<std::string> operationAtWarning;  // between the warning and the force-close line at step 0
+  std::vector<std::string> operationCrossing;   // crosses the force-close line within kCrossingSteps
+};
+
+// The book's text; today is yyyymmdd.
+std::string MakeDemoDeskBook(const std::string& today, uint64_t seed = kDemoSeed, DemoDeskSummary* summary = nullptr);
+
+}  // namespace demodesk

@@ -1,0 +1,303 @@
+// The demo desk's book and market: what the book holds adds up at its own
+// prices, its dates are after the day it is made for, its rules name what
+// exists, and the accounts it places start or end where it says, as the
+// risk server revalues them while the walk runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string>
+
+#include "DemoBook.h"
+#include "DemoDeskBook.h"
+#include "DemoMarket.h"
+#include "DemoMoneyFeed.h"
+#include "KVMonitorRecords.h"
+
+namespace {
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+template <class T>
+std::vector<T> RecordsOf(const riskpeer::DemoBook& book, const char* kind) {
+  std::vector<T> records;
+  for (const std::string& bytes : book.Records(kind)) {
+    T record{};
+    std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+    records.push_back(record);
+  }
+  return records;
+}
+
+std::string Today() { return demodesk::DemoMarket::Today(); }
+
+struct Made {
+  std::string text;
+  demodesk::DemoDeskSummary summary;
+  riskpeer::DemoBook book;
+};
+
+Made MakeBook(const std::string& day) {
+  Made made;
+  made.text = demodesk::MakeDemoDeskBook(day, demodesk::kDemoSeed, &made.summary);
+  std::string error;
+  EXPECT_TRUE(made.book.Parse(made.text, &error)) << error;
+  return made;
+}
+
+TEST(DemoDeskBook, HoldsADeskOnTheFiveExchanges) {
+  const Made made = MakeBook(Today());
+  const auto instruments = RecordsOf<InstrumentField>(made.book, "instrument");
+  EXPECT_EQ(made.summary.instruments, static_cast<int>(instruments.size()));
+  EXPECT_GE(instruments.size(), 28u);
+  std::set<std::string> exchanges;
+  std::map<std::string, char> classes;
+  for (const InstrumentField& i : instruments) {
+    exchanges.insert(Text(i.ExchangeID));
+    classes[Text(i.InstrumentID)] = i.ProductClass;
+  }
+  EXPECT_EQ(exchanges, (std::set<std::string>{"SHFE", "DCE", "CZCE", "CFFEX", "INE"}));
+  int options = 0;
+  for (const InstrumentField& i : instruments) {
+    if (i.ProductClass != '2') continue;
+    ++options;
+    EXPECT_EQ(classes[Text(i.UnderlyinginstrID)], '1') << Text(i.InstrumentID) << " has no futures underlying";
+  }
+  EXPECT_GE(options, 8);
+
+  const auto investors = RecordsOf<InvestorField>(made.book, "investor");
+  int fund = 0;
+  int operation = 0;
+  for (const InvestorField& i : investors) (Text(i.BrokerID).empty() ? operation : fund)++;
+  EXPECT_EQ(fund, 60);
+  EXPECT_EQ(operation, 20);
+  EXPECT_EQ(made.book.Records("monitoraccount").size(), investors.size());
+  EXPECT_EQ(made.book.Records("accountgroup").size(), investors.size());
+  EXPECT_EQ(made.book.Records("accountamount").size(), investors.size());
+  EXPECT_EQ(made.book.Records("money").size(), investors.size());
+  std::set<int> groups;
+  for (const AccountGroupField& g : RecordsOf<AccountGroupField>(made.book, "accountgroup")) groups.insert(g.GroupID);
+  EXPECT_GE(groups.size(), 4u);
+
+  // Every instrument is held, so the market view has a row for each.
+  std::set<std::string> held;
+  for (const InvestorPositionField& p : RecordsOf<InvestorPositionField>(made.book, "position"))
+    held.insert(Text(p.InstrumentID));
+  EXPECT_EQ(held.size(), instruments.size());
+  EXPECT_EQ(made.text, demodesk::MakeDemoDeskBook(Today())) << "the same day and seed make the same book";
+}
+
+TEST(DemoDeskBook, ExpiresAfterTheDayItIsMadeFor) {
+  for (const char* day : {"20261219", "20261231", "20270131", "20280229", "20300615"}) {
+    const Made made = MakeBook(day);
+    const int64_t today = demodesk::DemoMarket::DayNumber(day);
+    for (const InstrumentField& i : RecordsOf<InstrumentField>(made.book, "instrument")) {
+      const int64_t expiry = demodesk::DemoMarket::DayNumber(Text(i.ExpireDate));
+      EXPECT_GT(expiry, today) << day << " " << Text(i.InstrumentID) << " expires " << Text(i.ExpireDate);
+      if (i.ProductClass == '1') {
+        EXPECT_EQ(i.DeliveryYear * 100 + i.DeliveryMonth, std::stoi(Text(i.ExpireDate).substr(0, 6)));
+      }
+    }
+  }
+}
+
+TEST(DemoDeskBook, MoneyAndMarginAddUpAtTheBooksPrices) {
+  const Made made = MakeBook(Today());
+  demodesk::DemoMarket market;
+  std::string error;
+  ASSERT_TRUE(demodesk::DemoMarket::FromBook(made.text, demodesk::kDemoSeed, &market, &error)) << error;
+  std::map<std::string, double> margins;
+  std::map<std::string, double> profits;
+  for (const InvestorPositionField& p : RecordsOf<InvestorPositionField>(made.book, "position")) {
+    const int k = market.Find(Text(p.InstrumentID));
+    ASSERT_GE(k, 0) << Text(p.InstrumentID);
+    const demodesk::DemoInstrument& i = market.At(static_cast<size_t>(k));
+    const double margin = i.productClass == '2' ? 0 : i.preSettlement * i.multiple * p.Volume * i.marginRatio;
+    EXPECT_NEAR(p.Margin, margin, 0.006) << Text(p.InvestorID) << " " << i.id;
+    EXPECT_DOUBLE_EQ(p.price, i.preSettlement);
+    margins[Text(p.InvestorID)] += p.Margin;
+    profits[Text(p.InvestorID)] += (p.Direction == '0' ? 1 : -1) * (i.start - p.price) * i.multiple * p.Volume;
+  }
+  for (const InvestorMoneyField& m : RecordsOf<InvestorMoneyField>(made.book, "money")) {
+    const std::string id = Text(m.AccountID);
+    EXPECT_NEAR(m.CurrMargin, margins[id], 0.01 * 5) << id;
+    EXPECT_NEAR(m.PositionProfit, profits[id], 0.006) << id;
+    EXPECT_NEAR(m.Balance, m.PreBalance + m.CloseProfit + m.PositionProfit - m.Commission, 0.006) << id;
+    EXPECT_NEAR(m.Available, m.Balance - m.CurrMargin, 0.006) << id;
+    EXPECT_GT(m.PreBalance, 0) << id;
+  }
+  // Quotes start inside the day's limits; options at their Black-76 price.
+  for (size_t k = 0; k < market.Count(); ++k) {
+    const demodesk::DemoInstrument& i = market.At(k);
+    EXPECT_LT(i.start, i.upper) << i.id;
+    EXPECT_GT(i.start, i.lower) << i.id;
+    if (i.productClass == '2') {
+      const int u = market.Find(i.underlying);
+      ASSERT_GE(u, 0);
+      EXPECT_DOUBLE_EQ(i.start, demodesk::DemoMarket::OptionPrice(i, market.At(static_cast<size_t>(u)).start)) << i.id;
+    }
+  }
+}
+
+TEST(DemoDeskBook, RulesBandsAndLimitsNameWhatExists) {
+  const Made made = MakeBook(Today());
+  std::set<std::string> instruments;
+  std::set<std::string> products;
+  for (const InstrumentField& i : RecordsOf<InstrumentField>(made.book, "instrument")) {
+    instruments.insert(Text(i.InstrumentID));
+    products.insert(Text(i.ProductID));
+  }
+  std::set<int> pools;
+  for (const PoolInfoField& p : RecordsOf<PoolInfoField>(made.book, "pool")) {
+    pools.insert(p.PoolId);
+    EXPECT_EQ(products.count(Text(p.Instrument)), 1u) << p.PoolId;
+  }
+  std::set<int> plans;
+  std::set<int> ruleTypes;
+  for (const RiskPlanField& r : RecordsOf<RiskPlanField>(made.book, "plan")) {
+    plans.insert(r.RiskPlanId);
+    ruleTypes.insert(r.RiskRuleType);
+    const std::string object = Text(r.InstrumentID);
+    EXPECT_LT(r.WarningAmount, r.ForceCloseAmount) << r.RiskPlanId << "/" << r.RiskRuleType;
+    switch (r.RiskObjType) {
+      case 1: EXPECT_EQ(instruments.count(object), 1u) << object; break;
+      case 2: EXPECT_TRUE(object == "all" || products.count(object) == 1) << object; break;
+      case 3: EXPECT_EQ(pools.count(std::stoi(object)), 1u) << object; break;
+      case 4: EXPECT_EQ(object, "all"); break;
+      default: ADD_FAILURE() << "object type " << r.RiskObjType;
+    }
+  }
+  // Single-instrument, summed and account-level rules.
+  for (int type : {1, 2, 5, 8, 11, 14, 16, 19}) EXPECT_EQ(ruleTypes.count(type), 1u) << type;
+  std::set<std::string> operation;
+  for (const InvestorField& i : RecordsOf<InvestorField>(made.book, "investor"))
+    if (Text(i.BrokerID).empty()) operation.insert(Text(i.InvestorID));
+  std::map<std::string, int> bands;
+  for (const NetValue2RiskPlanField& b : RecordsOf<NetValue2RiskPlanField>(made.book, "band")) {
+    EXPECT_EQ(plans.count(b.RiskPlanId), 1u) << b.RiskPlanId;
+    bands[Text(b.InvestorID)]++;
+  }
+  std::set<std::string> lined;
+  for (const RiskValueField& v : RecordsOf<RiskValueField>(made.book, "riskvalue")) {
+    EXPECT_EQ(v.AccountType, '0');
+    EXPECT_LT(v.WarningLine, v.ForceCloseLine) << Text(v.InvestorID);
+    lined.insert(Text(v.InvestorID));
+  }
+  EXPECT_EQ(lined, operation);
+  for (const std::string& id : operation) EXPECT_EQ(bands[id], 4) << id;
+  std::map<std::string, std::set<std::string>> heldProducts;
+  for (const InvestorPositionField& p : RecordsOf<InvestorPositionField>(made.book, "position"))
+    heldProducts[Text(p.InvestorID)].insert(Text(p.ProductID));
+  for (const PositionLimitField& l : RecordsOf<PositionLimitField>(made.book, "positionlimit"))
+    EXPECT_EQ(heldProducts[Text(l.AccountID)].count(Text(l.Product)), 1u) << Text(l.AccountID) << " " << Text(l.Product);
+}
+
+// The placed accounts, as the risk server revalues them step by step.
+TEST(DemoDeskBook, PlacedAccountsStartAtRiskOrCrossALine) {
+  const Made made = MakeBook(Today());
+  riskpeer::DemoMoneyFeed feed;
+  std::string error;
+  ASSERT_TRUE(feed.Load(made.book, made.text, demodesk::kDemoSeed, &error)) << error;
+  std::map<std::string, std::pair<double, double>> lines;
+  for (const RiskValueField& v : RecordsOf<RiskValueField>(made.book, "riskvalue"))
+    lines[Text(v.InvestorID)] = {v.WarningLine, v.ForceCloseLine};
+  const demodesk::DemoDeskSummary& s = made.summary;
+  ASSERT_EQ(s.fundStartAtRisk.size(), 3u);
+  ASSERT_EQ(s.fundCrossing.size(), 3u);
+  ASSERT_EQ(s.operationAtWarning.size(), 3u);
+  ASSERT_EQ(s.operationCrossing.size(), 3u);
+  auto in = [](const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  std::set<std::string> fundCrossed;
+  std::set<std::string> operationCrossed;
+  for (int step = 0; step <= demodesk::kCrossingSteps; ++step) {
+    for (const InvestorMoneyField& m : feed.MoneyAt(static_cast<uint64_t>(step))) {
+      const std::string id = Text(m.AccountID);
+      ASSERT_NEAR(m.Available, m.Balance - m.CurrMargin, 0.006);
+      const bool fund = !Text(m.BrokerID).empty();
+      const double degree = m.CurrMargin / m.Balance;
+      if (step == 0) {
+        if (fund) {
+          EXPECT_EQ(m.Balance < m.CurrMargin, in(s.fundStartAtRisk, id)) << id;
+        } else {
+          const bool atWarning = degree > lines[id].first && degree < lines[id].second;
+          EXPECT_EQ(atWarning, in(s.operationAtWarning, id)) << id << " " << degree;
+          // The others start below the force-close line; those not placed clear of the warning line's half.
+          if (!in(s.operationAtWarning, id)) {
+            EXPECT_LT(degree, lines[id].second) << id;
+          }
+          if (!in(s.operationAtWarning, id) && !in(s.operationCrossing, id)) {
+            EXPECT_LT(degree, lines[id].first * 0.5) << id;
+          }
+        }
+      }
+      if (fund && m.Balance < m.CurrMargin) fundCrossed.insert(id);
+      if (!fund && degree >= lines[id].second) operationCrossed.insert(id);
+    }
+  }
+  for (const std::string& id : s.fundCrossing) EXPECT_EQ(fundCrossed.count(id), 1u) << id;
+  for (const std::string& id : s.operationCrossing) EXPECT_EQ(operationCrossed.count(id), 1u) << id;
+}
+
+TEST(DemoMarket, WalksInsideTheLimitsTheSameWayForTheSameSeed) {
+  const Made made = MakeBook(Today());
+  demodesk::DemoMarket a;
+  demodesk::DemoMarket b;
+  demodesk::DemoMarket other;
+  std::string error;
+  ASSERT_TRUE(demodesk::DemoMarket::FromBook(made.text, 7, &a, &error)) << error;
+  ASSERT_TRUE(demodesk::DemoMarket::FromBook(made.text, 7, &b, &error)) << error;
+  ASSERT_TRUE(demodesk::DemoMarket::FromBook(made.text, 8, &other, &error)) << error;
+  // An instrument added later leaves the others' walks as they were.
+  demodesk::DemoInstrument index = a.At(0);
+  index.id = "SH 000300";
+  b.Add(index);
+  bool differs = false;
+  bool moved = false;
+  for (uint64_t step = 1; step <= 20000; step += 7) {
+    a.AdvanceTo(step);
+    b.AdvanceTo(step);
+    other.AdvanceTo(step);
+    for (size_t k = 0; k < a.Count(); ++k) {
+      const demodesk::DemoInstrument& i = a.At(k);
+      ASSERT_EQ(a.Price(k), b.Price(k)) << i.id << " at " << step;
+      ASSERT_LE(a.Price(k), i.upper) << i.id << " at " << step;
+      ASSERT_GE(a.Price(k), i.lower) << i.id << " at " << step;
+      ASSERT_NEAR(std::fmod(std::fabs(a.Price(k) / i.tick), 1.0) < 0.5 ? std::fmod(a.Price(k) / i.tick, 1.0)
+                                                                         : 1 - std::fmod(a.Price(k) / i.tick, 1.0),
+                  0, 1e-6)
+          << i.id << " off its tick";
+      if (i.productClass == '2') {
+        const size_t u = static_cast<size_t>(a.Find(i.underlying));
+        ASSERT_EQ(a.Price(k), demodesk::DemoMarket::OptionPrice(i, a.Price(u))) << i.id;
+      }
+      differs = differs || a.Price(k) != other.Price(k);
+      moved = moved || a.Price(k) != i.start;
+    }
+  }
+  EXPECT_TRUE(differs);
+  EXPECT_TRUE(moved);
+}
+
+TEST(DemoMarket, BlackSeventySixKeepsPutCallParity) {
+  struct Case {
+    double forward, strike, years;
+  } cases[] = {{3000, 3000, 0.25}, {3100, 3000, 0.1}, {520, 600, 1.0}, {75000, 70000, 0.02}};
+  for (const Case& c : cases) {
+    const double call = demodesk::DemoMarket::Black76(true, c.forward, c.strike, c.years, 0.25);
+    const double put = demodesk::DemoMarket::Black76(false, c.forward, c.strike, c.years, 0.25);
+    EXPECT_NEAR(call - put, c.forward - c.strike, 1e-6 * c.forward);
+    EXPECT_GT(call, std::max(0.0, c.forward - c.strike) - 1e-9);
+    EXPECT_GT(put, std::max(0.0, c.strike - c.forward) - 1e-9);
+  }
+  EXPECT_NEAR(demodesk::DemoMarket::Black76(true, 100, 100, 1, 0.2), 7.965567, 1e-5);
+}
+
+}  // namespace

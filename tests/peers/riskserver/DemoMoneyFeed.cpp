@@ -1,0 +1,166 @@
+#include "DemoMoneyFeed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace riskpeer {
+
+namespace {
+
+constexpr uint32_t kQryInvestorMoney = 0x40001;
+constexpr uint32_t kRtnInvestorMoneyZip = 0x40040012;
+constexpr uint32_t kRtnInvestorPosition = 0x40040003;
+constexpr uint32_t kQryRiskValue = 0x4001A;
+// Records per compressed push.
+constexpr size_t kPushRecords = 20;
+
+template <size_t N>
+std::string TextOf(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+double Cents(double value) { return std::round(value * 100) / 100; }
+
+}  // namespace
+
+DemoMoneyFeed::~DemoMoneyFeed() { Stop(); }
+
+bool DemoMoneyFeed::Load(const DemoBook& book, const std::string& text, uint64_t seed, std::string* error) {
+  if (!demodesk::DemoMarket::FromBook(text, seed, &m_market, error)) return false;
+  if (m_market.Count() == 0) {
+    if (error != nullptr) *error = "the book has no quote lines";
+    return false;
+  }
+  m_money.clear();
+  m_held.clear();
+  m_positions = book.Records("position");
+  m_riskValues = book.Records("riskvalue");
+  for (const std::string& bytes : book.Records("money")) {
+    InvestorMoneyField money{};
+    std::memcpy(&money, bytes.data(), std::min(bytes.size(), sizeof money));
+    m_money.push_back(money);
+  }
+  for (const std::string& bytes : book.Records("position")) {
+    InvestorPositionField position{};
+    std::memcpy(&position, bytes.data(), std::min(bytes.size(), sizeof position));
+    const int instrument = m_market.Find(TextOf(position.InstrumentID));
+    const std::string account = TextOf(position.InvestorID);
+    for (size_t k = 0; k < m_money.size(); ++k) {
+      if (TextOf(m_money[k].AccountID) != account || instrument < 0) continue;
+      m_held.push_back(Held{k, instrument, position.Direction == '0', position.Volume, position.price});
+      break;
+    }
+  }
+  return true;
+}
+
+std::vector<InvestorMoneyField> DemoMoneyFeed::MoneyAt(uint64_t step) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_market.AdvanceTo(step);
+  std::vector<double> profit(m_money.size(), 0.0);
+  for (const Held& h : m_held) {
+    const demodesk::DemoInstrument& instrument = m_market.At(static_cast<size_t>(h.instrument));
+    const double move = m_market.Price(static_cast<size_t>(h.instrument)) - h.price;
+    profit[h.account] += (h.isLong ? move : -move) * instrument.multiple * h.volume;
+  }
+  std::vector<InvestorMoneyField> money = m_money;
+  for (size_t k = 0; k < money.size(); ++k) {
+    InvestorMoneyField& m = money[k];
+    m.PositionProfit = Cents(profit[k]);
+    m.Balance = Cents(m.PreBalance + m.Deposit - m.Withdraw + m.CloseProfit + m.PositionProfit - m.Commission +
+                      m.Premium);
+    m.Available = Cents(m.Balance - m.CurrMargin - m.FrozenMargin - m.FrozenCommission);
+    m.WithdrawQuota = std::max(0.0, m.Available);
+    m.MarketValue = m.Balance;
+  }
+  return money;
+}
+
+uint64_t DemoMoneyFeed::StepNow() const {
+  const double elapsed = std::chrono::duration<double>(Clock::now() - m_start).count();
+  return elapsed <= 0 ? 0 : static_cast<uint64_t>(elapsed * m_stepsPerSecond);
+}
+
+void DemoMoneyFeed::Start(ScriptedRiskServer& server, double stepsPerSecond, Clock::time_point start) {
+  Stop();
+  m_stepsPerSecond = stepsPerSecond > 0 ? stepsPerSecond : 2;
+  m_start = start;
+  server.OnRequest(kQryInvestorMoney, [this](const Frame& request) {
+    const std::string account(request.body.c_str(), strnlen(request.body.c_str(), std::min<size_t>(13, request.body.size())));
+    std::vector<std::string> chosen;
+    for (const InvestorMoneyField& money : MoneyAt(StepNow())) {
+      if (account.empty() || account == TextOf(money.AccountID)) chosen.push_back(Bytes(money));
+    }
+    return AnswerFrames(request, chosen, sizeof(InvestorMoneyField));
+  });
+  // The book's answer, as DemoBook gives it, then the positions are due.
+  server.OnRequest(kQryRiskValue, [this](const Frame& request) {
+    const std::string account(request.body.c_str(), strnlen(request.body.c_str(), std::min<size_t>(13, request.body.size())));
+    std::vector<std::string> chosen;
+    for (const std::string& record : m_riskValues) {
+      if (account.empty() || account == std::string(record.c_str() + offsetof(RiskValueField, InvestorID)))
+        chosen.push_back(record);
+    }
+    {
+      std::lock_guard<std::mutex> hold(m_stopLock);
+      m_positionsDue = true;
+    }
+    m_stopped.notify_all();
+    return AnswerFrames(request, chosen, sizeof(RiskValueField));
+  });
+  {
+    std::lock_guard<std::mutex> hold(m_stopLock);
+    m_stop = false;
+    m_positionsDue = false;
+  }
+  m_thread = std::thread([this, &server] { Run(&server); });
+}
+
+void DemoMoneyFeed::Stop() {
+  {
+    std::lock_guard<std::mutex> hold(m_stopLock);
+    m_stop = true;
+  }
+  m_stopped.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void DemoMoneyFeed::Run(ScriptedRiskServer* server) {
+  const auto interval = std::chrono::duration<double>(std::min(0.5, 1.0 / m_stepsPerSecond));
+  uint64_t sent = UINT64_MAX;
+  std::unique_lock<std::mutex> hold(m_stopLock);
+  while (!m_stop) {
+    m_stopped.wait_for(hold, interval, [this] { return m_stop || m_positionsDue; });
+    if (m_stop) break;
+    const bool positions = m_positionsDue;
+    m_positionsDue = false;
+    const uint64_t step = StepNow();
+    if (server->Connections() == 0 || (step == sent && !positions)) continue;
+    hold.unlock();
+    // Once per connection: the terminal asks for the lines of each account in turn.
+    if (positions && server->AcceptedTotal() != m_positionsPushedFor) {
+      m_positionsPushedFor = server->AcceptedTotal();
+      PushPositions(*server);
+    }
+    if (step != sent) PushMoney(*server, step);
+    sent = step;
+    hold.lock();
+  }
+}
+
+void DemoMoneyFeed::PushMoney(ScriptedRiskServer& server, uint64_t step) {
+  const std::vector<InvestorMoneyField> money = MoneyAt(step);
+  for (size_t first = 0; first < money.size(); first += kPushRecords) {
+    std::string records;
+    for (size_t k = first; k < std::min(money.size(), first + kPushRecords); ++k) records += Bytes(money[k]);
+    server.SendCompressed(kRtnInvestorMoneyZip, records);
+  }
+}
+
+void DemoMoneyFeed::PushPositions(ScriptedRiskServer& server) {
+  for (const std::string& position : m_positions) server.Send(kRtnInvestorPosition, position);
+}
+
+}  // namespace riskpeer
