@@ -240,6 +240,10 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void ShowNearDeliveryPane() override;
   void ShowSelfTradePane() override;
   void StartNearDeliveryCheck() override;
+  // Money of all accounts, cancel counts, positions of all fund and then all
+  // operation accounts, broker information of each fund account: once every
+  // view is ready (the operation-account view asks) and again after a re-login.
+  void StartAccountQueries() override;
   void OpenNearDeliveryDialog(bool onRequest) override;
   ProxyOrderDialog* ShowProxyOrderDlg() override;
   void OpenProxyOrderFromMessage(const ExternalOrderRecord& record) override;

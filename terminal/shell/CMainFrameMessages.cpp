@@ -176,22 +176,7 @@ void CMainFrame::OnReLogin(WndMessage& message) {
   if (DockedView* filter = GetView(16)) filter->ResetData();
 
   if (session != nullptr) {
-    QryInvestorField money{};
-    session->ReqQryInvestorMoney(money, session->GetRequestID());
-    QryInvestorInstrumentField cancels{};
-    session->ReqQryCancelTimes(cancels, session->GetRequestID());
-    QryInvestorInstrumentField fundPositions{};
-    CopyText(fundPositions.BrokerID, sizeof fundPositions.BrokerID, "1111");
-    session->ReqQryInvestorPosition(fundPositions, session->GetRequestID());
-    QryInvestorInstrumentField operationPositions{};
-    session->ReqQryInvestorPosition(operationPositions, session->GetRequestID());
-    if (m_ctx.realAccounts != nullptr)
-      for (const auto& entry : m_ctx.realAccounts->GetAccounts()) {
-        QryInvestorField broker{};
-        CopyText(broker.InvestorID, sizeof broker.InvestorID, entry.second->accountId.c_str());
-        CopyText(broker.BrokerID, sizeof broker.BrokerID, entry.second->brokerId.c_str());
-        session->ReqQryRealBrokerInfo(broker, session->GetRequestID());
-      }
+    StartAccountQueries();
     QryInvestorField user{};
     if (m_ctx.login != nullptr) CopyText(user.InvestorID, sizeof user.InvestorID, m_ctx.login->m_strUserID);
     session->ReqQryCheckOrder(user, session->GetRequestID());
@@ -204,6 +189,28 @@ void CMainFrame::OnReLogin(WndMessage& message) {
   for (int id : {8, 10, 6})
     if (DockedView* view = GetView(id)) view->ClearQuerying();
   if (DockedView* limits = GetView(18)) limits->ReInitialData();
+}
+
+void CMainFrame::StartAccountQueries() {
+  FrameSession* session = m_ctx.session;
+  if (session == nullptr) return;
+  QryInvestorField money{};
+  session->ReqQryInvestorMoney(money, session->GetRequestID());
+  QryInvestorInstrumentField cancels{};
+  session->ReqQryCancelTimes(cancels, session->GetRequestID());
+  // "1111" in the broker id asks for every fund account, an empty one for every operation account.
+  QryInvestorInstrumentField fundPositions{};
+  CopyText(fundPositions.BrokerID, sizeof fundPositions.BrokerID, "1111");
+  session->ReqQryInvestorPosition(fundPositions, session->GetRequestID());
+  QryInvestorInstrumentField operationPositions{};
+  session->ReqQryInvestorPosition(operationPositions, session->GetRequestID());
+  if (m_ctx.realAccounts == nullptr) return;
+  for (const auto& entry : m_ctx.realAccounts->GetAccounts()) {
+    QryInvestorField broker{};
+    CopyText(broker.InvestorID, sizeof broker.InvestorID, entry.second->accountId.c_str());
+    CopyText(broker.BrokerID, sizeof broker.BrokerID, entry.second->brokerId.c_str());
+    session->ReqQryRealBrokerInfo(broker, session->GetRequestID());
+  }
 }
 
 ProxyOrderDialog* CMainFrame::MakeProxyOrderDlg() {

@@ -87,6 +87,21 @@ TEST_F(MainFrameMessagesTest, TheReLoginRequeriesInOrder) {
   EXPECT_EQ(fund->pushSubscribed, 0);
 }
 
+TEST_F(MainFrameMessagesTest, TheAccountQueriesOfTheStartAskForMoneyCancelsPositionsAndBrokers) {
+  Make();
+  for (const char* id : {"8001", "8002"}) {
+    auto* fund = new RealAccount(nullptr);
+    fund->accountId = id;
+    fund->brokerId = "0001";
+    ASSERT_TRUE(funds.AddRealAccount(fund));
+  }
+  const size_t start = journal.size();
+  frame->StartAccountQueries();
+  EXPECT_EQ(Since(start), (Journal{"ReqQryInvestorMoney", "ReqQryCancelTimes", "ReqQryInvestorPosition '1111'",
+                                   "ReqQryInvestorPosition ''", "ReqQryRealBrokerInfo 8001 0001",
+                                   "ReqQryRealBrokerInfo 8002 0001"}));
+}
+
 TEST_F(MainFrameMessagesTest, APushedOrderReachesAllOrdersBeforeLocalOrdersTakesIt) {
   RegisterTestView(5);
   RegisterTestView(6);
