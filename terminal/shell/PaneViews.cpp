@@ -85,7 +85,8 @@ PaneViewParts ShowView(std::unique_ptr<View> view) {
 
 }  // namespace
 
-void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers) {
+void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers,
+                       const PaneViewShell& shell) {
   // Pane 7, "行情".
   registry.Register(7, [&app, &timers](MainFrameServices& frame, int) {
     auto registrar = std::make_unique<RiskEngineMarketWnd>(app);
@@ -104,7 +105,7 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
     return ShowView<CMarketInfoView, MarketInfoWidget>(std::make_unique<OwnedMarketView>(context, std::move(registrar)));
   });
   // Pane 1, "操作账户".
-  registry.Register(1, [&app](MainFrameServices& frame, int) {
+  registry.Register(1, [&app, shell](MainFrameServices& frame, int) {
     VirtualAccountViewContext context;
     context.frame = &frame;
     context.accounts = app.m_pVirtualAccountManager;
@@ -118,6 +119,8 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
     context.log = app.m_pLog;
     context.profitWayOne = app.m_pConfig != nullptr && app.m_pConfig->m_nProfitWay == 1;
     context.forceCloseRight = app.m_loginFields.m_chForceCloseRight == '0';
+    context.findPopup = shell.findPopup;
+    context.hideFindPopup = shell.hideFindPopup;
     // Without the risk engine (a start without the risk server) the pane queues nothing.
     std::unique_ptr<DataManagerAccountQueue> queue;
     if (app.GetDataManager() != nullptr) queue = std::make_unique<DataManagerAccountQueue>(app.GetDataManager());

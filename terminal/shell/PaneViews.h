@@ -1,9 +1,20 @@
 #pragma once
 // The one list of the panes' views: each view that exists registers here,
 // made over the application's objects.
+#include <functional>
+
+class CFloatInstrumentSelDlg;
 class CKelvoServerRiskControlApp;
 class PaneViewRegistry;
 class WndTimers;
 
-// app and timers are borrowed and outlive the registry's views.
-void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers);
+// What the frame's shell lends the views: the account search pop-up, whose
+// text the account panes read, and how to hide it. Either may be empty.
+struct PaneViewShell {
+  CFloatInstrumentSelDlg* findPopup = nullptr;
+  std::function<void()> hideFindPopup;
+};
+
+// app, timers and what shell points at are borrowed and outlive the registry's views.
+void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers,
+                       const PaneViewShell& shell = PaneViewShell());

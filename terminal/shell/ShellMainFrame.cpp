@@ -54,7 +54,10 @@ bool ShellMainFrame::Create() {
   else
     m_pDataManager = std::make_unique<NullFrameDataManager>();
   m_pViews = std::make_unique<PaneViewRegistry>();
-  RegisterPaneViews(*m_pViews, m_app, *m_pTimers);
+  PaneViewShell shell;
+  shell.findPopup = m_pFindPopup.get();
+  shell.hideFindPopup = [this] { HideFindPopup(); };
+  RegisterPaneViews(*m_pViews, m_app, *m_pTimers, shell);
 
   MainFrameContext context;
   context.db = m_app.m_pConfigDB;
