@@ -74,6 +74,10 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   bool IsLoggedIn() const { return m_bLoggedIn.load(); }
   // hh:mm:ss of the last accepted login; valid while the wrapper lives.
   const char* GetLoginTime() const { return m_szLoginTime; }
+  // Set by the main frame once the user confirmed the exit, before it saves;
+  // it stays set.
+  void SetClosing() { m_bClosing.store(1); }
+  bool IsClosing() const { return m_bClosing.load() != 0; }
 
   // Callbacks (socket thread; a disconnection also on the timer thread).
   void OnFrontConnected() override;
@@ -307,6 +311,7 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   InvestorMoneyList m_virtualMoney;
   InvestorMoneyList m_realMoney;
   InvestorMoneyList m_groupMoney;
+  std::atomic<uint8_t> m_bClosing{0};
   bool m_bVirtualMoneyChanged = false;
   bool m_bRealMoneyChanged = false;
   bool m_bGroupMoneyChanged = false;

@@ -26,8 +26,8 @@ void MonitorFrameSession::ReqQryDeliveryVolConfig() {
 }
 
 void MonitorFrameSession::SetClosing() {
-  // The wrapper has no closing flag of its own: views stop being posted to
-  // when they unregister; the market-data manager drops quotes from now on.
+  // The market-data manager drops quotes from now on.
+  if (m_pMonitorApi != nullptr) m_pMonitorApi->SetClosing();
   if (m_pMd != nullptr) m_pMd->SetClosing();
 }
 

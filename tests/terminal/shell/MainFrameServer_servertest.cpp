@@ -117,4 +117,10 @@ TEST_F(MainFrameServerTest, ReconnectLogsInAgainAndRequeriesAndADisconnectShowsT
   EXPECT_EQ(window.m_connectChanges, 3);
 }
 
+TEST_F(MainFrameServerTest, TheConfirmedExitMarksTheWrapperClosing) {
+  EXPECT_FALSE(m_api->IsClosing());
+  m_session->SetClosing();
+  EXPECT_TRUE(m_api->IsClosing());
+}
+
 }  // namespace
