@@ -321,6 +321,12 @@ void CRealAccountView::SubscribePushes() {
 }
 
 void CRealAccountView::QueryAccountAgain(RealAccount& account) {
+  // The lots leave the totals with their positions, so the answer counts them once.
+  if (m_ctx.accounts != nullptr)
+    for (const auto& held : account.GetPositions()) {
+      const PositionInfo& position = *held.second;
+      m_ctx.accounts->AddNetVolume(position.InstrumentID, position.ProductID, position.Direction, -position.Volume);
+    }
   account.ClearPositions();
   if (m_ctx.monitorApi == nullptr) return;
   QryInvestorField money;

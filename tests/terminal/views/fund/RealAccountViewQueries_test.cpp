@@ -82,7 +82,9 @@ class QueriesTest : public FundViewTest {
     r.HedgeFlag = '1';
     r.Direction = '0';
     r.Volume = 1;
-    account->AddPosition(PositionInfo::FromInvestorPosition(r).release());
+    PositionInfo* position = PositionInfo::FromInvestorPosition(r).release();
+    m_accounts->AddNetVolume(position->InstrumentID, position->ProductID, '0', 1);
+    account->AddPosition(position);
   }
   // Every queued request reaches the client once the login is accepted.
   std::vector<ClientCall> SentRequests() {
@@ -115,6 +117,7 @@ TEST_F(QueriesTest, AnAccountConnectingBeforeTheQueryOfAllPositionsIsQueriedAgai
   Notice("8001", '0');
   EXPECT_EQ(a->GetPositionCount(), 0);
   EXPECT_EQ(a->positionMarketValue, 0);
+  EXPECT_EQ(m_accounts->GetLongVolumeByInstrument().at("rb2405"), 1);  // b's lot only
   m_public.FundPositionQueryRunning = true;
   Notice("8002", '0');
   EXPECT_EQ(Text(b, ConnectStatus), "已连接");
