@@ -44,13 +44,14 @@ class QueriesTest : public FundViewTest {
     SetAppCacheCenter(m_center.get());
     m_api = std::make_unique<MonitorApi>(m_log.get(), "127.0.0.1", 1);
     m_api->SetClientFactory([this] {
-      m_client = new RecordingClient();
-      return m_client;
+      m_clients.push_back(std::make_unique<RecordingClient>());
+      return m_clients.back().get();
     });
   }
   void TearDown() override {
     m_view.reset();
     m_api.reset();
+    m_clients.clear();
     SetAppCacheCenter(nullptr);
     m_center.reset();
     FundViewTest::TearDown();
@@ -96,15 +97,16 @@ class QueriesTest : public FundViewTest {
     std::strcpy(login.LoginTime, "09:30:15");
     RspInfoField ok{};
     m_api->OnRspUserLogin(&login, &ok, 2);
-    EXPECT_TRUE(m_client->WaitForCalls(queued + 1));  // the server-information query first
-    std::vector<ClientCall> calls = m_client->Calls();
+    EXPECT_TRUE(m_clients.back()->WaitForCalls(queued + 1));  // the server-information query first
+    std::vector<ClientCall> calls = m_clients.back()->Calls();
     calls.erase(calls.begin());
     return calls;
   }
 
   std::unique_ptr<CTradeCacheCenter> m_center;
   std::unique_ptr<MonitorApi> m_api;
-  RecordingClient* m_client = nullptr;  // the wrapper's, released by it
+  // Released by the wrapper, kept for the test, freed after the wrapper.
+  std::vector<std::unique_ptr<RecordingClient>> m_clients;
 };
 
 TEST_F(QueriesTest, AnAccountConnectingBeforeTheQueryOfAllPositionsIsQueriedAgainAfterItOnlyItsCell) {
@@ -198,7 +200,9 @@ TEST_F(PaneGridTest, AHeaderClickSortsUnlessAnAccountIsPinned) {
     m_view.reset();
     m_accounts = std::make_unique<RealAccountManager>(m_instruments.get(), m_db.get());
     ASSERT_EQ(m_db->Execute("delete from AccountSort"), 0);
-    if (pinned) ASSERT_EQ(m_db->Execute("insert into AccountSort(panelid,accountid,number) values(6,'8002',1)"), 0);
+    if (pinned) {
+      ASSERT_EQ(m_db->Execute("insert into AccountSort(panelid,accountid,number) values(6,'8002',1)"), 0);
+    }
     RealAccount* a = AddAccount("8001");
     RealAccount* b = AddAccount("8002");
     RealAccount* c = AddAccount("8003");
