@@ -117,6 +117,7 @@ class FundViewTest : public UpgradedConfigTest {
     context.profitWay = profitWay;
     context.riskStates = &m_riskStates;
     context.monitorApi = m_monitorApi;
+    context.cacheCenter = m_cacheCenter;
     context.findPopup = m_findPopup;
     context.hideFindPopup = m_hideFindPopup;
     m_view = std::make_unique<CRealAccountView>(context);
@@ -155,6 +156,7 @@ class FundViewTest : public UpgradedConfigTest {
   // The accounts-at-risk list the view asks for kind 0.
   AccountRiskStateList m_riskStates;
   MonitorApi* m_monitorApi = nullptr;
+  CTradeCacheCenter* m_cacheCenter = nullptr;
   CFloatInstrumentSelDlg* m_findPopup = nullptr;
   std::function<void()> m_hideFindPopup;
   std::unique_ptr<CRealAccountView> m_view;
