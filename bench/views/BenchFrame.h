@@ -1,6 +1,8 @@
 #pragma once
-// The main frame as the pane benchmarks need it: no neighbour views, no
-// windows, except the accounts-at-risk pane, which registers itself here.
+// The main frame of the report panes' benchmarks: no neighbouring views
+// unless a benchmark names them (the account-detail view's window, the
+// position-valuing views), except the accounts-at-risk pane, which registers
+// itself here.
 #include <cstdlib>
 
 #include "MainFrameServices.h"
@@ -16,20 +18,21 @@ class BenchFrame : public MainFrameServices {
   void SetExported(int) override {}
   void SetMarketView(CMarketInfoView*) override {}
   CMarketInfoView* GetMarketView() const override { return nullptr; }
-  WndHandle GetAccountInfoWnd() const override { return 0; }
-  MarketQuoteReceiver* GetTotalPosSelectView() const override { return nullptr; }
-  MarketQuoteReceiver* GetRealAccountView() const override { return nullptr; }
-  MarketQuoteReceiver* GetRealGroupView() const override { return nullptr; }
-  MarketQuoteReceiver* GetTotalRealPosDlg() const override { return nullptr; }
+  WndHandle GetAccountInfoWnd() const override { return accountWnd; }
+  MarketQuoteReceiver* GetTotalPosSelectView() const override { return receiver; }
+  MarketQuoteReceiver* GetRealAccountView() const override { return receiver; }
+  MarketQuoteReceiver* GetRealGroupView() const override { return receiver; }
+  MarketQuoteReceiver* GetTotalRealPosDlg() const override { return receiver; }
   // No benchmark exports all panes.
   ExportAllTracker& GetExportTracker() override { std::abort(); }
   PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
-  void SetAccountRiskReceiver(AccountRiskReceiver* receiver) override { m_riskReceiver = receiver; }
-  AccountRiskReceiver* GetAccountRiskReceiver() const override { return m_riskReceiver; }
+  void SetAccountRiskReceiver(AccountRiskReceiver* risks) override { riskReceiver = risks; }
+  AccountRiskReceiver* GetAccountRiskReceiver() const override { return riskReceiver; }
   CTipSoundManager* GetSoundManager() const override { return nullptr; }
   WndHandle GetRealAccountWnd() const override { return 0; }
   WndHandle GetVirtualAccountWnd() const override { return 0; }
 
- private:
-  AccountRiskReceiver* m_riskReceiver = nullptr;
+  WndHandle accountWnd = 0;
+  MarketQuoteReceiver* receiver = nullptr;
+  AccountRiskReceiver* riskReceiver = nullptr;
 };

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrame.h"
 #include "ApplicationObjects.h"
 #include "CKelvoReportControl.h"
 #include "CKelvoReportRows.h"
@@ -35,7 +36,6 @@
 #include "KelvoDBLoader.h"
 #include "Kelvo_Log.h"
 #include "Kelvo_String.h"
-#include "MainFrameServices.h"
 #include "MarketInfo.h"
 #include "MarketInfoWidget.h"
 #include "MarketQuoteReceiver.h"
@@ -62,39 +62,6 @@ constexpr int kInstruments = 10000;
 constexpr int kUnderlyings = 20;
 constexpr int kOptionsEach = 50;
 
-class NoViews : public MainFrameServices {
- public:
-  void ShowPane(int, bool) override {}
-  void ClosePane(int) override {}
-  WndHandle GetMainWnd() const override { return 0; }
-  bool IsFlashEnabled() const override { return false; }
-  void RequestFlash() override {}
-  void OpenSettings(int) override {}
-  void SetExported(int) override {}
-  void SetMarketView(CMarketInfoView*) override {}
-  CMarketInfoView* GetMarketView() const override { return nullptr; }
-  WndHandle GetAccountInfoWnd() const override { return accountWnd; }
-  MarketQuoteReceiver* GetTotalPosSelectView() const override { return receiver; }
-  MarketQuoteReceiver* GetRealAccountView() const override { return receiver; }
-  MarketQuoteReceiver* GetRealGroupView() const override { return receiver; }
-  MarketQuoteReceiver* GetTotalRealPosDlg() const override { return receiver; }
-  ExportAllTracker& GetExportTracker() override { std::abort(); }
-  PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
-  void SetAccountRiskReceiver(AccountRiskReceiver*) override {}
-  AccountRiskReceiver* GetAccountRiskReceiver() const override { return nullptr; }
-  CTipSoundManager* GetSoundManager() const override { return nullptr; }
-  WndHandle GetRealAccountWnd() const override { return 0; }
-  WndHandle GetVirtualAccountWnd() const override { return 0; }
-  void StartAccountQueries() override {}
-  bool IsFundPositionsQueried() const override { return false; }
-  void StartNearDeliveryCheck() override {}
-  WndHandle GetRealGroupWnd() const override { return 0; }
-  WndHandle GetPosDetailWnd() const override { return 0; }
-  WndHandle GetAccountOrderWnd() const override { return 0; }
-  WndHandle GetTradeDetailWnd() const override { return 0; }
-  WndHandle accountWnd = 0;
-  MarketQuoteReceiver* receiver = nullptr;
-};
 
 // The four position views as the cheapest possible neighbours.
 class CountingReceiver : public MarketQuoteReceiver {
@@ -233,7 +200,7 @@ struct World {
   PublicData publicData;
   TradingCalendar calendar;
   std::unique_ptr<Md> md;
-  NoViews frame;
+  BenchFrame frame;
   CountingReceiver receiver;
   DroppingWindow account;
   ManualWndTimers timers;

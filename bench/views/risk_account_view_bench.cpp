@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrame.h"
 #include "AccountRiskEvent.h"
 #include "AccountRiskKind.h"
 #include "AccountRiskState.h"
@@ -35,7 +36,6 @@
 #include "KelvoDBLoader.h"
 #include "Kelvo_Base.h"
 #include "Kelvo_Log.h"
-#include "MainFrameServices.h"
 #include "ReportCell.h"
 #include "ReportGridWidget.h"
 #include "ReportPaneGrid.h"
@@ -50,30 +50,6 @@ namespace K = AccountRiskKind;
 
 constexpr int kAccounts = 5000;
 
-class NoViews : public MainFrameServices {
- public:
-  void ShowPane(int, bool) override {}
-  void ClosePane(int) override {}
-  WndHandle GetMainWnd() const override { return 0; }
-  bool IsFlashEnabled() const override { return false; }
-  void RequestFlash() override {}
-  void OpenSettings(int) override {}
-  void SetExported(int) override {}
-  void SetMarketView(CMarketInfoView*) override {}
-  CMarketInfoView* GetMarketView() const override { return nullptr; }
-  WndHandle GetAccountInfoWnd() const override { return 0; }
-  MarketQuoteReceiver* GetTotalPosSelectView() const override { return nullptr; }
-  MarketQuoteReceiver* GetRealAccountView() const override { return nullptr; }
-  MarketQuoteReceiver* GetRealGroupView() const override { return nullptr; }
-  MarketQuoteReceiver* GetTotalRealPosDlg() const override { return nullptr; }
-  ExportAllTracker& GetExportTracker() override { std::abort(); }
-  PositionQueryView* GetVirtualAccountView() const override { return nullptr; }
-  void SetAccountRiskReceiver(AccountRiskReceiver*) override {}
-  AccountRiskReceiver* GetAccountRiskReceiver() const override { return nullptr; }
-  CTipSoundManager* GetSoundManager() const override { return nullptr; }
-  WndHandle GetRealAccountWnd() const override { return 0; }
-  WndHandle GetVirtualAccountWnd() const override { return 0; }
-};
 
 struct World {
   World() {
@@ -162,7 +138,7 @@ struct World {
   std::unique_ptr<VirtualAccountManager> accounts;
   std::vector<VirtualAccount*> all;
   AccountRiskStateList states;
-  NoViews frame;
+  BenchFrame frame;
   std::unique_ptr<CRiskAccountView> view;
   std::unique_ptr<CRiskAccountViewWidget> widget;
   CKelvoReportControl baselineGrid;

@@ -428,6 +428,11 @@ DockedView* CMainFrame::GetView(int paneId) const {
 
 MarketQuoteReceiver* CMainFrame::GetRealAccountView() const { return dynamic_cast<MarketQuoteReceiver*>(GetView(2)); }
 
+bool CMainFrame::IsFundPositionsQueried() const {
+  const DockedView* funds = GetView(2);
+  return funds != nullptr && funds->IsPositionsLoaded();
+}
+
 PositionQueryView* CMainFrame::GetVirtualAccountView() const { return dynamic_cast<PositionQueryView*>(GetView(1)); }
 
 WndHandle CMainFrame::GetRealAccountWnd() const {

@@ -244,6 +244,8 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   // operation accounts, broker information of each fund account: once every
   // view is ready (the operation-account view asks) and again after a re-login.
   void StartAccountQueries() override;
+  // Whether the fund-account pane (2) has the answer of its position query.
+  bool IsFundPositionsQueried() const override;
   void OpenNearDeliveryDialog(bool onRequest) override;
   ProxyOrderDialog* ShowProxyOrderDlg() override;
   void OpenProxyOrderFromMessage(const ExternalOrderRecord& record) override;

@@ -128,7 +128,7 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
         std::make_unique<ShownVirtualAccountView>(context, std::move(queue)));
   });
   // Pane 2, "资金账户".
-  registry.Register(2, [&app](MainFrameServices& frame, int) {
+  registry.Register(2, [&app, shell](MainFrameServices& frame, int) {
     RealAccountViewContext context;
     context.frame = &frame;
     context.accounts = app.m_pRealAccountManager;
@@ -142,6 +142,9 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
     context.toEngine = [&app](const RealAccount& account) {
       if (DataManager* dm = app.GetDataManager()) dm->RealAccToQueue(account);
     };
+    context.riskStates = app.m_pRiskAccountManager;
+    context.findPopup = shell.findPopup;
+    context.hideFindPopup = shell.hideFindPopup;
     context.profitWay = app.m_pConfig != nullptr ? app.m_pConfig->m_nProfitWay : 0;
     return ShowView<CRealAccountView, CRealAccountViewWidget>(std::make_unique<ShownRealAccountView>(context));
   });

@@ -328,6 +328,7 @@ void CKelvoReportControl::GetItemMetrics(CKelvoReportRow* row, CKelvoReportColum
     metrics.clrBackground = paint.m_clrShade;
   metrics.nItemDrawStyle = -1;
   metrics.nItemIcon = -1;
+  metrics.strTooltip.clear();
   metrics.pFont = &paint.GetTextFont();
   metrics.nColumnAlignment = column != nullptr ? column->GetAlignment() : 0;
   if (row == nullptr || row->GetRecord() == nullptr || column == nullptr) return;

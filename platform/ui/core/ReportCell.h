@@ -32,6 +32,9 @@ class ReportCell {
   // Index into the grid's image list.
   void SetIcon(int32_t icon) { m_nIcon = icon; }
   int32_t GetIcon() const { return m_nIcon; }
+  // GBK text shown while the pointer rests on the cell; empty for none.
+  void SetTooltip(const char* tooltip) { m_strTooltip = tooltip != nullptr ? tooltip : ""; }
+  const std::string& GetTooltip() const { return m_strTooltip; }
 
  private:
   std::string m_strText;
@@ -42,4 +45,5 @@ class ReportCell {
   double m_dDoubleKey = -1.0;
   bool m_bBold = false;
   int32_t m_nIcon = -1;
+  std::string m_strTooltip;
 };

@@ -28,6 +28,7 @@ struct KELVO_REPORTRECORDITEM_METRICS {
   int32_t nItemIcon = -1;          // index into the grid's image list; -1 none
   const LogFont* pFont = nullptr;  // one of the paint manager's fonts; outlives the drawing
   int32_t nColumnAlignment = 0;    // ReportAlignment.h
+  std::string strTooltip;          // GBK; empty for none
 };
 
 // The item an edit or a click concerns.

@@ -181,8 +181,12 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
     case Qt::CheckStateRole:
       if (item == nullptr || !item->GetHasCheckbox()) return QVariant();
       return item->IsChecked() ? Qt::Checked : Qt::Unchecked;
-    case Qt::ToolTipRole:
-      return item != nullptr && !item->GetTooltip().empty() ? QVariant(FromGbk(item->GetTooltip())) : QVariant();
+    case Qt::ToolTipRole: {
+      // A record item's own tooltip, else the one a virtual-mode table cell gives.
+      if (item != nullptr && !item->GetTooltip().empty()) return FromGbk(item->GetTooltip());
+      const std::string& tooltip = MetricsOf(row, column).strTooltip;
+      return tooltip.empty() ? QVariant() : QVariant(FromGbk(tooltip));
+    }
     case DrawStyleRole:
       return MetricsOf(row, column).nItemDrawStyle;
     default:

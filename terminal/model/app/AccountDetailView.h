@@ -18,4 +18,7 @@ class AccountDetailView {
   // instrument and direction; nothing when the row is absent. The position
   // stays the account's.
   virtual void OnRealPositionChanged(PositionInfo* position) = 0;
+  // Whether it shows a product group rather than one account; then it hears
+  // of every fund-account quote and position change.
+  virtual bool IsShowingGroup() const { return false; }
 };

@@ -197,6 +197,19 @@ void QuotedPositionIndex::RefreshShownAccount(RealAccount& shown, const DepthMar
   }
 }
 
+void QuotedPositionIndex::ForEachHolder(const char* instrumentId, const HolderVisit& visit) const {
+  if (instrumentId == nullptr) return;
+  auto entries = m_quoted.find(std::string_view(instrumentId));
+  if (entries != m_quoted.end())
+    for (const Holder& holder : entries->second.holders)
+      visit(*holder.account, holder.longPosition, holder.shortPosition);
+  for (RealAccount* account : m_walked) {
+    PositionInfo* longPosition = account->GetPosition(instrumentId, '0');
+    PositionInfo* shortPosition = account->GetPosition(instrumentId, '1');
+    if (longPosition != nullptr || shortPosition != nullptr) visit(*account, longPosition, shortPosition);
+  }
+}
+
 bool QuotedPositionIndex::ApplyQuote(const DepthMarketData& quote) {
   bool held = false;
   for (RealAccount* account : m_walked) held = account->OnMarketPrice(quote) || held;

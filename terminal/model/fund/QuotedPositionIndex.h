@@ -21,6 +21,7 @@
 // loses. Accounts whose instrument store is not the index's are walked in
 // full on every quote. Owned by its RealAccountManager; same thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,11 @@ class QuotedPositionIndex {
   bool ApplyQuote(const DepthMarketData& quote);
 
   const Work& GetWork() const { return m_work; }
+
+  // Each account holding the instrument, with its long and its short position
+  // (either may be null), the accounts walked in full included; no order.
+  using HolderVisit = std::function<void(RealAccount& account, PositionInfo* longPosition, PositionInfo* shortPosition)>;
+  void ForEachHolder(const char* instrumentId, const HolderVisit& visit) const;
 
  private:
   struct Entry {

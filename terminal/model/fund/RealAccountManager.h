@@ -111,6 +111,14 @@ class RealAccountManager {
   const QuotedPositionIndex::Work& GetQuoteWork() const { return m_quoteIndex.GetWork(); }
   // The kept quote of the instrument; null when none.
   const DepthMarketData* GetLastQuote(const char* instrumentId) const;
+  // The accounts holding the instrument, as the quote index finds them.
+  void ForEachHolder(const char* instrumentId, const QuotedPositionIndex::HolderVisit& visit) const {
+    m_quoteIndex.ForEachHolder(instrumentId, visit);
+  }
+  // A held position's volumes changed in place (the fund-account view's pushes).
+  void OnPositionChanged(RealAccount* account, PositionInfo* position) {
+    m_quoteIndex.OnPositionChanged(account, position);
+  }
 
   // The risk engine whose indexes, position list and windows follow this
   // store's positions; borrowed, set on the engine's store only. Without it

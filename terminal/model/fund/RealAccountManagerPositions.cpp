@@ -7,6 +7,7 @@
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
 #include "PositionList.h"
+#include "PositionPart.h"
 #include "ProductPosUpdate.h"
 #include "RealAccountManager.h"
 #include "WndMessageIds.h"
@@ -19,31 +20,6 @@ constexpr int32_t kFullUpdate = 0;
 constexpr int32_t kFundAccounts = 1;
 
 bool IsMissing(const char* text) { return text == nullptr || *text == '\0'; }
-
-// The part of the position that a record describes: hedge flag '1' the
-// speculation part, any other flag the hedge part.
-struct PositionPart {
-  int& volume;
-  double& margin;
-  double& openPrice;
-  double& positionPrice;
-  int& todayVolume;
-  int& frozenVolume;
-  int& tasVolume;
-};
-
-PositionPart PartOf(PositionInfo& p, char hedgeFlag) {
-  if (hedgeFlag == '1') {
-    return {p.SpecVolume, p.Margin, p.OpenPrice, p.PositionPrice, p.TodayVolume, p.FrozenVolume, p.SpecTasVolume};
-  }
-  return {p.HedgeVolume,        p.HedgeMargin,       p.HedgeOpenPrice, p.HedgePositionPrice,
-          p.HedgeTodayVolume,   p.HedgeFrozenVolume, p.HedgeTasVolume};
-}
-
-void RecomputeTotals(PositionInfo& p) {
-  p.Volume = p.SpecVolume + p.HedgeVolume;
-  p.TasVolume = p.SpecTasVolume + p.HedgeTasVolume;
-}
 
 // The signed change of one volume map entry; false when the entry is absent
 // and the change negative, which leaves the map alone.
@@ -92,12 +68,12 @@ void RealAccountManager::ApplyPushedPosition(RealAccount& account, const Instrum
   }
 
   const int32_t oldVolume = p->Volume;
-  PositionPart part = PartOf(*p, record.HedgeFlag);
+  PositionPart part = PositionPart::Of(*p, record.HedgeFlag);
   const bool fullUpdate = record.EntryType == kFullUpdate;
   if (fullUpdate) {
     part.volume = record.Volume;
     part.tasVolume = record.TASPOS;
-    RecomputeTotals(*p);
+    PositionPart::RecomputeTotals(*p);
     if (p->Volume == 0) {
       DropEmptiedPosition(account, p, oldVolume);
       return;
@@ -108,7 +84,7 @@ void RealAccountManager::ApplyPushedPosition(RealAccount& account, const Instrum
     part.todayVolume = record.todayvol;
     part.frozenVolume = record.FrozenVolume;
     p->Direction = record.Direction;
-    RecomputeTotals(*p);
+    PositionPart::RecomputeTotals(*p);
   } else {
     part.frozenVolume = record.FrozenVolume;
   }

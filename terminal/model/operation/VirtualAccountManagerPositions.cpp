@@ -13,6 +13,7 @@
 #include "InstrumentManager.h"
 #include "Kelvo_Log.h"
 #include "PositionList.h"
+#include "PositionPart.h"
 #include "ProductPosUpdate.h"
 #include "VirtualAccountManager.h"
 #include "VirtualPositionEvents.h"
@@ -35,31 +36,6 @@ constexpr int kProductVolumeNear = 8;
 constexpr int kProductMarginNear = 9;
 constexpr int kAccountVolumeReached = 12;
 constexpr int kAccountVolumeNear = 14;
-
-// The part of the position that a record describes: hedge flag '1' the
-// speculation part, any other flag the hedge part.
-struct PositionPart {
-  int& volume;
-  double& margin;
-  double& openPrice;
-  double& positionPrice;
-  int& todayVolume;
-  int& frozenVolume;
-  int& tasVolume;
-};
-
-PositionPart PartOf(PositionInfo& p, bool speculation) {
-  if (speculation) {
-    return {p.SpecVolume, p.Margin, p.OpenPrice, p.PositionPrice, p.TodayVolume, p.FrozenVolume, p.SpecTasVolume};
-  }
-  return {p.HedgeVolume,      p.HedgeMargin,       p.HedgeOpenPrice, p.HedgePositionPrice,
-          p.HedgeTodayVolume, p.HedgeFrozenVolume, p.HedgeTasVolume};
-}
-
-void RecomputeTotals(PositionInfo& p) {
-  p.Volume = p.SpecVolume + p.HedgeVolume;
-  p.TasVolume = p.SpecTasVolume + p.HedgeTasVolume;
-}
 
 void AddUnique(std::vector<const InstrumentInfo*>& instruments, const InstrumentInfo* instrument) {
   if (std::find(instruments.begin(), instruments.end(), instrument) == instruments.end()) {
@@ -139,12 +115,12 @@ void VirtualAccountManager::ApplyPushedPosition(VirtualAccount& account, const I
     return;
   }
 
-  PositionPart part = PartOf(*p, speculation);
+  PositionPart part = PositionPart::Of(*p, record.HedgeFlag);
   const bool fullUpdate = record.EntryType == kFullUpdate;
   if (fullUpdate) {
     part.volume = record.Volume;
     part.tasVolume = record.TASPOS;
-    RecomputeTotals(*p);
+    PositionPart::RecomputeTotals(*p);
     if (m_events != nullptr) {
       m_events->UpdatePositionMarketValue(*p);
       m_events->UpdatePositionValues(*p);
@@ -160,7 +136,7 @@ void VirtualAccountManager::ApplyPushedPosition(VirtualAccount& account, const I
       part.openPrice = record.priceByVol;
       part.positionPrice = record.price;
       part.todayVolume = record.todayvol;
-      RecomputeTotals(*p);
+      PositionPart::RecomputeTotals(*p);
     }
     part.frozenVolume = record.FrozenVolume;
     if (m_events != nullptr) {

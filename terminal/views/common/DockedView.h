@@ -53,8 +53,10 @@ class DockedView {
   virtual void ReInitialData() {}
   // The product view's applied plans, reset at a re-login.
   virtual void ResetGroupApplyInfo() {}
-  // The fund-account view stops forwarding position changes to the holdings view.
+  // The fund-account view stops forwarding position changes to the holdings
+  // view; whether it has the answer of its position query.
   virtual void ClearPositionForwarding() {}
+  virtual bool IsPositionsLoaded() const { return false; }
   // The operation-account view's batch proxy order.
   virtual void OnBatchThirdOrder() {}
 };

@@ -18,6 +18,7 @@ class PositionQueryView;
 class CKelvoDockingPane;
 class DockedView;
 class ProxyOrderDialog;
+class RealGroupPositionRules;
 struct ExternalOrderRecord;
 
 class MainFrameServices : public FramePanes {
@@ -136,4 +137,10 @@ class MainFrameServices : public FramePanes {
   virtual WndHandle GetPosDetailWnd() const { return 0; }
   virtual WndHandle GetAccountOrderWnd() const { return 0; }
   virtual WndHandle GetTradeDetailWnd() const { return 0; }
+
+  // The fund-account view's positions: the total fund-position dialog's
+  // window hears of each change (0 while it does not exist), and the
+  // product-group view recomputes its groups (null while it does not exist).
+  virtual WndHandle GetTotalRealPosWnd() const { return 0; }
+  virtual RealGroupPositionRules* GetRealGroupPositionRules() const { return nullptr; }
 };

@@ -22,6 +22,9 @@
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "ReportAlignment.h"
+#include "ReportCell.h"
+#include "ReportRow.h"
+#include "ReportTable.h"
 #include "SystemConfigItem.h"
 #include "SystemConfigManager.h"
 #include "WndMessage.h"
@@ -92,6 +95,7 @@ void CRealAccountView::OnInitialUpdate(int pixelsPerInch) {
   LoadFrozenRiskOption();
   LoadRiskDegreeFormula();
   CreateAccountGrid(pixelsPerInch);
+  WriteRiskTooltips();
   CreateBatchGrid(pixelsPerInch);
   // Batch groups come later: the account grid stays shown, setting 11 unread.
   m_bBatchShown = false;
@@ -106,7 +110,23 @@ void CRealAccountView::OnTimer(uint32_t, uint32_t, uint32_t owner, uint32_t, uin
   PostWndMessage(GetWnd(), UM_AccountTimer, static_cast<intptr_t>(owner), 0);
 }
 
-void CRealAccountView::LoadFrozenRiskOption() { m_bExcludeFrozen = ReadSystemValue(kFrozenOption, 0) == 1; }
+void CRealAccountView::LoadFrozenRiskOption() {
+  m_bExcludeFrozen = ReadSystemValue(kFrozenOption, 0) == 1;
+  WriteRiskTooltips();
+}
+
+void CRealAccountView::WriteRiskTooltips() {
+  // The tooltips say which formula the degrees follow.
+  const char* risk = m_bExcludeFrozen ? "保证金+交割保证金/动态权益" : "(保证金+冻结保证金+交割保证金)/动态权益";
+  const char* marketRisk = m_bExcludeFrozen ? "保证金+交割保证金/市值权益" : "(保证金+冻结保证金+交割保证金)/市值权益";
+  ReportTable* table = GetAccountTable();
+  for (int i = 0; i < table->GetRowCount(); ++i) {
+    ReportRow* row = table->GetRow(i);
+    if (ReportCell* cell = row->FindCell(m_slots[FundGridColumns::RiskDegree])) cell->SetTooltip(risk);
+    if (ReportCell* cell = row->FindCell(m_slots[FundGridColumns::MarketValueEquityRisk])) cell->SetTooltip(marketRisk);
+  }
+  m_accountGrid.RedrawControl();
+}
 
 void CRealAccountView::LoadRiskDegreeFormula() { m_nRiskFormula = ReadSystemValue(kRiskFormulaOption, 1); }
 

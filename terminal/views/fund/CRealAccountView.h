@@ -24,12 +24,16 @@
 #include "Kelvo_Timer.h"
 #include "ReportCsvExport.h"
 #include "LayoutPaneStyle.h"
+#include "MarketQuoteReceiver.h"
 #include "RealAccountViewSettings.h"
 #include "ReportPaneGrid.h"
 #include "WndHandle.h"
 #include "WndReceiver.h"
 
+class AccountDetailView;
+class AccountRiskStateList;
 class BatchAccountGroup;
+class CFloatInstrumentSelDlg;
 class CTradeCacheCenter;
 class CKelvoReportColumn;
 class CKelvoReportRecordItem;
@@ -38,6 +42,8 @@ class InstrumentManager;
 class KelvoFilePicker;
 class KelvoPrompt;
 class InvestorMoneyList;
+class InvestorPositionMap;
+class PositionInfo;
 class Kelvo_Log;
 class MainFrameServices;
 class MonitorApi;
@@ -52,7 +58,9 @@ struct AccountStatusField;
 struct CancelTimesField;
 struct RealBrokerInfoField;
 struct TradeField;
+struct DepthMarketData;
 struct InvestorMoneyField;
+struct InvestorPositionField;
 struct RiskNoticeField;
 struct ReportNotify;
 struct WndMessage;
@@ -70,8 +78,12 @@ struct RealAccountViewContext {
   InstrumentManager* instruments = nullptr;
   CTradeCacheCenter* cacheCenter = nullptr;
   std::function<void(const RealAccount&)> toEngine;
-  // Whether the accounts-at-risk model holds a kind-0 record of the account.
-  std::function<bool(const RealAccount*)> hasRiskKind0;
+  // The accounts-at-risk list: whether an account's record holds kind 0.
+  AccountRiskStateList* riskStates = nullptr;
+  // The frame's account search pop-up (its text is the account to find) and
+  // how to hide it.
+  CFloatInstrumentSelDlg* findPopup = nullptr;
+  std::function<void()> hideFindPopup;
   // Key "WAY" of section "PROFIT" of config.ini.
   int profitWay = 0;
 };
@@ -100,6 +112,7 @@ class CRealAccountView : private RealAccountGrids,
                          public DockedView,
                          public LayoutPaneStyle,
                          public RealAccountViewSettings,
+                         public MarketQuoteReceiver,
                          public Kelvo_Timer {
  public:
   static constexpr int kListId = 6;
@@ -110,6 +123,7 @@ class CRealAccountView : private RealAccountGrids,
   static constexpr uint32_t kFirstRefreshOwner = 4;
   static constexpr uint32_t kFirstRefreshMs = 5000;
   static constexpr uint32_t kMarketRefreshOwner = 8;
+  static constexpr uint32_t kMarketRefreshMs = 600;
   static constexpr uint32_t kFlashMs = 200;
   // Row kinds of the bookmark.
   enum RowKind { GroupRow = 0, AccountRow = 1 };
@@ -195,11 +209,23 @@ class CRealAccountView : private RealAccountGrids,
   int GetMoneyAnswers() const { return m_nMoneyAnswers; }
   bool IsFirstRefreshDone() const { return m_bFirstRefreshDone; }
 
-  // ---- position-derived cells ----
+  // ---- positions and quotes ----
   void UpdateMarketValueCell(RealAccount* account);
   // Stores the one-sided margin over equity in the account as well.
   void UpdateSingleSideRiskCell(RealAccount* account);
   void UpdateAllMarketValueCells();
+  // Each quote the market view shows (borrowed for the call).
+  void OnReciveMarket(const MarketInfo& quote) override;
+  void OnReciveMarket(const DepthMarketData& quote);
+  // The position and open profit of a position at a last price.
+  static void UpdatePositionProfit(PositionInfo& position, double lastPrice);
+  // Appends the instruments held by any fund account, or by those whose first
+  // product group has the name; an id already in the vector is not added.
+  void GetAllPositionInstruments(std::vector<std::string>& instruments) const;
+  void GetGroupPositionInstruments(const char* groupName, std::vector<std::string>& instruments) const;
+  // Whether the query of every fund account's positions has ended once.
+  bool IsPositionsLoaded() const override { return m_bPositionsLoaded; }
+  bool IsMarketRefreshPending() const { return m_bMarketRefreshPending; }
 
   // ---- the footers ----
   void UpdateAccountTotals();
@@ -259,6 +285,7 @@ class CRealAccountView : private RealAccountGrids,
   void FillSlots(ReportPaneLayout& layout, CKelvoReportColumn** slots, bool batch);
   void AddFooter(CKelvoReportControl& grid, CKelvoReportColumn* accountSlot, int columnCount);
   void StartFirstRefresh();
+  void WriteRiskTooltips();
   FundRow* NewRow(void* object, RowKind kind);
   uint32_t NextNumber();
   // Ends the flash of the rows at once when no timer can be armed.
@@ -281,6 +308,29 @@ class CRealAccountView : private RealAccountGrids,
   void OnCancelTimes(const CancelTimesField& times);
   void OnRtnSubTrade(const TradeField& trade);
   void OnRspQryRealBrokerInfo(const RealBrokerInfoField& broker);
+  // Positions (CRealAccountViewPositions.cpp).
+  void OnRtnInvestorPosition(InvestorPositionMap& batch);
+  void ApplyPushedRecord(RealAccount& account, InvestorPositionField& record, int& level);
+  void OnRspQryRealPositions(WndMessage& message);
+  // False when the record was dropped.
+  bool ApplyQueriedRecord(InvestorPositionField& record);
+  void OnPositionsAnswered(RealAccount& account);
+  void OnRspQryRealPositionsFinish();
+  void SubscribePushes();
+  // A new position from a record, valued, in the account and the totals.
+  PositionInfo* AddNewPosition(RealAccount& account, const InvestorPositionField& record);
+  void ValuePosition(RealAccount& account, PositionInfo& position);
+  // The account-detail view, when it shows this account; a product group.
+  AccountDetailView* DetailShowing(const RealAccount& account) const;
+  bool DetailShowsGroup() const;
+  void PostPositionCopy(WndHandle wnd, uint32_t message, const PositionInfo& position, intptr_t lParam = 0);
+  void PostToDetail(const RealAccount& account, uint32_t message, const PositionInfo& position);
+  void PostToTotalPositions(intptr_t level);
+  void RecalcGroup(RealAccount& account, const char* instrumentId);
+  // Connection: an account back before the query of all positions.
+  void QueryAccountAgain(RealAccount& account);
+  void OnFindAccount();
+  bool HasRiskKind0(const RealAccount& account) const;
   void RefreshBatch();
   static CKelvoReportRecordItem* FooterItem(CKelvoReportControl& grid, CKelvoReportColumn* slot, bool visibleOnly);
   // Cells more than one routine writes; building is AddAccountRow's form.
@@ -306,6 +356,7 @@ class CRealAccountView : private RealAccountGrids,
   bool m_bBatchShown = false;
   bool m_bServerProfit = true;
   bool m_bMarketRefreshPending = false;
+  bool m_bPositionsLoaded = false;
   int m_nPinnedCount = 0;
   BatchAccountGroup* m_pPageGroup = nullptr;
   uint32_t m_nLastNumber = 0;

@@ -5,6 +5,8 @@
 
 #include "AccountRiskEvent.h"
 #include "AccountRiskReceiver.h"
+#include "AccountRiskState.h"
+#include "AccountRiskStateList.h"
 #include "BatchAccountGroup.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
@@ -12,11 +14,13 @@
 #include "CTradeCacheCenter.h"
 #include "FundCells.h"
 #include "InvestorMoneyList.h"
+#include "InvestorPositionMap.h"
 #include "KVMonitorAccountRecords.h"
 #include "KVMonitorTradingRecords.h"
 #include "Kelvo_Log.h"
 #include "MainFrameServices.h"
 #include "PostWndMessage.h"
+#include "PublicData.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "ReportCell.h"
@@ -117,6 +121,22 @@ void CRealAccountView::OnWndMessage(WndMessage& message) {
     case UM_AccountTimer:
       OnTimerMessage(static_cast<uint32_t>(message.wParam));
       break;
+    case UM_RtnInvestorPosition: {
+      Acknowledge(UM_RtnInvestorPosition);
+      if (auto batch = message.record.Take<InvestorPositionMap>()) OnRtnInvestorPosition(*batch);
+      break;
+    }
+    case UM_RspQryRealPositions:
+      Acknowledge(UM_RspQryRealPositions);
+      OnRspQryRealPositions(message);
+      break;
+    case UM_RspQryRealPositionsFinish:
+      Acknowledge(UM_RspQryRealPositionsFinish);
+      OnRspQryRealPositionsFinish();
+      break;
+    case UM_FindAccount:
+      OnFindAccount();
+      break;
     default:
       break;
   }
@@ -150,7 +170,7 @@ void CRealAccountView::CheckPushedRisk(RealAccount& account) {
   auto* row = static_cast<ReportRow*>(account.viewRow);
   ReportCell* key = row != nullptr ? row->FindCell(m_slots[Account]) : nullptr;
   const bool coloured = key != nullptr && key->GetBackColor() == GetRiskColor();
-  const bool kind0 = m_ctx.hasRiskKind0 && m_ctx.hasRiskKind0(&account);
+  const bool kind0 = HasRiskKind0(account);
   if (account.dinamicProfit >= account.margin) {
     if (coloured) SetRowBack(row, GetBackColor());
     if (kind0) RaiseRisk(account, true);
@@ -159,6 +179,11 @@ void CRealAccountView::CheckPushedRisk(RealAccount& account) {
   if (kind0) return;
   if (!coloured) SetRowBack(row, GetRiskColor());
   RaiseRisk(account, false);
+}
+
+bool CRealAccountView::HasRiskKind0(const RealAccount& account) const {
+  const AccountRiskState* state = m_ctx.riskStates != nullptr ? m_ctx.riskStates->FindByRealAccount(&account) : nullptr;
+  return state != nullptr && state->HasKind0();
 }
 
 void CRealAccountView::PostMoneyChanged(RealAccount* account) {
@@ -309,6 +334,10 @@ void CRealAccountView::OnAccountRiskNotice(const RiskNoticeField& notice) {
   else
     Log(4, "OnReciveConnectState unknown [%s][%s]", account->accountId.c_str(), text.c_str());
   WriteConnectCell(*account);
+  // Until the query of every account's positions runs, an account that comes
+  // back is queried again on its own.
+  if (notice.Kind == '0' && (m_ctx.publicData == nullptr || !m_ctx.publicData->FundPositionQueryRunning))
+    QueryAccountAgain(*account);
   m_accountGrid.RedrawControl();
 }
 

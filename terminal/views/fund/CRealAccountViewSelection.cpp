@@ -1,15 +1,33 @@
 // Selecting an account in either grid: the account-detail view shows it and
-// the three detail views are each given their own key of it.
+// the three detail views are each given their own key of it. A click on a
+// column sorts; the search pop-up finds an account.
+#include <string>
+
 #include "AccountKey.h"
+#include "CFloatInstrumentSelDlg.h"
+#include "CKelvoReportColumn.h"
+#include "CKelvoReportHeader.h"
 #include "CKelvoReportRow.h"
 #include "CRealAccountView.h"
 #include "MainFrameServices.h"
 #include "PostWndMessage.h"
 #include "RealAccount.h"
 #include "ReportNotify.h"
+#include "ReportRow.h"
+#include "ReportTable.h"
 #include "WndMessageIds.h"
 
 void CRealAccountView::OnGridNotify(const ReportNotify& notify, bool batch) {
+  if (notify.code == NM_CLICK && notify.pRow == nullptr && notify.pColumn != nullptr) {
+    // A pinned account keeps the order; the batch grid sorts only a page of one group.
+    const bool sorts = batch ? m_bGroupPageMode : m_accountGrid.GetReportHeader()->IsAllowColumnSort();
+    if (!sorts) return;
+    ReportTable* table = batch ? GetBatchTable() : GetAccountTable();
+    table->Sort(notify.pColumn);
+    table->SetAscending(notify.pColumn->IsSortedIncreasing());
+    (batch ? m_batchGrid : m_accountGrid).RedrawControl();
+    return;
+  }
   // The account grid also follows the focused row; the batch grid only clicks.
   const bool select = notify.code == NM_CLICK || (!batch && notify.code == KELVO_NM_REPORT_FOCUS_CHANGED);
   if (!select || notify.pRow == nullptr || notify.pRow->GetType() != CKelvoReportRow::kBodyRow) return;
@@ -28,4 +46,18 @@ void CRealAccountView::SelectAccount(RealAccount* account) {
     auto key = std::make_unique<AccountKey>(account->accountId.c_str(), account->brokerId.c_str());
     PostWndMessage(wnd, UM_SelectAccount, key, kFundAccountKind);
   }
+}
+
+void CRealAccountView::OnFindAccount() {
+  std::string text;
+  if (m_ctx.findPopup != nullptr) m_ctx.findPopup->GetSelectedText(text);
+  ReportTable* table = GetAccountTable();
+  for (int i = 0; i < table->GetRowCount(); ++i) {
+    const RealAccount* account = AccountOf(table->GetRow(i));
+    if (account == nullptr || text != account->accountId.c_str()) continue;
+    if (CKelvoReportRow* row = m_accountGrid.GetTopRow(i)) m_accountGrid.SetFocusedRow(row);
+    m_accountGrid.RedrawControl();
+    break;
+  }
+  if (m_ctx.hideFindPopup) m_ctx.hideFindPopup();
 }

@@ -71,8 +71,15 @@ double CRealAccountView::TotalRiskDegree(double margin, double frozenMargin, dou
 
 void CRealAccountView::UpdateAccountTotals() {
   Totals t;
-  if (m_ctx.accounts != nullptr)
+  // Every money answer sums all accounts: the display order, a plain vector of
+  // every account once the grid is built, is walked faster than the store's map.
+  if (m_ctx.accounts != nullptr &&
+      m_ctx.accounts->GetDisplayOrder().size() == static_cast<size_t>(m_ctx.accounts->GetAccountCount())) {
+    for (const RealAccount* account : m_ctx.accounts->GetDisplayOrder())
+      if (account != nullptr) t.Add(*account);
+  } else if (m_ctx.accounts != nullptr) {
     for (const auto& entry : m_ctx.accounts->GetAccounts()) t.Add(*entry.second);
+  }
   const int32_t text = TextColor();
   auto item = [&](int column, bool visibleOnly = false) {
     return FooterItem(m_accountGrid, m_slots[column], visibleOnly);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -680,6 +681,33 @@ TEST_F(RealAccountTablesTest, WithoutTheBatchTableNothingIsLoadedAndSavingFails)
   EXPECT_EQ(m_recording->statements.back(), "Rollback Transaction;");
   RealAccountManager noDatabase(&m_instruments);
   EXPECT_NE(noDatabase.SaveBatchGroups(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The holders of an instrument as the fund-account view's quotes visit them:
+// the indexed accounts by their two positions, an account of another
+// instrument store by its own look-up.
+TEST_F(QuoteWorkTest, TheHoldersOfAnInstrumentIncludeTheAccountsWalkedInFull) {
+  InstrumentManager other{nullptr, nullptr, nullptr};
+  other.AddInstrument(MakeFutures("F0", "F0", "DCE"));
+  m_store.AddRealAccount(NewAccount(&other, "8009", "0001"));
+  m_store.FindRealAccount("8009")->AddPosition(MakePosition(other, "8009", "F0", '1', 5, 0));
+  std::vector<std::string> seen;
+  m_store.ForEachHolder("F0", [&](RealAccount& account, PositionInfo* longPosition, PositionInfo* shortPosition) {
+    seen.push_back(std::string(account.accountId.c_str()) + (longPosition != nullptr ? "L" : "") +
+                   (shortPosition != nullptr ? "S" : ""));
+  });
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"8001LS", "8002L", "8009S"}));
+  seen.clear();
+  m_store.ForEachHolder("F9", [&](RealAccount& account, PositionInfo*, PositionInfo*) {
+    seen.push_back(account.accountId.c_str());
+  });
+  EXPECT_TRUE(seen.empty());
+  m_store.DeleteAllAccounts();
 }
 
 }  // namespace

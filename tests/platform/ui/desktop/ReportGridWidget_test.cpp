@@ -121,7 +121,7 @@ TEST(ReportGridWidget, VirtualModeWithManyRowsAsksOnlyForTheCellsItPaints) {
   EXPECT_EQ(*pane.asked.rbegin(), 99999);
 }
 
-TEST(ReportGridWidget, ColoursBoldAndIconsOfTheCellsReachThePaintedItems) {
+TEST(ReportGridWidget, ColoursBoldIconsAndTooltipsOfTheCellsReachThePaintedItems) {
   VirtualPane pane(5);
   const QString icons = QDir::temp().filePath("kelvo-grid-icons.png");
   {
@@ -138,6 +138,7 @@ TEST(ReportGridWidget, ColoursBoldAndIconsOfTheCellsReachThePaintedItems) {
   cell->SetBackColor(MakeColorRef(255, 0, 0));
   cell->SetBold(true);
   cell->SetIcon(3);
+  cell->SetTooltip("保证金/动态权益");
   pane.grid.GetPaintManager()->m_clrControlBack.SetCustomValue(MakeColorRef(250, 250, 250));
   pane.grid.GetPaintManager()->m_clrSecondBack.SetCustomValue(MakeColorRef(250, 250, 250));
   pane.grid.GetPaintManager()->SetGridStyle(false, CKelvoReportPaintManager::kGridNoLines);
@@ -150,7 +151,9 @@ TEST(ReportGridWidget, ColoursBoldAndIconsOfTheCellsReachThePaintedItems) {
   EXPECT_EQ(marked.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0));
   EXPECT_EQ(marked.data(Qt::FontRole).value<QFont>().weight(), QFont::Bold);
   EXPECT_FALSE(marked.data(Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_EQ(marked.data(Qt::ToolTipRole).toString(), FromGbk("保证金/动态权益"));
   const QModelIndex plain = model->index(1, 0);
+  EXPECT_FALSE(plain.data(Qt::ToolTipRole).isValid());
   EXPECT_EQ(plain.data(Qt::FontRole).value<QFont>().weight(), QFont::Normal);
   EXPECT_EQ(plain.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(250, 250, 250));
   EXPECT_FALSE(plain.data(Qt::DecorationRole).isValid());

@@ -14,12 +14,16 @@
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
+#include "AccountRiskStateList.h"
+#include "ApplicationObjects.h"
+#include "CFloatInstrumentSelDlg.h"
 #include "CRealAccountView.h"
 #include "CommonHelpers.h"
 #include "InstrumentManager.h"
 #include "PublicData.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
+#include "RealGroupPositionRules.h"
 #include "RecordingMainFrame.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
@@ -41,12 +45,23 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The frame with the fund-account view's own neighbours.
+class FundFrame : public RecordingMainFrame {
+ public:
+  WndHandle GetTotalRealPosWnd() const override { return totalRealPosWnd; }
+  RealGroupPositionRules* GetRealGroupPositionRules() const override { return groupRules; }
+  WndHandle totalRealPosWnd = 0;
+  RealGroupPositionRules* groupRules = nullptr;
+};
+
 class FundViewTest : public UpgradedConfigTest {
  protected:
   void SetUp() override {
     UpgradedConfigTest::SetUp();
     SetTerminalLog(m_log.get());
     m_instruments = std::make_unique<InstrumentManager>(m_db.get(), m_log.get(), nullptr);
+    // Positions made from records link their instrument in the application's store.
+    SetApplicationObjects(m_instruments.get(), &m_public, nullptr);
     m_accounts = std::make_unique<RealAccountManager>(m_instruments.get(), m_db.get());
     m_frame.mainWnd = 0;
   }
@@ -56,6 +71,7 @@ class FundViewTest : public UpgradedConfigTest {
     m_instruments.reset();
     m_system.reset();
     WndSystem::Queue().Clear();
+    SetApplicationObjects(nullptr, nullptr, nullptr);
     SetTerminalLog(nullptr);
     UpgradedConfigTest::TearDown();
   }
@@ -99,7 +115,11 @@ class FundViewTest : public UpgradedConfigTest {
     context.instruments = m_instruments.get();
     context.toEngine = [this](const RealAccount& account) { m_engine.push_back(account.accountId.c_str()); };
     context.profitWay = profitWay;
-    context.hasRiskKind0 = m_hasKind0;
+    context.riskStates = &m_riskStates;
+    context.monitorApi = m_monitorApi;
+    context.cacheCenter = m_cacheCenter;
+    context.findPopup = m_findPopup;
+    context.hideFindPopup = m_hideFindPopup;
     m_view = std::make_unique<CRealAccountView>(context);
     m_view->OnInitialUpdate();
   }
@@ -131,9 +151,14 @@ class FundViewTest : public UpgradedConfigTest {
   std::unique_ptr<RealAccountManager> m_accounts;
   std::unique_ptr<SystemConfigManager> m_system;
   PublicData m_public;
-  RecordingMainFrame m_frame;
+  FundFrame m_frame;
   std::vector<std::string> m_engine;
-  std::function<bool(const RealAccount*)> m_hasKind0;
+  // The accounts-at-risk list the view asks for kind 0.
+  AccountRiskStateList m_riskStates;
+  MonitorApi* m_monitorApi = nullptr;
+  CTradeCacheCenter* m_cacheCenter = nullptr;
+  CFloatInstrumentSelDlg* m_findPopup = nullptr;
+  std::function<void()> m_hideFindPopup;
   std::unique_ptr<CRealAccountView> m_view;
 };
 

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "AccountRiskEvent.h"
+#include "AccountRiskState.h"
+#include "CRiskAccountView.h"
 #include "FundViewTestSupport.h"
 #include "InvestorMoneyList.h"
 #include "KVMonitorAccountRecords.h"
@@ -15,6 +17,25 @@
 
 namespace fundtest {
 namespace {
+
+// Counts the events on their way to the real pane.
+class CountingRiskReceiver : public AccountRiskReceiver {
+ public:
+  explicit CountingRiskReceiver(AccountRiskReceiver& pane) : m_pane(pane) {}
+  void OnReciveRisk(std::unique_ptr<AccountRiskEvent> event) override {
+    ++raised;
+    m_pane.OnReciveRisk(std::move(event));
+  }
+  void OnReciveRiskCancel(std::unique_ptr<AccountRiskEvent> event) override {
+    ++cleared;
+    m_pane.OnReciveRiskCancel(std::move(event));
+  }
+  int raised = 0;
+  int cleared = 0;
+
+ private:
+  AccountRiskReceiver& m_pane;
+};
 
 class MessagesTest : public FundViewTest {
  protected:
@@ -57,8 +78,6 @@ class MessagesTest : public FundViewTest {
   int32_t Back(const RealAccount* account) { return Cell(account, Account)->GetBackColor(); }
 
   RecordingRiskReceiver m_risk;
-  // The accounts-at-risk model as the view asks it: the accounts with a kind-0 record.
-  std::set<const RealAccount*> m_kind0;
 };
 
 TEST_F(MessagesTest, PushesKeepThePositionProfitUnderWayOneAnswersStillTakeIt) {
@@ -80,32 +99,49 @@ TEST_F(MessagesTest, PushesKeepThePositionProfitUnderWayOneAnswersStillTakeIt) {
 }
 
 TEST_F(MessagesTest, EquityBelowMarginRaisesKindZeroOnceAndLiftingItRestoresTheRow) {
-  // The view asks the accounts-at-risk model; here a set the test keeps.
-  m_hasKind0 = [this](const RealAccount* a) { return m_kind0.count(a) != 0; };
+  // The real accounts-at-risk pane over the list the fund-account view asks.
+  RiskAccountViewContext riskContext;
+  riskContext.frame = &m_frame;
+  riskContext.db = m_db.get();
+  riskContext.log = m_log.get();
+  riskContext.states = &m_riskStates;
+  riskContext.realAccounts = m_accounts.get();
+  CRiskAccountView riskView(riskContext);
+  riskView.OnInitialUpdate();
+  CountingRiskReceiver counting(riskView);
+  m_frame.riskReceiver = &counting;
   RealAccount* account = AddAccount("8001");
   MakeView();
+  m_frame.realAccountWnd = m_view->GetWnd();
   const int32_t back = m_view->GetBackColor();
   const int32_t risk = m_view->GetRiskColor();
 
   Push({Money("8001", 1000, 1000)});  // equal: not at risk
-  EXPECT_TRUE(m_risk.raised.empty());
+  EXPECT_EQ(m_riskStates.FindByRealAccount(account), nullptr);
   EXPECT_NE(Back(account), risk);
 
   Push({Money("8001", 999.99, 1000)});  // one cent less
-  ASSERT_EQ(m_risk.raised.size(), 1u);
-  EXPECT_EQ(m_risk.raised[0]->Account, account);
-  EXPECT_EQ(m_risk.raised[0]->Kind, 0);
-  EXPECT_EQ(m_risk.raised[0]->AccountType, 1);
+  AccountRiskState* state = m_riskStates.FindByRealAccount(account);
+  ASSERT_NE(state, nullptr);
+  EXPECT_TRUE(state->HasKind0());
+  EXPECT_EQ(riskView.GetTable()->GetRowCount(), 1);
+  EXPECT_NE(riskView.CellText(0, "详细信息").find("资金不足，需要追保"), std::string::npos);
   EXPECT_EQ(Back(account), risk);
-  m_kind0.insert(account);
 
-  Push({Money("8001", 999.98, 1000)});  // still below, the record keeps kind 0
-  EXPECT_EQ(m_risk.raised.size(), 1u);
+  EXPECT_EQ(counting.raised, 1);
+
+  // Still below while the record keeps kind 0: no second event.
+  Push({Money("8001", 999.98, 1000)});
+  EXPECT_EQ(counting.raised, 1);
+  EXPECT_EQ(m_riskStates.GetCount(), 1);
 
   Push({Money("8001", 1200, 1000)});
-  ASSERT_EQ(m_risk.cleared.size(), 1u);
-  EXPECT_EQ(m_risk.cleared[0]->Account, account);
+  WndSystem::Queue().Pump();  // what the pane posts back when the last risk goes
+  EXPECT_EQ(counting.cleared, 1);
+  EXPECT_EQ(m_riskStates.FindByRealAccount(account), nullptr);
+  EXPECT_EQ(riskView.GetTable()->GetRowCount(), 0);
   EXPECT_EQ(Back(account), back);
+  m_frame.riskReceiver = nullptr;
 }
 
 TEST_F(MessagesTest, AnAnswerBelowMarginRaisesWithoutLookingUpAndEventsAreFreedWithoutAReceiver) {

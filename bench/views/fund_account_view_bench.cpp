@@ -1,0 +1,311 @@
+// The fund-account pane over 5,000 accounts with 20 positions each over 1,000
+// instruments, list 6 as shipped with flashing on, in an offscreen 1200 x 800
+// widget over the config.dat the build makes.
+//
+// Timed: one money push (1025) that changes every account, the handler and
+// the repaint of the visible rows, per batch and as a share of the 500 ms
+// push period; the flash end of that batch; 5,000 money answers one by one;
+// one quote through OnReciveMarket (the store's holders of the instrument)
+// against the walk of every account's two positions of it. Baseline of the
+// batch in the same run: rebuilding every row, repopulating and repainting.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApplicationObjects.h"
+#include "BenchFrame.h"
+#include "CKelvoReportControl.h"
+#include "CRealAccountView.h"
+#include "CRealAccountViewWidget.h"
+#include "CommonHelpers.h"
+#include "ConfigDB.h"
+#include "DepthMarketData.h"
+#include "InstrumentInfo.h"
+#include "InstrumentManager.h"
+#include "InvestorMoneyList.h"
+#include "KVMonitorAccountRecords.h"
+#include "KVMonitorTradingRecords.h"
+#include "KelvoDBLoader.h"
+#include "Kelvo_Base.h"
+#include "Kelvo_Log.h"
+#include "PositionInfo.h"
+#include "PublicData.h"
+#include "RealAccount.h"
+#include "RealAccountManager.h"
+#include "ReportRecord.h"
+#include "ReportTable.h"
+#include "SystemConfigManager.h"
+#include "WndMessage.h"
+#include "WndMessageIds.h"
+#include "WndMessageQueue.h"
+#include "WndSystem.h"
+
+namespace {
+
+constexpr int kAccounts = 5000;
+constexpr int kPositionsEach = 20;
+constexpr int kInstruments = 1000;
+
+std::string InstrumentId(int i) {
+  char id[16];
+  std::snprintf(id, sizeof id, "in%04d", i);
+  return id;
+}
+
+struct World {
+  World() {
+    kvbase_init();
+    char pattern[] = "/tmp/kelvo_fund_bench_XXXXXX";
+    folder = mkdtemp(pattern);
+    log.Init("bench", 1);
+    log.SetMainDir((folder + "/log_files").c_str());
+    SetTerminalLog(&log);
+    std::filesystem::copy_file(SHIPPED_CONFIG_DATABASE, folder + "/config.dat");
+    loader.Load(KELVODB_LIBRARY);
+    db = std::make_unique<ConfigDB>(loader.Create());
+    bool created = false;
+    db->Open((folder + "/config.dat").c_str(), created);
+    db->Execute("update lists set isflick=1 where listid=6");
+
+    instruments = std::make_unique<InstrumentManager>(db.get(), &log, nullptr);
+    for (int i = 0; i < kInstruments; ++i) {
+      auto* instrument = new InstrumentInfo;
+      CopyText(instrument->InstrumentID, InstrumentId(i).c_str());
+      CopyText(instrument->ProductID, "pp");
+      CopyText(instrument->ExchangeID, "SHFE");
+      instrument->ProductClass = '1';
+      instrument->InstrumentType = '1';
+      instrument->VolumeMultiple = 10;
+      instrument->PriceTick = 1;
+      instrument->CompleteLoadedFields();
+      instruments->AddInstrument(instrument);
+    }
+    SetApplicationObjects(instruments.get(), &publicData, nullptr);
+    accounts = std::make_unique<RealAccountManager>(instruments.get(), db.get());
+    char id[16];
+    for (int i = 0; i < kAccounts; ++i) {
+      std::snprintf(id, sizeof id, "f%05d", i);
+      auto* account = new RealAccount(instruments.get());
+      account->accountId = id;
+      account->brokerId = "0001";
+      accounts->AddRealAccount(account);
+      // Twenty instruments of their own, each held by a hundred accounts.
+      for (int k = 0; k < kPositionsEach; ++k) {
+        InvestorPositionField record;
+        std::memset(&record, 0, sizeof record);
+        CopyText(record.InvestorID, id);
+        CopyText(record.BrokerID, "0001");
+        CopyText(record.InstrumentID, InstrumentId((i + k * 50) % kInstruments).c_str());
+        record.HedgeFlag = '1';
+        record.Direction = (i + k) % 2 == 0 ? '0' : '1';
+        record.Volume = 1 + k;
+        record.Margin = 1000;
+        record.price = 3000 + k;
+        record.priceByVol = 3000 + k;
+        account->AddPosition(PositionInfo::FromInvestorPosition(record).release());
+      }
+      all.push_back(accounts->FindRealAccount(id));
+    }
+    system = std::make_unique<SystemConfigManager>();
+    system->Load(db.get(), &log);
+
+    RealAccountViewContext context;
+    context.frame = &frame;
+    context.accounts = accounts.get();
+    context.db = db.get();
+    context.systemConfig = system.get();
+    context.publicData = &publicData;
+    context.log = &log;
+    context.instruments = instruments.get();
+    view = std::make_unique<CRealAccountView>(context);
+    view->OnInitialUpdate();
+    widget = std::make_unique<CRealAccountViewWidget>(view.get());
+    widget->resize(1200, 800);
+    widget->show();
+    QApplication::processEvents();
+  }
+  ~World() {
+    widget.reset();
+    view.reset();
+    WndSystem::Queue().Clear();
+    accounts.reset();
+    SetApplicationObjects(nullptr, nullptr, nullptr);
+    SetTerminalLog(nullptr);
+  }
+
+  InvestorMoneyField Money(const RealAccount& account, double shift) const {
+    InvestorMoneyField money;
+    std::memset(&money, 0, sizeof money);
+    CopyText(money.AccountID, account.accountId.c_str());
+    CopyText(money.BrokerID, "0001");
+    money.PreBalance = 1000000;
+    money.CurrMargin = 200000 + shift;
+    money.PositionProfit = 5000 + shift;
+    money.CloseProfit = 100 + shift;
+    money.Commission = 10 + shift;
+    money.Available = 800000 - shift;
+    money.FrozenMargin = shift;
+    return money;
+  }
+  void Deliver(uint32_t message, WndPayload record) {
+    WndMessage m;
+    m.wnd = view->GetWnd();
+    m.message = message;
+    m.record = std::move(record);
+    view->OnWndMessage(m);
+  }
+  // Every account's money changed: one push batch.
+  void MoneyBatch() {
+    shift += 1;
+    auto list = std::make_unique<InvestorMoneyList>();
+    for (RealAccount* account : all) list->UpsertMoney(Money(*account, shift));
+    Deliver(UM_RtnInvestorMoney, WndPayload(std::move(list)));
+    QApplication::processEvents();
+  }
+  void EndFlashes() {
+    for (uint32_t owner : view->GetFlashOwners()) {
+      WndMessage m;
+      m.message = UM_AccountTimer;
+      m.wParam = owner;
+      view->OnWndMessage(m);
+    }
+    QApplication::processEvents();
+    // The timers' own posts are not pumped here.
+    WndSystem::Queue().Clear();
+  }
+  DepthMarketData Quote(int instrument) {
+    price += 1;
+    DepthMarketData quote;
+    std::memset(&quote, 0, sizeof quote);
+    CopyText(quote.InstrumentID, InstrumentId(instrument).c_str());
+    CopyText(quote.UpdateTime, "10:00:00");
+    quote.LastPrice = price;
+    return quote;
+  }
+
+  std::string folder;
+  Kelvo_Log log;
+  KelvoDBLoader loader;
+  std::unique_ptr<ConfigDB> db;
+  PublicData publicData;
+  std::unique_ptr<InstrumentManager> instruments;
+  std::unique_ptr<RealAccountManager> accounts;
+  std::unique_ptr<SystemConfigManager> system;
+  std::vector<RealAccount*> all;
+  BenchFrame frame;
+  std::unique_ptr<CRealAccountView> view;
+  std::unique_ptr<CRealAccountViewWidget> widget;
+  double shift = 0;
+  double price = 3000;
+};
+
+std::unique_ptr<World> g_world;
+
+template <class Setup, class Timed>
+void Run(benchmark::State& state, Setup setup, Timed timed, bool shareOfBatch) {
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    setup();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    timed();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double each = total / static_cast<double>(state.iterations());
+  state.counters["ms"] = each * 1000;
+  if (shareOfBatch) state.counters["share_of_500ms_pct"] = each / 0.5 * 100;
+}
+
+void BM_MoneyPush_EveryAccount(benchmark::State& state) {
+  World& w = *g_world;
+  Run(state, [&] { w.EndFlashes(); }, [&] { w.MoneyBatch(); }, true);
+  w.EndFlashes();
+}
+
+void BM_FlashEnd_OfThatPush(benchmark::State& state) {
+  World& w = *g_world;
+  Run(state, [&] { w.MoneyBatch(); }, [&] { w.EndFlashes(); }, false);
+}
+
+void BM_MoneyAnswers_OneByOne(benchmark::State& state) {
+  World& w = *g_world;
+  Run(
+      state, [&] { w.EndFlashes(); },
+      [&] {
+        w.shift += 1;
+        for (RealAccount* account : w.all)
+          w.Deliver(UM_RspQryInvestorMoney, WndPayload(std::make_unique<InvestorMoneyField>(w.Money(*account, w.shift))));
+        QApplication::processEvents();
+      },
+      false);
+  w.EndFlashes();
+  state.counters["answers"] = kAccounts;
+}
+
+void BM_Quote_ThroughTheHolders(benchmark::State& state) {
+  World& w = *g_world;
+  int instrument = 0;
+  Run(
+      state, [] {}, [&] { w.view->OnReciveMarket(w.Quote(instrument++ % kInstruments)); }, false);
+  state.counters["holders"] = kAccounts * kPositionsEach / kInstruments;
+}
+
+void BM_Quote_WalkOfEveryAccount(benchmark::State& state) {
+  World& w = *g_world;
+  int instrument = 0;
+  Run(
+      state, [] {},
+      [&] {
+        const DepthMarketData quote = w.Quote(instrument++ % kInstruments);
+        w.accounts->OnMarketData(quote);
+        for (RealAccount* account : w.all)
+          for (char direction : {'0', '1'})
+            if (PositionInfo* p = account->GetPosition(quote.InstrumentID, direction))
+              CRealAccountView::UpdatePositionProfit(*p, quote.LastPrice);
+      },
+      false);
+}
+
+void BM_Baseline_RebuildEveryRow(benchmark::State& state) {
+  World& w = *g_world;
+  Run(
+      state, [&] { w.EndFlashes(); },
+      [&] {
+        ReportTable* table = w.view->GetAccountTable();
+        table->Clear();
+        for (RealAccount* account : w.accounts->GetDisplayOrder()) w.view->AddAccountRow(account);
+        CKelvoReportControl* grid = w.view->GetAccountGrid();
+        grid->SetVirtualMode(new ReportRecord(table, table->GetColumnCount()), table->GetRowCount(), 0);
+        grid->Populate();
+        QApplication::processEvents();
+      },
+      true);
+}
+
+BENCHMARK(BM_MoneyPush_EveryAccount)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FlashEnd_OfThatPush)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MoneyAnswers_OneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Quote_ThroughTheHolders)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_Quote_WalkOfEveryAccount)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_Baseline_RebuildEveryRow)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  g_world = std::make_unique<World>();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_world.reset();
+  return 0;
+}
