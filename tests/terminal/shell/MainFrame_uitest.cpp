@@ -21,6 +21,7 @@
 #include "CVirtualAccountViewWidget.h"
 #include "InstrumentManager.h"
 #include "Kelvo_Log.h"
+#include "MarketQuoteReceiver.h"
 #include "PaneViews.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
@@ -330,6 +331,9 @@ TEST_F(RegisteredPanesTest, TheThreeAccountPanesShowTheirAccountsAndAnswerTheFra
   EXPECT_EQ(frame->GetRealAccountWnd(), fund->GetWnd());
   EXPECT_EQ(frame->GetVirtualAccountView(), static_cast<PositionQueryView*>(operation));
   EXPECT_EQ(frame->GetAccountRiskReceiver(), static_cast<AccountRiskReceiver*>(risk));
+  EXPECT_EQ(frame->GetRealAccountView(), static_cast<MarketQuoteReceiver*>(fund));
+  // No position query has been answered yet.
+  EXPECT_FALSE(frame->IsFundPositionsQueried());
   // Each pane holds its view's widget, not the placeholder (the widgets
   // carry no meta-object, so they are told apart by their C++ type).
   int widgets = 0;
