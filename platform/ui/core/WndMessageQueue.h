@@ -33,7 +33,9 @@ class WndMessageQueue {
   size_t Pump();
 
   // Called on the posting thread after every successful post, so that an
-  // event loop wakes up without polling. May be replaced at any time.
+  // event loop wakes up without polling. May be replaced at any time; a
+  // replaced one may still be running on a posting thread, so what it
+  // touches must outlive that call (hold it by shared pointer).
   void SetWakeUp(std::function<void()> wakeUp);
   size_t GetPendingCount() const;
   // Frees every queued message without delivering it.

@@ -136,11 +136,13 @@ class DataManagerTest : public RiskEngineFolderTest {
 // that messages from the data manager's thread are waited for, not slept on.
 class PostSignal {
  public:
-  PostSignal() {
-    WndSystem::Queue().SetWakeUp([this] {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      ++m_posts;
-      m_posted.notify_all();
+  // The queue may be calling the wake-up on the poster's thread while this
+  // object goes, so the call holds the state it signals.
+  PostSignal() : m_state(std::make_shared<State>()) {
+    WndSystem::Queue().SetWakeUp([state = m_state] {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      ++state->posts;
+      state->posted.notify_all();
     });
   }
   ~PostSignal() { WndSystem::Queue().SetWakeUp(nullptr); }
@@ -149,15 +151,19 @@ class PostSignal {
     for (;;) {
       WndSystem::Queue().Pump();
       if (window.Count() >= count) return true;
-      std::unique_lock<std::mutex> lock(m_mutex);
-      const uint64_t seen = m_posts;
+      std::unique_lock<std::mutex> lock(m_state->mutex);
+      const uint64_t seen = m_state->posts;
       if (WndSystem::Queue().GetPendingCount() > 0) continue;
-      if (!m_posted.wait_for(lock, std::chrono::seconds(30), [&] { return m_posts != seen; })) return false;
+      if (!m_state->posted.wait_for(lock, std::chrono::seconds(30), [&] { return m_state->posts != seen; }))
+        return false;
     }
   }
 
  private:
-  std::mutex m_mutex;
-  std::condition_variable m_posted;
-  uint64_t m_posts = 0;
+  struct State {
+    std::mutex mutex;
+    std::condition_variable posted;
+    uint64_t posts = 0;
+  };
+  std::shared_ptr<State> m_state;
 };

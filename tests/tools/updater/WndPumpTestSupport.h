@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "WndMessageQueue.h"
@@ -11,10 +12,12 @@
 
 class WndPump {
  public:
-  WndPump() {
-    WndSystem::Queue().SetWakeUp([this] {
-      std::lock_guard<std::mutex> lock(m_lock);
-      m_changed.notify_all();
+  // A poster's thread may still be in the wake-up while this object goes, so
+  // the call holds what it signals.
+  WndPump() : m_state(std::make_shared<State>()) {
+    WndSystem::Queue().SetWakeUp([state = m_state] {
+      std::lock_guard<std::mutex> lock(state->lock);
+      state->changed.notify_all();
     });
   }
   ~WndPump() { WndSystem::Queue().SetWakeUp(nullptr); }
@@ -25,8 +28,8 @@ class WndPump {
   bool Until(const std::function<bool()>& done) {
     while (!done()) {
       if (WndSystem::Queue().Pump() != 0) continue;
-      std::unique_lock<std::mutex> lock(m_lock);
-      if (!m_changed.wait_for(lock, std::chrono::minutes(1),
+      std::unique_lock<std::mutex> lock(m_state->lock);
+      if (!m_state->changed.wait_for(lock, std::chrono::minutes(1),
                               [] { return WndSystem::Queue().GetPendingCount() > 0; }))
         return false;
     }
@@ -39,6 +42,9 @@ class WndPump {
   }
 
  private:
-  std::mutex m_lock;
-  std::condition_variable m_changed;
+  struct State {
+    std::mutex lock;
+    std::condition_variable changed;
+  };
+  std::shared_ptr<State> m_state;
 };
