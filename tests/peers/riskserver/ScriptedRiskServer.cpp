@@ -157,6 +157,11 @@ void ScriptedRiskServer::SetHeartbeatReplies(bool on, uint32_t lag) {
   m_heartbeatLag = lag;
 }
 
+void ScriptedRiskServer::SetKeepHeartbeats(bool keep) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_keepHeartbeats = keep;
+}
+
 bool ScriptedRiskServer::SendTo(int fd, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
@@ -308,9 +313,12 @@ void ScriptedRiskServer::Handle(int fd, const Frame& frame) {
   uint32_t lag = 0;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_received.push_back(frame);
-    m_changed.notify_all();
-    if (frame.header.messageId == KelvoPdu::MsgHeartbeat) {
+    const bool heartbeat = frame.header.messageId == KelvoPdu::MsgHeartbeat;
+    if (!heartbeat || m_keepHeartbeats) {
+      m_received.push_back(frame);
+      m_changed.notify_all();
+    }
+    if (heartbeat) {
       reply = m_heartbeatReplies;
       lag = m_heartbeatLag;
     } else {
