@@ -97,6 +97,9 @@ class ScriptedRiskServer {
   // Waits until at least n messages with this id arrived; the nth (from 1) is put in out.
   bool WaitFor(uint32_t messageId, size_t n, int timeoutMs, Frame* out = nullptr);
   void ClearReceived();
+  // Heartbeats received, kept or not; waits until at least n arrived.
+  size_t HeartbeatsReceived();
+  bool WaitForHeartbeats(size_t n, int timeoutMs);
   int Connections();
   int AcceptedTotal();
   bool WaitForConnections(int n, int timeoutMs);
@@ -136,6 +139,7 @@ class ScriptedRiskServer {
   bool m_heartbeatReplies = true;
   uint32_t m_heartbeatLag = 0;
   bool m_keepHeartbeats = true;
+  size_t m_heartbeats = 0;
 };
 
 }  // namespace riskpeer
