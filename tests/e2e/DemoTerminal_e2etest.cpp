@@ -47,7 +47,6 @@
 #include "DockingPane.h"
 #include "MainFrameWindow.h"
 #include "PaneLayout.h"
-#include "PostWndMessage.h"
 #include "OsFiles.h"
 #include "PeriodTimer.h"
 #include "QtPrompt.h"
@@ -58,7 +57,6 @@
 #include "ShellMainFrame.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
-#include "WndMessageIds.h"
 
 namespace {
 
@@ -404,8 +402,6 @@ TEST(DemoTerminal, FillsItsPanesAndAccountsCrossTheirLinesAsTheStreamRuns) {
         }
       }
       window.resizeDocks(docks, heights, Qt::Vertical);
-      // The market view paints the rows it last knew visible; a scroll tells it the new ones.
-      if (const auto* market = ViewOf<CMarketInfoView>(frame, 7)) PostWndMessage(market->GetWnd(), UM_GridScrolled, 0, 0);
       // The grids repaint their visible rows on their own timers before the picture.
       QTimer::singleShot(1500, &window, [&seen, &window] {
         seen.saved = window.grab().save(QString::fromUtf8(KELVO_SCREENSHOT));

@@ -143,6 +143,9 @@ class CKelvoReportControl {
               int x, int y);
   // The rows were scrolled vertically.
   virtual void OnVScroll();
+  // The rows on screen changed without a scroll: the view was resized or
+  // shown, or its rows were reset.
+  virtual void OnShownRowsChanged() {}
 
   // --- Called by the grid's own parts. ---
   void ColumnsChanged();

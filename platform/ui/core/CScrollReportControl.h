@@ -1,7 +1,8 @@
 #pragma once
-// A report grid that tells a window when its rows were scrolled vertically:
-// it posts UM_GridScrolled (no parameters) to the notify window, which then
-// asks for the rows that became visible.
+// A report grid that tells a window when the rows on screen changed (scrolled
+// vertically, or the view resized, shown or given new rows): it posts
+// UM_GridScrolled (no parameters) to the notify window, which then asks for
+// the rows that became visible.
 #include "CKelvoReportControl.h"
 #include "WndHandle.h"
 
@@ -11,7 +12,9 @@ class CScrollReportControl : public CKelvoReportControl {
   void SetNotifyWnd(WndHandle wnd) { m_hNotifyWnd = wnd; }
   WndHandle GetNotifyWnd() const { return m_hNotifyWnd; }
   void OnVScroll() override;
+  void OnShownRowsChanged() override;
 
  private:
+  void TellNotifyWnd();
   WndHandle m_hNotifyWnd = 0;
 };

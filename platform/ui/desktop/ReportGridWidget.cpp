@@ -188,6 +188,7 @@ void ReportGridWidget::EndResetRows() {
   SortChanged();
   UpdateFooterGeometry();
   --m_nSyncing;
+  if (m_pControl != nullptr) m_pControl->OnShownRowsChanged();
 }
 
 void ReportGridWidget::ApplyExpansion() {
@@ -447,6 +448,12 @@ bool ReportGridWidget::eventFilter(QObject* watched, QEvent* event) {
 void ReportGridWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ApplyAutoSizing();
+  if (m_pControl != nullptr) m_pControl->OnShownRowsChanged();
+}
+
+void ReportGridWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_pControl != nullptr) m_pControl->OnShownRowsChanged();
 }
 
 // ---- mouse and hit tests ----

@@ -44,6 +44,7 @@ class ReportGridWidget : public QWidget, public ReportControlView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // A header dragged off the header hides its column, when the header allows it.
   bool eventFilter(QObject* watched, QEvent* event) override;
 

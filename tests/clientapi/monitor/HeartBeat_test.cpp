@@ -29,6 +29,17 @@ TEST_F(HeartBeat, AnIdleConnectionSendsNumberedHeartbeatsAndStaysUp) {
   EXPECT_EQ(m_server.AcceptedTotal(), 1);
 }
 
+TEST_F(HeartBeat, HeartbeatsLeftOutOfTheKeptFramesAreStillAnswered) {
+  m_server.SetKeepHeartbeats(false);
+  m_server.ClearReceived();
+  const size_t before = m_server.HeartbeatsReceived();
+  ASSERT_TRUE(m_server.WaitForHeartbeats(before + 3, 5000));
+  EXPECT_EQ(m_server.Count(KelvoPdu::MsgHeartbeat), 0u);
+  // Three unanswered ones would have switched the front.
+  EXPECT_TRUE(Reasons().empty());
+  EXPECT_EQ(m_server.AcceptedTotal(), 1);
+}
+
 class LongIdleWait : public ConnectedClient {
  protected:
   static constexpr uint32_t kIdleMs = 400;

@@ -157,6 +157,11 @@ void ScriptedRiskServer::SetHeartbeatReplies(bool on, uint32_t lag) {
   m_heartbeatLag = lag;
 }
 
+void ScriptedRiskServer::SetKeepHeartbeats(bool keep) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_keepHeartbeats = keep;
+}
+
 bool ScriptedRiskServer::SendTo(int fd, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
@@ -308,9 +313,11 @@ void ScriptedRiskServer::Handle(int fd, const Frame& frame) {
   uint32_t lag = 0;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_received.push_back(frame);
+    const bool heartbeat = frame.header.messageId == KelvoPdu::MsgHeartbeat;
+    if (heartbeat) ++m_heartbeats;
+    if (!heartbeat || m_keepHeartbeats) m_received.push_back(frame);
     m_changed.notify_all();
-    if (frame.header.messageId == KelvoPdu::MsgHeartbeat) {
+    if (heartbeat) {
       reply = m_heartbeatReplies;
       lag = m_heartbeatLag;
     } else {
@@ -414,6 +421,16 @@ bool ScriptedRiskServer::WaitFor(uint32_t messageId, size_t n, int timeoutMs, Fr
 void ScriptedRiskServer::ClearReceived() {
   std::lock_guard<std::mutex> guard(m_lock);
   m_received.clear();
+}
+
+size_t ScriptedRiskServer::HeartbeatsReceived() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_heartbeats;
+}
+
+bool ScriptedRiskServer::WaitForHeartbeats(size_t n, int timeoutMs) {
+  std::unique_lock<std::mutex> guard(m_lock);
+  return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_heartbeats >= n; });
 }
 
 int ScriptedRiskServer::Connections() {

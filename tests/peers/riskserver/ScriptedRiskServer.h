@@ -74,6 +74,9 @@ class ScriptedRiskServer {
   // Heartbeat replies: on (default) or off; a positive lag answers with a
   // sequence number that many below the heartbeat's.
   void SetHeartbeatReplies(bool on, uint32_t lag = 0);
+  // Whether heartbeats are kept among the received frames (default yes). A
+  // server left running for hours turns it off, or it grows by every one.
+  void SetKeepHeartbeats(bool keep);
 
   // To every connected client. False when no client is connected or a send fails.
   bool Send(uint32_t messageId, const std::string& body, uint32_t requestId = 0, uint8_t isLast = 0,
@@ -88,12 +91,15 @@ class ScriptedRiskServer {
   // Closes every client connection (the listener stays).
   void CloseClients();
 
-  // What clients sent, in order (heartbeats included).
+  // What clients sent, in order (heartbeats included unless turned off).
   std::vector<Frame> Received();
   size_t Count(uint32_t messageId);
   // Waits until at least n messages with this id arrived; the nth (from 1) is put in out.
   bool WaitFor(uint32_t messageId, size_t n, int timeoutMs, Frame* out = nullptr);
   void ClearReceived();
+  // Heartbeats received, kept or not; waits until at least n arrived.
+  size_t HeartbeatsReceived();
+  bool WaitForHeartbeats(size_t n, int timeoutMs);
   int Connections();
   int AcceptedTotal();
   bool WaitForConnections(int n, int timeoutMs);
@@ -132,6 +138,8 @@ class ScriptedRiskServer {
   std::vector<std::pair<int, std::string>> m_held;  // descriptor, the answer's bytes
   bool m_heartbeatReplies = true;
   uint32_t m_heartbeatLag = 0;
+  bool m_keepHeartbeats = true;
+  size_t m_heartbeats = 0;
 };
 
 }  // namespace riskpeer

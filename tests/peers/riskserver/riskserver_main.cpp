@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     }
   }
   riskpeer::ScriptedRiskServer server;
+  // Nobody reads what this program receives; a demo runs for hours.
+  server.SetKeepHeartbeats(false);
   demo.Serve(server);
   riskpeer::DemoMoneyFeed feed;
   const bool moving = !text.empty() && feed.Load(demo, text, seed, nullptr);

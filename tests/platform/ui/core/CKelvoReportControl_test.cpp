@@ -301,10 +301,12 @@ TEST(CScrollReportControl, PostsGridScrolledToItsNotifyWindowOnly) {
   int told = 0;
   grid.SetNotifyHandler([&](const ReportNotify& n) { told += n.code == KELVO_NM_REPORT_VSCROLL; });
   grid.OnVScroll();  // no notify window: nothing posted
+  grid.OnShownRowsChanged();
   grid.SetNotifyWnd(wnd);
   grid.OnVScroll();
+  grid.OnShownRowsChanged();  // resized, shown or new rows: the same question to the window
   WndSystem::Queue().Pump();
-  EXPECT_EQ(owner.messages, (std::vector<uint32_t>{UM_GridScrolled}));
+  EXPECT_EQ(owner.messages, (std::vector<uint32_t>{UM_GridScrolled, UM_GridScrolled}));
   EXPECT_EQ(told, 2);
   WndSystem::Registry().Unregister(wnd);
 }
