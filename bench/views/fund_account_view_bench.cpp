@@ -21,6 +21,7 @@
 
 #include "ApplicationObjects.h"
 #include "BenchFrame.h"
+#include "BenchInstallation.h"
 #include "CKelvoReportControl.h"
 #include "CRealAccountView.h"
 #include "CRealAccountViewWidget.h"
@@ -59,19 +60,8 @@ std::string InstrumentId(int i) {
   return id;
 }
 
-struct World {
-  World() {
-    kvbase_init();
-    char pattern[] = "/tmp/kelvo_fund_bench_XXXXXX";
-    folder = mkdtemp(pattern);
-    log.Init("bench", 1);
-    log.SetMainDir((folder + "/log_files").c_str());
-    SetTerminalLog(&log);
-    std::filesystem::copy_file(SHIPPED_CONFIG_DATABASE, folder + "/config.dat");
-    loader.Load(KELVODB_LIBRARY);
-    db = std::make_unique<ConfigDB>(loader.Create());
-    bool created = false;
-    db->Open((folder + "/config.dat").c_str(), created);
+struct World : BenchInstallation {
+  World() : BenchInstallation("fund") {
     db->Execute("update lists set isflick=1 where listid=6");
 
     instruments = std::make_unique<InstrumentManager>(db.get(), &log, nullptr);
@@ -137,7 +127,6 @@ struct World {
     WndSystem::Queue().Clear();
     accounts.reset();
     SetApplicationObjects(nullptr, nullptr, nullptr);
-    SetTerminalLog(nullptr);
   }
 
   InvestorMoneyField Money(const RealAccount& account, double shift) const {
@@ -190,10 +179,6 @@ struct World {
     return quote;
   }
 
-  std::string folder;
-  Kelvo_Log log;
-  KelvoDBLoader loader;
-  std::unique_ptr<ConfigDB> db;
   PublicData publicData;
   std::unique_ptr<InstrumentManager> instruments;
   std::unique_ptr<RealAccountManager> accounts;
@@ -299,13 +284,4 @@ BENCHMARK(BM_Baseline_RebuildEveryRow)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  g_world = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_world.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return RunPaneBenchmarks(argc, argv, g_world); }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchFrame.h"
+#include "BenchInstallation.h"
 #include "ApplicationObjects.h"
 #include "CKelvoReportControl.h"
 #include "CKelvoReportRows.h"
@@ -77,19 +78,8 @@ class DroppingWindow : public WndReceiver {
   WndRegistration registration;
 };
 
-struct World {
-  World() {
-    kvbase_init();
-    char pattern[] = "/tmp/kelvo_market_bench_XXXXXX";
-    folder = mkdtemp(pattern);
-    log.Init("bench", 1);
-    log.SetMainDir((folder + "/log_files").c_str());
-    SetTerminalLog(&log);
-    std::filesystem::copy_file(SHIPPED_CONFIG_DATABASE, folder + "/config.dat");
-    loader.Load(KELVODB_LIBRARY);
-    db = std::make_unique<ConfigDB>(loader.Create());
-    bool created = false;
-    db->Open((folder + "/config.dat").c_str(), created);
+struct World : BenchInstallation {
+  World() : BenchInstallation("market") {
     db->Execute("delete from Stockaddress");
 
     instruments = std::make_unique<InstrumentManager>(db.get(), &log, nullptr);
@@ -189,10 +179,6 @@ struct World {
   ReportRow* RowAt(int index) { return view->GetTable()->GetRow(index); }
   int VisibleIndexOf(const char* id) { return view->GetMarketRow(id)->gridRecord->GetIndex(); }
 
-  std::string folder;
-  Kelvo_Log log;
-  KelvoDBLoader loader;
-  std::unique_ptr<ConfigDB> db;
   std::unique_ptr<InstrumentManager> instruments;
   std::vector<InstrumentInfo*> all;
   std::vector<InstrumentInfo*> underlyings;
@@ -371,13 +357,4 @@ BENCHMARK(BM_RepaintVisibleRows_Scroll)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  g_world = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_world.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return RunPaneBenchmarks(argc, argv, g_world); }

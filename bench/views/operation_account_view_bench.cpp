@@ -24,6 +24,7 @@
 
 #include "AccountRiskStateList.h"
 #include "BenchFrame.h"
+#include "BenchInstallation.h"
 #include "CKelvoReportControl.h"
 #include "CRiskAccountView.h"
 #include "CVirtualAccountView.h"
@@ -48,19 +49,8 @@ namespace {
 constexpr int kAccounts = 5000;
 constexpr double kEquity = 1000000;
 
-struct World {
-  World() {
-    kvbase_init();
-    char pattern[] = "/tmp/kelvo_operation_bench_XXXXXX";
-    folder = mkdtemp(pattern);
-    log.Init("bench", 1);
-    log.SetMainDir((folder + "/log_files").c_str());
-    SetTerminalLog(&log);
-    std::filesystem::copy_file(SHIPPED_CONFIG_DATABASE, folder + "/config.dat");
-    loader.Load(KELVODB_LIBRARY);
-    db = std::make_unique<ConfigDB>(loader.Create());
-    bool created = false;
-    db->Open((folder + "/config.dat").c_str(), created);
+struct World : BenchInstallation {
+  World() : BenchInstallation("operation") {
     accounts = std::make_unique<VirtualAccountManager>(&log);
     char id[32];
     for (int i = 0; i < kAccounts; ++i) {
@@ -106,7 +96,6 @@ struct World {
     view.reset();
     riskView.reset();
     states.Clear();
-    SetTerminalLog(nullptr);
   }
 
   // 1025 with every account at risk degree R (margin / equity).
@@ -147,10 +136,6 @@ struct World {
     QApplication::processEvents();
   }
 
-  std::string folder;
-  Kelvo_Log log;
-  KelvoDBLoader loader;
-  std::unique_ptr<ConfigDB> db;
   std::unique_ptr<VirtualAccountManager> accounts;
   std::vector<std::string> ids;
   PublicData publicData;
@@ -250,13 +235,4 @@ BENCHMARK(BM_Baseline_RebuildEveryRow)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  g_world = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_world.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return RunPaneBenchmarks(argc, argv, g_world); }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchFrame.h"
+#include "BenchInstallation.h"
 #include "AccountRiskEvent.h"
 #include "AccountRiskKind.h"
 #include "AccountRiskState.h"
@@ -51,19 +52,8 @@ namespace K = AccountRiskKind;
 constexpr int kAccounts = 5000;
 
 
-struct World {
-  World() {
-    kvbase_init();
-    char pattern[] = "/tmp/kelvo_risk_bench_XXXXXX";
-    folder = mkdtemp(pattern);
-    log.Init("bench", 1);
-    log.SetMainDir((folder + "/log_files").c_str());
-    SetTerminalLog(&log);
-    std::filesystem::copy_file(SHIPPED_CONFIG_DATABASE, folder + "/config.dat");
-    loader.Load(KELVODB_LIBRARY);
-    db = std::make_unique<ConfigDB>(loader.Create());
-    bool created = false;
-    db->Open((folder + "/config.dat").c_str(), created);
+struct World : BenchInstallation {
+  World() : BenchInstallation("risk") {
     accounts = std::make_unique<VirtualAccountManager>(&log);
     char id[32];
     for (int i = 0; i < kAccounts; ++i) {
@@ -101,7 +91,6 @@ struct World {
     widget.reset();
     view.reset();
     states.Clear();
-    SetTerminalLog(nullptr);
   }
 
   static std::unique_ptr<AccountRiskEvent> Event(VirtualAccount* account, int kind, const char* instrument = "") {
@@ -131,10 +120,6 @@ struct World {
     QApplication::processEvents();
   }
 
-  std::string folder;
-  Kelvo_Log log;
-  KelvoDBLoader loader;
-  std::unique_ptr<ConfigDB> db;
   std::unique_ptr<VirtualAccountManager> accounts;
   std::vector<VirtualAccount*> all;
   AccountRiskStateList states;
@@ -238,13 +223,4 @@ BENCHMARK(BM_Baseline_RebuildEveryRow)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  g_world = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_world.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return RunPaneBenchmarks(argc, argv, g_world); }
