@@ -25,7 +25,7 @@ struct ProfitCase {
   const char* name;
   const char* instrumentId;
   char direction;
-  int specVolume, specTas, hedgeVolume, hedgeTas;
+  int speculationVolume, speculationTas, hedgeVolume, hedgeTas;
   double price;
   double daily, perTrade, hedgeDaily, hedgePerTrade;
 };
@@ -41,13 +41,13 @@ class DataManagerQuotesTest : public DataManagerTest {
 
   // Speculation at position price 3,000 and open price 2,990; hedge at 3,005 and 2,995.
   std::unique_ptr<PositionInfo> Held(const char* accountId, const char* instrumentId, char direction,
-                                     int specVolume, int specTas = 0, int hedgeVolume = 0, int hedgeTas = 0) {
-    auto position = Position(accountId, {instrumentId, direction, 0, specVolume});
-    position->SpecTasVolume = specTas;
+                                     int speculationVolume, int speculationTas = 0, int hedgeVolume = 0, int hedgeTas = 0) {
+    auto position = Position(accountId, {instrumentId, direction, 0, speculationVolume});
+    position->SpecTasVolume = speculationTas;
     position->HedgeVolume = hedgeVolume;
     position->HedgeTasVolume = hedgeTas;
-    position->Volume = specVolume + hedgeVolume;
-    position->TasVolume = specTas + hedgeTas;
+    position->Volume = speculationVolume + hedgeVolume;
+    position->TasVolume = speculationTas + hedgeTas;
     position->PositionPrice = 3000;
     position->OpenPrice = 2990;
     position->HedgePositionPrice = 3005;
@@ -94,7 +94,7 @@ TEST_F(DataManagerQuotesTest, FloatingProfitFollowsTheTableOfBothPartsAndTheTasV
   };
   for (const ProfitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto position = Held("V1", c.instrumentId, c.direction, c.specVolume, c.specTas, c.hedgeVolume, c.hedgeTas);
+    auto position = Held("V1", c.instrumentId, c.direction, c.speculationVolume, c.speculationTas, c.hedgeVolume, c.hedgeTas);
     auto quote = Quote(c.instrumentId, c.price);
     ASSERT_TRUE(m_dm->RecalcPositionProfit(*position, &quote->m_DepthMarketData));
     EXPECT_DOUBLE_EQ(position->PositionProfit, c.daily);

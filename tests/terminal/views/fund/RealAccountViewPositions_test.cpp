@@ -358,7 +358,7 @@ TEST(FundPositionProfit, ProfitsAtALastPriceWithAndWithoutTasVolume) {
     const char* name;
     InstrumentInfo* instrument;
     char direction;
-    int spec, hedge, specTas, hedgeTas;
+    int speculation, hedge, speculationTas, hedgeTas;
     double positionProfit, openProfit;
   };
   // Position prices 3500 (hedge 3450), open prices 3400 (hedge 3300), last price 3600.
@@ -379,12 +379,12 @@ TEST(FundPositionProfit, ProfitsAtALastPriceWithAndWithoutTasVolume) {
     PositionInfo p;
     p.Instrument = c.instrument;
     p.Direction = c.direction;
-    p.SpecVolume = c.spec;
+    p.SpecVolume = c.speculation;
     p.HedgeVolume = c.hedge;
-    p.Volume = c.spec + c.hedge;
-    p.SpecTasVolume = c.specTas;
+    p.Volume = c.speculation + c.hedge;
+    p.SpecTasVolume = c.speculationTas;
     p.HedgeTasVolume = c.hedgeTas;
-    p.TasVolume = c.specTas + c.hedgeTas;
+    p.TasVolume = c.speculationTas + c.hedgeTas;
     p.PositionPrice = 3500;
     p.HedgePositionPrice = 3450;
     p.OpenPrice = 3400;
