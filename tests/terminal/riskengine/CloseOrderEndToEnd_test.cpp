@@ -9,6 +9,7 @@
 
 #include "CTradeCacheCenter.h"
 #include "DataManagerTestSupport.h"
+#include "FastMonitorClient.h"
 #include "KVMoniterClient.h"
 #include "MonitorApi.h"
 #include "MonitorTimings.h"
@@ -59,13 +60,7 @@ class CloseOrderEndToEndTest : public DataManagerTest {
       return std::vector<riskpeer::Frame>{answer};
     });
     m_api = std::make_unique<MonitorApi>(m_log.get(), "127.0.0.1", m_server.Port());
-    m_api->SetClientFactory([] {
-      MonitorTimings timings;
-      timings.idleMs = 2000;
-      timings.replyMs = 1000;
-      timings.retryMs = 100;
-      return new KVMoniterClient(timings);
-    });
+    m_api->SetClientFactory(MakeFastMonitorClient);
     m_api->RegisterWnd(m_loginDlg.Handle(), SlotLoginDlg);
     m_dm = std::make_unique<DataManager>();
     m_dm->Init(m_api.get(), m_log.get(), &m_publicData, m_instruments.get());

@@ -16,6 +16,7 @@
 #include "CTradeCacheCenter.h"
 #include "DataManagerTestSupport.h"
 #include "DemoBook.h"
+#include "FastMonitorClient.h"
 #include "KVMoniterClient.h"
 #include "KVMonitorQueryRecords.h"
 #include "MonitorApi.h"
@@ -117,13 +118,7 @@ class DataManagerPlanServerTest : public DataManagerTest {
     SetAppCacheCenter(m_center.get());
     m_dm.reset();
     m_api = std::make_unique<MonitorApi>(m_log.get(), "127.0.0.1", m_server.Port());
-    m_api->SetClientFactory([] {
-      MonitorTimings timings;
-      timings.idleMs = 2000;
-      timings.replyMs = 1000;
-      timings.retryMs = 100;
-      return new KVMoniterClient(timings);
-    });
+    m_api->SetClientFactory(MakeFastMonitorClient);
     m_dm = std::make_unique<DataManager>();
     m_dm->Init(m_api.get(), m_log.get(), &m_publicData, m_instruments.get());
     m_dm->GetSharedData()->ServerTime = PublicData::ParseTimeOfDay("10:00:00");

@@ -17,6 +17,7 @@
 #include "CTradeCacheCenter.h"
 #include "DataManager.h"
 #include "DemoBook.h"
+#include "FastMonitorClient.h"
 #include "KVMoniterClient.h"
 #include "KVMonitorRecords.h"
 #include "MonitorApi.h"
@@ -88,13 +89,7 @@ class RiskServerSession {
     m_center->Start(log);
     SetAppCacheCenter(m_center.get());
     m_api = std::make_unique<MonitorApi>(log, "127.0.0.1", m_server.Port());
-    m_api->SetClientFactory([] {
-      MonitorTimings timings;
-      timings.idleMs = 2000;
-      timings.replyMs = 1000;
-      timings.retryMs = 100;
-      return new KVMoniterClient(timings);
-    });
+    m_api->SetClientFactory(MakeFastMonitorClient);
     m_api->RegisterWnd(m_login.Handle(), SlotLoginDlg);
     m_api->RegisterWnd(m_virtualView.Handle(), SlotVirtualAccountView);
     m_api->RegisterWnd(m_realView.Handle(), SlotRealAccountView);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FastMonitorClient.h"
 #include "KVMoniterClient.h"
 #include "MonitorApiTestSupport.h"
 #include "MonitorTimings.h"
@@ -42,13 +43,7 @@ class ServerPushTest : public WiredMonitorApiTest {
     SetAllWindowsReady();
     m_api->RegisterWnd(0, SlotProductLimitView);
     m_api->SetServerAddress("127.0.0.1", m_server.Port());
-    m_api->SetClientFactory([] {
-      MonitorTimings timings;
-      timings.idleMs = 2000;
-      timings.replyMs = 1000;
-      timings.retryMs = 100;
-      return new KVMoniterClient(timings);
-    });
+    m_api->SetClientFactory(MakeFastMonitorClient);
     m_api->Connect();
     ASSERT_TRUE(m_server.WaitForConnections(1, 5000));
   }

@@ -3,6 +3,7 @@
 #include <regex>
 #include <string>
 
+#include "FastMonitorClient.h"
 #include "KVMoniterClient.h"
 #include "MonitorApiTestSupport.h"
 #include "MonitorTimings.h"
@@ -51,13 +52,7 @@ class ServerSession : public MonitorApiTest {
     m_api->RegisterWnd(m_loginDlg.Handle(), SlotLoginDlg);
     m_api->RegisterWnd(m_queryDlg.Handle(), SlotQryInfoDlg);
   }
-  CKVMonitorClientApi* MakeInnerClient() override {
-    MonitorTimings timings;
-    timings.idleMs = 2000;
-    timings.replyMs = 1000;
-    timings.retryMs = 100;
-    return new KVMoniterClient(timings);
-  }
+  CKVMonitorClientApi* MakeInnerClient() override { return MakeFastMonitorClient(); }
   int Port() override { return m_server.Port(); }
 
   void RefuseLogins(int errorId, const char* message) {

@@ -16,6 +16,7 @@
 #include "ConfigTestSupport.h"
 #include "DemoBook.h"
 #include "InstrumentManager.h"
+#include "FastMonitorClient.h"
 #include "KVMoniterClient.h"
 #include "LoginSharedFields.h"
 #include "MonitorApi.h"
@@ -79,13 +80,7 @@ class StartupDialogsTest : public ConfigFolderTest {
     SetAppVirtualAccountManager(m_virtualAccounts.get());
     SetAppRealAccountManager(m_realAccounts.get());
     m_api = std::make_unique<MonitorApi>(m_log.get(), "127.0.0.1", 1);
-    m_api->SetClientFactory([] {
-      MonitorTimings timings;
-      timings.idleMs = 2000;
-      timings.replyMs = 1000;
-      timings.retryMs = 100;
-      return static_cast<CKVMonitorClientApi*>(new KVMoniterClient(timings));
-    });
+    m_api->SetClientFactory(MakeFastMonitorClient);
   }
   void TearDown() override {
     m_api.reset();

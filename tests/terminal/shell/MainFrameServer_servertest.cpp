@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "FastMonitorClient.h"
 #include "KVMoniterClient.h"
 #include "MainFrameTestSupport.h"
 #include "MonitorApiTestSupport.h"
@@ -58,13 +59,7 @@ class MainFrameServerTest : public sessiontest::MonitorApiTest {
     frame.reset();
     MonitorApiTest::TearDown();
   }
-  CKVMonitorClientApi* MakeInnerClient() override {
-    MonitorTimings timings;
-    timings.idleMs = 2000;
-    timings.replyMs = 1000;
-    timings.retryMs = 100;
-    return new KVMoniterClient(timings);
-  }
+  CKVMonitorClientApi* MakeInnerClient() override { return MakeFastMonitorClient(); }
   int Port() override { return m_server.Port(); }
   std::vector<uint32_t> QueriesReceived() {
     std::vector<uint32_t> ids;

@@ -14,6 +14,7 @@
 #include "ConfigObject.h"
 #include "CTradeCacheCenter.h"
 #include "FundViewTestSupport.h"
+#include "FastMonitorClient.h"
 #include "KVMoniterClient.h"
 #include "MonitorApiTestSupport.h"
 #include "MonitorTimings.h"
@@ -67,13 +68,7 @@ class FundServerTest : public FundViewTest {
     m_center->Start(m_log.get());
     SetAppCacheCenter(m_center.get());
     m_api = std::make_unique<sessiontest::BatchingMonitorApi>(m_log.get(), "127.0.0.1", m_server.Port());
-    m_api->SetClientFactory([] {
-      MonitorTimings timings;
-      timings.idleMs = 2000;
-      timings.replyMs = 1000;
-      timings.retryMs = 100;
-      return new KVMoniterClient(timings);
-    });
+    m_api->SetClientFactory(MakeFastMonitorClient);
     // Money answers go out only while the operation-account pane is there too.
     m_api->RegisterWnd(m_operation.Handle(), SlotVirtualAccountView);
     m_api->RegisterWnd(m_loginDlg.Handle(), SlotLoginDlg);

@@ -18,6 +18,7 @@
 #include "DataManagerAccountQueue.h"
 #include "DemoBook.h"
 #include "InstrumentManager.h"
+#include "FastMonitorClient.h"
 #include "KVMoniterClient.h"
 #include "MonitorTimings.h"
 #include "MonitorWndSlot.h"
@@ -61,13 +62,7 @@ class OperationEndToEndTest : public OperationViewTest {
     book.Serve(m_server);
     ASSERT_TRUE(m_server.Start());
     m_api = std::make_unique<sessiontest::BatchingMonitorApi>(m_log.get(), "127.0.0.1", m_server.Port());
-    m_api->SetClientFactory([] {
-      MonitorTimings timings;
-      timings.idleMs = 2000;
-      timings.replyMs = 1000;
-      timings.retryMs = 100;
-      return new KVMoniterClient(timings);
-    });
+    m_api->SetClientFactory(MakeFastMonitorClient);
     m_api->RegisterWnd(m_loginDlg.Handle(), SlotLoginDlg);
     m_api->RegisterWnd(m_fundView.Handle(), SlotRealAccountView);
     m_api->RegisterWnd(m_mainFrame.Handle(), SlotMainFrame);
