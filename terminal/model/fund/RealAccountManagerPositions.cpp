@@ -78,10 +78,7 @@ void RealAccountManager::ApplyPushedPosition(RealAccount& account, const Instrum
       DropEmptiedPosition(account, p, oldVolume);
       return;
     }
-    part.margin = record.Margin;
-    part.openPrice = record.priceByVol;
-    part.positionPrice = record.price;
-    part.todayVolume = record.todayvol;
+    part.TakeFigures(record);
     part.frozenVolume = record.FrozenVolume;
     p->Direction = record.Direction;
     PositionPart::RecomputeTotals(*p);

@@ -130,12 +130,9 @@ void VirtualAccountManager::ApplyPushedPosition(VirtualAccount& account, const I
   if (p->Volume != 0 || !fullUpdate) {
     if (fullUpdate) {
       p->Direction = record.Direction;
-      part.margin = record.Margin;
       part.volume = record.Volume;
       part.tasVolume = record.TASPOS;
-      part.openPrice = record.priceByVol;
-      part.positionPrice = record.price;
-      part.todayVolume = record.todayvol;
+      part.TakeFigures(record);
       PositionPart::RecomputeTotals(*p);
     }
     part.frozenVolume = record.FrozenVolume;

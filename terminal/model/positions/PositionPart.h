@@ -19,6 +19,14 @@ struct PositionPart {
     return {p.HedgeVolume,      p.HedgeMargin,       p.HedgeOpenPrice, p.HedgePositionPrice,
             p.HedgeTodayVolume, p.HedgeFrozenVolume, p.HedgeTasVolume};
   }
+  // The figures a full record gives its part besides the volumes.
+  template <class Record>
+  void TakeFigures(const Record& record) {
+    margin = record.Margin;
+    openPrice = record.priceByVol;
+    positionPrice = record.price;
+    todayVolume = record.todayvol;
+  }
   // The position's totals after a part changed.
   static void RecomputeTotals(PositionInfo& p) {
     p.Volume = p.SpecVolume + p.HedgeVolume;

@@ -170,10 +170,7 @@ void CRealAccountView::ApplyPushedRecord(RealAccount& account, InvestorPositionF
     if (position->Volume != 0 || !fullUpdate) {
       if (fullUpdate) {
         position->Direction = record.Direction;
-        part.margin = record.Margin;
-        part.openPrice = record.priceByVol;
-        part.positionPrice = record.price;
-        part.todayVolume = record.todayvol;
+        part.TakeFigures(record);
       }
       part.frozenVolume = record.FrozenVolume;
       ValuePosition(account, *position);
@@ -264,10 +261,7 @@ bool CRealAccountView::ApplyQueriedRecord(InvestorPositionField& record) {
     PositionPart part = PositionPart::Of(*position, record.HedgeFlag);
     part.volume = record.Volume;
     part.tasVolume = record.TASPOS;
-    part.todayVolume = record.todayvol;
-    part.margin = record.Margin;
-    part.openPrice = record.priceByVol;
-    part.positionPrice = record.price;
+    part.TakeFigures(record);
     PositionPart::RecomputeTotals(*position);
   }
   // The answer's frozen volume always lands in the speculation part.
