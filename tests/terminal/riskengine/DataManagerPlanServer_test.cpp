@@ -180,11 +180,16 @@ class DataManagerPlanServerTest : public DataManagerTest {
   // The accounts' money answers, asked for through the wrapper all at once
   // (as the start-up chain's money answers come together, ahead of any band
   // answer); done once the engine has sent the band query each money leads to.
+  // The accounts are added first: adding one runs the engine's queue, which
+  // could take an earlier account's money answer and queue its band query
+  // ahead of the next money query.
   void Money(std::initializer_list<const char*> accounts) {
     std::vector<size_t> before;
     for (const char* account : accounts) {
       if (m_dm->GetVirAccounts()->GetVirtualAccount(account) == nullptr) AddOperationAccount(account);
       before.push_back(SentFor('B', account));
+    }
+    for (const char* account : accounts) {
       QryInvestorField query{};
       CopyText(query.InvestorID, account);
       ASSERT_EQ(m_api->ReqQryInvestorMoney(&query, m_api->GetRequestID()), 0);
