@@ -152,8 +152,14 @@ TEST_F(LoginDialog, ATimeoutBeforeTheConnectionMeansNoLoginLater) {
   dialog->m_strPassword = "demo";
   dialog->m_strServerText = "演示";
   dialog->OnBnClickedLogin();
-  ASSERT_TRUE(m_timers.Fire(dialog->GetHandle(), CLoginDlg::kConnectTimer));
-  // The timer's message is queued before the connection's.
+  // The time-out is handled before the connection's message, whenever the
+  // library's thread queued that: a timer posted here could land behind it.
+  ASSERT_TRUE(m_timers.IsTimerSet(dialog->GetHandle(), CLoginDlg::kConnectTimer));
+  WndMessage timeout;
+  timeout.wnd = dialog->GetHandle();
+  timeout.message = WM_TIMER;
+  timeout.wParam = CLoginDlg::kConnectTimer;
+  dialog->OnWndMessage(timeout);
   ASSERT_TRUE(Delivered(UM_FrontConnected));
   EXPECT_EQ(dialog->m_strStatus, "无法连接");
   EXPECT_TRUE(dialog->m_bLoginEnabled);
