@@ -77,16 +77,20 @@ AlsaSoundPlayer::AlsaSoundPlayer(Kelvo_Log* log, const char* device, const char*
 }
 
 AlsaSoundPlayer::~AlsaSoundPlayer() {
+  StopThread();
+  if (m_pConfig != nullptr) snd_config_delete(m_pConfig);
+  Kelvo_Log* mine = m_pLog;
+  if (mine != nullptr) g_alsaLog.compare_exchange_strong(mine, nullptr);
+}
+
+void AlsaSoundPlayer::StopThread() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bStop = true;
     m_bStopping = true;
   }
   m_wake.notify_all();
-  if (m_thread.joinable()) m_thread.join();
-  if (m_pConfig != nullptr) snd_config_delete(m_pConfig);
-  Kelvo_Log* mine = m_pLog;
-  if (mine != nullptr) g_alsaLog.compare_exchange_strong(mine, nullptr);
+  if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 
 void AlsaSoundPlayer::Log(int level, const char* format, ...) {

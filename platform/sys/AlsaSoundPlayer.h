@@ -36,6 +36,12 @@ class AlsaSoundPlayer : public SoundPlayer {
   static constexpr uint32_t kBeepRate = 48000;
 
  protected:
+  // Stops the sound playing and the thread; once it returns no hook runs again
+  // and file requests are refused. A class that overrides the hooks calls it
+  // first in its own destructor: the hooks run on the player's thread, which
+  // must not reach members already destroyed. Safe to call more than once.
+  void StopThread();
+
   // After each block of samples handed to the device (the player's thread for
   // files, the caller's for a beep).
   virtual void OnBlockWritten() {}

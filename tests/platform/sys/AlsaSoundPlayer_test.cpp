@@ -26,6 +26,9 @@ namespace {
 class WatchedPlayer : public AlsaSoundPlayer {
  public:
   using AlsaSoundPlayer::AlsaSoundPlayer;
+  using AlsaSoundPlayer::StopThread;
+  // The hooks below use this object's members from the player's thread.
+  ~WatchedPlayer() override { StopThread(); }
   struct Ended {
     std::string path;
     bool played;
@@ -41,6 +44,10 @@ class WatchedPlayer : public AlsaSoundPlayer {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nBlocks;
   }
+  bool WaitForBlocks(int count) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_nBlocks >= count; });
+  }
 
  protected:
   void OnBlockWritten() override {
@@ -50,6 +57,7 @@ class WatchedPlayer : public AlsaSoundPlayer {
       ++m_nBlocks;
       next.swap(interruptWith);
     }
+    m_changed.notify_all();
     if (!next.empty()) PlaySoundFile(next.c_str());
   }
   void OnFileEnded(const std::string& path, bool played) override {
@@ -194,6 +202,21 @@ TEST_F(AlsaSoundPlayerTest, ANewFileStopsTheOnePlaying) {
   // The long file got one block out before it stopped; the second one whole.
   EXPECT_LT(player.Blocks(), 5);
   EXPECT_EQ(Output(), second);
+}
+
+TEST_F(AlsaSoundPlayerTest, StoppingEndsTheFilePlayingBeforeItReturnsAndRefusesNewOnes) {
+  Write("long.wav", WaveBytes(WaveFormat{}, Samples16(44100 * 3, 2, 1)));
+  WatchedPlayer player(m_log.get(), "out", FileDevice().c_str());
+  ASSERT_TRUE(player.PlaySoundFile(At("long.wav").c_str()));
+  ASSERT_TRUE(player.WaitForBlocks(1));
+  player.StopThread();
+  // The end was told before the stop returned: nothing is waited for here.
+  const auto ends = player.WaitForEnds(0);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_FALSE(ends[0].played);
+  EXPECT_FALSE(player.PlaySoundFile(At("long.wav").c_str()));
+  player.StopThread();
+  EXPECT_EQ(player.WaitForEnds(0).size(), 1u);
 }
 
 TEST_F(AlsaSoundPlayerTest, BrokenFilesAreLoggedAndNothingIsPlayed) {
