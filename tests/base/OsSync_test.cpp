@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ThreadTestSupport.h"
 
 namespace {
@@ -13,12 +16,17 @@ TEST(OsSync, EventWaitThatTimesOutBehindASetReturnsSignalled) {
   OsLayer::Event* event = OsLayer::EventCreate();
   ASSERT_NE(event, nullptr);
   int result = -2;
+  std::atomic<bool> guardTaken{false};
   TestThread waiter([&] {
     OsLayer::EventLockGuard(event);
+    guardTaken = true;
     result = OsLayer::EventWaitLocked(event, 30);
     OsLayer::EventUnlockGuard(event);
   });
-  ASSERT_TRUE(waiter.WaitUntilBlocked());
+  // The waiter holds the guard until its wait gives it up, so once the guard
+  // is taken here the waiter is inside the wait and its time is running. (A
+  // sleeping thread is not enough: it may sleep anywhere before the wait.)
+  while (!guardTaken) std::this_thread::yield();
   OsLayer::EventLockGuard(event);
   const timespec pastTheWaitersLimit{0, 80 * 1000000};
   nanosleep(&pastTheWaitersLimit, nullptr);

@@ -4,6 +4,7 @@
 // character set, so time is measured with clock_gettime.
 #include <time.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -54,6 +55,7 @@ class TestThread {
   explicit TestThread(std::function<void()> body)
       : thread_([this, body] {
           idReady_.set_value(OsLayer::CurrentThreadId());
+          started_ = true;
           body();
         }) {
     id_ = idReady_.get_future().get();
@@ -63,13 +65,20 @@ class TestThread {
   TestThread& operator=(const TestThread&) = delete;
 
   uint32_t Id() const { return id_; }
-  bool WaitUntilBlocked() const { return WaitUntilThreadSleeps(id_); }
+  // Asleep inside its body, not still handing over its id. Where the body may
+  // sleep before the call it is meant to block in, the test needs a mark of
+  // its own (see the event tests).
+  bool WaitUntilBlocked() const {
+    while (!started_) std::this_thread::yield();
+    return WaitUntilThreadSleeps(id_);
+  }
   void Join() {
     if (thread_.joinable()) thread_.join();
   }
 
  private:
   std::promise<uint32_t> idReady_;
+  std::atomic<bool> started_{false};
   uint32_t id_ = 0;
   std::thread thread_;
 };
