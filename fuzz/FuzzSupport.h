@@ -1,8 +1,9 @@
 #pragma once
 // What the harnesses share: a temporary installation folder of the process's
 // own (the program folder of the base library points there, so nothing is
-// written beside the harness), the cutting of one input into arrivals, and a
-// read of every byte of a record handed to a callback.
+// written beside the harness), a log folder kept to a few files, the cutting
+// of one input into arrivals, and a read of every byte of a record handed to
+// a callback.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,29 @@ inline const std::string& Installation() {
 }
 
 inline std::string InInstallation(const char* name) { return Installation() + "/" + name; }
+
+// The main folder of the harness's logs (the log engine's default one).
+inline std::string LogFolder() { return InInstallation("log_files"); }
+
+// A log keeps every file it fills and, for each new one, tries the quarter
+// hour's names from [001] until one is below the size limit: a folder that
+// fills over a long run makes each new file dearer, and with 999 full ones no
+// name is left. Called after each input of a harness that logs: every 256th
+// input (a few megabytes of lines at most) the files go once there are more
+// than 4. Folders stay, for a log opening its next file meanwhile; an open
+// file takes lines, unlinked, up to its size limit.
+inline void KeepLogFolderSmall() {
+  static unsigned inputs = 0;
+  if (++inputs % 256 != 0) return;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator it(LogFolder(), error), end; !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error)) files.push_back(it->path());
+  }
+  if (files.size() <= 4) return;
+  for (const fs::path& file : files) fs::remove(file, error);
+}
 
 inline void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen(path.c_str(), "wb");

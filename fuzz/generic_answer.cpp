@@ -33,7 +33,7 @@ class MainFrameWindow : public WndReceiver {
 struct Wrapper {
   Wrapper() : registration(&window) {
     log.Init("fuzz", 1);
-    log.SetMainDir(fuzzsupport::InInstallation("log_files").c_str());
+    log.SetMainDir(fuzzsupport::LogFolder().c_str());
     api = std::make_unique<MonitorApi>(&log, "127.0.0.1", 1);
     api->RegisterWnd(registration.GetHandle(), SlotMainFrame);
   }
@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   wrapper->api->OnRspRequest(text.c_str(), 3);
   WndSystem::Queue().Pump();
+  fuzzsupport::KeepLogFolderSmall();
   return 0;
 }
 
