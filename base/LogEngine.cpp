@@ -177,10 +177,14 @@ void LogEngine::CheckFile(const struct tm& t, bool allowOpen) {
     name.sprintf("%s_%04d-%02d-%02d %02d-%d[%03d].log", m_name.c_str(), year, month, t.tm_mday, m_hour,
                  m_minute / 15 + 1, m_sequence);
     ++m_sequence;
-    if (name == m_fileName) continue;
+    // The formatter keeps three digits, so sequence 999 names the last file of
+    // the quarter hour; past it the names repeat. With every one full, the
+    // lines go on into that last file instead of searching without end.
+    const bool lastName = m_sequence > kLastSequence;
+    if (name == m_fileName && !lastName) continue;
     path.sprintf("%s/%s", m_dayFolder.c_str(), name.c_str());
     const int64_t existing = OsLayer::FileSize(path.c_str());
-    if (existing < m_sizeLimit) {
+    if (existing < m_sizeLimit || lastName) {
       m_size = existing;
       break;
     }

@@ -89,6 +89,7 @@ class LogEngine : public KObjManagedLog {
   int m_hour = 0, m_minute = 0;            // recorded time that names the files
   int64_t m_lastWrite = 0;
   int32_t m_sequence = 1;
+  static constexpr int32_t kLastSequence = 999;  // the last a file name holds
   int64_t m_prefixKey = -1;  // the second that m_prefixHead holds
   char m_prefixHead[24] = {};
 };

@@ -1,7 +1,9 @@
 #include "Kelvo_Log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -159,6 +161,29 @@ TEST_F(LogTest, RolloverAtTheSizeLimitAndOnANewDay) {
   // A time of a previous day writes into that day's folder.
   log.Trace(static_cast<long>(At(2024, 3, 14, 8, 0, 0)), 3, "back-dated");
   EXPECT_NE(Read(Day("2024-03-14") + "/N_2024-03-14 08-1[001].log").find("back-dated"), std::string::npos);
+}
+
+// 999 full files fill every name a quarter hour has: the line still goes out,
+// into the last of them, and the next quarter hour starts again at 001.
+TEST_F(LogTest, AQuarterHourWithEveryFileFullWritesOnIntoItsLast) {
+  Kelvo_Log log;
+  MakeLog(log);
+  log.SetSizeLimit(1000);  // raised to the 1 MiB minimum
+  SetClock(At(2024, 3, 15, 10, 5, 0));
+  log.CheckFile();  // makes the day folder
+  for (int sequence = 1; sequence <= 999; ++sequence) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/N_2024-03-15 10-1[%03d].log", sequence);
+    const std::string path = Day("2024-03-15") + name;
+    std::ofstream(path, std::ios::binary).close();
+    ASSERT_EQ(truncate(path.c_str(), 1048576), 0) << path;  // sparse: full without taking the disk
+  }
+  log.Trace(3, "past every name");
+  EXPECT_NE(Read(Day("2024-03-15") + "/N_2024-03-15 10-1[999].log").find("past every name"), std::string::npos);
+
+  SetClock(At(2024, 3, 15, 10, 20, 0));
+  log.Trace(3, "next quarter");
+  EXPECT_NE(Read(Day("2024-03-15") + "/N_2024-03-15 10-2[001].log").find("next quarter"), std::string::npos);
 }
 
 TEST_F(LogTest, CheckFileMakesTheDayFolderWithoutALineAndARestartAppends) {
