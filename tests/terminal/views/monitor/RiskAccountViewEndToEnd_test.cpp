@@ -2,7 +2,8 @@
 // position pushed by the scripted risk server goes through the client
 // library, the wrapper's push batch and the data manager's volume-limit
 // alert to a row of the pane, and the push that brings the position back
-// under the limit removes the row again.
+// under the limit removes the row again. Queried positions raise a product's
+// limit alerts, before and after a reconnection and a new login.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "DataManager.h"
 #include "InstrumentManager.h"
 #include "InstrumentTestSupport.h"
+#include "PositionLimitState.h"
 #include "PublicData.h"
 #include "RiskAccountViewTestSupport.h"
 #include "RiskServerSessionSupport.h"
@@ -46,6 +48,40 @@ class RiskAccountViewEndToEndTest : public RiskAccountViewTest {
   bool RunUntil(Done done) {
     return m_session.RunUntil(*m_dm, done);
   }
+  // The engine's copy of the operation-account pane's account, as that pane
+  // hands it over when it starts.
+  void HandOver(const VirtualAccount& account) {
+    auto copy = std::make_unique<VirtualAccount>(m_instruments.get(), m_log.get());
+    copy->CopyFrom(account);
+    m_dm->VirAccToQueue(std::move(copy));
+  }
+  VirtualAccount* EngineAccount(const char* id) const { return m_dm->GetVirAccounts()->GetVirtualAccount(id); }
+  // The server's answer to the query of every operation account's positions
+  // is v1's long rb2410 of that many lots opened at 3,600; the query goes out
+  // and the engine takes the answer.
+  void QueryPositions(int lots) {
+    const InvestorPositionField held = OperationPosition("v1", "rb", "rb2410", '0', lots, lots * 3600.0, 3600, 3600);
+    m_session.Server().AnswerRecords(kQryPositions, {riskpeer::Bytes(held)}, sizeof held);
+    QryInvestorInstrumentField all{};
+    ASSERT_EQ(m_session.Api()->ReqQryInvestorPosition(&all, m_session.Api()->GetRequestID()), 0);
+    ASSERT_TRUE(RunUntil([&] {
+      const PositionInfo* position = EngineAccount("v1")->FindPosition("rb2410", '0');
+      return position != nullptr && position->Volume == lots && m_dm->GetPositionsByInstrument().count("rb2410") != 0;
+    }));
+  }
+  // The link drops and the wrapper logs in again; the main frame's new login
+  // drops the positions of its store and queues the server time, the trading
+  // day and the login to the engine.
+  void Relogin() {
+    ASSERT_TRUE(m_session.Reconnect(*m_dm));
+    m_virtuals->ClearAllPositions();
+    m_dm->ReqCuurrTm(static_cast<long>(m_publicData.ServerTime));
+    m_dm->ReqSetTradingDay(m_publicData.TradingDay);
+    m_dm->RspLoginToQueu();
+    ASSERT_TRUE(RunUntil([&] { return EngineAccount("v1")->positions.empty(); }));
+  }
+
+  static constexpr uint32_t kQryPositions = 0x40002;
 
   PublicData m_publicData;
   std::unique_ptr<InstrumentManager> m_instruments;
@@ -75,6 +111,39 @@ TEST_F(RiskAccountViewEndToEndTest, APushOverTheTotalVolumeLimitShowsARowAndOneB
   ASSERT_TRUE(RunUntil([&] { return Rows() == 0; }));
   ASSERT_TRUE(RunUntil([&] { return Cleared(m_virtualView, account) == 1; }));
   EXPECT_EQ(m_dm->GetVirAccounts()->GetVirtualAccount("v1")->FindPosition("rb2410", '0')->Volume, 5);
+}
+
+TEST_F(RiskAccountViewEndToEndTest, AProductLimitOfTheHandedOverAccountWarnsAndIsReachedAlsoAfterANewLogin) {
+  // The start-up chain's limit of the pane's account: 10 lots of rb; the
+  // engine warns from 80 % on.
+  VirtualAccount* account = Operation("v1");
+  auto* limit = new PositionLimitState;
+  CopyText(limit->ProductID, "rb");
+  limit->VolumeLimit = 10;
+  account->AddPositionLimit(limit);
+  HandOver(*account);
+  m_dm->SetRiskConfigToQueue(80, 80);
+  MakeView([this](WndHandle wnd) { m_dm->SetRiskWndToQueue(wnd); });
+  ASSERT_TRUE(RunUntil([&] { return m_dm->GetRiskWnd() == m_view->GetWnd(); }));
+
+  QueryPositions(8);
+  ASSERT_TRUE(RunUntil([&] { return Rows() == 1; })) << "no warning at 8 of 10 lots";
+  EXPECT_EQ(Row(0), "操作账户|v1|持仓量接近限制: rb  \r\n");
+
+  // Nothing asks for the limits again: the new login keeps them in both
+  // stores and drops only the figures.
+  Relogin();
+  for (VirtualAccount* held : {account, EngineAccount("v1")}) {
+    const PositionLimitState* kept = held->FindPositionLimit("rb");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->VolumeLimit, 10);
+    EXPECT_EQ(kept->GetVolume(), 0);
+    EXPECT_FALSE(kept->IsVolumeWarnSent());
+  }
+
+  QueryPositions(10);
+  ASSERT_TRUE(RunUntil([&] { return Row(0).find("持仓量达到限制: rb") != std::string::npos; })) << Row(0);
+  EXPECT_EQ(Rows(), 1);
 }
 
 }  // namespace
