@@ -20,6 +20,7 @@
 #include "PositionInfo.h"
 #include "PositionList.h"
 #include "PositionSummary.h"
+#include "ProfitRatioRiskCheck.h"
 #include "PublicData.h"
 #include "RealAccountManager.h"
 #include "RiskPlan.h"
@@ -537,6 +538,8 @@ void DataManager::HanRspReLogin(AdmMsg&) {
     RemoveAccountRecords(risk->AccountID.c_str());
   }
   ResendUnansweredQueries();
+  // The positions go, and with them what their per-trade loss alerts stand for.
+  if (m_profitRatioCheck) m_profitRatioCheck->EndAll();
   if (Summary) Summary->Clear();
   PositionsByInstrument.clear();
   PositionsByUnderlying.clear();

@@ -3,7 +3,8 @@
 // library, the wrapper's push batch and the data manager's volume-limit
 // alert to a row of the pane, and the push that brings the position back
 // under the limit removes the row again. Queried positions raise a product's
-// limit alerts, before and after a reconnection and a new login.
+// limit alerts and, with quotes, per-trade loss alerts, before and after a
+// reconnection and a new login.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +14,9 @@
 #include "DataManager.h"
 #include "InstrumentManager.h"
 #include "InstrumentTestSupport.h"
+#include "MarketInfo.h"
 #include "PositionLimitState.h"
+#include "ProfitRatioRiskCheck.h"
 #include "PublicData.h"
 #include "RiskAccountViewTestSupport.h"
 #include "RiskServerSessionSupport.h"
@@ -80,6 +83,18 @@ class RiskAccountViewEndToEndTest : public RiskAccountViewTest {
     m_dm->RspLoginToQueu();
     ASSERT_TRUE(RunUntil([&] { return EngineAccount("v1")->positions.empty(); }));
   }
+  void Quote(double price) {
+    MarketInfo quote;
+    CopyText(quote.m_DepthMarketData.InstrumentID, "rb2410");
+    CopyText(quote.m_DepthMarketData.UpdateTime, "10:00:00");
+    quote.m_DepthMarketData.LastPrice = price;
+    m_dm->RtnMarketToQueue(&quote);
+  }
+  size_t AccountInfoPosts(uint32_t message) const {
+    size_t n = 0;
+    for (const auto& p : m_accountInfo.posted) n += p.message == message ? 1 : 0;
+    return n;
+  }
 
   static constexpr uint32_t kQryPositions = 0x40002;
 
@@ -144,6 +159,36 @@ TEST_F(RiskAccountViewEndToEndTest, AProductLimitOfTheHandedOverAccountWarnsAndI
   QueryPositions(10);
   ASSERT_TRUE(RunUntil([&] { return Row(0).find("持仓量达到限制: rb") != std::string::npos; })) << Row(0);
   EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(RiskAccountViewEndToEndTest, APerTradeLossAlertEndsAtANewLoginAndStartsOnceAgain) {
+  // A threshold of 5 % of v1's equity of 100,000.
+  VirtualAccount* account = Operation("v1");
+  account->DanimicProfit = 100000;
+  HandOver(*account);
+  m_dm->SetGlobalProfitRatioToQueue(5);
+  m_dm->SetAccInfoWndToQueue(m_accountInfo.Handle());
+  MakeView([this](WndHandle wnd) { m_dm->SetRiskWndToQueue(wnd); });
+  ASSERT_TRUE(RunUntil([&] { return m_dm->GetRiskWnd() == m_view->GetWnd(); }));
+
+  // 10 lots opened at 3,600 lose 20,000 at 3,400.
+  QueryPositions(10);
+  Quote(3400);
+  ASSERT_TRUE(RunUntil([&] { return Rows() == 1; }));
+  EXPECT_EQ(AccountInfoPosts(UM_ProfitRatioAlert), 1u);
+
+  // The new login drops the position its alert belonged to: the alert ends.
+  Relogin();
+  EXPECT_TRUE(RunUntil([&] { return Rows() == 0; })) << "the alert outlived its position";
+  EXPECT_EQ(AccountInfoPosts(UM_ProfitRatioAlertEnd), 1u);
+  EXPECT_TRUE(m_dm->GetProfitRatioCheck()->GetAlerts().empty());
+
+  // The position the new login's answers bring back still loses: one alert.
+  QueryPositions(10);
+  Quote(3390);
+  ASSERT_TRUE(RunUntil([&] { return AccountInfoPosts(UM_ProfitRatioAlert) == 2; }));
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(m_dm->GetProfitRatioCheck()->GetAlerts().size(), 1u);
 }
 
 }  // namespace
