@@ -454,6 +454,7 @@ class DataManager : public DataManagerQueue,
     PlanQueryKind kind = PlanQueryKind::Initial;
     int32_t planId = 0;
     std::string accountId;  // of a band change
+    bool answering = false;  // its first row has come
   };
   enum class BandQueryKind : uint8_t { Initial, Change };
   void SendPlanQuery(int32_t planId, PlanQueryKind kind, const char* accountId);
@@ -495,7 +496,6 @@ class DataManager : public DataManagerQueue,
   Kelvo_Thread* m_thread = nullptr;
   std::map<std::string, std::unique_ptr<VirtualAccountRisk>, std::less<>> Risks;
   MonitorApi* Monitor = nullptr;  // borrowed
-  std::vector<int32_t> PlanRequests;
   uint8_t AllBandsAnswered = 0;
   uint8_t InitialBandLoad = 1;
   uint8_t BandUpdatePending = 0;
@@ -516,10 +516,13 @@ class DataManager : public DataManagerQueue,
   Kelvo_String ShfxWindow;
   Kelvo_String CffeWindow;
   Kelvo_String NightWindow;
-  // Outstanding plan queries by request id, outstanding band queries of each
-  // account in the order sent, and the plan queries each band change waits for.
+  // Outstanding plan queries by request id (only their answers are taken),
+  // outstanding band queries of each account in the order sent, the accounts
+  // whose band answer has begun and not ended, and the plan queries each band
+  // change waits for.
   std::map<int32_t, PlanQuery> m_planQueries;
   std::map<std::string, std::deque<BandQueryKind>, std::less<>> m_bandQueries;
+  std::set<std::string, std::less<>> m_bandAnswers;
   std::map<std::string, int, std::less<>> m_bandChangePlans;
   int m_localRequestId = 0;  // request ids while there is no session
   QueryObserver m_queryObserver;

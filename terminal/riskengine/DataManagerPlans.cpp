@@ -20,6 +20,7 @@
 #include "PositionInfo.h"
 #include "PositionList.h"
 #include "PositionSummary.h"
+#include "ProfitRatioRiskCheck.h"
 #include "PublicData.h"
 #include "RealAccountManager.h"
 #include "RiskPlan.h"
@@ -128,7 +129,6 @@ void DataManager::SendPlanQuery(int32_t planId, PlanQueryKind kind, const char* 
   query.ID = planId;
   const int requestId = Monitor != nullptr ? Monitor->GetRequestID() : ++m_localRequestId;
   if (Monitor != nullptr) Monitor->ReqQryRiskPlan(&query, requestId);
-  PlanRequests.push_back(requestId);
   m_planQueries[requestId] = PlanQuery{kind, planId, accountId != nullptr ? accountId : ""};
   if (kind == PlanQueryKind::BandChange) ++m_bandChangePlans[accountId];
   if (m_queryObserver) m_queryObserver('P', planId, accountId != nullptr ? accountId : "", requestId);
@@ -175,16 +175,23 @@ void DataManager::ReciveRspPlan(AdmMsg& message) {
   const RiskPlanField* plan = message.Payload.Get<RiskPlanField>();
   if (plan == nullptr) return;
   LogPlan(*this, "ReciveRspPlan", *plan);
-  if (std::find(PlanRequests.begin(), PlanRequests.end(), message.Id) == PlanRequests.end()) return;
-  if (PlanStore) PlanStore->AddRiskPlan(*plan);
+  auto query = m_planQueries.find(message.Id);
+  if (query == m_planQueries.end() || !PlanStore) return;
+  // An answer is the whole plan: its first row drops what an earlier answer
+  // left (two changes pushed before the first answer, a change during the load).
+  if (!query->second.answering) {
+    query->second.answering = true;
+    if (PlanStore->GetRiskPlan(plan->RiskPlanId) != nullptr) PlanStore->DeleteRiskPlan(plan->RiskPlanId);
+  }
+  PlanStore->AddRiskPlan(*plan);
 }
 
 void DataManager::ReciveRspPlanFin(AdmMsg& message) {
   const RiskPlanField* record = message.Payload.Get<RiskPlanField>();
   if (record == nullptr) return;
   LogPlan(*this, "ReciveRspPlanFin", *record);
-  if (std::find(PlanRequests.begin(), PlanRequests.end(), message.Id) == PlanRequests.end()) return;
-  if (!PlanStore) return;
+  auto found = m_planQueries.find(message.Id);
+  if (found == m_planQueries.end() || !PlanStore) return;
   const int32_t planId = record->RiskPlanId;
 
   std::set<int32_t> poolIds;
@@ -197,33 +204,30 @@ void DataManager::ReciveRspPlanFin(AdmMsg& message) {
     SendPoolQuery(poolId);
   }
 
-  auto found = m_planQueries.find(message.Id);
-  if (found != m_planQueries.end()) {
-    const PlanQuery query = found->second;
-    m_planQueries.erase(found);
-    switch (query.kind) {
-      case PlanQueryKind::PlanChange:
-        FinishUpdateRiskPlan(planId);
-        break;
-      case PlanQueryKind::BandChange: {
-        auto waiting = m_bandChangePlans.find(query.accountId);
-        if (waiting != m_bandChangePlans.end() && --waiting->second <= 0) {
-          m_bandChangePlans.erase(waiting);
-          FinishUpdateNet2Plan(query.accountId.c_str());
-        }
-        break;
+  const PlanQuery query = found->second;
+  m_planQueries.erase(found);
+  switch (query.kind) {
+    case PlanQueryKind::PlanChange:
+      FinishUpdateRiskPlan(planId);
+      break;
+    case PlanQueryKind::BandChange: {
+      auto waiting = m_bandChangePlans.find(query.accountId);
+      if (waiting != m_bandChangePlans.end() && --waiting->second <= 0) {
+        m_bandChangePlans.erase(waiting);
+        FinishUpdateNet2Plan(query.accountId.c_str());
       }
-      case PlanQueryKind::Initial: {
-        auto initial = InitialPlans.find(query.planId);
-        if (initial != InitialPlans.end()) initial->second = 1;
-        const bool allDone = std::all_of(InitialPlans.begin(), InitialPlans.end(),
-                                         [](const auto& entry) { return entry.second != 0; });
-        if (!allDone) return;
-        FinishAllPlan();
-        for (auto& entry : InitialPlans) entry.second = 0;
-        PlansPending = 0;
-        break;
-      }
+      break;
+    }
+    case PlanQueryKind::Initial: {
+      auto initial = InitialPlans.find(query.planId);
+      if (initial != InitialPlans.end()) initial->second = 1;
+      const bool allDone = std::all_of(InitialPlans.begin(), InitialPlans.end(),
+                                       [](const auto& entry) { return entry.second != 0; });
+      if (!allDone) return;
+      FinishAllPlan();
+      for (auto& entry : InitialPlans) entry.second = 0;
+      PlansPending = 0;
+      break;
     }
   }
   PlanUpdatePending = std::any_of(m_planQueries.begin(), m_planQueries.end(), [](const auto& entry) {
@@ -273,6 +277,11 @@ void DataManager::ReciveRspNet2Plan(AdmMsg& message) {
   const NetValue2RiskPlanField* band = message.Payload.Get<NetValue2RiskPlanField>();
   if (band == nullptr) return;
   LogBand(*this, "ReciveRspNet2Plan", *band);
+  // An answer is all the account's bands: its first row drops what an earlier
+  // answer left (two changes pushed before the first answer, a change during
+  // the load, a query that waited across a new login and the one asked again).
+  const std::string accountId = FieldText(band->InvestorID);
+  if (m_bandAnswers.insert(accountId).second) RemoveAccountRecords(accountId.c_str());
   if (band->DayType < 0 || band->DayType > 2 || !PlanStore) return;
   PlanStore->AddRiskPlanApplyInfo(*band, static_cast<PlanDayType>(band->DayType));
 }
@@ -282,6 +291,7 @@ void DataManager::ReciveRspNet2PlanFinish(AdmMsg& message) {
   if (band == nullptr) return;
   LogBand(*this, "ReciveRspNet2PlanFinish", *band);
   const std::string accountId = FieldText(band->InvestorID);
+  m_bandAnswers.erase(accountId);
 
   // Band answers carry no request id: the oldest outstanding query of the
   // account is the one that ended.
@@ -499,10 +509,7 @@ void DataManager::ResendUnansweredQueries() {
   // An answer in flight when the connection dropped never comes: ask again,
   // for the same purpose under a new id.
   std::vector<PlanQuery> plans;
-  for (const auto& [requestId, query] : m_planQueries) {
-    plans.push_back(query);
-    PlanRequests.erase(std::remove(PlanRequests.begin(), PlanRequests.end(), requestId), PlanRequests.end());
-  }
+  for (const auto& entry : m_planQueries) plans.push_back(entry.second);
   m_planQueries.clear();
   m_bandChangePlans.clear();
   std::vector<std::string> bandChanges;
@@ -511,8 +518,10 @@ void DataManager::ResendUnansweredQueries() {
       if (kind == BandQueryKind::Change) bandChanges.push_back(accountId);
     }
   }
-  // Initial band queries go out again with the account's next money message.
+  // Initial band queries go out again with the account's next money message;
+  // an answer cut by the drop is replaced by the next one's first row.
   m_bandQueries.clear();
+  m_bandAnswers.clear();
   for (const PlanQuery& query : plans) {
     if (PlanStore) PlanStore->DeleteRiskPlan(query.planId);
     SendPlanQuery(query.planId, query.kind, query.accountId.empty() ? nullptr : query.accountId.c_str());
@@ -537,6 +546,8 @@ void DataManager::HanRspReLogin(AdmMsg&) {
     RemoveAccountRecords(risk->AccountID.c_str());
   }
   ResendUnansweredQueries();
+  // The positions go, and with them what their per-trade loss alerts stand for.
+  if (m_profitRatioCheck) m_profitRatioCheck->EndAll();
   if (Summary) Summary->Clear();
   PositionsByInstrument.clear();
   PositionsByUnderlying.clear();

@@ -134,3 +134,8 @@ void ProfitRatioRiskCheck::EndProfitRatioAlerts(const VirtualAccount& account, c
   const auto found = FindAlert(ended.AccountID.c_str(), instrumentId, direction, ended.BrokerID.c_str());
   if (found != m_alerts.end()) m_alerts.erase(found);
 }
+
+void ProfitRatioRiskCheck::EndAll() {
+  for (const auto& alert : m_alerts) PostEnd(*alert);
+  m_alerts.clear();
+}

@@ -36,6 +36,9 @@ class ProfitRatioRiskCheck {
   void CheckProfitRatioRisk(const MarketInfo& quote, const InstrumentInfo& instrument);
   // The account no longer holds the position: its alert ends.
   void EndProfitRatioAlerts(const VirtualAccount& account, const char* instrumentId, char direction);
+  // Every alert ends with what it last stored, in the order they started
+  // (a new login drops the positions; those still losing start again).
+  void EndAll();
 
   // The threshold in percent of a product's positions; 0 for none.
   double ThresholdOf(const char* productId) const;

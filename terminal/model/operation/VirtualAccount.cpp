@@ -93,6 +93,13 @@ void VirtualAccount::CopyFrom(const VirtualAccount& other) {
     copy->CopyFrom(*position);
     positions.push_back(std::move(copy));
   }
+  for (const auto& limit : other.positionLimits) {
+    if (PositionLimitState* held = FindPositionLimit(limit->ProductID)) {
+      *held = *limit;
+    } else {
+      positionLimits.push_back(std::make_unique<PositionLimitState>(*limit));
+    }
+  }
   std::memcpy(alertFlags, other.alertFlags, sizeof alertFlags);
 }
 
@@ -158,6 +165,11 @@ void VirtualAccount::ClearPositionsAndLimits() {
 }
 
 void VirtualAccount::DeletePositionsAndLimits() { ClearPositionsAndLimits(); }
+
+void VirtualAccount::ClearPositionsKeepingLimits() {
+  positions.clear();
+  for (const auto& limit : positionLimits) limit->ResetFigures();
+}
 
 bool VirtualAccount::ClearPositionLimits() {
   positionLimits.clear();

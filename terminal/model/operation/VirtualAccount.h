@@ -121,9 +121,11 @@ class VirtualAccount {
   uint8_t alertFlags[4] = {0, 0, 0, 0};
 
   // Every field but the log, alias, snapshot marks, exposureValue, viewRow, the
-  // instrument store, dumpCounter, cancel counts and position limits; a copy of
-  // each of other's positions is appended to those held. How the
-  // user-interface thread hands an account to the risk engine.
+  // instrument store, dumpCounter and cancel counts; a copy of each of other's
+  // positions is appended to those held, and a copy of each position-limit
+  // state takes the place of the held one of its product. How the
+  // user-interface thread hands an account to the risk engine, whose limit
+  // alerts need the limits.
   void CopyFrom(const VirtualAccount& other);
 
   // Collections, in vector order. The Add operations take ownership.
@@ -148,6 +150,9 @@ class VirtualAccount {
   void ClearPositionsAndLimits();
   void DeletePositionsAndLimits();
   bool ClearPositionLimits();
+  // Free every position; the position-limit states keep their limits and lose
+  // their figures and alert marks (a new login brings the positions again).
+  void ClearPositionsKeepingLimits();
   int GetVolumeByProduct(const char* productId) const;
   // Speculation plus hedge margin.
   double GetMarginByProduct(const char* productId) const;

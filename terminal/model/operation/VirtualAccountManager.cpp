@@ -271,7 +271,7 @@ bool VirtualAccountManager::ResetAccountLimits() {
 }
 
 void VirtualAccountManager::ClearAllPositions() {
-  for (const auto& entry : accounts) entry.second->DeletePositionsAndLimits();
+  for (const auto& entry : accounts) entry.second->ClearPositionsKeepingLimits();
 }
 
 // Market-value checker.

@@ -100,7 +100,8 @@ class VirtualAccountManager {
   bool ClearAllPositionLimits();
   bool ResetAccountFlags();
   bool ResetAccountLimits();
-  // Every account's positions and position-limit states (both stores).
+  // Every account's positions (both stores, at a new login); the
+  // position-limit states keep their limits, which nothing asks for again.
   void ClearAllPositions();
 
   // The market-value checker (application store, user-interface thread).

@@ -32,3 +32,10 @@ void PositionLimitState::Evaluate(int volumeWarnPercent, int marginWarnPercent) 
     MarginExceeded = !belowWarning && !MarginWarning;
   }
 }
+
+void PositionLimitState::ResetFigures() {
+  Volume = 0;
+  Margin = 0;
+  VolumeWarning = VolumeExceeded = MarginWarning = MarginExceeded = false;
+  VolumeWarnSent = MarginWarnSent = VolumeExceededSent = MarginExceededSent = false;
+}

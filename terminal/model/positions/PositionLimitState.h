@@ -27,6 +27,9 @@ class PositionLimitState {
   // Sets the four states from the current figures: a warning from the given
   // percent of a limit on, exceeded from the limit itself on.
   void Evaluate(int volumeWarnPercent, int marginWarnPercent);
+  // Back to no figures, no states and no alerts sent; the product and its
+  // limits stay (they come only with the start-up queries).
+  void ResetFigures();
 
   void SetVolume(int volume) { Volume = volume; }
   int GetVolume() const { return Volume; }

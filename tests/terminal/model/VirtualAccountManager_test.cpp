@@ -115,11 +115,42 @@ TEST_F(VirtualAccountManagerTest, ResetsAfterAReconnection) {
   EXPECT_EQ(account->cancelTimes, 0);
   EXPECT_EQ(account->forceClose, 0);
   EXPECT_EQ(account->append, 0);
-  account->AddPositionLimit(new PositionLimitState);
+  EXPECT_EQ(account->GetCancelTimesCount(), 1);
+}
+
+TEST_F(VirtualAccountManagerTest, ANewLoginDropsThePositionsAndTheLimitFiguresButKeepsTheLimits) {
+  // Nothing asks for the limits again after a new login: each state keeps
+  // its product and limits, and starts again without figures or alerts.
+  VirtualAccount* account = m_store->GetVirtualAccount("V02");
+  account->AddPosition(Held("V02", "rb2405", '0', 9, 900));
+  account->AddCancelTimes(new CancelTimesInfo("rb2405", 1));
+  auto* limit = new PositionLimitState;
+  CopyText(limit->ProductID, "rb");
+  limit->VolumeLimit = 10;
+  limit->MarginLimit = 1000;
+  limit->SetVolume(9);
+  limit->SetMargin(900);
+  limit->Evaluate(80, 80);
+  ASSERT_TRUE(limit->VolumeWarning && limit->MarginWarning);
+  limit->SetVolumeWarnSent(true);
+  limit->SetMarginWarnSent(true);
+  limit->SetVolumeExceededSent(true);
+  limit->SetMarginExceededSent(true);
+  account->AddPositionLimit(limit);
+
   m_store->ClearAllPositions();
   EXPECT_EQ(account->GetPositionCount(), 0);
-  EXPECT_TRUE(account->positionLimits.empty());
   EXPECT_EQ(account->GetCancelTimesCount(), 1);
+  ASSERT_EQ(account->positionLimits.size(), 1u);
+  EXPECT_EQ(account->positionLimits[0].get(), limit);
+  EXPECT_STREQ(limit->ProductID, "rb");
+  EXPECT_EQ(limit->VolumeLimit, 10);
+  EXPECT_EQ(limit->MarginLimit, 1000);
+  EXPECT_EQ(limit->GetVolume(), 0);
+  EXPECT_EQ(limit->Margin, 0);
+  EXPECT_FALSE(limit->VolumeWarning || limit->VolumeExceeded || limit->MarginWarning || limit->MarginExceeded);
+  EXPECT_FALSE(limit->IsVolumeWarnSent() || limit->IsMarginWarnSent() || limit->IsVolumeExceededSent() ||
+               limit->IsMarginExceededSent());
 }
 
 TEST_F(VirtualAccountManagerTest, CollectionsOfTheMarketValueCheckerAndTheRiskEngine) {

@@ -262,12 +262,16 @@ TEST_F(VirtualAccountTest, CopyAppendsPositionCopiesAndLeavesTheTargetsOwnParts)
   source.AddPosition(Held("m2409", '0', 3, 300));
   source.AddCancelTimes(new CancelTimesInfo("rb2405", 3));
   source.AddPositionLimit(Limit("rb", 3));
+  source.positionLimits.back()->VolumeLimit = 10;
+  source.AddPositionLimit(Limit("m", 0));
+  source.positionLimits.back()->MarginLimit = 5000;
 
   VirtualAccount target(nullptr, nullptr);
   target.alias = "own alias";
   target.exposureValue = 1;
   target.AddPosition(Held("m2409", '1', 1, 50));
   target.AddCancelTimes(new CancelTimesInfo("m2409", 1));
+  target.AddPositionLimit(Limit("m", 1));
   target.CopyFrom(source);
 
   EXPECT_STREQ(target.accountId.c_str(), "V01");
@@ -290,7 +294,15 @@ TEST_F(VirtualAccountTest, CopyAppendsPositionCopiesAndLeavesTheTargetsOwnParts)
   EXPECT_EQ(target.log, nullptr);
   ASSERT_EQ(target.GetCancelTimesCount(), 1);
   EXPECT_STREQ(target.GetCancelTimesAt(0)->InstrumentID, "m2409");
-  EXPECT_TRUE(target.positionLimits.empty());
+  // The limits, for the engine's limit alerts: one state per product, the
+  // held one of m replaced.
+  ASSERT_EQ(target.positionLimits.size(), 2u);
+  EXPECT_STREQ(target.positionLimits[0]->ProductID, "m");
+  EXPECT_EQ(target.positionLimits[0]->MarginLimit, 5000);
+  EXPECT_EQ(target.positionLimits[0]->Volume, 0);
+  EXPECT_STREQ(target.positionLimits[1]->ProductID, "rb");
+  EXPECT_EQ(target.positionLimits[1]->VolumeLimit, 10);
+  EXPECT_NE(target.positionLimits[1].get(), source.positionLimits[0].get());
   // Positions: the held one first, then copies of the source's, in order.
   ASSERT_EQ(target.GetPositionCount(), 4);
   EXPECT_EQ(target.GetPositionAt(0)->Direction, '1');

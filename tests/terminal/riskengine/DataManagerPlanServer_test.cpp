@@ -26,12 +26,14 @@
 #include "PositionSummary.h"
 #include "PoolManager.h"
 #include "PublicData.h"
+#include "RiskPlan.h"
 #include "RiskPlanItem.h"
 #include "ScriptedRiskServer.h"
 #include "SessionObjects.h"
 #include "VirRiskPlanRowSet.h"
 #include "VirtualAccountManager.h"
 #include "VirtualAccountRisk.h"
+#include "VirtualNetValue2RiskPlan.h"
 #include "VirtualRiskPlanManager.h"
 #include "VirtualRuleValue.h"
 #include "WndMessageIds.h"
@@ -228,6 +230,20 @@ class DataManagerPlanServerTest : public DataManagerTest {
       if (value->planId == planId && value->objectId == objectId) return value.get();
     return nullptr;
   }
+  // The rules of one type of a plan in the store; 0 without the plan.
+  size_t Rules(int32_t planId, int32_t ruleType = 1) {
+    const RiskPlan* plan = m_dm->GetPlanStore()->GetRiskPlan(planId);
+    return plan != nullptr ? plan->GetRuleList(ruleType)->size() : 0;
+  }
+  // The plan ids of the account's bands in a list, in order.
+  std::vector<int32_t> Bands(const char* account, PlanDayType list) {
+    std::vector<int32_t> plans;
+    for (const auto& record : m_dm->GetPlanStore()->GetList(list)) {
+      if (std::strcmp(record->AccountID, account) != 0) continue;
+      for (const NetValueBand& band : record->Bands) plans.push_back(band.RiskPlanId);
+    }
+    return plans;
+  }
   // The records of the plan view's 1141s, in order.
   std::vector<const RiskPlanItem*> Deletions() {
     std::vector<const RiskPlanItem*> items;
@@ -329,6 +345,51 @@ TEST_F(DataManagerPlanServerTest, APlanChangePushedDuringTheLoadAndAnsweredFirst
   ASSERT_TRUE(RunUntil([&] { return Loaded(); }));
   EXPECT_EQ(Posted(UM_VirRiskPlanUpdated), 3u) << "the pushed plan's one, then one per account";
   EXPECT_EQ(m_dm->FindRiskState("A")->CurPlanId, 7);
+  EXPECT_EQ(Rules(9), 2u) << "the later answer replaces the plan";
+}
+
+TEST_F(DataManagerPlanServerTest, ABandChangePushedDuringTheLoadAndAnsweredFirstLeavesOneCopyOfTheBands) {
+  // A's initial band query is answered only after the pushed one.
+  auto firstOfA = std::make_shared<std::atomic<int>>(0);
+  m_server.HoldAnswers(kQryBands, [firstOfA](const riskpeer::Frame& request) {
+    return request.body.rfind("A", 0) == 0 && firstOfA->fetch_add(1) == 0;
+  });
+  Money({"A", "B"});
+  ASSERT_TRUE(RunUntil([&] { return m_server.HeldCount() == 1; }));
+  ASSERT_TRUE(m_server.PushNetValue2RiskPlanUpdate("A"));
+  ASSERT_TRUE(RunUntil([&] { return Loaded() && m_dm->GetPlanStore()->GetRequestedPools().empty(); }));
+  ASSERT_EQ(Bands("A", PlanDayType::Day), (std::vector<int32_t>{7, 9}));
+
+  EXPECT_EQ(m_server.ReleaseHeld(), 1u);
+  ASSERT_TRUE(RunUntil([&] { return Posted(UM_VirNet2PlanUpdated) == 1; }));
+  EXPECT_EQ(Bands("A", PlanDayType::Day), (std::vector<int32_t>{7, 9}));
+  EXPECT_EQ(Bands("A", PlanDayType::Night), (std::vector<int32_t>{11}));
+  EXPECT_EQ(m_dm->FindRiskState("A")->CurPlanId, 7);
+}
+
+TEST_F(DataManagerPlanServerTest, TwoPushedChangesBeforeTheFirstAnswerLeaveOneCopyOfTheRulesAndTheBands) {
+  Money({"A", "B"});
+  ASSERT_TRUE(RunUntil([&] { return Loaded() && m_dm->GetPlanStore()->GetRequestedPools().empty(); }));
+  ASSERT_EQ(Rules(9), 2u);
+  ASSERT_EQ(Bands("B", PlanDayType::Day), (std::vector<int32_t>{7, -2}));
+  m_view.received.clear();
+
+  // Both queries of each change reach the server before any answer comes back.
+  m_server.HoldAnswers(kQryPlan, [](const riskpeer::Frame& request) { return IdAtStart(request) == 9; });
+  m_server.HoldAnswers(kQryBands, [](const riskpeer::Frame& request) { return request.body.rfind("B", 0) == 0; });
+  for (int push = 0; push < 2; ++push) {
+    ASSERT_TRUE(m_server.PushRiskPlanUpdate(9, "p9"));
+    ASSERT_TRUE(m_server.PushNetValue2RiskPlanUpdate("B"));
+  }
+  ASSERT_TRUE(RunUntil([&] { return m_server.HeldCount() == 4; }));
+  EXPECT_EQ(m_dm->GetPlanStore()->GetRiskPlan(9), nullptr);
+  EXPECT_TRUE(Bands("B", PlanDayType::Day).empty());
+
+  EXPECT_EQ(m_server.ReleaseHeld(), 4u);
+  ASSERT_TRUE(RunUntil([&] { return Posted(UM_VirRiskPlanUpdated) == 2 && Posted(UM_VirNet2PlanUpdated) == 2; }));
+  EXPECT_EQ(Rules(9), 2u);
+  EXPECT_EQ(Bands("B", PlanDayType::Day), (std::vector<int32_t>{7, -2}));
+  EXPECT_EQ(m_dm->FindRiskState("B")->CurPlanId, 7);
 }
 
 TEST_F(DataManagerPlanServerTest, PushedChangesReloadAndTellThePlanView) {
@@ -487,6 +548,41 @@ TEST_F(DataManagerPlanServerTest, AReconnectionDuringThePlanLoadAsksAgainWhatNev
   Money({"C"});
   ASSERT_TRUE(RunUntil([&] { return Posted(UM_VirNet2PlanUpdated) == 1; }));
   EXPECT_EQ(SentFor('B', "C"), 2u);
+  EXPECT_EQ(m_dm->FindRiskState("C")->CurPlanId, 13);
+}
+
+TEST_F(DataManagerPlanServerTest, ABandQueryWaitingAcrossANewLoginAndTheOneAskedAgainLeaveOneCopyOfTheBands) {
+  Money({"A", "B"});
+  ASSERT_TRUE(RunUntil([&] { return Loaded() && m_dm->GetPlanStore()->GetRequestedPools().empty(); }));
+  AddOperationAccount("C");
+  // C's band answers are kept back until the engine has taken the new login.
+  m_server.HoldAnswers(kQryBands, [](const riskpeer::Frame& request) { return request.body.rfind("C", 0) == 0; });
+  m_server.CloseClients();
+  ASSERT_TRUE(RunUntil([&] { return Count(m_frame, UM_FrontDisconnected) == 1; }));
+
+  // C's money reaches the engine while the link is down: its band query
+  // waits in the wrapper's queue and goes out after the next login.
+  InvestorMoneyField money{};
+  CopyText(money.AccountID, "C");
+  money.PreBalance = money.Balance = 1000;
+  m_dm->SendRspQryMon(money);
+  ASSERT_TRUE(RunUntil([&] { return SentFor('B', "C") == 1; }));
+  ASSERT_TRUE(m_server.WaitForAccepted(2, 10000));
+  LogIn(2);
+  ASSERT_TRUE(RunUntil([&] { return m_server.HeldCount() == 1; }));
+  // What the main frame queues on the new login: C's bands never ended, so
+  // its next money asks again.
+  m_dm->ReqCuurrTm(static_cast<long>(PublicData::ParseTimeOfDay("10:00:00")));
+  m_dm->ReqSetTradingDay(20261221);
+  m_dm->RspLoginToQueu();
+  ASSERT_TRUE(RunUntil([&] { return m_dm->FindRiskState("C")->BandsRequested == 0; }));
+  Money({"C"});
+  ASSERT_TRUE(RunUntil([&] { return m_server.HeldCount() == 2; }));
+
+  EXPECT_EQ(m_server.ReleaseHeld(), 2u);
+  ASSERT_TRUE(RunUntil([&] { return Posted(UM_VirNet2PlanUpdated) == 1; }));
+  EXPECT_EQ(Bands("C", PlanDayType::Day), (std::vector<int32_t>{13}));
+  EXPECT_EQ(Rules(13), 1u);
   EXPECT_EQ(m_dm->FindRiskState("C")->CurPlanId, 13);
 }
 

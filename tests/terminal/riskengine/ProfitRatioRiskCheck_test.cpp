@@ -179,6 +179,37 @@ TEST_F(ProfitRatioTest, APositionThatIsGoneEndsItsAlertWithZeroFigures) {
   EXPECT_TRUE(m_check->GetAlerts().empty());
 }
 
+TEST_F(ProfitRatioTest, EndingAllEndsEachAlertWithWhatItLastStoredInTheOrderTheyStarted) {
+  SetGlobal(5);
+  VirtualAccount& first = OperationAccount("v1", 1000);
+  PositionInfo& firstPosition = Hold(first, "cu2702", '0');
+  firstPosition.FloatProfit = -100;
+  VirtualAccount& second = OperationAccount("v2", 1000);
+  PositionInfo& secondPosition = Hold(second, "cu2702", '1');
+  secondPosition.FloatProfit = -200;
+  QuoteCu();
+  secondPosition.FloatProfit = -250;
+  QuoteCu();
+  ASSERT_EQ(m_check->GetAlerts().size(), 2u);
+
+  m_check->EndAll();
+  Pump();
+  EXPECT_TRUE(m_check->GetAlerts().empty());
+  for (const Window* window : {&m_accInfo, &m_riskView}) {
+    const auto ended = Items(*window, window == &m_accInfo ? UM_ProfitRatioAlertEnd : UM_ProfitRatioRiskCancel);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_STREQ(ended[0].AccountID.c_str(), "v1");
+    EXPECT_DOUBLE_EQ(ended[0].Ratio, -0.1);
+    EXPECT_STREQ(ended[1].AccountID.c_str(), "v2");
+    EXPECT_EQ(ended[1].Direction, '1');
+    EXPECT_EQ(ended[1].Threshold, 5);
+    EXPECT_DOUBLE_EQ(ended[1].Ratio, -0.25);
+  }
+  m_check->EndAll();
+  Pump();
+  EXPECT_EQ(Items(m_accInfo, UM_ProfitRatioAlertEnd).size(), 2u) << "nothing is left to end";
+}
+
 TEST_F(ProfitRatioTest, UnregisteredOrGoneViewsGetNothingAndTheAlertStillStarts) {
   SetGlobal(5);
   m_services.accInfo = 0;

@@ -116,14 +116,19 @@ class RiskServerSession {
     m_api->Connect();
     if (!m_server.WaitForConnections(1, 10000)) return false;
     if (!RunUntil(dm, [&] { return m_login.Count(UM_FrontConnected) >= 1; })) return false;
-    ReqUserLoginField login{};
-    std::snprintf(login.UserID, sizeof login.UserID, "%s", m_user.userId.c_str());
-    std::snprintf(login.Password, sizeof login.Password, "%s", m_user.password.c_str());
-    if (m_api->ReqUserLogin(&login, m_api->GetRequestID()) != 0) return false;
-    if (!RunUntil(dm, [&] { return m_login.Count(UM_RspUserLoginSuccess) >= 1 && m_api->IsLoggedIn(); }))
-      return false;
+    if (!SendLogin(dm)) return false;
     m_api->StartPushTimer();
     return true;
+  }
+
+  // The server drops the link; once the library has connected again, logs in
+  // as the login dialog does. What the main frame does on the new login is
+  // the test's.
+  bool Reconnect(DataManager& dm) {
+    const size_t connects = m_login.Count(UM_FrontConnected);
+    m_server.CloseClients();
+    if (!RunUntil(dm, [&] { return m_login.Count(UM_FrontConnected) > connects; })) return false;
+    return SendLogin(dm);
   }
 
   // Runs the data manager's messages and delivers the windows' until done()
@@ -171,6 +176,16 @@ class RiskServerSession {
   riskpeer::ScriptedRiskServer& Server() { return m_server; }
 
  private:
+  // The book's first user; done with the wrapper's next login answer.
+  bool SendLogin(DataManager& dm) {
+    const size_t logins = m_login.Count(UM_RspUserLoginSuccess);
+    ReqUserLoginField login{};
+    std::snprintf(login.UserID, sizeof login.UserID, "%s", m_user.userId.c_str());
+    std::snprintf(login.Password, sizeof login.Password, "%s", m_user.password.c_str());
+    if (m_api->ReqUserLogin(&login, m_api->GetRequestID()) != 0) return false;
+    return RunUntil(dm, [&] { return m_login.Count(UM_RspUserLoginSuccess) > logins && m_api->IsLoggedIn(); });
+  }
+
   riskpeer::DemoUser m_user;
   riskpeer::ScriptedRiskServer m_server;
   std::unique_ptr<CTradeCacheCenter> m_center;
