@@ -154,6 +154,7 @@ void MonitorApi::OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, in
   }
 
   m_bLoggedIn = true;
+  DropQueryLists();
   m_pLog->Trace(3,
                 "<App> [0x%08x]<Rsp> UserLoginSucess [%s][priority:%c][date:%s][time:%s][riskManager:%c]"
                 "[FondManager:%c][InvestManager:%c]",

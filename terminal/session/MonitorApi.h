@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "DataManagerQueue.h"
 #include "InvestorMoneyList.h"
 #include "InvestorPositionMap.h"
 #include "KVMonitorClientApi.h"
@@ -266,6 +267,12 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   // A direct post: a failed post frees the record.
   void PostDirect(int slot, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record = WndPayload());
   void RealPositionRow(const InvestorPositionField& position, int requestId, bool allAccounts);
+  // The list of a query of every account for a row of requestId: rows of
+  // another query do not join what an older one had sent (socket thread only).
+  void TakeQueryList(std::unique_ptr<PositionQueryList>& list, int& listRequestId, int requestId);
+  void DropForeignQueryList(std::unique_ptr<PositionQueryList>& list, int listRequestId, int requestId);
+  // A query cut by a lost link never ends: its rows and running flag go.
+  void DropQueryLists();
   // Merges a push into a running query's list (socket thread only).
   void MergeIntoQueryList(std::vector<InvestorPositionField>& list, const InvestorPositionField& position,
                           bool matchBroker, const char* kind);
@@ -327,8 +334,10 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
 
   // Position lists of the queries of all operation and all fund accounts,
   // with their running flags (socket thread only).
-  std::unique_ptr<std::vector<InvestorPositionField>> m_virtualQueryPositions;
-  std::unique_ptr<std::vector<InvestorPositionField>> m_realQueryPositions;
+  std::unique_ptr<PositionQueryList> m_virtualQueryPositions;
+  std::unique_ptr<PositionQueryList> m_realQueryPositions;
+  int m_nVirtualQueryListRequestId = 0;
+  int m_nRealQueryListRequestId = 0;
   bool m_bVirtualQueryRunning = false;
   bool m_bRealQueryRunning = false;
 

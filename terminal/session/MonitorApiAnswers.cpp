@@ -133,7 +133,7 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
     if (row) {
       const bool registered = GetWnd(SlotVirtualAccountView) != 0;
       if (!registered) m_pLog->Trace(2, "<Warn> virtualwnd is null");
-      if (!m_virtualQueryPositions) m_virtualQueryPositions = std::make_unique<PositionQueryList>();
+      TakeQueryList(m_virtualQueryPositions, m_nVirtualQueryListRequestId, requestId);
       m_bVirtualQueryRunning = true;
       if (IsEmpty(position->BrokerID) && registered) {
         m_virtualQueryPositions->push_back(*position);
@@ -142,6 +142,7 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
       }
     }
     if (!isLast) return;
+    DropForeignQueryList(m_virtualQueryPositions, m_nVirtualQueryListRequestId, requestId);
     DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
     if (m_virtualQueryPositions) {
       if (dataManager) dataManager->RspQryposToQueue(*m_virtualQueryPositions);
@@ -157,7 +158,7 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
     if (row) {
       const bool registered = GetWnd(SlotRealAccountView) != 0;
       if (!registered) m_pLog->Trace(2, "<Warn> realwnd is null");
-      if (!m_realQueryPositions) m_realQueryPositions = std::make_unique<PositionQueryList>();
+      TakeQueryList(m_realQueryPositions, m_nRealQueryListRequestId, requestId);
       m_bRealQueryRunning = true;
       if (registered) {
         m_realQueryPositions->push_back(*position);
@@ -166,6 +167,7 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
       }
     }
     if (!isLast) return;
+    DropForeignQueryList(m_realQueryPositions, m_nRealQueryListRequestId, requestId);
     m_bRealQueryRunning = false;
     DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
     if (m_realQueryPositions) {
@@ -208,6 +210,24 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
   if (dataManager) dataManager->RspQryPosFinToQueue();
   PostToSlot(SlotRealAccountView, UM_RspQryRealPositionsFinish, 0, requestId);
   if (dataManager) dataManager->RspQryRealPosFinToQueue();
+}
+
+void MonitorApi::TakeQueryList(std::unique_ptr<PositionQueryList>& list, int& listRequestId, int requestId) {
+  DropForeignQueryList(list, listRequestId, requestId);
+  if (list) return;
+  list = std::make_unique<PositionQueryList>();
+  listRequestId = requestId;
+}
+
+void MonitorApi::DropForeignQueryList(std::unique_ptr<PositionQueryList>& list, int listRequestId, int requestId) {
+  if (list && listRequestId != requestId) list.reset();
+}
+
+void MonitorApi::DropQueryLists() {
+  m_virtualQueryPositions.reset();
+  m_realQueryPositions.reset();
+  m_bVirtualQueryRunning = false;
+  m_bRealQueryRunning = false;
 }
 
 void MonitorApi::OnRspQryCancelTimes(CancelTimesField* times, RspInfoField* info, int requestId, bool isLast) {

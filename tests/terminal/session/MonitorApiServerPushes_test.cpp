@@ -9,60 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "FastMonitorClient.h"
-#include "KVMoniterClient.h"
-#include "MonitorApiTestSupport.h"
-#include "MonitorTimings.h"
 #include "PushTestRecords.h"
-#include "ScriptedRiskServer.h"
-#include "WiredMonitorApiTestSupport.h"
+#include "ServerWiredMonitorApiTestSupport.h"
 
 namespace sessiontest {
 namespace {
 
-constexpr uint32_t MsgUserLogin = 0x40009;
 constexpr uint32_t MsgRtnInvestorMoney = 0x40040002;
-constexpr uint32_t MsgRtnInvestorPosition = 0x40040003;
 constexpr uint32_t MsgRtnInvestorMoneyZip = 0x40040012;
-constexpr uint32_t MsgRequest = 0x40049;
 
-class ServerPushTest : public WiredMonitorApiTest {
+class ServerPushTest : public ServerWiredMonitorApiTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_server.Start());
-    m_server.OnRequest(MsgUserLogin, [](const riskpeer::Frame& request) {
-      riskpeer::Frame answer;
-      answer.header.version = KelvoPdu::VersionMonitor;
-      answer.header.messageId = MsgUserLogin | KelvoPdu::AnswerBit;
-      answer.header.requestId = request.header.requestId;
-      answer.header.isLast = 1;
-      answer.body = riskpeer::Bytes(LoginAnswer()) + riskpeer::ErrorBlock(0, "");
-      return std::vector<riskpeer::Frame>{answer};
-    });
-    WiredMonitorApiTest::SetUp();
-    SetAllWindowsReady();
+    ServerWiredMonitorApiTest::SetUp();
     m_api->RegisterWnd(0, SlotProductLimitView);
-    m_api->SetServerAddress("127.0.0.1", m_server.Port());
-    m_api->SetClientFactory(MakeFastMonitorClient);
-    m_api->Connect();
-    ASSERT_TRUE(m_server.WaitForConnections(1, 5000));
   }
 
-  // Sends the frames, then a generic answer as a marker: the library hands
-  // frames to the wrapper in the order they came, so once the marker's
-  // message reaches the main frame's window every push before it was taken.
-  void SendAndSettle(const std::vector<std::string>& frames) {
-    for (const std::string& frame : frames) ASSERT_TRUE(m_server.SendRaw(frame));
-    const size_t seen = m_windows[SlotMainFrame].Count(UM_RspDeliveryVolConfig);
-    ASSERT_TRUE(m_server.Send(MsgRequest, R"({"fun":30,"Data":[]})" + std::string(1, '\0')));
-    ASSERT_TRUE(Arrived(m_windows[SlotMainFrame], UM_RspDeliveryVolConfig, seen + 1));
-  }
   void BatchUntil(int slot, uint32_t message, size_t count) {
     m_api->PushBatch();
     ASSERT_TRUE(Arrived(m_windows[slot], message, count));
   }
-
-  riskpeer::ScriptedRiskServer m_server;
 };
 
 TEST_F(ServerPushTest, PlainAndCompressedMoneyReachesTheStoresAndOneBatchCarriesTheLatestOfEach) {

@@ -1,0 +1,115 @@
+// The wrapper across a lost link, end to end: the scripted risk server
+// drops the connection in the middle of an answer, the real client library
+// reconnects, the test logs in again as the main frame does, and what the
+// windows and the data manager receive afterwards is what the server holds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PushTestRecords.h"
+#include "ServerWiredMonitorApiTestSupport.h"
+
+namespace sessiontest {
+namespace {
+
+// The two queries of every account's positions: the broker id the query
+// carries, the broker id of its rows, and the data manager call the
+// finished list is handed over with.
+struct AllAccountsQuery {
+  const char* name;
+  const char* queryBroker;
+  const char* rowBroker;
+  int listCall;
+};
+constexpr AllAccountsQuery kAllAccountsQueries[] = {{"fund accounts", "1111", "b1", 9},
+                                                    {"operation accounts", "", "", 8}};
+
+std::vector<std::string> Keys(const std::vector<InvestorPositionField>& positions) {
+  std::vector<std::string> keys;
+  for (const InvestorPositionField& position : positions)
+    keys.push_back(std::string(position.InvestorID) + "/" + position.InstrumentID + "/" +
+                   std::to_string(position.Volume));
+  return keys;
+}
+
+class ReconnectionTest : public ServerWiredMonitorApiTest {
+ protected:
+  int QueryAllAccounts(const AllAccountsQuery& kind) {
+    QryInvestorInstrumentField query{};
+    std::strcpy(query.BrokerID, kind.queryBroker);
+    const int requestId = m_api->GetRequestID();
+    EXPECT_EQ(m_api->ReqQryInvestorPosition(&query, requestId), 0);
+    return requestId;
+  }
+  // The records of the last message of that number in the slot's window.
+  std::vector<std::string> LastPositions(int slot, uint32_t message) {
+    const std::vector<Received> received = m_windows[slot].Messages(message);
+    return received.empty() ? std::vector<std::string>() : Keys(received.back().positions);
+  }
+  // The list the query's end handed to the data manager, once the end came.
+  std::vector<std::string> HandedOver(const AllAccountsQuery& kind) {
+    const int end = kind.listCall == 9 ? 24 : 23;
+    EXPECT_TRUE(m_dataManager.WaitCount(end, 1)) << kind.name;
+    const std::vector<DataManagerCall> lists = m_dataManager.Calls(kind.listCall);
+    if (lists.empty()) return {};
+    return Keys(lists.back().positions);
+  }
+};
+
+TEST_F(ReconnectionTest, AnAnswerCutByALostLinkLeavesNoRowsAndNoRunningQueryBehind) {
+  LogIn();
+  size_t losses = 0;
+  for (const AllAccountsQuery& kind : kAllAccountsQueries) {
+    SCOPED_TRACE(kind.name);
+    AnswerPositions({Position(kind.rowBroker, "a1", "cu2701", 2), Position(kind.rowBroker, "a2", "al2701", 1),
+                     Position(kind.rowBroker, "a3", "zn2701", 4)});
+    m_server.HangUpAfter(MsgQryInvestorPosition, 2);
+    QueryAllAccounts(kind);
+    WaitForLoss(++losses);
+    LogIn(losses + 1);
+
+    // The running query died with the link: a push after the new login goes
+    // to the batches, not into the dead query's list.
+    SendAndSettle({riskpeer::Encode(MsgRtnInvestorPosition, riskpeer::Bytes(Position(kind.rowBroker, "a4", "ni2701", 3)))});
+    m_api->PushBatch();
+    if (kind.listCall == 9) {
+      EXPECT_TRUE(Arrived(m_windows[SlotRealAccountView], UM_RtnInvestorPosition));
+      EXPECT_EQ(LastPositions(SlotRealAccountView, UM_RtnInvestorPosition), std::vector<std::string>{"a4/ni2701/3"});
+    } else {
+      EXPECT_TRUE(m_dataManager.WaitCount(5, 1));
+      const std::vector<DataManagerCall> batches = m_dataManager.Calls(5);
+      EXPECT_EQ(batches.empty() ? std::vector<std::string>() : Keys(batches.back().positions),
+                std::vector<std::string>{"a4/ni2701/3"});
+    }
+
+    // a2 closed its position while the link was down.
+    AnswerPositions({Position(kind.rowBroker, "a1", "cu2701", 2), Position(kind.rowBroker, "a3", "zn2701", 4)});
+    QueryAllAccounts(kind);
+    EXPECT_EQ(HandedOver(kind), (std::vector<std::string>{"a1/cu2701/2", "a3/zn2701/4"}));
+    if (kind.listCall == 9) {
+      EXPECT_TRUE(Arrived(m_windows[SlotRealAccountView], UM_RspQryRealPositionsFinish));
+      EXPECT_EQ(LastPositions(SlotRealAccountView, UM_RspQryRealPositions),
+                (std::vector<std::string>{"a1/cu2701/2", "a3/zn2701/4"}));
+    }
+  }
+}
+
+// Rows of a newer query of the same kind start a list of their own: what the
+// older answer had sent before it was superseded stays out.
+TEST_F(ReconnectionTest, RowsOfANewerQueryStartAListOfTheirOwn) {
+  for (const AllAccountsQuery& kind : kAllAccountsQueries) {
+    SCOPED_TRACE(kind.name);
+    const uint32_t answer = MsgQryInvestorPosition | KelvoPdu::AnswerBit;
+    // Not logged in: the queries stay queued, the test answers them itself.
+    const int older = QueryAllAccounts(kind);
+    SendAndSettle({riskpeer::Encode(answer, riskpeer::Bytes(Position(kind.rowBroker, "a1", "cu2701", 2)), older, 0)});
+    const int newer = QueryAllAccounts(kind);
+    SendAndSettle({riskpeer::Encode(answer, riskpeer::Bytes(Position(kind.rowBroker, "a1", "cu2701", 5)), newer, 0),
+                   riskpeer::Encode(answer, riskpeer::Bytes(Position(kind.rowBroker, "a3", "zn2701", 4)), newer, 1)});
+    EXPECT_EQ(HandedOver(kind), (std::vector<std::string>{"a1/cu2701/5", "a3/zn2701/4"}));
+  }
+}
+
+}  // namespace
+}  // namespace sessiontest
