@@ -175,7 +175,12 @@ void MonitorApi::OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, in
   ReqQryServerInfo();
 
   const intptr_t loginTime = reinterpret_cast<intptr_t>(m_szLoginTime);
-  auto copy = [login] { return WndPayload(std::make_unique<RspUserLoginField>(*login)); };
+  // The next login rewrites m_szLoginTime, perhaps before a receiver runs:
+  // each copy carries its own login's time.
+  RspUserLoginField answer = *login;
+  static_assert(sizeof answer.LoginTime == sizeof m_szLoginTime);
+  std::memcpy(answer.LoginTime, m_szLoginTime, sizeof answer.LoginTime);
+  auto copy = [&answer] { return WndPayload(std::make_unique<RspUserLoginField>(answer)); };
   PostToSlot(SlotLoginDlg, UM_RspUserLoginSuccess, 0, loginTime, GetWnd(SlotLoginDlg) ? copy() : WndPayload());
   PostToSlot(SlotQryInfoDlg, UM_RspUserLoginSuccess, 0, 0);
   if (IsAllWindowsReady()) {

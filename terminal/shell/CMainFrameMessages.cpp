@@ -135,7 +135,9 @@ void CMainFrame::OnReLogin(WndMessage& message) {
   FrameSession* session = m_ctx.session;
   if (session != nullptr) session->SetNeedSend(UM_RspUserLoginSuccess);
   std::unique_ptr<RspUserLoginField> answer = message.record.Take<RspUserLoginField>();
-  const char* loginTime = reinterpret_cast<const char*>(message.lParam);
+  // The answer's own time: the text behind lParam is rewritten by the next login.
+  const std::string ownTime = answer ? TextOf(answer->LoginTime, sizeof answer->LoginTime) : std::string();
+  const char* loginTime = !ownTime.empty() ? ownTime.c_str() : reinterpret_cast<const char*>(message.lParam);
   PublicData* data = m_ctx.publicData;
   if (data != nullptr && loginTime != nullptr) data->ServerTime = PublicData::ParseTimeOfDay(loginTime);
   if (m_ctx.dataManager != nullptr && data != nullptr) m_ctx.dataManager->ReqCuurrTm(data->ServerTime);

@@ -111,5 +111,27 @@ TEST_F(ReconnectionTest, RowsOfANewerQueryStartAListOfTheirOwn) {
   }
 }
 
+// The wrapper keeps one login-time text, which every login rewrites; each
+// posted answer carries its own login's time in its record.
+TEST_F(ReconnectionTest, EachLoginAnswerCarriesItsOwnLoginTime) {
+  LogIn();
+  m_server.CloseClients();
+  WaitForLoss();
+  AnswerLoginTime("");  // the local clock then
+  LogIn(2);
+  const std::string second = m_api->GetLoginTime();
+  for (int slot : {SlotLoginDlg, SlotMainFrame}) {
+    SCOPED_TRACE(slot);
+    ASSERT_TRUE(Arrived(m_windows[slot], UM_RspUserLoginSuccess, 2));
+    const std::vector<Received> answers = m_windows[slot].Messages(UM_RspUserLoginSuccess);
+    std::vector<std::string> times;
+    for (const Received& answer : answers) {
+      ASSERT_EQ(answer.record.size(), sizeof(RspUserLoginField));
+      times.push_back(reinterpret_cast<const RspUserLoginField*>(answer.record.data())->LoginTime);
+    }
+    EXPECT_EQ(times, (std::vector<std::string>{"09:30:15", second}));
+  }
+}
+
 }  // namespace
 }  // namespace sessiontest
