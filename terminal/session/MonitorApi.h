@@ -278,6 +278,14 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
                           bool matchBroker, const char* kind);
   // Records per position batch and window.
   int PositionBatchLimit() const;
+  // Under m_lock. One batch of at most limit records of the store to the
+  // slot; the number moved.
+  int SendPositionBatch(InvestorPositionMap& store, bool& changed, int slot, int limit);
+  // Under m_lock. The waiting fund-account (with the data manager's copy of
+  // the store after a push) and operation-account positions: one batch, or
+  // every batch until the store is empty.
+  void SendRealPositions(int limit, bool all);
+  void SendVirtualPositions(int limit, bool all);
   // A push-batch post through the cache centre; the container is freed when
   // it cannot be posted.
   template <class Container>

@@ -143,13 +143,18 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
     }
     if (!isLast) return;
     DropForeignQueryList(m_virtualQueryPositions, m_nVirtualQueryListRequestId, requestId);
-    DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
-    if (m_virtualQueryPositions) {
-      if (dataManager) dataManager->RspQryposToQueue(*m_virtualQueryPositions);
-      m_virtualQueryPositions.reset();
+    {
+      // Positions pushed before the answer are older than it: they go first,
+      // and no batch comes between them and the list.
+      Kelvo_AutoLock hold(&m_lock);
+      SendVirtualPositions(PositionBatchLimit(), true);
+      DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
+      if (m_virtualQueryPositions && dataManager) dataManager->RspQryposToQueue(*m_virtualQueryPositions);
     }
+    m_virtualQueryPositions.reset();
     m_bVirtualQueryRunning = false;
     m_pLog->Trace(3, "<App> OnRspQryInvestorPosition Virtual finish");
+    DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
     if (dataManager) dataManager->RspQryPosFinToQueue();
     return;
   }
@@ -169,13 +174,19 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
     if (!isLast) return;
     DropForeignQueryList(m_realQueryPositions, m_nRealQueryListRequestId, requestId);
     m_bRealQueryRunning = false;
-    DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
-    if (m_realQueryPositions) {
-      if (dataManager) dataManager->RspQryRealPosToQueue(*m_realQueryPositions);
-      PostToSlot(SlotRealAccountView, UM_RspQryRealPositions, 0, 0, WndPayload(std::move(m_realQueryPositions)));
-      m_realQueryPositions.reset();
+    {
+      // As for operation accounts: what was pushed before, then the list.
+      Kelvo_AutoLock hold(&m_lock);
+      SendRealPositions(PositionBatchLimit(), true);
+      if (m_realQueryPositions) {
+        if (DataManagerQueueHandle dataManager = GetAppDataManagerQueue())
+          dataManager->RspQryRealPosToQueue(*m_realQueryPositions);
+        PostToSlot(SlotRealAccountView, UM_RspQryRealPositions, 0, 0, WndPayload(std::move(m_realQueryPositions)));
+        m_realQueryPositions.reset();
+      }
     }
     m_pLog->Trace(3, "<App> OnRspQryInvestorPosition Real finish");
+    DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
     if (dataManager) dataManager->RspQryRealPosFinToQueue();
     PostToSlot(SlotRealAccountView, UM_RspQryRealPositionsFinish, 0, requestId);
     if (m_pPublicData != nullptr) m_pPublicData->FundPositionQueryRunning = false;
