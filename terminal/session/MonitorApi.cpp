@@ -153,6 +153,7 @@ void MonitorApi::OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, in
     return;
   }
 
+  m_nLoginCount.fetch_add(1);
   m_bLoggedIn = true;
   DropQueryLists();
   m_pLog->Trace(3,

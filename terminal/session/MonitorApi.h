@@ -33,6 +33,7 @@
 #include "WndPayload.h"
 
 class Kelvo_Log;
+class MonitorRequestItem;
 class PublicData;
 
 class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
@@ -252,6 +253,9 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   bool PostToSlot(int slot, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record = WndPayload());
   bool PostToWnd(WndHandle wnd, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record);
   int QueueRequest(MonitorRequestKind kind, int requestId, const void* record, size_t size);
+  // Under m_requestQueueLock: deletes the queued requests that newer repeats
+  // and that were queued before the latest accepted login.
+  void RemoveSupersededRequests(const MonitorRequestItem& newer);
   // Runs call with the client object under the client lock; -1 without one.
   int CallClient(const std::function<int(CKVMonitorClientApi&)>& call);
   // False, with a warning naming the operation, while not logged in.
@@ -319,6 +323,11 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   std::map<std::string, int> m_accountPositionRequestIds;
 
   Kelvo_Queue m_requestQueue{1, 1};
+  // Over the queue's own lock: a producer's look through the queue and its
+  // append, and the dispatcher's take and put-back, do not interleave.
+  std::mutex m_requestQueueLock;
+  // Accepted logins so far (socket thread; read by the producers).
+  std::atomic<int> m_nLoginCount{0};
 
   // Push stores, each with its changed flag; under m_lock. A position store's
   // flag stays set while records wait; m_bRealPosPushed says a fund position

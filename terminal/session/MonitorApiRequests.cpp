@@ -27,8 +27,27 @@ constexpr int32_t DispatchWaitMs = 10;
 int MonitorApi::QueueRequest(MonitorRequestKind kind, int requestId, const void* record, size_t size) {
   const MonitorRequestDispatch* dispatch = FindMonitorRequestDispatch(kind);
   const size_t payloadSize = dispatch != nullptr ? dispatch->recordSize : size;
-  m_requestQueue.AddItemAtTail(new MonitorRequestItem(kind, requestId, record, size, payloadSize));
+  auto item = std::make_unique<MonitorRequestItem>(kind, requestId, record, size, payloadSize);
+  item->SetLoginCount(m_nLoginCount.load());
+  std::lock_guard<std::mutex> hold(m_requestQueueLock);
+  RemoveSupersededRequests(*item);
+  m_requestQueue.AddItemAtTail(item.release());
   return 0;
+}
+
+// A re-login queues again what was asked for before it: the older copy
+// goes, and the answer comes for the newer id, the one its matcher holds.
+// Within one login both stay, as each may serve its own purpose.
+void MonitorApi::RemoveSupersededRequests(const MonitorRequestItem& newer) {
+  Kelvo_QueueObject* queued = m_requestQueue.PeekHead(0);
+  while (queued != nullptr) {
+    auto* item = static_cast<MonitorRequestItem*>(queued);
+    queued = queued->Next();
+    if (item->GetLoginCount() >= newer.GetLoginCount() || !item->SameRequestAs(newer)) continue;
+    m_pLog->Trace(3, "<App> [0x%08x] queued again as [0x%08x] after a login, the older one dropped",
+                  item->GetRequestID(), newer.GetRequestID());
+    delete item;
+  }
 }
 
 int MonitorApi::CallClient(const std::function<int(CKVMonitorClientApi&)>& call) {
@@ -291,7 +310,13 @@ void MonitorApi::ReqQrySelfTrade(QryUserField* user, int requestId) {
 // was queued while the connection was down goes out after the next login.
 void MonitorApi::DispatchRequest() {
   if (m_bLoggedIn) {
-    Kelvo_QueueObject* taken = m_requestQueue.RemoveItemAtHead(DispatchWaitMs);
+    // The wait outside the queue lock: producers do not wait for it.
+    m_requestQueue.WaitData(DispatchWaitMs);
+    Kelvo_QueueObject* taken = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(m_requestQueueLock);
+      taken = m_requestQueue.RemoveItemAtHead(0);
+    }
     if (taken != nullptr) {
       std::unique_ptr<MonitorRequestItem> item(static_cast<MonitorRequestItem*>(taken));
       const int requestId = item->GetRequestID();
@@ -306,6 +331,7 @@ void MonitorApi::DispatchRequest() {
       }
       if (result != 0) {
         m_pLog->Trace(2, "[0x%08x] <Warn> Call API failed,ret=[%d],will try again next time", requestId, result);
+        std::lock_guard<std::mutex> hold(m_requestQueueLock);
         m_requestQueue.AddItemAtHead(item.release());
       }
     }

@@ -4,6 +4,8 @@
 // windows and the data manager receive afterwards is what the server holds.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,94 @@ TEST_F(ReconnectionTest, RowsOfANewerQueryStartAListOfTheirOwn) {
                    riskpeer::Encode(answer, riskpeer::Bytes(Position(kind.rowBroker, "a3", "zn2701", 4)), newer, 1)});
     EXPECT_EQ(HandedOver(kind), (std::vector<std::string>{"a1/cu2701/5", "a3/zn2701/4"}));
   }
+}
+
+// The queries a re-login makes again; each queues one with the given id.
+struct RepeatedQuery {
+  const char* name;
+  uint32_t messageId;
+  int (*queue)(MonitorApi& api, int requestId);
+};
+const RepeatedQuery kRepeatedQueries[] = {
+    {"money", 0x40001, [](MonitorApi& api, int id) { QryInvestorField all{}; return api.ReqQryInvestorMoney(&all, id); }},
+    {"cancel counts", 0x40003,
+     [](MonitorApi& api, int id) { QryInvestorInstrumentField all{}; return api.ReqQryCancelTimes(&all, id); }},
+    {"fund positions", MsgQryInvestorPosition,
+     [](MonitorApi& api, int id) {
+       QryInvestorInstrumentField funds{};
+       std::strcpy(funds.BrokerID, "1111");
+       return api.ReqQryInvestorPosition(&funds, id);
+     }},
+    {"broker info", 0x40022,
+     [](MonitorApi& api, int id) {
+       QryInvestorField fund{};
+       std::strcpy(fund.InvestorID, "f1");
+       std::strcpy(fund.BrokerID, "b1");
+       return api.ReqQryRealBrokerInfo(&fund, id);
+     }},
+    {"plan", 0x4001E,
+     [](MonitorApi& api, int id) {
+       RiskPlanUpdateField plan{};
+       plan.ID = 7;
+       return api.ReqQryRiskPlan(&plan, id);
+     }},
+    {"bands", 0x4001B,
+     [](MonitorApi& api, int id) {
+       QryNetValue2RiskPlanField bands{};
+       std::strcpy(bands.InvestorID, "v1");
+       bands.AccountType = '0';
+       return api.ReqQryNetValue2RiskPlan(&bands, id);
+     }},
+};
+constexpr uint32_t MsgQryAccountStatus = 0x40014;
+
+// A re-login queues again what the views and the engine asked for before it;
+// what is still queued from before goes, so each goes out once, with the id
+// its answer is matched by. While the link stays up nothing is merged.
+TEST_F(ReconnectionTest, ARequestQueuedAgainAfterAReLoginReplacesTheOneStillQueued) {
+  LogIn();
+  m_server.CloseClients();
+  WaitForLoss();
+  for (const RepeatedQuery& query : kRepeatedQueries) ASSERT_EQ(query.queue(*m_api, m_api->GetRequestID()), 0);
+  // Nothing leaves the queue until the test lets it.
+  m_client->FailNext(1 << 30, -1, "", "ReqUserLogin");
+  LogIn(2);
+  std::vector<int> newer;
+  for (const RepeatedQuery& query : kRepeatedQueries) {
+    newer.push_back(m_api->GetRequestID());
+    ASSERT_EQ(query.queue(*m_api, newer.back()), 0);
+  }
+  QryInvestorField otherFund{};
+  std::strcpy(otherFund.InvestorID, "f2");
+  std::strcpy(otherFund.BrokerID, "b1");
+  const int other = m_api->GetRequestID();
+  ASSERT_EQ(m_api->ReqQryRealBrokerInfo(&otherFund, other), 0);
+  QryUserField user{};
+  ASSERT_EQ(m_api->ReqQryAccountStatus(&user, m_api->GetRequestID()), 0);
+  m_client->FailNext(0, 0);
+  ASSERT_TRUE(m_server.WaitFor(MsgQryAccountStatus, 1, 10000));
+
+  for (size_t k = 0; k < std::size(kRepeatedQueries); ++k) {
+    SCOPED_TRACE(kRepeatedQueries[k].name);
+    std::vector<uint32_t> ids;
+    for (const riskpeer::Frame& frame : m_server.Received())
+      if (frame.header.messageId == kRepeatedQueries[k].messageId) ids.push_back(frame.header.requestId);
+    std::vector<uint32_t> expected = {static_cast<uint32_t>(newer[k])};
+    if (kRepeatedQueries[k].messageId == 0x40022) expected.push_back(static_cast<uint32_t>(other));
+    EXPECT_EQ(ids, expected);
+  }
+
+  // Within one login both go out: each may have its own purpose.
+  const RepeatedQuery& plan = kRepeatedQueries[4];
+  m_client->FailNext(1 << 30, -1, "", "ReqUserLogin");
+  const int first = m_api->GetRequestID();
+  const int second = m_api->GetRequestID();
+  ASSERT_EQ(plan.queue(*m_api, first), 0);
+  ASSERT_EQ(plan.queue(*m_api, second), 0);
+  m_client->FailNext(0, 0);
+  riskpeer::Frame last;
+  ASSERT_TRUE(m_server.WaitFor(plan.messageId, 3, 10000, &last));
+  EXPECT_EQ(last.header.requestId, static_cast<uint32_t>(second));
 }
 
 // The wrapper keeps one login-time text, which every login rewrites; each

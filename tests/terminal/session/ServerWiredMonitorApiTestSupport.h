@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "KVMoniterClient.h"
 #include "MonitorApiTestSupport.h"
 #include "MonitorTimings.h"
+#include "RecordingClient.h"
 #include "ScriptedRiskServer.h"
 #include "WiredMonitorApiTestSupport.h"
 
@@ -43,7 +45,10 @@ class ServerWiredMonitorApiTest : public WiredMonitorApiTest {
     WiredMonitorApiTest::SetUp();
     SetAllWindowsReady();
     m_api->SetServerAddress("127.0.0.1", m_server.Port());
-    m_api->SetClientFactory(MakeFastMonitorClient);
+    m_api->SetClientFactory([this] {
+      m_client = std::make_unique<RecordingClient>(MakeFastMonitorClient());
+      return m_client.get();
+    });
     m_api->Connect();
     ASSERT_TRUE(m_server.WaitForConnections(1, 5000));
   }
@@ -85,6 +90,8 @@ class ServerWiredMonitorApiTest : public WiredMonitorApiTest {
   }
 
   riskpeer::ScriptedRiskServer m_server;
+  // The client the wrapper made, which passes every request on to the real one.
+  std::unique_ptr<RecordingClient> m_client;
   std::mutex m_scriptLock;
   std::string m_loginTime = "09:30:15";
   std::vector<InvestorPositionField> m_positions;
