@@ -117,12 +117,21 @@ bool MonitorApi::PostToSlot(int slot, uint32_t message, intptr_t wParam, intptr_
 
 void MonitorApi::OnFrontConnected() {
   m_pLog->Trace(3, "<App> Monitor front connect");
-  PostToSlot(SlotLoginDlg, UM_FrontConnected, 0, 0);
-  PostToSlot(SlotQryInfoDlg, UM_FrontConnected, 0, 0);
-  if (IsAllWindowsReady()) PostToSlot(SlotMainFrame, UM_FrontConnected, 0, 0);
+  const bool toLoginDlg = PostToSlot(SlotLoginDlg, UM_FrontConnected, 0, 0);
+  const bool toQryInfoDlg = PostToSlot(SlotQryInfoDlg, UM_FrontConnected, 0, 0);
+  const bool dialogs = toLoginDlg || toQryInfoDlg;
+  // Between the start-up dialogs and readiness no window hears of it: the
+  // main frame takes it at readiness. Set before readiness is tested, and
+  // taken by one side only.
+  if (!dialogs) m_bConnectionUnanswered = true;
+  if (IsAllWindowsReady() && (dialogs || m_bConnectionUnanswered.exchange(false)))
+    PostToSlot(SlotMainFrame, UM_FrontConnected, 0, 0);
 }
 
+bool MonitorApi::TakeUnansweredConnection() { return m_bConnectionUnanswered.exchange(false); }
+
 void MonitorApi::OnFrontDisconnected(int /*reason*/) {
+  m_bConnectionUnanswered = false;
   m_bLoggedIn = false;
   m_pLog->Trace(3, "<App> Monitor front connect fail");
   // The query dialog hears of one loss only.

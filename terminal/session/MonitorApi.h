@@ -74,6 +74,10 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   bool IsErrorRspInfo(const RspInfoField* info) const;
   void StartPushTimer();
   bool IsLoggedIn() const { return m_bLoggedIn.load(); }
+  // True once for a connection that came while no window was there to log
+  // in (after the start-up dialogs, before every view was ready) and that has
+  // not been lost since.
+  bool TakeUnansweredConnection();
   // hh:mm:ss of the last accepted login; valid while the wrapper lives.
   const char* GetLoginTime() const { return m_szLoginTime; }
   // Set by the main frame once the user confirmed the exit, before it saves;
@@ -310,6 +314,7 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   std::atomic<WndHandle> m_hRiskPlanWnd{0};
 
   std::atomic<bool> m_bLoggedIn{false};
+  std::atomic<bool> m_bConnectionUnanswered{false};
   std::atomic<int> m_nDisconnectCount{0};
   std::atomic<bool> m_bDispatcherStarted{false};
   char m_szLoginTime[9] = {};

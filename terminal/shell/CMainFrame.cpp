@@ -243,6 +243,11 @@ void CMainFrame::OnViewReady() {
   }
   if (DockedView* accounts = GetView(1)) PostWndMessage(accounts->GetViewWnd(), UM_AllViewsReady, 0, 0);
   if (m_ctx.session != nullptr) m_ctx.session->StartPushTimer();
+  // A connection that came back while no window listened has had no login yet.
+  if (m_ctx.session != nullptr && m_ctx.session->TakeUnansweredConnection() && !m_ctx.session->IsLoggedIn()) {
+    LogUi("MainFrm connection regained before all wnd ready, login again");
+    LogInAgain();
+  }
   for (int id : {22, 25, 23})
     if (DockedView* view = GetView(id)) view->ReloadData();
   if (m_nAutoLockMinutes > 0) ArmIdleLock();

@@ -114,6 +114,10 @@ void CMainFrame::OnFrontDisconnected() {
 void CMainFrame::OnFrontConnected() {
   if (m_ctx.log != nullptr) m_ctx.log->Trace(3, "<App> MainFrame Recive Front Connect");
   if (m_ctx.session != nullptr) m_ctx.session->SetNeedSend(UM_FrontConnected);
+  LogInAgain();
+}
+
+void CMainFrame::LogInAgain() {
   SetIndicator(1, "已连接，正在重新登陆...", kLightYellow, GetIndicator(1).backColor);
   m_connectState.text = "已连接，正在重新登陆...";
   if (m_pWindow != nullptr) m_pWindow->OnConnectStateChanged();

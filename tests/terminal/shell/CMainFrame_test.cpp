@@ -57,6 +57,29 @@ TEST_F(MainFrameTest, OnlyTheTwentiethViewReadyRunsTheSevenActions) {
   }
 }
 
+// A connection no window heard of before readiness is logged in then, once,
+// and only while no login has come since.
+TEST_F(MainFrameTest, ReadinessLogsInForAConnectionNoWindowHeardOf) {
+  const struct {
+    bool unanswered;
+    bool loggedIn;
+    bool logsIn;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  login.m_strUserID = "demo";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unanswered) + std::to_string(c.loggedIn));
+    journal.clear();
+    session.m_unansweredConnection = c.unanswered;
+    session.m_loggedIn = c.loggedIn;
+    Make();
+    PostViewsReady(CMainFrame::kViewsForReady);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "ReqUserLogin"), c.logsIn ? 1 : 0);
+    EXPECT_EQ(frame->GetIndicator(1).text, c.logsIn ? "已连接，正在重新登陆..." : "服务器连接正常");
+    EXPECT_FALSE(session.m_unansweredConnection);
+    frame.reset();
+  }
+}
+
 TEST_F(MainFrameTest, TicksPostTheClockAndFlashes) {
   Make({9});
   auto ticks = [this](int n) {
