@@ -18,8 +18,6 @@
 namespace {
 // The broker id that a query of every fund account's positions carries.
 constexpr const char* AllRealAccountsBroker = "1111";
-// How long the dispatcher waits for a queued item on the shared timer thread.
-constexpr int32_t DispatchWaitMs = 10;
 }  // namespace
 
 // The payload is as large as the record the client operation reads, the
@@ -310,8 +308,7 @@ void MonitorApi::ReqQrySelfTrade(QryUserField* user, int requestId) {
 // was queued while the connection was down goes out after the next login.
 void MonitorApi::DispatchRequest() {
   if (m_bLoggedIn) {
-    // The wait outside the queue lock: producers do not wait for it.
-    m_requestQueue.WaitData(DispatchWaitMs);
+    // No wait for an item: every timer of the process runs on this thread.
     Kelvo_QueueObject* taken = nullptr;
     {
       std::lock_guard<std::mutex> hold(m_requestQueueLock);
