@@ -316,7 +316,8 @@ void MonitorApi::OnRspQryAccountGlobleConfig(AccountGlobleConfigField* config, R
     else
       PostToWnd(wnd, UM_RspQryAccountGlobleConfig, 0, requestId, Copy(*config));
   } else {
-    PostToWnd(wnd, UM_RspQryAccountGlobleConfigFail, 0, 0, info != nullptr ? Copy(*info) : WndPayload());
+    // With the request id, which the query dialog matches as it matches the rows.
+    PostToWnd(wnd, UM_RspQryAccountGlobleConfigFail, 0, requestId, info != nullptr ? Copy(*info) : WndPayload());
   }
   if (isLast) PostToWnd(wnd, UM_RspQryAccountGlobleConfigFinish, 0, requestId, WndPayload());
 }
