@@ -143,8 +143,8 @@ void CMainFrame::OnReLogin(WndMessage& message) {
   const std::string ownTime = answer ? TextOf(answer->LoginTime, sizeof answer->LoginTime) : std::string();
   const char* loginTime = !ownTime.empty() ? ownTime.c_str() : reinterpret_cast<const char*>(message.lParam);
   PublicData* data = m_ctx.publicData;
-  if (data != nullptr && loginTime != nullptr) data->ServerTime = PublicData::ParseTimeOfDay(loginTime);
-  if (m_ctx.dataManager != nullptr && data != nullptr) m_ctx.dataManager->ReqCuurrTm(data->ServerTime);
+  if (data != nullptr && loginTime != nullptr) data->StoreServerTime(PublicData::ParseTimeOfDay(loginTime));
+  if (m_ctx.dataManager != nullptr && data != nullptr) m_ctx.dataManager->ReqCuurrTm(data->LoadServerTime());
   m_nTick100 = 0;
   if (answer && data != nullptr) {
     data->TradingDay = std::atoi(TextOf(answer->TradingDay, sizeof answer->TradingDay).c_str());
