@@ -134,6 +134,7 @@ void MonitorApi::OnFrontDisconnected(int /*reason*/) {
   m_bConnectionUnanswered = false;
   m_bLoggedIn = false;
   m_pLog->Trace(3, "<App> Monitor front connect fail");
+  ReportOpenRequests();
   // The query dialog hears of one loss only.
   int none = 0;
   if (GetWnd(SlotQryInfoDlg) != 0 && m_nDisconnectCount.compare_exchange_strong(none, 1))
@@ -144,6 +145,25 @@ void MonitorApi::OnFrontDisconnected(int /*reason*/) {
     PostToSlot(SlotVirtualAccountView, UM_FrontDisconnected, 0, 0);
     PostToSlot(SlotRealAccountView, UM_FrontDisconnected, 0, 0);
   }
+}
+
+// Their answers will not come: the client may have taken them while the
+// link was already gone. The local-orders window is to show them; the log
+// says which they were meanwhile.
+void MonitorApi::ReportOpenRequests() {
+  std::lock_guard<std::mutex> hold(m_openRequestLock);
+  for (const auto& [requestId, close] : m_openCloses)
+    m_pLog->Trace(2,
+                  "<Warn> [0x%08x] Close Position still open when the connection was lost [%s][instrument:%s]"
+                  "[Direction:%c][volume:%d]",
+                  requestId, RecordText(close.AccountID).c_str(), RecordText(close.InstrumentID).c_str(),
+                  close.Direction, close.Volume);
+  for (const auto& [requestId, order] : m_openOrders)
+    m_pLog->Trace(2, "<Warn> [0x%08x] ReqOrderInsert still open when the connection was lost [%s][%s][%s]", requestId,
+                  RecordText(order.InvestorID).c_str(), RecordText(order.InstrumentID).c_str(),
+                  RecordText(order.OrderRef).c_str());
+  m_openCloses.clear();
+  m_openOrders.clear();
 }
 
 void MonitorApi::OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, int requestId) {

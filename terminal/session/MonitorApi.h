@@ -284,6 +284,17 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   // Merges a push into a running query's list (socket thread only).
   void MergeIntoQueryList(std::vector<InvestorPositionField>& list, const InvestorPositionField& position,
                           bool matchBroker, const char* kind);
+  // Marks a close or an order open (record given) or answered (null).
+  template <class Record>
+  void SetOpen(std::map<int, Record>& open, int requestId, const Record* record) {
+    std::lock_guard<std::mutex> hold(m_openRequestLock);
+    if (record != nullptr)
+      open[requestId] = *record;
+    else
+      open.erase(requestId);
+  }
+  // Logs the closes and orders still open and forgets them (the link dropped).
+  void ReportOpenRequests();
   // Records per position batch and window.
   int PositionBatchLimit() const;
   // Under m_lock. One batch of at most limit records of the store to the
@@ -362,6 +373,13 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   int m_nRealQueryListRequestId = 0;
   bool m_bVirtualQueryRunning = false;
   bool m_bRealQueryRunning = false;
+
+  // Closes and orders the client took that neither their answer nor their
+  // order's push has followed, by request id: added on the sending thread
+  // (user interface, data manager), removed on the socket thread.
+  std::mutex m_openRequestLock;
+  std::map<int, ClosePositionField> m_openCloses;
+  std::map<int, InputOrderField> m_openOrders;
 
   // Notices held until all windows are ready. The socket thread's test of
   // the ready flag with its append, and each hand-over, hold m_noticeLock.

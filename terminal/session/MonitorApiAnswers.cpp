@@ -2,7 +2,10 @@
 // copy their record to a window slot (mostly through the cache centre), to
 // the check-order window or to the data manager.
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "DataManagerQueue.h"
 #include "InvestorPosLimit.h"
@@ -326,6 +329,7 @@ void MonitorApi::OnRspOffsetOrder(ClosePositionField* order, RspInfoField* info,
   m_pLog->Trace(3, "<App> [0x%08x]<Rsp> OffsetOrder [%s][%s]", requestId,
                 order ? RecordText(order->AccountID).c_str() : "", order ? RecordText(order->InstrumentID).c_str() : "");
   LogRspError("OnRspOffsetOrder", requestId, info);
+  SetOpen<ClosePositionField>(m_openCloses, requestId, nullptr);
   if (order != nullptr && info != nullptr) PostToSlot(SlotOrderInfoView, UM_RtnOffsetOrder, 0, 0, Copy(*order));
 }
 
@@ -343,6 +347,20 @@ void MonitorApi::OnRtnOrder(OrderField* order) {
   if (order == nullptr) return;
   m_pLog->Trace(3, "<App> <Rtn> Order [%s][%s][%s]", RecordText(order->InvestorID).c_str(),
                 RecordText(order->InstrumentID).c_str(), RecordText(order->OrderRef).c_str());
+  {
+    // The order's push answers its insert: by the request id it carries, or by its reference.
+    std::lock_guard<std::mutex> hold(m_openRequestLock);
+    const std::string account = RecordText(order->InvestorID);
+    const std::string broker = RecordText(order->BrokerID);
+    const std::string reference = RecordText(order->OrderRef);
+    for (auto open = m_openOrders.begin(); open != m_openOrders.end();) {
+      const InputOrderField& sent = open->second;
+      const bool same = open->first == order->RequestID ||
+                        (!reference.empty() && RecordText(sent.OrderRef) == reference &&
+                         RecordText(sent.InvestorID) == account && RecordText(sent.BrokerID) == broker);
+      open = same ? m_openOrders.erase(open) : std::next(open);
+    }
+  }
   if (IsAllWindowsReady()) PostToSlot(SlotMainFrame, UM_RtnOrder, 0, 0, Copy(*order));
 }
 
@@ -414,6 +432,7 @@ void MonitorApi::OnRspOrderInsert(InputOrderField* order, RspInfoField* info, in
   m_pLog->Trace(3, "<App> [0x%08x]<Rsp> OrderInsert [%s][%s]", requestId,
                 order ? RecordText(order->InvestorID).c_str() : "", order ? RecordText(order->InstrumentID).c_str() : "");
   LogRspError("OnRspOrderInsert", requestId, info);
+  SetOpen<InputOrderField>(m_openOrders, requestId, nullptr);
   if (order == nullptr || info == nullptr) return;
   PostToSlot(SlotOrderInfoView, UM_RspOrderInsert, 0, 0,
              WndPayload(std::make_unique<OrderInsertError>(OrderInsertError{*order, *info})));

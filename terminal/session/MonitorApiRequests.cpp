@@ -352,7 +352,11 @@ int MonitorApi::ReqClosePosition(ClosePositionField* order, int requestId) {
                 requestId, RecordText(order->AccountID).c_str(), RecordText(order->InstrumentID).c_str(),
                 order->Direction, order->Volume, order->HedgeFlag, order->CombOffsetFlag);
   if (!CheckLoggedIn("ReqClosePosition", requestId)) return -1;
-  return CallClient([&](CKVMonitorClientApi& api) { return api.ReqOffsetOrder(order, requestId); });
+  // Open before the call: the answer may come before the call returns.
+  SetOpen(m_openCloses, requestId, order);
+  const int result = CallClient([&](CKVMonitorClientApi& api) { return api.ReqOffsetOrder(order, requestId); });
+  if (result != 0) SetOpen<ClosePositionField>(m_openCloses, requestId, nullptr);
+  return result;
 }
 
 int MonitorApi::ReqOrderInsert(InputOrderField* order, int requestId) {
@@ -366,8 +370,12 @@ int MonitorApi::ReqOrderInsert(InputOrderField* order, int requestId) {
                 order->Direction, RecordText(order->CombOffsetFlag).c_str(), RecordText(order->CombHedgeFlag).c_str(),
                 order->LimitPrice, order->VolumeTotalOriginal);
   if (!CheckLoggedIn("ReqOrderInsert", requestId)) return -1;
+  SetOpen(m_openOrders, requestId, order);
   const int result = CallClient([&](CKVMonitorClientApi& api) { return api.ReqOrderInsert(order, requestId); });
-  if (result != 0) m_pLog->Trace(1, "<Error> ReqOrderInsert [%s]", RecordText(order->UserID).c_str());
+  if (result != 0) {
+    SetOpen<InputOrderField>(m_openOrders, requestId, nullptr);
+    m_pLog->Trace(1, "<Error> ReqOrderInsert [%s]", RecordText(order->UserID).c_str());
+  }
   return result;
 }
 

@@ -4,6 +4,8 @@
 // windows and the data manager receive afterwards is what the server holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -199,6 +201,99 @@ TEST_F(ReconnectionTest, ARequestQueuedAgainAfterAReLoginReplacesTheOneStillQueu
   riskpeer::Frame last;
   ASSERT_TRUE(m_server.WaitFor(plan.messageId, 3, 10000, &last));
   EXPECT_EQ(last.header.requestId, static_cast<uint32_t>(second));
+}
+
+constexpr uint32_t MsgOffsetOrder = 0x40008;
+constexpr uint32_t MsgOrderInsert = 0x4000E;
+constexpr uint32_t MsgRtnOrder = 0x40198006;
+
+ClosePositionField Close(const char* account) {
+  ClosePositionField close{};
+  std::strcpy(close.AccountID, account);
+  std::strcpy(close.InstrumentID, "cu2701");
+  close.Direction = '1';
+  close.Volume = 3;
+  close.CombOffsetFlag = '1';
+  close.HedgeFlag = '1';
+  return close;
+}
+
+InputOrderField Order(const char* orderRef) {
+  InputOrderField order{};
+  std::strcpy(order.BrokerID, "b1");
+  std::strcpy(order.InvestorID, "f1");
+  std::strcpy(order.InstrumentID, "al2701");
+  std::strcpy(order.OrderRef, orderRef);
+  order.Direction = '0';
+  order.VolumeTotalOriginal = 2;
+  return order;
+}
+
+// A close or an order sent at once counts as sent when the client took it;
+// one that neither its answer nor its order's push followed is still open
+// when the link drops, and is reported then.
+TEST_F(ReconnectionTest, ClosesAndOrdersStillOpenWhenTheLinkDropsAreReported) {
+  // The server answers the close of a1 and pushes the order with reference 2.
+  m_server.OnRequest(MsgOffsetOrder, [](const riskpeer::Frame& request) {
+    if (std::strcmp(request.body.c_str(), "a1") != 0) return std::vector<riskpeer::Frame>{};
+    return riskpeer::AnswerFrames(request, {request.body + riskpeer::ErrorBlock(0, "")}, 0);
+  });
+  m_server.OnRequest(MsgOrderInsert, [](const riskpeer::Frame& request) {
+    InputOrderField order{};
+    std::memcpy(&order, request.body.data(), std::min(request.body.size(), sizeof order));
+    if (std::strcmp(order.OrderRef, "2") != 0) return std::vector<riskpeer::Frame>{};
+    OrderField pushed{};
+    std::strcpy(pushed.BrokerID, order.BrokerID);
+    std::strcpy(pushed.InvestorID, order.InvestorID);
+    std::strcpy(pushed.InstrumentID, order.InstrumentID);
+    std::strcpy(pushed.OrderRef, order.OrderRef);
+    pushed.RequestID = static_cast<int32_t>(request.header.requestId);
+    riskpeer::Frame push;
+    push.header.version = KelvoPdu::VersionMonitor;
+    push.header.messageId = MsgRtnOrder;
+    push.body = riskpeer::Bytes(pushed);
+    return std::vector<riskpeer::Frame>{push};
+  });
+  LogIn();
+  ClosePositionField answered = Close("a1");
+  ClosePositionField open = Close("a2");
+  InputOrderField openOrder = Order("1");
+  InputOrderField pushedOrder = Order("2");
+  const int closeIds[] = {m_api->GetRequestID(), m_api->GetRequestID()};
+  const int orderIds[] = {m_api->GetRequestID(), m_api->GetRequestID()};
+  ASSERT_EQ(m_api->ReqClosePosition(&answered, closeIds[0]), 0);
+  ASSERT_EQ(m_api->ReqClosePosition(&open, closeIds[1]), 0);
+  ASSERT_EQ(m_api->ReqOrderInsert(&openOrder, orderIds[0]), 0);
+  ASSERT_EQ(m_api->ReqOrderInsert(&pushedOrder, orderIds[1]), 0);
+  ASSERT_TRUE(Arrived(m_windows[SlotOrderInfoView], UM_RtnOffsetOrder));
+  ASSERT_TRUE(Arrived(m_windows[SlotMainFrame], UM_RtnOrder));
+
+  // What the server received of the open ones.
+  riskpeer::Frame close;
+  ASSERT_TRUE(m_server.WaitFor(MsgOffsetOrder, 2, 5000, &close));
+  EXPECT_EQ(close.header.requestId, static_cast<uint32_t>(closeIds[1]));
+  EXPECT_EQ(close.body, riskpeer::Bytes(open));
+  riskpeer::Frame order;
+  ASSERT_TRUE(m_server.WaitFor(MsgOrderInsert, 1, 5000, &order));
+  EXPECT_EQ(order.header.requestId, static_cast<uint32_t>(orderIds[0]));
+  EXPECT_EQ(order.body, riskpeer::Bytes(openOrder).substr(0, order.body.size()));
+
+  m_server.CloseClients();
+  WaitForLoss();
+  char line[200];
+  std::snprintf(line, sizeof line, "[0x%08x] Close Position still open when the connection was lost [a2][instrument:cu2701]",
+                closeIds[1]);
+  EXPECT_EQ(LogCount(line), 1) << line;
+  std::snprintf(line, sizeof line, "[0x%08x] ReqOrderInsert still open when the connection was lost [f1][al2701][1]",
+                orderIds[0]);
+  EXPECT_EQ(LogCount(line), 1) << line;
+  EXPECT_EQ(LogCount("still open when the connection was lost"), 2);
+
+  // Told once: the next loss has nothing open.
+  LogIn(2);
+  m_server.CloseClients();
+  WaitForLoss(2);
+  EXPECT_EQ(LogCount("still open when the connection was lost"), 2);
 }
 
 // The wrapper keeps one login-time text, which every login rewrites; each
