@@ -134,7 +134,9 @@ TEST_F(MainFrameReadinessTest, AConnectionNoWindowHeardOfIsLoggedInAtReadiness) 
 
   m_server.CloseClients();
   ASSERT_TRUE(m_server.WaitForAccepted(2, 10000));
-  ASSERT_TRUE(WaitForLog("<App> Monitor front connect", 2));
+  // The wrapper has the second connection ("connect fail" is the loss's line).
+  ASSERT_TRUE(sessiontest::Eventually(
+      [&] { return LogCount("<App> Monitor front connect") - LogCount("<App> Monitor front connect fail") == 2; }));
   QryInvestorField money{};
   std::strcpy(money.InvestorID, "8001");
   const int queued = m_api->GetRequestID();
