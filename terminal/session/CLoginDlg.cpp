@@ -256,7 +256,11 @@ void CLoginDlg::OnLoginSuccess(WndMessage& message) {
   if (answer == nullptr) return;
   PublicData* shared = m_services.publicData;
   if (shared != nullptr) {
-    const char* serverTime = message.lParam != 0 ? reinterpret_cast<const char*>(message.lParam) : "";
+    // The answer's own time: the text behind lParam is rewritten by the next login.
+    char ownTime[sizeof answer->LoginTime + 1];
+    CopyText(ownTime, answer->LoginTime, sizeof answer->LoginTime);
+    const char* serverTime =
+        ownTime[0] != '\0' ? ownTime : message.lParam != 0 ? reinterpret_cast<const char*>(message.lParam) : "";
     shared->StoreServerTime(PublicData::ParseTimeOfDay(serverTime));
     shared->LoginTick = m_tick();
     char text[61];

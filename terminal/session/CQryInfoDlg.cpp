@@ -169,6 +169,7 @@ void CQryInfoDlg::OnWndMessage(WndMessage& message) {
       OnInstrument(message);
       break;
     case UM_RspQryInstrumentFail:
+      if (!Matches(StepInstruments, id, kRowWarning[StepInstruments])) break;
       m_steps[StepInstruments].done = 0;
       m_strStatus = "查询所有合约失败";
       m_bFailed = 1;
@@ -219,6 +220,7 @@ void CQryInfoDlg::OnWndMessage(WndMessage& message) {
       OnCancelLimit(message);
       break;
     case UM_RspQryCancelLimitFail:
+      if (!Matches(StepCancelLimits, id, kRowWarning[StepCancelLimits])) break;
       m_steps[StepCancelLimits].done = 0;
       m_strStatus = "查询账户撤单限制失败";
       break;
@@ -230,6 +232,7 @@ void CQryInfoDlg::OnWndMessage(WndMessage& message) {
       OnGlobalConfig(message);
       break;
     case UM_RspQryAccountGlobleConfigFail:
+      if (!Matches(StepGlobalConfig, id, kRowWarning[StepGlobalConfig])) break;
       m_steps[StepGlobalConfig].done = 0;
       m_strStatus = "查询全局配置失败";
       break;

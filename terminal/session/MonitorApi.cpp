@@ -117,14 +117,24 @@ bool MonitorApi::PostToSlot(int slot, uint32_t message, intptr_t wParam, intptr_
 
 void MonitorApi::OnFrontConnected() {
   m_pLog->Trace(3, "<App> Monitor front connect");
-  PostToSlot(SlotLoginDlg, UM_FrontConnected, 0, 0);
-  PostToSlot(SlotQryInfoDlg, UM_FrontConnected, 0, 0);
-  if (IsAllWindowsReady()) PostToSlot(SlotMainFrame, UM_FrontConnected, 0, 0);
+  const bool toLoginDlg = PostToSlot(SlotLoginDlg, UM_FrontConnected, 0, 0);
+  const bool toQryInfoDlg = PostToSlot(SlotQryInfoDlg, UM_FrontConnected, 0, 0);
+  const bool dialogs = toLoginDlg || toQryInfoDlg;
+  // Between the start-up dialogs and readiness no window hears of it: the
+  // main frame takes it at readiness. Set before readiness is tested, and
+  // taken by one side only.
+  if (!dialogs) m_bConnectionUnanswered = true;
+  if (IsAllWindowsReady() && (dialogs || m_bConnectionUnanswered.exchange(false)))
+    PostToSlot(SlotMainFrame, UM_FrontConnected, 0, 0);
 }
 
+bool MonitorApi::TakeUnansweredConnection() { return m_bConnectionUnanswered.exchange(false); }
+
 void MonitorApi::OnFrontDisconnected(int /*reason*/) {
+  m_bConnectionUnanswered = false;
   m_bLoggedIn = false;
   m_pLog->Trace(3, "<App> Monitor front connect fail");
+  ReportOpenRequests();
   // The query dialog hears of one loss only.
   int none = 0;
   if (GetWnd(SlotQryInfoDlg) != 0 && m_nDisconnectCount.compare_exchange_strong(none, 1))
@@ -135,6 +145,25 @@ void MonitorApi::OnFrontDisconnected(int /*reason*/) {
     PostToSlot(SlotVirtualAccountView, UM_FrontDisconnected, 0, 0);
     PostToSlot(SlotRealAccountView, UM_FrontDisconnected, 0, 0);
   }
+}
+
+// Their answers will not come: the client may have taken them while the
+// link was already gone. The local-orders window is to show them; the log
+// says which they were meanwhile.
+void MonitorApi::ReportOpenRequests() {
+  std::lock_guard<std::mutex> hold(m_openRequestLock);
+  for (const auto& [requestId, close] : m_openCloses)
+    m_pLog->Trace(2,
+                  "<Warn> [0x%08x] Close Position still open when the connection was lost [%s][instrument:%s]"
+                  "[Direction:%c][volume:%d]",
+                  requestId, RecordText(close.AccountID).c_str(), RecordText(close.InstrumentID).c_str(),
+                  close.Direction, close.Volume);
+  for (const auto& [requestId, order] : m_openOrders)
+    m_pLog->Trace(2, "<Warn> [0x%08x] ReqOrderInsert still open when the connection was lost [%s][%s][%s]", requestId,
+                  RecordText(order.InvestorID).c_str(), RecordText(order.InstrumentID).c_str(),
+                  RecordText(order.OrderRef).c_str());
+  m_openCloses.clear();
+  m_openOrders.clear();
 }
 
 void MonitorApi::OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, int requestId) {
@@ -153,7 +182,9 @@ void MonitorApi::OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, in
     return;
   }
 
+  m_nLoginCount.fetch_add(1);
   m_bLoggedIn = true;
+  DropQueryLists();
   m_pLog->Trace(3,
                 "<App> [0x%08x]<Rsp> UserLoginSucess [%s][priority:%c][date:%s][time:%s][riskManager:%c]"
                 "[FondManager:%c][InvestManager:%c]",
@@ -174,7 +205,12 @@ void MonitorApi::OnRspUserLogin(RspUserLoginField* login, RspInfoField* info, in
   ReqQryServerInfo();
 
   const intptr_t loginTime = reinterpret_cast<intptr_t>(m_szLoginTime);
-  auto copy = [login] { return WndPayload(std::make_unique<RspUserLoginField>(*login)); };
+  // The next login rewrites m_szLoginTime, perhaps before a receiver runs:
+  // each copy carries its own login's time.
+  RspUserLoginField answer = *login;
+  static_assert(sizeof answer.LoginTime == sizeof m_szLoginTime);
+  std::memcpy(answer.LoginTime, m_szLoginTime, sizeof answer.LoginTime);
+  auto copy = [&answer] { return WndPayload(std::make_unique<RspUserLoginField>(answer)); };
   PostToSlot(SlotLoginDlg, UM_RspUserLoginSuccess, 0, loginTime, GetWnd(SlotLoginDlg) ? copy() : WndPayload());
   PostToSlot(SlotQryInfoDlg, UM_RspUserLoginSuccess, 0, 0);
   if (IsAllWindowsReady()) {

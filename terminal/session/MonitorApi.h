@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "DataManagerQueue.h"
 #include "InvestorMoneyList.h"
 #include "InvestorPositionMap.h"
 #include "KVMonitorClientApi.h"
@@ -32,6 +33,7 @@
 #include "WndPayload.h"
 
 class Kelvo_Log;
+class MonitorRequestItem;
 class PublicData;
 
 class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
@@ -72,6 +74,10 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   bool IsErrorRspInfo(const RspInfoField* info) const;
   void StartPushTimer();
   bool IsLoggedIn() const { return m_bLoggedIn.load(); }
+  // True once for a connection that came while no window was there to log
+  // in (after the start-up dialogs, before every view was ready) and that has
+  // not been lost since.
+  bool TakeUnansweredConnection();
   // hh:mm:ss of the last accepted login; valid while the wrapper lives.
   const char* GetLoginTime() const { return m_szLoginTime; }
   // Set by the main frame once the user confirmed the exit, before it saves;
@@ -251,6 +257,9 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   bool PostToSlot(int slot, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record = WndPayload());
   bool PostToWnd(WndHandle wnd, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record);
   int QueueRequest(MonitorRequestKind kind, int requestId, const void* record, size_t size);
+  // Under m_requestQueueLock: deletes the queued requests that newer repeats
+  // and that were queued before the latest accepted login.
+  void RemoveSupersededRequests(const MonitorRequestItem& newer);
   // Runs call with the client object under the client lock; -1 without one.
   int CallClient(const std::function<int(CKVMonitorClientApi&)>& call);
   // False, with a warning naming the operation, while not logged in.
@@ -266,11 +275,36 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   // A direct post: a failed post frees the record.
   void PostDirect(int slot, uint32_t message, intptr_t wParam, intptr_t lParam, WndPayload record = WndPayload());
   void RealPositionRow(const InvestorPositionField& position, int requestId, bool allAccounts);
+  // The list of a query of every account for a row of requestId: rows of
+  // another query do not join what an older one had sent (socket thread only).
+  void TakeQueryList(std::unique_ptr<PositionQueryList>& list, int& listRequestId, int requestId);
+  void DropForeignQueryList(std::unique_ptr<PositionQueryList>& list, int listRequestId, int requestId);
+  // A query cut by a lost link never ends: its rows and running flag go.
+  void DropQueryLists();
   // Merges a push into a running query's list (socket thread only).
   void MergeIntoQueryList(std::vector<InvestorPositionField>& list, const InvestorPositionField& position,
                           bool matchBroker, const char* kind);
+  // Marks a close or an order open (record given) or answered (null).
+  template <class Record>
+  void SetOpen(std::map<int, Record>& open, int requestId, const Record* record) {
+    std::lock_guard<std::mutex> hold(m_openRequestLock);
+    if (record != nullptr)
+      open[requestId] = *record;
+    else
+      open.erase(requestId);
+  }
+  // Logs the closes and orders still open and forgets them (the link dropped).
+  void ReportOpenRequests();
   // Records per position batch and window.
   int PositionBatchLimit() const;
+  // Under m_lock. One batch of at most limit records of the store to the
+  // slot; the number moved.
+  int SendPositionBatch(InvestorPositionMap& store, bool& changed, int slot, int limit);
+  // Under m_lock. The waiting fund-account (with the data manager's copy of
+  // the store after a push) and operation-account positions: one batch, or
+  // every batch until the store is empty.
+  void SendRealPositions(int limit, bool all);
+  void SendVirtualPositions(int limit, bool all);
   // A push-batch post through the cache centre; the container is freed when
   // it cannot be posted.
   template <class Container>
@@ -291,6 +325,7 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   std::atomic<WndHandle> m_hRiskPlanWnd{0};
 
   std::atomic<bool> m_bLoggedIn{false};
+  std::atomic<bool> m_bConnectionUnanswered{false};
   std::atomic<int> m_nDisconnectCount{0};
   std::atomic<bool> m_bDispatcherStarted{false};
   char m_szLoginTime[9] = {};
@@ -304,6 +339,11 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   std::map<std::string, int> m_accountPositionRequestIds;
 
   Kelvo_Queue m_requestQueue{1, 1};
+  // Over the queue's own lock: a producer's look through the queue and its
+  // append, and the dispatcher's take and put-back, do not interleave.
+  std::mutex m_requestQueueLock;
+  // Accepted logins so far (socket thread; read by the producers).
+  std::atomic<int> m_nLoginCount{0};
 
   // Push stores, each with its changed flag; under m_lock. A position store's
   // flag stays set while records wait; m_bRealPosPushed says a fund position
@@ -327,10 +367,19 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
 
   // Position lists of the queries of all operation and all fund accounts,
   // with their running flags (socket thread only).
-  std::unique_ptr<std::vector<InvestorPositionField>> m_virtualQueryPositions;
-  std::unique_ptr<std::vector<InvestorPositionField>> m_realQueryPositions;
+  std::unique_ptr<PositionQueryList> m_virtualQueryPositions;
+  std::unique_ptr<PositionQueryList> m_realQueryPositions;
+  int m_nVirtualQueryListRequestId = 0;
+  int m_nRealQueryListRequestId = 0;
   bool m_bVirtualQueryRunning = false;
   bool m_bRealQueryRunning = false;
+
+  // Closes and orders the client took that neither their answer nor their
+  // order's push has followed, by request id: added on the sending thread
+  // (user interface, data manager), removed on the socket thread.
+  std::mutex m_openRequestLock;
+  std::map<int, ClosePositionField> m_openCloses;
+  std::map<int, InputOrderField> m_openOrders;
 
   // Notices held until all windows are ready. The socket thread's test of
   // the ready flag with its append, and each hand-over, hold m_noticeLock.

@@ -2,7 +2,10 @@
 // copy their record to a window slot (mostly through the cache centre), to
 // the check-order window or to the data manager.
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "DataManagerQueue.h"
 #include "InvestorPosLimit.h"
@@ -133,7 +136,7 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
     if (row) {
       const bool registered = GetWnd(SlotVirtualAccountView) != 0;
       if (!registered) m_pLog->Trace(2, "<Warn> virtualwnd is null");
-      if (!m_virtualQueryPositions) m_virtualQueryPositions = std::make_unique<PositionQueryList>();
+      TakeQueryList(m_virtualQueryPositions, m_nVirtualQueryListRequestId, requestId);
       m_bVirtualQueryRunning = true;
       if (IsEmpty(position->BrokerID) && registered) {
         m_virtualQueryPositions->push_back(*position);
@@ -142,13 +145,19 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
       }
     }
     if (!isLast) return;
-    DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
-    if (m_virtualQueryPositions) {
-      if (dataManager) dataManager->RspQryposToQueue(*m_virtualQueryPositions);
-      m_virtualQueryPositions.reset();
+    DropForeignQueryList(m_virtualQueryPositions, m_nVirtualQueryListRequestId, requestId);
+    {
+      // Positions pushed before the answer are older than it: they go first,
+      // and no batch comes between them and the list.
+      Kelvo_AutoLock hold(&m_lock);
+      SendVirtualPositions(PositionBatchLimit(), true);
+      DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
+      if (m_virtualQueryPositions && dataManager) dataManager->RspQryposToQueue(*m_virtualQueryPositions);
     }
+    m_virtualQueryPositions.reset();
     m_bVirtualQueryRunning = false;
     m_pLog->Trace(3, "<App> OnRspQryInvestorPosition Virtual finish");
+    DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
     if (dataManager) dataManager->RspQryPosFinToQueue();
     return;
   }
@@ -157,7 +166,7 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
     if (row) {
       const bool registered = GetWnd(SlotRealAccountView) != 0;
       if (!registered) m_pLog->Trace(2, "<Warn> realwnd is null");
-      if (!m_realQueryPositions) m_realQueryPositions = std::make_unique<PositionQueryList>();
+      TakeQueryList(m_realQueryPositions, m_nRealQueryListRequestId, requestId);
       m_bRealQueryRunning = true;
       if (registered) {
         m_realQueryPositions->push_back(*position);
@@ -166,14 +175,21 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
       }
     }
     if (!isLast) return;
+    DropForeignQueryList(m_realQueryPositions, m_nRealQueryListRequestId, requestId);
     m_bRealQueryRunning = false;
-    DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
-    if (m_realQueryPositions) {
-      if (dataManager) dataManager->RspQryRealPosToQueue(*m_realQueryPositions);
-      PostToSlot(SlotRealAccountView, UM_RspQryRealPositions, 0, 0, WndPayload(std::move(m_realQueryPositions)));
-      m_realQueryPositions.reset();
+    {
+      // As for operation accounts: what was pushed before, then the list.
+      Kelvo_AutoLock hold(&m_lock);
+      SendRealPositions(PositionBatchLimit(), true);
+      if (m_realQueryPositions) {
+        if (DataManagerQueueHandle dataManager = GetAppDataManagerQueue())
+          dataManager->RspQryRealPosToQueue(*m_realQueryPositions);
+        PostToSlot(SlotRealAccountView, UM_RspQryRealPositions, 0, 0, WndPayload(std::move(m_realQueryPositions)));
+        m_realQueryPositions.reset();
+      }
     }
     m_pLog->Trace(3, "<App> OnRspQryInvestorPosition Real finish");
+    DataManagerQueueHandle dataManager = GetAppDataManagerQueue();
     if (dataManager) dataManager->RspQryRealPosFinToQueue();
     PostToSlot(SlotRealAccountView, UM_RspQryRealPositionsFinish, 0, requestId);
     if (m_pPublicData != nullptr) m_pPublicData->FundPositionQueryRunning = false;
@@ -208,6 +224,24 @@ void MonitorApi::OnRspQryInvestorPosition(InvestorPositionField* position, RspIn
   if (dataManager) dataManager->RspQryPosFinToQueue();
   PostToSlot(SlotRealAccountView, UM_RspQryRealPositionsFinish, 0, requestId);
   if (dataManager) dataManager->RspQryRealPosFinToQueue();
+}
+
+void MonitorApi::TakeQueryList(std::unique_ptr<PositionQueryList>& list, int& listRequestId, int requestId) {
+  DropForeignQueryList(list, listRequestId, requestId);
+  if (list) return;
+  list = std::make_unique<PositionQueryList>();
+  listRequestId = requestId;
+}
+
+void MonitorApi::DropForeignQueryList(std::unique_ptr<PositionQueryList>& list, int listRequestId, int requestId) {
+  if (list && listRequestId != requestId) list.reset();
+}
+
+void MonitorApi::DropQueryLists() {
+  m_virtualQueryPositions.reset();
+  m_realQueryPositions.reset();
+  m_bVirtualQueryRunning = false;
+  m_bRealQueryRunning = false;
 }
 
 void MonitorApi::OnRspQryCancelTimes(CancelTimesField* times, RspInfoField* info, int requestId, bool isLast) {
@@ -285,7 +319,8 @@ void MonitorApi::OnRspQryAccountGlobleConfig(AccountGlobleConfigField* config, R
     else
       PostToWnd(wnd, UM_RspQryAccountGlobleConfig, 0, requestId, Copy(*config));
   } else {
-    PostToWnd(wnd, UM_RspQryAccountGlobleConfigFail, 0, 0, info != nullptr ? Copy(*info) : WndPayload());
+    // With the request id, which the query dialog matches as it matches the rows.
+    PostToWnd(wnd, UM_RspQryAccountGlobleConfigFail, 0, requestId, info != nullptr ? Copy(*info) : WndPayload());
   }
   if (isLast) PostToWnd(wnd, UM_RspQryAccountGlobleConfigFinish, 0, requestId, WndPayload());
 }
@@ -294,6 +329,7 @@ void MonitorApi::OnRspOffsetOrder(ClosePositionField* order, RspInfoField* info,
   m_pLog->Trace(3, "<App> [0x%08x]<Rsp> OffsetOrder [%s][%s]", requestId,
                 order ? RecordText(order->AccountID).c_str() : "", order ? RecordText(order->InstrumentID).c_str() : "");
   LogRspError("OnRspOffsetOrder", requestId, info);
+  SetOpen<ClosePositionField>(m_openCloses, requestId, nullptr);
   if (order != nullptr && info != nullptr) PostToSlot(SlotOrderInfoView, UM_RtnOffsetOrder, 0, 0, Copy(*order));
 }
 
@@ -311,6 +347,20 @@ void MonitorApi::OnRtnOrder(OrderField* order) {
   if (order == nullptr) return;
   m_pLog->Trace(3, "<App> <Rtn> Order [%s][%s][%s]", RecordText(order->InvestorID).c_str(),
                 RecordText(order->InstrumentID).c_str(), RecordText(order->OrderRef).c_str());
+  {
+    // The order's push answers its insert: by the request id it carries, or by its reference.
+    std::lock_guard<std::mutex> hold(m_openRequestLock);
+    const std::string account = RecordText(order->InvestorID);
+    const std::string broker = RecordText(order->BrokerID);
+    const std::string reference = RecordText(order->OrderRef);
+    for (auto open = m_openOrders.begin(); open != m_openOrders.end();) {
+      const InputOrderField& sent = open->second;
+      const bool same = open->first == order->RequestID ||
+                        (!reference.empty() && RecordText(sent.OrderRef) == reference &&
+                         RecordText(sent.InvestorID) == account && RecordText(sent.BrokerID) == broker);
+      open = same ? m_openOrders.erase(open) : std::next(open);
+    }
+  }
   if (IsAllWindowsReady()) PostToSlot(SlotMainFrame, UM_RtnOrder, 0, 0, Copy(*order));
 }
 
@@ -382,6 +432,7 @@ void MonitorApi::OnRspOrderInsert(InputOrderField* order, RspInfoField* info, in
   m_pLog->Trace(3, "<App> [0x%08x]<Rsp> OrderInsert [%s][%s]", requestId,
                 order ? RecordText(order->InvestorID).c_str() : "", order ? RecordText(order->InstrumentID).c_str() : "");
   LogRspError("OnRspOrderInsert", requestId, info);
+  SetOpen<InputOrderField>(m_openOrders, requestId, nullptr);
   if (order == nullptr || info == nullptr) return;
   PostToSlot(SlotOrderInfoView, UM_RspOrderInsert, 0, 0,
              WndPayload(std::make_unique<OrderInsertError>(OrderInsertError{*order, *info})));

@@ -159,33 +159,44 @@ void MonitorApi::PushBatch() {
     group ? store.ClearGroupMoneyDirty() : store.ClearMoneyDirty();
     changed = false;
   };
-  auto sendPositions = [&](InvestorPositionMap& store, bool& changed, int slot) {
-    auto batch = std::make_unique<InvestorPositionMap>();
-    batch->MoveOut(store, limit);
-    PostBatch(slot, UM_RtnInvestorPosition, std::move(batch));
-    changed = !store.Empty();
-  };
-
   sendMoney(m_virtualMoney, m_bVirtualMoneyChanged, SlotVirtualAccountView, UM_RtnInvestorMoney, false, true);
   sendMoney(m_realMoney, m_bRealMoneyChanged, SlotRealAccountView, UM_RtnInvestorMoney, false, false);
   sendMoney(m_groupMoney, m_bGroupMoneyChanged, SlotRealGroupView, UM_RtnGroupMoney, true, false);
-  if (m_bRealPosChanged && GetWnd(SlotRealAccountView) != 0) {
-    // The whole store only after a push: records that merely wait were given before.
-    if (m_bRealPosPushed) {
-      if (DataManagerQueueHandle dataManager = GetAppDataManagerQueue()) dataManager->RtnRealPosToQueue(m_realPositions);
-      m_bRealPosPushed = false;
-    }
-    sendPositions(m_realPositions, m_bRealPosChanged, SlotRealAccountView);
+  SendRealPositions(limit, false);
+  SendVirtualPositions(limit, false);
+  if (m_bMarketPosChanged && GetWnd(SlotMarketInfoView) != 0)
+    SendPositionBatch(m_marketPositions, m_bMarketPosChanged, SlotMarketInfoView, limit);
+  if (m_bLimitPosChanged && GetWnd(SlotProductLimitView) != 0)
+    SendPositionBatch(m_limitPositions, m_bLimitPosChanged, SlotProductLimitView, limit);
+}
+
+int MonitorApi::SendPositionBatch(InvestorPositionMap& store, bool& changed, int slot, int limit) {
+  auto batch = std::make_unique<InvestorPositionMap>();
+  const int moved = batch->MoveOut(store, limit);
+  PostBatch(slot, UM_RtnInvestorPosition, std::move(batch));
+  changed = !store.Empty();
+  return moved;
+}
+
+void MonitorApi::SendRealPositions(int limit, bool all) {
+  if (!m_bRealPosChanged || GetWnd(SlotRealAccountView) == 0) return;
+  // The whole store only after a push: records that merely wait were given before.
+  if (m_bRealPosPushed) {
+    if (DataManagerQueueHandle dataManager = GetAppDataManagerQueue()) dataManager->RtnRealPosToQueue(m_realPositions);
+    m_bRealPosPushed = false;
   }
-  if (m_bVirtualPosChanged) {
+  do {
+    SendPositionBatch(m_realPositions, m_bRealPosChanged, SlotRealAccountView, limit);
+  } while (all && m_bRealPosChanged);
+}
+
+void MonitorApi::SendVirtualPositions(int limit, bool all) {
+  while (m_bVirtualPosChanged) {
     auto batch = std::make_unique<InvestorPositionMap>();
     const int moved = batch->MoveOut(m_virtualPositions, limit);
     if (DataManagerQueueHandle dataManager = GetAppDataManagerQueue()) dataManager->RtnVirPosToQueue(std::move(batch));
     m_bVirtualPosChanged = !m_virtualPositions.Empty();
     m_pLog->Trace(3, "<App> WM_RTN_INVESTORPOSITION finish[%d]", moved);
+    if (!all) return;
   }
-  if (m_bMarketPosChanged && GetWnd(SlotMarketInfoView) != 0)
-    sendPositions(m_marketPositions, m_bMarketPosChanged, SlotMarketInfoView);
-  if (m_bLimitPosChanged && GetWnd(SlotProductLimitView) != 0)
-    sendPositions(m_limitPositions, m_bLimitPosChanged, SlotProductLimitView);
 }

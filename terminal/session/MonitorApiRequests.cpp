@@ -18,8 +18,6 @@
 namespace {
 // The broker id that a query of every fund account's positions carries.
 constexpr const char* AllRealAccountsBroker = "1111";
-// How long the dispatcher waits for a queued item on the shared timer thread.
-constexpr int32_t DispatchWaitMs = 10;
 }  // namespace
 
 // The payload is as large as the record the client operation reads, the
@@ -27,8 +25,27 @@ constexpr int32_t DispatchWaitMs = 10;
 int MonitorApi::QueueRequest(MonitorRequestKind kind, int requestId, const void* record, size_t size) {
   const MonitorRequestDispatch* dispatch = FindMonitorRequestDispatch(kind);
   const size_t payloadSize = dispatch != nullptr ? dispatch->recordSize : size;
-  m_requestQueue.AddItemAtTail(new MonitorRequestItem(kind, requestId, record, size, payloadSize));
+  auto item = std::make_unique<MonitorRequestItem>(kind, requestId, record, size, payloadSize);
+  item->SetLoginCount(m_nLoginCount.load());
+  std::lock_guard<std::mutex> hold(m_requestQueueLock);
+  RemoveSupersededRequests(*item);
+  m_requestQueue.AddItemAtTail(item.release());
   return 0;
+}
+
+// A re-login queues again what was asked for before it: the older copy
+// goes, and the answer comes for the newer id, the one its matcher holds.
+// Within one login both stay, as each may serve its own purpose.
+void MonitorApi::RemoveSupersededRequests(const MonitorRequestItem& newer) {
+  Kelvo_QueueObject* queued = m_requestQueue.PeekHead(0);
+  while (queued != nullptr) {
+    auto* item = static_cast<MonitorRequestItem*>(queued);
+    queued = queued->Next();
+    if (item->GetLoginCount() >= newer.GetLoginCount() || !item->SameRequestAs(newer)) continue;
+    m_pLog->Trace(3, "<App> [0x%08x] queued again as [0x%08x] after a login, the older one dropped",
+                  item->GetRequestID(), newer.GetRequestID());
+    delete item;
+  }
 }
 
 int MonitorApi::CallClient(const std::function<int(CKVMonitorClientApi&)>& call) {
@@ -291,7 +308,12 @@ void MonitorApi::ReqQrySelfTrade(QryUserField* user, int requestId) {
 // was queued while the connection was down goes out after the next login.
 void MonitorApi::DispatchRequest() {
   if (m_bLoggedIn) {
-    Kelvo_QueueObject* taken = m_requestQueue.RemoveItemAtHead(DispatchWaitMs);
+    // No wait for an item: every timer of the process runs on this thread.
+    Kelvo_QueueObject* taken = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(m_requestQueueLock);
+      taken = m_requestQueue.RemoveItemAtHead(0);
+    }
     if (taken != nullptr) {
       std::unique_ptr<MonitorRequestItem> item(static_cast<MonitorRequestItem*>(taken));
       const int requestId = item->GetRequestID();
@@ -306,6 +328,7 @@ void MonitorApi::DispatchRequest() {
       }
       if (result != 0) {
         m_pLog->Trace(2, "[0x%08x] <Warn> Call API failed,ret=[%d],will try again next time", requestId, result);
+        std::lock_guard<std::mutex> hold(m_requestQueueLock);
         m_requestQueue.AddItemAtHead(item.release());
       }
     }
@@ -329,7 +352,11 @@ int MonitorApi::ReqClosePosition(ClosePositionField* order, int requestId) {
                 requestId, RecordText(order->AccountID).c_str(), RecordText(order->InstrumentID).c_str(),
                 order->Direction, order->Volume, order->HedgeFlag, order->CombOffsetFlag);
   if (!CheckLoggedIn("ReqClosePosition", requestId)) return -1;
-  return CallClient([&](CKVMonitorClientApi& api) { return api.ReqOffsetOrder(order, requestId); });
+  // Open before the call: the answer may come before the call returns.
+  SetOpen(m_openCloses, requestId, order);
+  const int result = CallClient([&](CKVMonitorClientApi& api) { return api.ReqOffsetOrder(order, requestId); });
+  if (result != 0) SetOpen<ClosePositionField>(m_openCloses, requestId, nullptr);
+  return result;
 }
 
 int MonitorApi::ReqOrderInsert(InputOrderField* order, int requestId) {
@@ -343,8 +370,12 @@ int MonitorApi::ReqOrderInsert(InputOrderField* order, int requestId) {
                 order->Direction, RecordText(order->CombOffsetFlag).c_str(), RecordText(order->CombHedgeFlag).c_str(),
                 order->LimitPrice, order->VolumeTotalOriginal);
   if (!CheckLoggedIn("ReqOrderInsert", requestId)) return -1;
+  SetOpen(m_openOrders, requestId, order);
   const int result = CallClient([&](CKVMonitorClientApi& api) { return api.ReqOrderInsert(order, requestId); });
-  if (result != 0) m_pLog->Trace(1, "<Error> ReqOrderInsert [%s]", RecordText(order->UserID).c_str());
+  if (result != 0) {
+    SetOpen<InputOrderField>(m_openOrders, requestId, nullptr);
+    m_pLog->Trace(1, "<Error> ReqOrderInsert [%s]", RecordText(order->UserID).c_str());
+  }
   return result;
 }
 

@@ -22,10 +22,16 @@ class MonitorRequestItem : public Kelvo_QueueObject {
   // Null for an item without payload.
   unsigned char* GetPayload() const { return m_payload.get(); }
   size_t GetPayloadSize() const { return m_nPayloadSize; }
+  // The same kind with the same payload bytes.
+  bool SameRequestAs(const MonitorRequestItem& other) const;
+  // How many logins had been accepted when it was queued.
+  int GetLoginCount() const { return m_nLoginCount; }
+  void SetLoginCount(int count) { m_nLoginCount = count; }
 
  private:
   MonitorRequestKind m_kind;
   int m_nRequestID;
   std::unique_ptr<unsigned char[]> m_payload;
   size_t m_nPayloadSize;
+  int m_nLoginCount = 0;
 };

@@ -257,10 +257,6 @@ void CKelvoServerRiskControlApp::ReleaseAll() {
   SetAppDataManager(nullptr);
   // The check reads the configuration: it ends before the configuration goes.
   StopUpdateCheck();
-  if (m_pConfig) {
-    SetAppConfigObject(nullptr);
-    DeleteAndClear(m_pConfig);
-  }
   if (m_pMonitorApi) {
     m_pLog->Trace(3, "Release MonitorApi");
     SetAppMonitorApi(nullptr);
@@ -271,6 +267,12 @@ void CKelvoServerRiskControlApp::ReleaseAll() {
     m_pLog->Trace(3, "Release Md");
     m_pMd->Release();
     DeleteAndClear(m_pMd);
+  }
+  // After the wrapper and the market-data manager: the push batch (timer
+  // thread), the group-money callback (socket thread) and the feeds read it.
+  if (m_pConfig) {
+    SetAppConfigObject(nullptr);
+    DeleteAndClear(m_pConfig);
   }
   if (m_pRiskAccountManager) {
     m_pLog->Trace(3, "Release RiskAccountManager");

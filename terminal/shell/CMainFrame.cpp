@@ -105,7 +105,8 @@ int CMainFrame::OnCreate(int pixelsPerInch) {
   if (m_ctx.publicData != nullptr) {
     const long seconds = static_cast<long>((Tick() - m_ctx.publicData->LoginTick) / 1000);
     if (m_ctx.log != nullptr) m_ctx.log->Trace(4, "[MainFrm] time dif.[%ld]", seconds);
-    m_ctx.publicData->ServerTime += seconds + 1;
+    // The data manager's thread reads it: every write is an atomic store.
+    m_ctx.publicData->StoreServerTime(m_ctx.publicData->LoadServerTime() + seconds + 1);
   }
   if (m_ctx.publicData != nullptr) {
     int platform = m_ctx.session != nullptr ? m_ctx.session->GetServerInfo() : -1;
@@ -243,6 +244,11 @@ void CMainFrame::OnViewReady() {
   }
   if (DockedView* accounts = GetView(1)) PostWndMessage(accounts->GetViewWnd(), UM_AllViewsReady, 0, 0);
   if (m_ctx.session != nullptr) m_ctx.session->StartPushTimer();
+  // A connection that came back while no window listened has had no login yet.
+  if (m_ctx.session != nullptr && m_ctx.session->TakeUnansweredConnection() && !m_ctx.session->IsLoggedIn()) {
+    LogUi("MainFrm connection regained before all wnd ready, login again");
+    LogInAgain();
+  }
   for (int id : {22, 25, 23})
     if (DockedView* view = GetView(id)) view->ReloadData();
   if (m_nAutoLockMinutes > 0) ArmIdleLock();
@@ -263,7 +269,10 @@ void CMainFrame::OnClockTick() {
   DockedView* messages = GetView(9);
   if (messages == nullptr) return;
   time_t serverTime = 0;
-  if (m_ctx.publicData != nullptr) serverTime = ++m_ctx.publicData->ServerTime;
+  if (m_ctx.publicData != nullptr) {
+    serverTime = m_ctx.publicData->LoadServerTime() + 1;
+    m_ctx.publicData->StoreServerTime(serverTime);
+  }
   messages->AgeNewRows();
   struct tm local {};
   localtime_r(&serverTime, &local);

@@ -290,6 +290,8 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   bool OnSessionMessage(WndMessage& message);
   void OnFrontDisconnected();
   void OnFrontConnected();
+  // The login of a regained connection, with the stored user.
+  void LogInAgain();
   void OnReLogin(WndMessage& message);
   void OnDeliveryVolConfig(WndMessage& message);
   // Shows a floating pane: nothing while it is open; else shown, floated

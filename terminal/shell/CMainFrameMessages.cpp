@@ -114,6 +114,10 @@ void CMainFrame::OnFrontDisconnected() {
 void CMainFrame::OnFrontConnected() {
   if (m_ctx.log != nullptr) m_ctx.log->Trace(3, "<App> MainFrame Recive Front Connect");
   if (m_ctx.session != nullptr) m_ctx.session->SetNeedSend(UM_FrontConnected);
+  LogInAgain();
+}
+
+void CMainFrame::LogInAgain() {
   SetIndicator(1, "已连接，正在重新登陆...", kLightYellow, GetIndicator(1).backColor);
   m_connectState.text = "已连接，正在重新登陆...";
   if (m_pWindow != nullptr) m_pWindow->OnConnectStateChanged();
@@ -135,10 +139,12 @@ void CMainFrame::OnReLogin(WndMessage& message) {
   FrameSession* session = m_ctx.session;
   if (session != nullptr) session->SetNeedSend(UM_RspUserLoginSuccess);
   std::unique_ptr<RspUserLoginField> answer = message.record.Take<RspUserLoginField>();
-  const char* loginTime = reinterpret_cast<const char*>(message.lParam);
+  // The answer's own time: the text behind lParam is rewritten by the next login.
+  const std::string ownTime = answer ? TextOf(answer->LoginTime, sizeof answer->LoginTime) : std::string();
+  const char* loginTime = !ownTime.empty() ? ownTime.c_str() : reinterpret_cast<const char*>(message.lParam);
   PublicData* data = m_ctx.publicData;
-  if (data != nullptr && loginTime != nullptr) data->ServerTime = PublicData::ParseTimeOfDay(loginTime);
-  if (m_ctx.dataManager != nullptr && data != nullptr) m_ctx.dataManager->ReqCuurrTm(data->ServerTime);
+  if (data != nullptr && loginTime != nullptr) data->StoreServerTime(PublicData::ParseTimeOfDay(loginTime));
+  if (m_ctx.dataManager != nullptr && data != nullptr) m_ctx.dataManager->ReqCuurrTm(data->LoadServerTime());
   m_nTick100 = 0;
   if (answer && data != nullptr) {
     data->TradingDay = std::atoi(TextOf(answer->TradingDay, sizeof answer->TradingDay).c_str());

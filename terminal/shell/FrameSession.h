@@ -27,6 +27,9 @@ class FrameSession {
   // Acknowledges a message the cache centre handed to the frame.
   virtual void SetNeedSend(uint32_t message) = 0;
   virtual int GetRequestID() = 0;
+  virtual bool IsLoggedIn() = 0;
+  // A connection no window heard of, taken once (see MonitorApi).
+  virtual bool TakeUnansweredConnection() = 0;
   virtual int ReqUserLogin(ReqUserLoginField& login, int requestId) = 0;
   virtual int ReqQryInvestor(QryInvestorField& query, int requestId) = 0;
   virtual int ReqQryInvestorMoney(QryInvestorField& query, int requestId) = 0;

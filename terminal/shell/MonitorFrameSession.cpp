@@ -41,6 +41,12 @@ void MonitorFrameSession::NewDayToQueue() {
 
 int MonitorFrameSession::GetRequestID() { return m_pMonitorApi != nullptr ? m_pMonitorApi->GetRequestID() : 0; }
 
+bool MonitorFrameSession::IsLoggedIn() { return m_pMonitorApi != nullptr && m_pMonitorApi->IsLoggedIn(); }
+
+bool MonitorFrameSession::TakeUnansweredConnection() {
+  return m_pMonitorApi != nullptr && m_pMonitorApi->TakeUnansweredConnection();
+}
+
 #define KELVO_FORWARD_REQUEST(name, type)                                      \
   int MonitorFrameSession::name(type& query, int requestId) {                  \
     return m_pMonitorApi != nullptr ? m_pMonitorApi->name(&query, requestId) : -1; \

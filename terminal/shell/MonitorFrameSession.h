@@ -19,6 +19,8 @@ class MonitorFrameSession : public FrameSession {
   void SetClosing() override;
   void SetNeedSend(uint32_t message) override;
   int GetRequestID() override;
+  bool IsLoggedIn() override;
+  bool TakeUnansweredConnection() override;
   int ReqUserLogin(ReqUserLoginField& login, int requestId) override;
   int ReqQryInvestor(QryInvestorField& query, int requestId) override;
   int ReqQryInvestorMoney(QryInvestorField& query, int requestId) override;

@@ -38,7 +38,7 @@ PublicData& PublicData::operator=(const PublicData& other) {
   UserID = other.UserID;
   Password = other.Password;
   LoginTick = other.LoginTick;
-  ServerTime = other.ServerTime;
+  StoreServerTime(other.LoadServerTime());
   GroupNames = other.GroupNames;
   LogLevel = other.LogLevel;
   RequestCounter = other.RequestCounter;

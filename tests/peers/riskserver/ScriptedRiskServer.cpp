@@ -328,8 +328,29 @@ void ScriptedRiskServer::Handle(int fd, const Frame& frame) {
   std::string out;
   if (reply) out = Encode(KelvoPdu::MsgHeartbeatReply, std::string(), frame.header.requestId - lag);
   if (responder) {
+    std::vector<Frame> frames = responder(frame);
+    bool hangUp = false;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      auto found = m_hangUps.find(frame.header.messageId);
+      if (found != m_hangUps.end()) {
+        if (found->second < frames.size()) frames.resize(found->second);
+        m_hangUps.erase(found);
+        hangUp = true;
+      }
+    }
+    if (hangUp) {
+      std::string part;
+      for (const Frame& answer : frames) part += Encode(answer);
+      std::lock_guard<std::mutex> sending(m_sendLock);
+      SendTo(fd, out + part);
+      // Only the sending side: what was sent still arrives, and the client's
+      // own close then ends the connection here.
+      shutdown(fd, SHUT_WR);
+      return;
+    }
     std::string answers;
-    for (const Frame& answer : responder(frame)) answers += Encode(answer);
+    for (const Frame& answer : frames) answers += Encode(answer);
     HoldTest hold;
     {
       std::lock_guard<std::mutex> guard(m_lock);
@@ -369,6 +390,11 @@ size_t ScriptedRiskServer::ReleaseHeld() {
     if (open && SendTo(fd, bytes)) ++sent;
   }
   return sent;
+}
+
+void ScriptedRiskServer::HangUpAfter(uint32_t messageId, size_t frames) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_hangUps[messageId] = frames;
 }
 
 size_t ScriptedRiskServer::HeldCount() {

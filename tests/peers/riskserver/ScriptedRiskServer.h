@@ -71,6 +71,11 @@ class ScriptedRiskServer {
   // when it closed.
   size_t ReleaseHeld();
   size_t HeldCount();
+  // The next answer to a request with that message id is cut after its first
+  // frames messages, and the connection that asked hangs up: the client reads
+  // what was sent, then the end of the stream, as when a link drops in the
+  // middle of an answer. Once; later requests are answered in full.
+  void HangUpAfter(uint32_t messageId, size_t frames);
   // Heartbeat replies: on (default) or off; a positive lag answers with a
   // sequence number that many below the heartbeat's.
   void SetHeartbeatReplies(bool on, uint32_t lag = 0);
@@ -136,6 +141,7 @@ class ScriptedRiskServer {
   std::map<uint32_t, Responder> m_responders;
   std::map<uint32_t, HoldTest> m_holds;
   std::vector<std::pair<int, std::string>> m_held;  // descriptor, the answer's bytes
+  std::map<uint32_t, size_t> m_hangUps;              // message id, frames sent before the hang-up
   bool m_heartbeatReplies = true;
   uint32_t m_heartbeatLag = 0;
   bool m_keepHeartbeats = true;

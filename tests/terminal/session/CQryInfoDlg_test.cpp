@@ -295,6 +295,28 @@ TEST_F(Chain, AfterAnInstrumentFailureRetryCompletesTheChain) {
   EXPECT_TRUE(InstrumentManager(m_db.get(), m_log.get(), &m_publicData).LoadInstrumentCache());
 }
 
+// A failure is matched by its request id as the rows and ends are: one of
+// an older request (a step sent again after a lost link) changes nothing.
+TEST_F(Chain, AFailureOfAnotherRequestIsIgnored) {
+  ASSERT_EQ(RunLogin("demo", "demo"), CLoginDlg::kIdOk);
+  std::unique_ptr<QueryRun> run = OpenQueryDialog();
+  const int older = m_api->GetRequestID();
+  RspInfoField error{};
+  error.ErrorID = 9;
+  m_api->OnRspQryInstrument(nullptr, &error, older, false);
+  m_api->OnRspQryCancelLimit(nullptr, &error, older, false);
+  m_api->OnRspQryAccountGlobleConfig(nullptr, &error, older, false);
+  ASSERT_TRUE(PumpUntil([&] { return Ended(*run); }));
+  EXPECT_EQ(run->dialog->GetResult(), CQryInfoDlg::kIdOk);
+  for (const char* failure : {"查询所有合约失败", "查询账户撤单限制失败", "查询全局配置失败"})
+    EXPECT_EQ(std::count(run->statuses.begin(), run->statuses.end(), failure), 0) << failure;
+  char warning[160];
+  std::snprintf(warning, sizeof warning, "<Warn>OnReciveQryInstrument RequestID Not equal [%d][%d]",
+                run->dialog->GetStepRequestId(CQryInfoDlg::StepInstruments), older);
+  EXPECT_EQ(LogCount(warning), 1) << warning;
+  EXPECT_EQ(ChainQueriesReceived(), ChainQueries());
+}
+
 TEST_F(Chain, AfterAnInstrumentFailureExitEndsWithCancel) {
   ASSERT_EQ(RunLogin("demo", "demo"), CLoginDlg::kIdOk);
   std::unique_ptr<QueryRun> run = OpenQueryDialog();

@@ -93,6 +93,10 @@ TEST_F(AnswersTest, RowsErrorsAndEndsReachTheirSlotWithTheRequestId) {
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].message, expected[i]) << i;
     EXPECT_EQ(got[0].lParam, 7);
     EXPECT_TRUE(got[0].hasRecord);
+    // The query dialog matches a failure by its request id too.
+    if (c.error != 0) {
+      EXPECT_EQ(got[1].lParam, 8);
+    }
     EXPECT_EQ(got.back().lParam, 8);
     EXPECT_FALSE(got.back().hasRecord);
   }

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -280,6 +283,50 @@ TEST_F(Requests, AFailedCallStaysFirstAndGoesAgainOnTheNextTick) {
   EXPECT_EQ(calls[3].name, "ReqQryInvestor");
   EXPECT_GE(calls[2].at - calls[1].at, std::chrono::milliseconds(90));
   EXPECT_EQ(LogCount("[" + Hex(50) + "] <Warn> Call API failed,ret=[5],will try again next time"), 1);
+}
+
+// The dispatcher's ticks with the time each took on the timer thread.
+class TimedDispatchApi : public MonitorApi {
+ public:
+  using MonitorApi::MonitorApi;
+  ~TimedDispatchApi() override { StopTimers(); }
+  void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
+               const char* data) override {
+    const auto start = std::chrono::steady_clock::now();
+    MonitorApi::OnTimer(id, fireCount, owner, attr, seq, data);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (owner != DispatchTimer) return;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_ticks.push_back(took);
+    m_ticked.notify_all();
+  }
+  // The shortest of the first count ticks; false when they did not come.
+  bool ShortestTick(size_t count, std::chrono::steady_clock::duration& shortest) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (!m_ticked.wait_for(hold, std::chrono::seconds(30), [&] { return m_ticks.size() >= count; })) return false;
+    shortest = *std::min_element(m_ticks.begin(), m_ticks.begin() + static_cast<ptrdiff_t>(count));
+    return true;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_ticked;
+  std::vector<std::chrono::steady_clock::duration> m_ticks;
+};
+
+// Every timer of the process shares one thread: a tick with nothing queued
+// does not hold it waiting for an item.
+TEST_F(Requests, ATickWithNothingQueuedDoesNotWaitOnTheSharedTimerThread) {
+  RecordingClient client;
+  TimedDispatchApi api(m_log.get(), "127.0.0.1", 1);
+  api.SetClientFactory([&client] { return &client; });
+  api.Connect();
+  RspUserLoginField login = LoginAnswer();
+  RspInfoField ok{};
+  api.OnRspUserLogin(&login, &ok, 2);
+  std::chrono::steady_clock::duration shortest{};
+  ASSERT_TRUE(api.ShortestTick(5, shortest));
+  EXPECT_LT(shortest, std::chrono::milliseconds(10));
 }
 
 // What one position query leaves behind.

@@ -9,60 +9,34 @@
 #include <string>
 #include <vector>
 
-#include "FastMonitorClient.h"
-#include "KVMoniterClient.h"
-#include "MonitorApiTestSupport.h"
-#include "MonitorTimings.h"
 #include "PushTestRecords.h"
-#include "ScriptedRiskServer.h"
-#include "WiredMonitorApiTestSupport.h"
+#include "ServerWiredMonitorApiTestSupport.h"
 
 namespace sessiontest {
 namespace {
 
-constexpr uint32_t MsgUserLogin = 0x40009;
 constexpr uint32_t MsgRtnInvestorMoney = 0x40040002;
-constexpr uint32_t MsgRtnInvestorPosition = 0x40040003;
 constexpr uint32_t MsgRtnInvestorMoneyZip = 0x40040012;
-constexpr uint32_t MsgRequest = 0x40049;
 
-class ServerPushTest : public WiredMonitorApiTest {
+// What came, as "what account/volume ...".
+std::string Line(const char* what, const std::vector<InvestorPositionField>& positions) {
+  std::string line = what;
+  for (const InvestorPositionField& position : positions)
+    line += std::string(" ") + position.InvestorID + "/" + std::to_string(position.Volume);
+  return line;
+}
+
+class ServerPushTest : public ServerWiredMonitorApiTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_server.Start());
-    m_server.OnRequest(MsgUserLogin, [](const riskpeer::Frame& request) {
-      riskpeer::Frame answer;
-      answer.header.version = KelvoPdu::VersionMonitor;
-      answer.header.messageId = MsgUserLogin | KelvoPdu::AnswerBit;
-      answer.header.requestId = request.header.requestId;
-      answer.header.isLast = 1;
-      answer.body = riskpeer::Bytes(LoginAnswer()) + riskpeer::ErrorBlock(0, "");
-      return std::vector<riskpeer::Frame>{answer};
-    });
-    WiredMonitorApiTest::SetUp();
-    SetAllWindowsReady();
+    ServerWiredMonitorApiTest::SetUp();
     m_api->RegisterWnd(0, SlotProductLimitView);
-    m_api->SetServerAddress("127.0.0.1", m_server.Port());
-    m_api->SetClientFactory(MakeFastMonitorClient);
-    m_api->Connect();
-    ASSERT_TRUE(m_server.WaitForConnections(1, 5000));
   }
 
-  // Sends the frames, then a generic answer as a marker: the library hands
-  // frames to the wrapper in the order they came, so once the marker's
-  // message reaches the main frame's window every push before it was taken.
-  void SendAndSettle(const std::vector<std::string>& frames) {
-    for (const std::string& frame : frames) ASSERT_TRUE(m_server.SendRaw(frame));
-    const size_t seen = m_windows[SlotMainFrame].Count(UM_RspDeliveryVolConfig);
-    ASSERT_TRUE(m_server.Send(MsgRequest, R"({"fun":30,"Data":[]})" + std::string(1, '\0')));
-    ASSERT_TRUE(Arrived(m_windows[SlotMainFrame], UM_RspDeliveryVolConfig, seen + 1));
-  }
   void BatchUntil(int slot, uint32_t message, size_t count) {
     m_api->PushBatch();
     ASSERT_TRUE(Arrived(m_windows[slot], message, count));
   }
-
-  riskpeer::ScriptedRiskServer m_server;
 };
 
 TEST_F(ServerPushTest, PlainAndCompressedMoneyReachesTheStoresAndOneBatchCarriesTheLatestOfEach) {
@@ -140,6 +114,63 @@ TEST_F(ServerPushTest, PushedOperationPositionsReachTheDataManagerInBatches) {
   ASSERT_EQ(batches.size(), 2u);
   EXPECT_EQ(batches[0].positions.size(), 400u);
   EXPECT_EQ(batches[1].positions.size(), 100u);
+}
+
+// A push that came before a query of every account's positions is older than
+// the answer: it reaches the data manager and the fund-account view first,
+// and the answer's list after it. A push during the answer joins the list.
+TEST_F(ServerPushTest, APushBeforeAnAllAccountsAnswerIsHandedOverBeforeTheAnswersList) {
+  struct Kind {
+    const char* name;
+    const char* queryBroker;
+    const char* rowBroker;
+    int pushCall;  // the data manager's call with pushed positions
+    int listCall;  // and with the answer's list
+  };
+  const Kind kinds[] = {{"fund accounts", "1111", "b1", 6, 9}, {"operation accounts", "", "", 5, 8}};
+  LogIn();
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const size_t callsBefore = m_dataManager.Calls().size();
+    const size_t messagesBefore = m_windows[SlotRealAccountView].Messages().size();
+    SendAndSettle({riskpeer::Encode(MsgRtnInvestorPosition, riskpeer::Bytes(Position(kind.rowBroker, "a1", "cu2701", 5)))});
+    m_server.OnRequest(MsgQryInvestorPosition, [kind](const riskpeer::Frame& request) {
+      std::vector<riskpeer::Frame> frames =
+          riskpeer::AnswerFrames(request,
+                                 {riskpeer::Bytes(Position(kind.rowBroker, "a1", "cu2701", 3)),
+                                  riskpeer::Bytes(Position(kind.rowBroker, "a2", "al2701", 1))},
+                                 sizeof(InvestorPositionField));
+      riskpeer::Frame push;
+      push.header.version = KelvoPdu::VersionMonitor;
+      push.header.messageId = MsgRtnInvestorPosition;
+      push.body = riskpeer::Bytes(Position(kind.rowBroker, "a3", "zn2701", 2));
+      frames.insert(frames.begin() + 1, push);
+      return frames;
+    });
+    QryInvestorInstrumentField query{};
+    std::strcpy(query.BrokerID, kind.queryBroker);
+    ASSERT_EQ(m_api->ReqQryInvestorPosition(&query, m_api->GetRequestID()), 0);
+    ASSERT_TRUE(m_dataManager.WaitCount(kind.listCall, 1));
+    m_api->PushBatch();
+    ASSERT_TRUE(Settle());
+
+    // The data manager and the view: the pushed record, then the list; nothing stale after it.
+    std::vector<std::string> handed;
+    const std::vector<DataManagerCall> calls = m_dataManager.Calls();
+    for (size_t k = callsBefore; k < calls.size(); ++k) {
+      if (calls[k].type == kind.pushCall || calls[k].type == kind.listCall)
+        handed.push_back(Line(calls[k].type == kind.pushCall ? "push" : "list", calls[k].positions));
+    }
+    EXPECT_EQ(handed, (std::vector<std::string>{"push a1/5", "list a1/3 a3/2 a2/1"}));
+    if (kind.listCall != 9) continue;
+    std::vector<std::string> shown;
+    const std::vector<Received> messages = m_windows[SlotRealAccountView].Messages();
+    for (size_t k = messagesBefore; k < messages.size(); ++k) {
+      if (messages[k].message == UM_RtnInvestorPosition || messages[k].message == UM_RspQryRealPositions)
+        shown.push_back(Line(messages[k].message == UM_RtnInvestorPosition ? "push" : "list", messages[k].positions));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"push a1/5", "list a1/3 a3/2 a2/1"}));
+  }
 }
 
 TEST_F(ServerPushTest, TheDeliveryVolumeRequestGoesOutAsTextWithItsZeroAndItsAnswerReachesTheMainFrame) {

@@ -27,13 +27,14 @@ class RecordingClient : public CKVMonitorClientApi {
   // inner: the real client to pass calls on to (owned), or null.
   explicit RecordingClient(CKVMonitorClientApi* inner = nullptr) : m_inner(inner) {}
 
-  // The next count requests (of that name; any when empty) return result
-  // without being passed on.
-  void FailNext(int count, int result, const std::string& name = "") {
+  // The next count requests (of that name; any but except when empty) return
+  // result without being passed on.
+  void FailNext(int count, int result, const std::string& name = "", const std::string& except = "") {
     std::lock_guard<std::mutex> hold(m_lock);
     m_failCount = count;
     m_failResult = result;
     m_failName = name;
+    m_failExcept = except;
   }
   std::vector<ClientCall> Calls() {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -147,7 +148,7 @@ class RecordingClient : public CKVMonitorClientApi {
       std::lock_guard<std::mutex> hold(m_lock);
       m_calls.push_back(ClientCall{name, requestId, std::string(static_cast<const char*>(record), size),
                                    std::chrono::steady_clock::now()});
-      if (m_failCount > 0 && (m_failName.empty() || m_failName == name)) {
+      if (m_failCount > 0 && (m_failName.empty() ? m_failExcept != name : m_failName == name)) {
         --m_failCount;
         result = m_failResult;
         passOn = false;
@@ -165,6 +166,7 @@ class RecordingClient : public CKVMonitorClientApi {
   int m_failCount = 0;
   int m_failResult = 0;
   std::string m_failName;
+  std::string m_failExcept;
   bool m_released = false;
 };
 

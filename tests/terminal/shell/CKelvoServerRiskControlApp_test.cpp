@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@
 #include "KelvoPrompt.h"
 #include "KelvoVersion.h"
 #include "Kelvo_Base.h"
+#include "MonitorApi.h"
 #include "OsFiles.h"
 #include "PeriodTimer.h"
+#include "RecordingClient.h"
+#include "SessionObjects.h"
 #include "RunningCopyTestSupport.h"
 #include "ShellTestSupport.h"
 #include "ShellWindows.h"
@@ -53,6 +57,7 @@ class FakeWindows : public ShellWindows {
   }
   bool CreateMainFrame() override {
     calls.push_back("frame");
+    if (onFrame) onFrame();
     return frameMade;
   }
   void ShowMainFrame(const char* text) override { title = text; }
@@ -65,6 +70,7 @@ class FakeWindows : public ShellWindows {
     return kIdCancel;
   }
 
+  std::function<void()> onFrame;
   int loginAnswer = kIdOk;
   int queryAnswer = kIdOk;
   bool frameMade = true;
@@ -149,6 +155,29 @@ TEST_F(StartUpTest, AFullStartRunsEveryStepInOrderAndReleasesInOrder) {
   order.insert(order.end(), releaseLines.begin(), releaseLines.end());
   EXPECT_EQ(LoggedOf(order), order);
   for (const auto& line : LogLines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+// The wrapper's push batch (timer thread) and its group-money callback
+// (socket thread) read the configuration until the wrapper is released.
+TEST_F(StartUpTest, TheConfigurationOutlivesTheWrapper) {
+  class ReleaseWatchingClient : public sessiontest::RecordingClient {
+   public:
+    void Release() override {
+      configurationAtRelease = GetAppConfigObject() != nullptr;
+      RecordingClient::Release();
+    }
+    bool configurationAtRelease = false;
+  };
+  ReleaseWatchingClient client;
+  windows.onFrame = [&client] {
+    MonitorApi* api = GetAppMonitorApi();
+    ASSERT_NE(api, nullptr);
+    api->SetClientFactory([&client] { return &client; });
+    api->Connect();
+  };
+  ASSERT_EQ(Start(), 1);
+  EXPECT_TRUE(client.Released());
+  EXPECT_TRUE(client.configurationAtRelease);
 }
 
 TEST_F(StartUpTest, TheStyleChosenAtLoginNamesTheLayoutFile) {

@@ -87,6 +87,16 @@ TEST_F(MainFrameMessagesTest, TheReLoginRequeriesInOrder) {
   EXPECT_EQ(fund->pushSubscribed, 0);
 }
 
+// The text behind lParam is the wrapper's, which the next login rewrites
+// before this message may be handled: the record's own time counts.
+TEST_F(MainFrameMessagesTest, TheReLoginTakesTheServerTimeFromItsOwnRecord) {
+  Make();
+  auto answer = std::make_unique<RspUserLoginField>();
+  std::strcpy(answer->LoginTime, "10:20:30");
+  PostRecord(UM_RspUserLoginSuccess, std::move(answer), reinterpret_cast<intptr_t>("23:59:59"));
+  EXPECT_EQ(publicData.LoadServerTime(), PublicData::ParseTimeOfDay("10:20:30"));
+}
+
 TEST_F(MainFrameMessagesTest, TheAccountQueriesOfTheStartAskForMoneyCancelsPositionsAndBrokers) {
   Make();
   for (const char* id : {"8001", "8002"}) {

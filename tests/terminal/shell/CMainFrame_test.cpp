@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "ConfigObject.h"
 #include "LoginSharedFields.h"
@@ -53,6 +56,29 @@ TEST_F(MainFrameTest, OnlyTheTwentiethViewReadyRunsTheSevenActions) {
     PostViewsReady(2);
     EXPECT_EQ(journal.size(), after);
     EXPECT_EQ(frame->GetViewsReady(), 22);
+    frame.reset();
+  }
+}
+
+// A connection no window heard of before readiness is logged in then, once,
+// and only while no login has come since.
+TEST_F(MainFrameTest, ReadinessLogsInForAConnectionNoWindowHeardOf) {
+  const struct {
+    bool unanswered;
+    bool loggedIn;
+    bool logsIn;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  login.m_strUserID = "demo";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unanswered) + std::to_string(c.loggedIn));
+    journal.clear();
+    session.m_unansweredConnection = c.unanswered;
+    session.m_loggedIn = c.loggedIn;
+    Make();
+    PostViewsReady(CMainFrame::kViewsForReady);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "ReqUserLogin"), c.logsIn ? 1 : 0);
+    EXPECT_EQ(frame->GetIndicator(1).text, c.logsIn ? "已连接，正在重新登陆..." : "服务器连接正常");
+    EXPECT_FALSE(session.m_unansweredConnection);
     frame.reset();
   }
 }
@@ -111,6 +137,32 @@ TEST_F(MainFrameTest, TheClockWaitsForTheMessageViewAndAdvancesTheServerTime) {
   EXPECT_EQ(frame->GetIndicator(5).text, "服务器时间:0:00:01");
   ASSERT_EQ(data.m_serverTimes.size(), 2u);
   EXPECT_EQ(data.m_serverTimes[1], publicData.ServerTime);
+}
+
+// The data manager's thread reads the application's server time while the
+// frame sets it at its creation and at a re-login and moves it on every
+// second: each of those writes is an atomic store (a race detector checks).
+TEST_F(MainFrameTest, TheServerTimeIsWrittenWhileAnotherThreadReadsIt) {
+  publicData.StoreServerTime(PublicData::ParseTimeOfDay("09:29:58"));
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread engine([&] {
+    char text[16];
+    while (!done.load()) {
+      publicData.GetServerTimeText(text);
+      reads.fetch_add(1);
+    }
+  });
+  Make({9});
+  auto answer = std::make_unique<RspUserLoginField>();
+  std::strcpy(answer->LoginTime, "10:00:00");
+  ASSERT_TRUE(PostWndMessage(frame->GetMainWnd(), UM_RspUserLoginSuccess, answer, 0));
+  for (int i = 0; i < 3; ++i) PostWndMessage(frame->GetMainWnd(), UM_ClockTick, 0, 0);
+  PumpWindowMessages();
+  while (reads.load() == 0) std::this_thread::yield();
+  done = true;
+  engine.join();
+  EXPECT_EQ(publicData.LoadServerTime(), PublicData::ParseTimeOfDay("10:00:03"));
 }
 
 TEST_F(MainFrameTest, TheMarketValueTaskRunsEveryFiveSecondsUpToTwentyAccountsElseEight) {

@@ -53,8 +53,9 @@ class MainFrameServerTest : public sessiontest::MonitorApiTest {
     frame->SetPaneHost(&host);
     ASSERT_EQ(frame->OnCreate(96), 0);
     // The views are ready: from now on the wrapper tells the frame.
-    SetAllWindowsReady();
+    if (ViewsReadyAtStart()) SetAllWindowsReady();
   }
+  virtual bool ViewsReadyAtStart() const { return true; }
   void TearDown() override {
     frame.reset();
     MonitorApiTest::TearDown();
@@ -110,6 +111,49 @@ TEST_F(MainFrameServerTest, ReconnectLogsInAgainAndRequeriesAndADisconnectShowsT
   EXPECT_TRUE(frame->GetConnectState().visible);
   // The regained state's text, the popup hidden at the re-login, then shown.
   EXPECT_EQ(window.m_connectChanges, 3);
+}
+
+// The views are not all ready yet when the connection comes back.
+class MainFrameReadinessTest : public MainFrameServerTest {
+ protected:
+  bool ViewsReadyAtStart() const override { return false; }
+};
+
+// The link drops and returns after the start-up dialogs have gone and
+// before every view is ready: no window hears of the connection, so the
+// frame logs in when the views are ready, and what was queued goes out.
+TEST_F(MainFrameReadinessTest, AConnectionNoWindowHeardOfIsLoggedInAtReadiness) {
+  m_api->RegisterWnd(m_loginDlg.Handle(), SlotLoginDlg);
+  m_api->Connect();
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_loginDlg.Count(UM_FrontConnected) == 1; }));
+  ReqUserLoginField dialogLogin{};
+  std::strcpy(dialogLogin.UserID, "demo");
+  ASSERT_EQ(m_api->ReqUserLogin(&dialogLogin, m_api->GetRequestID()), 0);
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_loginDlg.Count(UM_RspUserLoginSuccess) == 1; }));
+  m_api->RegisterWnd(0, SlotLoginDlg);  // the dialog has gone
+
+  m_server.CloseClients();
+  ASSERT_TRUE(m_server.WaitForAccepted(2, 10000));
+  // The wrapper has the second connection ("connect fail" is the loss's line).
+  ASSERT_TRUE(sessiontest::Eventually(
+      [&] { return LogCount("<App> Monitor front connect") - LogCount("<App> Monitor front connect fail") == 2; }));
+  QryInvestorField money{};
+  std::strcpy(money.InvestorID, "8001");
+  const int queued = m_api->GetRequestID();
+  ASSERT_EQ(m_api->ReqQryInvestorMoney(&money, queued), 0);
+  EXPECT_EQ(m_server.Count(MsgUserLogin), 1u);
+
+  for (int view = 0; view < CMainFrame::kViewsForReady; ++view)
+    PostWndMessage(frame->GetMainWnd(), UM_ViewReady, 0, 0);
+  riskpeer::Frame login;
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_server.Count(MsgUserLogin) == 2; }));
+  ASSERT_TRUE(m_server.WaitFor(MsgUserLogin, 2, 10000, &login));
+  EXPECT_STREQ(login.body.c_str(), "demo");
+  EXPECT_STREQ(login.body.c_str() + 16, "demopass");
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return frame->GetIndicator(1).text == "与服务器连接正常"; }));
+  riskpeer::Frame sent;
+  ASSERT_TRUE(m_server.WaitFor(MsgQryInvestorMoney, 1, 10000, &sent));
+  EXPECT_EQ(sent.header.requestId, static_cast<uint32_t>(queued));
 }
 
 TEST_F(MainFrameServerTest, TheConfirmedExitMarksTheWrapperClosing) {

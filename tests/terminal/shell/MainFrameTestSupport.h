@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "CKelvoDockingPane.h"
@@ -157,6 +158,8 @@ class RecordingSession : public FrameSession {
   void SetClosing() override { m_journal.push_back("SetClosing"); }
   void SetNeedSend(uint32_t message) override { m_journal.push_back("ack " + std::to_string(message)); }
   int GetRequestID() override { return ++m_requestId; }
+  bool IsLoggedIn() override { return m_loggedIn; }
+  bool TakeUnansweredConnection() override { return std::exchange(m_unansweredConnection, false); }
   int ReqUserLogin(ReqUserLoginField& login, int) override {
     m_login.assign(reinterpret_cast<const char*>(&login), sizeof login);
     m_journal.push_back("ReqUserLogin");
@@ -186,6 +189,8 @@ class RecordingSession : public FrameSession {
   Journal& m_journal;
   int m_serverInfo = -1;
   int m_requestId = 0;
+  bool m_loggedIn = false;
+  bool m_unansweredConnection = false;
   std::string m_login;  // the bytes of the last login request
 };
 
