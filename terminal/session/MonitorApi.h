@@ -260,6 +260,9 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   // Under m_requestQueueLock: deletes the queued requests that newer repeats
   // and that were queued before the latest accepted login.
   void RemoveSupersededRequests(const MonitorRequestItem& newer);
+  // Under m_requestQueueLock: whether a request queued after a later login
+  // repeats older (which then is not queued again).
+  bool HasNewerRepeat(const MonitorRequestItem& older);
   // Runs call with the client object under the client lock; -1 without one.
   int CallClient(const std::function<int(CKVMonitorClientApi&)>& call);
   // False, with a warning naming the operation, while not logged in.

@@ -48,6 +48,18 @@ void MonitorApi::RemoveSupersededRequests(const MonitorRequestItem& newer) {
   }
 }
 
+bool MonitorApi::HasNewerRepeat(const MonitorRequestItem& older) {
+  for (Kelvo_QueueObject* queued = m_requestQueue.PeekHead(0); queued != nullptr; queued = queued->Next()) {
+    const auto* item = static_cast<const MonitorRequestItem*>(queued);
+    if (item->GetLoginCount() > older.GetLoginCount() && item->SameRequestAs(older)) {
+      m_pLog->Trace(3, "<App> [0x%08x] queued again as [0x%08x] after a login, the older one dropped",
+                    older.GetRequestID(), item->GetRequestID());
+      return true;
+    }
+  }
+  return false;
+}
+
 int MonitorApi::CallClient(const std::function<int(CKVMonitorClientApi&)>& call) {
   std::lock_guard<std::mutex> hold(m_clientLock);
   if (m_pApi == nullptr) return -1;
@@ -329,7 +341,9 @@ void MonitorApi::DispatchRequest() {
       if (result != 0) {
         m_pLog->Trace(2, "[0x%08x] <Warn> Call API failed,ret=[%d],will try again next time", requestId, result);
         std::lock_guard<std::mutex> hold(m_requestQueueLock);
-        m_requestQueue.AddItemAtHead(item.release());
+        // A repeat queued after a later login while this one was out of the
+        // queue replaces it, as it would have had this one stayed queued.
+        if (!HasNewerRepeat(*item)) m_requestQueue.AddItemAtHead(item.release());
       }
     }
   }
