@@ -303,6 +303,12 @@ class MonitorApi : public CKVMonitorClientSpi, public Kelvo_Timer {
   // Under m_lock. One batch of at most limit records of the store to the
   // slot; the number moved.
   int SendPositionBatch(InvestorPositionMap& store, bool& changed, int slot, int limit);
+  // Under m_lock. The waiting money of a store as one batch to its slot (and
+  // the data manager); the operation and fund accounts' stores.
+  void SendMoneyBatch(InvestorMoneyList& store, bool& changed, int slot, uint32_t message, bool group,
+                      bool toDataManager);
+  void SendVirtualMoney();
+  void SendRealMoney();
   // Under m_lock. The waiting fund-account (with the data manager's copy of
   // the store after a push) and operation-account positions: one batch, or
   // every batch until the store is empty.

@@ -99,10 +99,15 @@ void MonitorApi::OnRspQryInvestorMoney(InvestorMoneyField* money, RspInfoField* 
     m_pLog->Trace(2, "<Warn> wnd is null");
     return;
   }
+  // Money pushed before the answer is older than it: it goes first, and no
+  // batch comes between them.
+  Kelvo_AutoLock hold(&m_lock);
   if (IsEmpty(money->BrokerID)) {
+    SendVirtualMoney();
     if (DataManagerQueueHandle dataManager = GetAppDataManagerQueue()) dataManager->SendRspQryMon(*money);
     PostToSlot(SlotVirtualAccountView, UM_RspQryInvestorMoney, 0, requestId, Copy(*money));
   } else {
+    SendRealMoney();
     PostToSlot(SlotRealAccountView, UM_RspQryInvestorMoney, 0, requestId, Copy(*money));
   }
 }

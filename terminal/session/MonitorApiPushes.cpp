@@ -147,27 +147,36 @@ void MonitorApi::PushBatch() {
   const int limit = PositionBatchLimit();
   Kelvo_AutoLock hold(&m_lock);
 
-  // An empty slot leaves its store and flag as they are, for when it registers.
-  auto sendMoney = [&](InvestorMoneyList& store, bool& changed, int slot, uint32_t message, bool group,
-                       bool toDataManager) {
-    if (!changed || GetWnd(slot) == 0) return;
-    auto batch = std::make_unique<InvestorMoneyList>();
-    batch->CopyDirty(store, group);
-    if (toDataManager)
-      if (DataManagerQueueHandle dataManager = GetAppDataManagerQueue()) dataManager->RtnMonToQueue(*batch);
-    PostBatch(slot, message, std::move(batch));
-    group ? store.ClearGroupMoneyDirty() : store.ClearMoneyDirty();
-    changed = false;
-  };
-  sendMoney(m_virtualMoney, m_bVirtualMoneyChanged, SlotVirtualAccountView, UM_RtnInvestorMoney, false, true);
-  sendMoney(m_realMoney, m_bRealMoneyChanged, SlotRealAccountView, UM_RtnInvestorMoney, false, false);
-  sendMoney(m_groupMoney, m_bGroupMoneyChanged, SlotRealGroupView, UM_RtnGroupMoney, true, false);
+  SendVirtualMoney();
+  SendRealMoney();
+  SendMoneyBatch(m_groupMoney, m_bGroupMoneyChanged, SlotRealGroupView, UM_RtnGroupMoney, true, false);
   SendRealPositions(limit, false);
   SendVirtualPositions(limit, false);
   if (m_bMarketPosChanged && GetWnd(SlotMarketInfoView) != 0)
     SendPositionBatch(m_marketPositions, m_bMarketPosChanged, SlotMarketInfoView, limit);
   if (m_bLimitPosChanged && GetWnd(SlotProductLimitView) != 0)
     SendPositionBatch(m_limitPositions, m_bLimitPosChanged, SlotProductLimitView, limit);
+}
+
+// An empty slot leaves its store and flag as they are, for when it registers.
+void MonitorApi::SendMoneyBatch(InvestorMoneyList& store, bool& changed, int slot, uint32_t message, bool group,
+                                bool toDataManager) {
+  if (!changed || GetWnd(slot) == 0) return;
+  auto batch = std::make_unique<InvestorMoneyList>();
+  batch->CopyDirty(store, group);
+  if (toDataManager)
+    if (DataManagerQueueHandle dataManager = GetAppDataManagerQueue()) dataManager->RtnMonToQueue(*batch);
+  PostBatch(slot, message, std::move(batch));
+  group ? store.ClearGroupMoneyDirty() : store.ClearMoneyDirty();
+  changed = false;
+}
+
+void MonitorApi::SendVirtualMoney() {
+  SendMoneyBatch(m_virtualMoney, m_bVirtualMoneyChanged, SlotVirtualAccountView, UM_RtnInvestorMoney, false, true);
+}
+
+void MonitorApi::SendRealMoney() {
+  SendMoneyBatch(m_realMoney, m_bRealMoneyChanged, SlotRealAccountView, UM_RtnInvestorMoney, false, false);
 }
 
 int MonitorApi::SendPositionBatch(InvestorPositionMap& store, bool& changed, int slot, int limit) {

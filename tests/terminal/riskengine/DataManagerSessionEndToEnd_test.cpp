@@ -9,52 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "DataManagerTestSupport.h"
-#include "MarketInfo.h"
 #include "PositionValueUpdate.h"
-#include "RiskServerSessionSupport.h"
+#include "RiskServerSessionTest.h"
 #include "VirtualAccountManager.h"
 #include "WndMessageIds.h"
 
 namespace {
 
 using riskserversession::OperationPosition;
-using riskserversession::RiskServerSession;
 
 std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::unique_ptr<MarketInfo> Quote(const char* instrumentId, double price) {
-  auto quote = std::make_unique<MarketInfo>();
-  CopyText(quote->m_DepthMarketData.InstrumentID, instrumentId);
-  CopyText(quote->m_DepthMarketData.UpdateTime, "10:00:00");
-  quote->m_DepthMarketData.LastPrice = price;
-  return quote;
-}
-
-class DataManagerSessionEndToEndTest : public DataManagerTest {
+class DataManagerSessionEndToEndTest : public RiskServerSessionTest {
  protected:
+  // The book's operation account holds rb2405; the push adds m2405.
   void SetUp() override {
-    DataManagerTest::SetUp();
-    // The book's operation account holds rb2405; the push adds m2405.
-    m_instruments->AddInstrument(MakeFutures("rb2405", "rb", "SHFE"));
-    m_instruments->AddInstrument(MakeFutures("m2405", "m", "DCE"));
-    std::string error;
-    ASSERT_TRUE(m_session.StartWithDataManager(m_log.get(), ReadFile(RISK_DEMO_BOOK), &m_publicData,
-                                               m_instruments.get(), m_dm, &error))
-        << error;
-  }
-  void TearDown() override {
-    m_dm.reset();
-    m_session.Stop();
-    DataManagerTest::TearDown();
-  }
-
-  template <class Done>
-  bool RunUntil(Done done) {
-    return m_session.RunUntil(*m_dm, done);
+    RiskServerSessionTest::SetUp();
+    StartSession(ReadFile(RISK_DEMO_BOOK));
   }
   VirtualAccount* Account() const { return m_dm->GetVirAccounts()->GetVirtualAccount("90001"); }
   PositionInfo* Held(const char* instrumentId, char direction) const {
@@ -73,7 +47,6 @@ class DataManagerSessionEndToEndTest : public DataManagerTest {
     return updates;
   }
 
-  RiskServerSession m_session;
   RecordingWindow m_detail;
 };
 

@@ -125,11 +125,18 @@ class RiskServerSession {
   // as the login dialog does. What the main frame does on the new login is
   // the test's.
   bool Reconnect(DataManager& dm) {
-    const size_t connects = m_login.Count(UM_FrontConnected);
+    const size_t connects = ConnectionsSeen();
     m_server.CloseClients();
+    return LogInAfterDrop(dm, connects);
+  }
+  // The same after a drop the server made itself (a hang-up inside an
+  // answer): connects is ConnectionsSeen() from before the drop.
+  bool LogInAfterDrop(DataManager& dm, size_t connects) {
     if (!RunUntil(dm, [&] { return m_login.Count(UM_FrontConnected) > connects; })) return false;
     return SendLogin(dm);
   }
+  // The connections the login dialog has been told of.
+  size_t ConnectionsSeen() const { return m_login.Count(UM_FrontConnected); }
 
   // Runs the data manager's messages and delivers the windows' until done()
   // holds; each wait is on the data manager's queue, which wakes as soon as a
