@@ -1,7 +1,5 @@
 #include "CRealAccountView.h"
 
-#include <cstdarg>
-
 #include "BatchAccountGroup.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
@@ -29,7 +27,6 @@
 #include "SystemConfigManager.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
-#include "WndRegistration.h"
 
 namespace {
 
@@ -48,27 +45,31 @@ RealAccountGrids::RealAccountGrids()
       m_batchPane(&m_batchGrid, CRealAccountView::kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing) {}
 
 CRealAccountView::CRealAccountView(const RealAccountViewContext& context)
-    : LayoutPaneStyle(&m_accountPane.GetLayout(), &m_batchPane.GetLayout()),
+    : ReportPaneView("RealAccount View", context.frame, context.log),
+      LayoutPaneStyle(&m_accountPane.GetLayout(), &m_batchPane.GetLayout()),
       m_ctx(context),
-      m_registration(std::make_unique<WndRegistration>(this)) {
+      m_flash(&m_rowsById, kFlashMs, 1, {kFirstRefreshOwner, kMarketRefreshOwner}) {
   m_bServerProfit = context.profitWay != 1;
+  m_flash.SetTimer([this](uint32_t ms, uint32_t owner) { return SetTimer(ms, owner) != 0; });
+  m_flash.SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
+  AccountFind find;
+  find.popup = context.findPopup;
+  find.hidePopup = context.hideFindPopup;
+  find.slot = FindSlot::FundAccounts;
+  find.grid = &m_accountGrid;
+  find.table = m_accountPane.GetTable();
+  find.accountIdOf = [](const ReportRow* row) -> const char* {
+    const RealAccount* account = AccountOf(row);
+    return account != nullptr ? account->accountId.c_str() : nullptr;
+  };
+  SetAccountFind(std::move(find));
 }
 
 CRealAccountView::~CRealAccountView() {
   StopTimers();
-  m_registration.reset();
+  ReleaseWindow();
   if (m_ctx.accounts != nullptr)
     for (auto& entry : m_ctx.accounts->GetAccounts()) entry.second->viewRow = nullptr;
-}
-
-WndHandle CRealAccountView::GetWnd() const { return m_registration ? m_registration->GetHandle() : 0; }
-
-void CRealAccountView::Log(int level, const char* format, ...) const {
-  if (m_ctx.log == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  m_ctx.log->print(level, format, args);
-  va_end(args);
 }
 
 int CRealAccountView::ReadSystemValue(int id, int absent) const {
@@ -77,8 +78,7 @@ int CRealAccountView::ReadSystemValue(int id, int absent) const {
   return item != nullptr ? item->value : absent;
 }
 
-void CRealAccountView::OnInitialUpdate(int pixelsPerInch) {
-  LogUi("RealAccount View Init");
+void CRealAccountView::BuildPane(int pixelsPerInch) {
   const WndHandle wnd = GetWnd();
   if (m_ctx.monitorApi != nullptr) m_ctx.monitorApi->RegisterWnd(wnd, SlotRealAccountView);
   if (m_ctx.systemConfig != nullptr && m_ctx.systemConfig->GetConfig(kGroupPageOption) == nullptr) {
@@ -100,8 +100,6 @@ void CRealAccountView::OnInitialUpdate(int pixelsPerInch) {
   // Batch groups come later: the account grid stays shown, setting 11 unread.
   m_bBatchShown = false;
   StartFirstRefresh();
-  if (m_ctx.frame != nullptr) PostWndMessage(m_ctx.frame->GetMainWnd(), UM_ViewReady, 0, 0);
-  LogUi("RealAccount View Init end");
 }
 
 void CRealAccountView::StartFirstRefresh() { SetTimer(kFirstRefreshMs, kFirstRefreshOwner); }
@@ -188,7 +186,7 @@ void CRealAccountView::AddFooter(CKelvoReportControl& grid, CKelvoReportColumn* 
 void CRealAccountView::CreateAccountGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_accountPane.GetLayout();
   m_accountGrid.SetControlId(kAccountGridId);
-  m_accountGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify, false); });
+  WatchGrid(m_accountGrid, [this](const ReportNotify& notify) { OnGridNotify(notify, false); });
   m_accountGrid.EnableDragDrop("RealList", 7);
   const bool read = ReadGridColumns(layout, pixelsPerInch);
   if (read) {
@@ -221,7 +219,7 @@ void CRealAccountView::CreateAccountGrid(int pixelsPerInch) {
 void CRealAccountView::CreateBatchGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_batchPane.GetLayout();
   m_batchGrid.SetControlId(kBatchGridId);
-  m_batchGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify, true); });
+  WatchGrid(m_batchGrid, [this](const ReportNotify& notify) { OnGridNotify(notify, true); });
   m_batchGrid.GetReportHeader()->AllowColumnSort(false);
   if (!ReadGridColumns(layout, pixelsPerInch)) return;
   if (CKelvoReportColumn* pin = layout.FindColumn("置顶")) pin->SetVisible(false);

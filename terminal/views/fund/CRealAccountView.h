@@ -18,17 +18,17 @@
 #include <vector>
 
 #include "CKelvoReportControl.h"
-#include "DockedView.h"
 #include "FundGridColumns.h"
-#include "FundRow.h"
 #include "Kelvo_Timer.h"
 #include "ReportCsvExport.h"
 #include "LayoutPaneStyle.h"
 #include "MarketQuoteReceiver.h"
+#include "PaneFlashEnds.h"
+#include "PaneRow.h"
 #include "RealAccountViewSettings.h"
 #include "ReportPaneGrid.h"
+#include "ReportPaneView.h"
 #include "WndHandle.h"
-#include "WndReceiver.h"
 
 class AccountDetailView;
 class AccountRiskStateList;
@@ -53,7 +53,6 @@ class RealAccountManager;
 class ReportCell;
 class ReportRow;
 class SystemConfigManager;
-class WndRegistration;
 struct AccountStatusField;
 struct CancelTimesField;
 struct RealBrokerInfoField;
@@ -93,23 +92,15 @@ struct RealAccountViewContext {
 struct RealAccountGrids {
   RealAccountGrids();
   // Declared first: the rows of the tables leave it as they are freed.
-  FundRow::Registry m_rowsById;
+  PaneRow::Registry m_rowsById;
   CKelvoReportControl m_accountGrid;
   CKelvoReportControl m_batchGrid;
   ReportPaneGrid m_accountPane;
   ReportPaneGrid m_batchPane;
 };
 
-// An item of the grids' context menus: command, text and bitmap.
-struct FundMenuItem {
-  int command;
-  const char* text;
-  int bitmap;
-};
-
 class CRealAccountView : private RealAccountGrids,
-                         public WndReceiver,
-                         public DockedView,
+                         public ReportPaneView,
                          public LayoutPaneStyle,
                          public RealAccountViewSettings,
                          public MarketQuoteReceiver,
@@ -155,10 +146,6 @@ class CRealAccountView : private RealAccountGrids,
   CRealAccountView(const CRealAccountView&) = delete;
   CRealAccountView& operator=(const CRealAccountView&) = delete;
 
-  // Builds both grids and reports ready (1143). pixelsPerInch sizes the
-  // header font.
-  void OnInitialUpdate(int pixelsPerInch = 96);
-  WndHandle GetWnd() const;
   void OnWndMessage(WndMessage& message) override;
   void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
                const char* data) override;
@@ -205,7 +192,7 @@ class CRealAccountView : private RealAccountGrids,
 
   // ---- keeping the rows current ----
   // The owners of the armed flash ends, oldest first (tests fire them).
-  std::vector<uint32_t> GetFlashOwners() const;
+  std::vector<uint32_t> GetFlashOwners() const { return m_flash.GetOwners(); }
   int GetMoneyAnswers() const { return m_nMoneyAnswers; }
   bool IsFirstRefreshDone() const { return m_bFirstRefreshDone; }
 
@@ -264,10 +251,11 @@ class CRealAccountView : private RealAccountGrids,
 
   // ---- menus and export ----
   // The account grid's report items ("RealVew R Clk" to the user-interface log).
-  const std::vector<FundMenuItem>& OnContextMenu();
+  const PaneMenuItems& OnContextMenu();
   // The batch-group grid's: none unless the click hit a row other than the total.
-  const std::vector<FundMenuItem>& OnBatchContextMenu(bool onDataRow);
-  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt);
+  const PaneMenuItems& OnBatchContextMenu(bool onDataRow);
+  PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
+  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
   // The rows of a grid as the exports write them.
   CsvExportRules ExportRules(bool allColumns, bool accountGrid) const;
   static std::string ExportAllPath(const std::string& folder);
@@ -279,6 +267,8 @@ class CRealAccountView : private RealAccountGrids,
   void ExportAll(const std::string& folder) override;
 
  private:
+  // Builds both grids. pixelsPerInch sizes the header font.
+  void BuildPane(int pixelsPerInch) override;
   void CreateAccountGrid(int pixelsPerInch);
   void CreateBatchGrid(int pixelsPerInch);
   bool ReadGridColumns(ReportPaneLayout& layout, int pixelsPerInch);
@@ -286,11 +276,8 @@ class CRealAccountView : private RealAccountGrids,
   void AddFooter(CKelvoReportControl& grid, CKelvoReportColumn* accountSlot, int columnCount);
   void StartFirstRefresh();
   void WriteRiskTooltips();
-  FundRow* NewRow(void* object, RowKind kind);
-  uint32_t NextNumber();
-  // Ends the flash of the rows at once when no timer can be armed.
-  void ArmFlash(std::vector<uint32_t> rowIds);
-  void EndFlash(ReportRow* row);
+  PaneRow* NewRow(void* object, RowKind kind);
+  void EndFlash(const std::vector<PaneRow*>& rows);
   void Acknowledge(uint32_t message);
   void OnRtnInvestorMoney(const InvestorMoneyList& list);
   void OnRspQryInvestorMoney(const InvestorMoneyField& money);
@@ -329,7 +316,6 @@ class CRealAccountView : private RealAccountGrids,
   void RecalcGroup(RealAccount& account, const char* instrumentId);
   // Connection: an account back before the query of all positions.
   void QueryAccountAgain(RealAccount& account);
-  void OnFindAccount();
   bool HasRiskKind0(const RealAccount& account) const;
   void RefreshBatch();
   static CKelvoReportRecordItem* FooterItem(CKelvoReportControl& grid, CKelvoReportColumn* slot, bool visibleOnly);
@@ -341,10 +327,8 @@ class CRealAccountView : private RealAccountGrids,
   void WriteMarketEquityRiskCell(ReportCell* cell, const RealAccount& account, bool withKey);
   int32_t TextColor() const;
   int ReadSystemValue(int id, int absent) const;
-  void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
   RealAccountViewContext m_ctx;
-  std::unique_ptr<WndRegistration> m_registration;
   CKelvoReportColumn* m_slots[FundGridColumns::Count] = {};
   CKelvoReportColumn* m_batchSlots[FundGridColumns::Count] = {};
 
@@ -359,7 +343,6 @@ class CRealAccountView : private RealAccountGrids,
   bool m_bPositionsLoaded = false;
   int m_nPinnedCount = 0;
   BatchAccountGroup* m_pPageGroup = nullptr;
-  uint32_t m_nLastNumber = 0;
-  // Flash ends by timer owner: the numbers of the rows they end.
-  std::map<uint32_t, std::vector<uint32_t>> m_flashLists;
+  // Flash ends; their owners and the rows' numbers are never 4 or 8.
+  PaneFlashEnds m_flash;
 };

@@ -4,7 +4,7 @@
 #include "CKelvoReportColumns.h"
 #include "CRealAccountView.h"
 #include "FundCells.h"
-#include "FundRow.h"
+#include "PaneRow.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "ReportCell.h"

@@ -9,9 +9,9 @@
 #include "PublicData.h"
 #include "ReportPaneExport.h"
 
-const std::vector<FundMenuItem>& CRealAccountView::OnContextMenu() {
+const PaneMenuItems& CRealAccountView::OnContextMenu() {
   LogUi("RealVew R Clk");
-  static const std::vector<FundMenuItem> items = {
+  static const PaneMenuItems items = {
       {CmdTextAndColors, "文字与颜色", 186},
       {CmdAutoFit, "自动调整列宽", 185},
       {CmdExportRecords, "导出记录", 187},
@@ -19,9 +19,9 @@ const std::vector<FundMenuItem>& CRealAccountView::OnContextMenu() {
   return items;
 }
 
-const std::vector<FundMenuItem>& CRealAccountView::OnBatchContextMenu(bool onDataRow) {
-  static const std::vector<FundMenuItem> none;
-  static const std::vector<FundMenuItem> items = {
+const PaneMenuItems& CRealAccountView::OnBatchContextMenu(bool onDataRow) {
+  static const PaneMenuItems none;
+  static const PaneMenuItems items = {
       {CmdBatchAutoFit, "自动调整列宽", 185},
       {CmdBatchTextAndColors, "文字与颜色", 186},
       {CmdBatchExportRecords, "导出记录", 187},
@@ -30,6 +30,11 @@ const std::vector<FundMenuItem>& CRealAccountView::OnBatchContextMenu(bool onDat
   if (!onDataRow) return none;
   LogUi("RealBatVew R Clk");
   return items;
+}
+
+PaneMenuItems CRealAccountView::ContextMenu(const PaneMenuTarget& target) {
+  if (target.gridId == kBatchGridId) return OnBatchContextMenu(target.place == PaneMenuTarget::DataRow);
+  return OnContextMenu();
 }
 
 void CRealAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {

@@ -39,22 +39,8 @@ std::string TextOf(const char (&field)[N]) {
 
 }  // namespace
 
-FundRow* CRealAccountView::NewRow(void* object, RowKind kind) {
-  return new FundRow(object, kind, &m_rowsById, NextNumber());
-}
-
-uint32_t CRealAccountView::NextNumber() {
-  // 4 and 8 are the owners of the view's own timers.
-  do {
-    ++m_nLastNumber;
-  } while (m_nLastNumber == 0 || m_nLastNumber == kFirstRefreshOwner || m_nLastNumber == kMarketRefreshOwner);
-  return m_nLastNumber;
-}
-
-std::vector<uint32_t> CRealAccountView::GetFlashOwners() const {
-  std::vector<uint32_t> owners;
-  for (const auto& entry : m_flashLists) owners.push_back(entry.first);
-  return owners;
+PaneRow* CRealAccountView::NewRow(void* object, RowKind kind) {
+  return new PaneRow(object, kind, &m_rowsById, m_flash.NextNumber());
 }
 
 void CRealAccountView::Acknowledge(uint32_t message) {
@@ -192,7 +178,6 @@ void CRealAccountView::PostMoneyChanged(RealAccount* account) {
 }
 
 void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
-  std::vector<uint32_t> flashed;
   for (size_t i = 0; i < list.MoneyCount(); ++i) {
     const InvestorMoneyField& money = list.Money(i);
     RealAccount* account =
@@ -201,13 +186,12 @@ void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
     account->ApplyMoney(money, true, m_bExcludeFrozen, m_nRiskFormula, !m_bServerProfit);
     CheckPushedRisk(*account);
     UpdateMoneyCells(account);
-    if (IsFlick())
-      if (auto* row = static_cast<FundRow*>(account->viewRow)) flashed.push_back(row->GetId());
+    if (IsFlick()) m_flash.Add(static_cast<PaneRow*>(account->viewRow));
     if (!account->GetGroupLinks().empty()) PostMoneyChanged(account);
     UpdateSingleSideRiskCell(account);
   }
   // The rows of one batch share one flash end.
-  if (!flashed.empty()) ArmFlash(std::move(flashed));
+  m_flash.Arm();
   UpdateAccountTotals();
   m_accountGrid.RedrawControl();
   RefreshBatchGrid();
@@ -226,14 +210,15 @@ void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
     return;
   }
   account->ApplyMoney(money, false, m_bExcludeFrozen, m_nRiskFormula);
-  auto* row = static_cast<FundRow*>(account->viewRow);
+  auto* row = static_cast<PaneRow*>(account->viewRow);
   if (account->dinamicProfit < account->margin) {
     SetRowBack(row, GetRiskColor());
     RaiseRisk(*account, false);
   }
   UpdateAccountTotals();
   UpdateMoneyCells(account);
-  if (row != nullptr) ArmFlash({row->GetId()});
+  m_flash.Add(row);
+  m_flash.Arm();
   if (!account->GetGroupLinks().empty()) PostMoneyChanged(account);
   CountMoneyAnswer();
   m_accountGrid.RedrawControl();
@@ -259,19 +244,6 @@ void CRealAccountView::RefreshBatch() {
   m_batchGrid.RedrawControl();
 }
 
-void CRealAccountView::ArmFlash(std::vector<uint32_t> rowIds) {
-  const uint32_t owner = NextNumber();
-  if (SetTimer(kFlashMs, owner) == 0) {
-    // No timer: the flash ends now rather than never.
-    for (uint32_t id : rowIds) {
-      auto found = m_rowsById.find(id);
-      if (found != m_rowsById.end()) EndFlash(found->second);
-    }
-    return;
-  }
-  m_flashLists[owner] = std::move(rowIds);
-}
-
 void CRealAccountView::OnTimerMessage(uint32_t owner) {
   if (owner == kFirstRefreshOwner) {
     PostWndMessage(GetWnd(), UM_RefreshAccounts, 0, 0);
@@ -283,32 +255,29 @@ void CRealAccountView::OnTimerMessage(uint32_t owner) {
     m_bMarketRefreshPending = false;
     return;
   }
-  auto list = m_flashLists.find(owner);
-  if (list == m_flashLists.end()) return;
-  const std::vector<uint32_t> ids = std::move(list->second);
-  m_flashLists.erase(list);
-  for (uint32_t id : ids) {
-    // A row removed since is no longer registered.
-    auto found = m_rowsById.find(id);
-    if (found != m_rowsById.end()) EndFlash(found->second);
-  }
+  m_flash.OnTimer(owner);
 }
 
-void CRealAccountView::EndFlash(ReportRow* row) {
-  const bool inAccount = row->GetTable() == GetAccountTable();
-  CKelvoReportColumn* const* slots = inAccount ? m_slots : m_batchSlots;
-  const RealAccount* account = AccountOf(row);
+void CRealAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
   const int32_t text = TextColor();
-  for (int column : {DynamicEquity, Margin, Available, FrozenMargin, MaxDrawdown, MaxDrawdownYesterday, Mortgage,
-                     FrozenCommission, Commission})
-    if (ReportCell* cell = row->FindCell(slots[column])) cell->SetForeColor(text);
-  if (account != nullptr) {
+  bool accountRows = false;
+  bool batchRows = false;
+  for (PaneRow* row : rows) {
+    const bool inAccount = row->GetTable() == GetAccountTable();
+    (inAccount ? accountRows : batchRows) = true;
+    CKelvoReportColumn* const* slots = inAccount ? m_slots : m_batchSlots;
+    const RealAccount* account = AccountOf(row);
+    for (int column : {DynamicEquity, Margin, Available, FrozenMargin, MaxDrawdown, MaxDrawdownYesterday, Mortgage,
+                       FrozenCommission, Commission})
+      if (ReportCell* cell = row->FindCell(slots[column])) cell->SetForeColor(text);
+    if (account == nullptr) continue;
     SetColorOnly(row->FindCell(slots[PositionProfit]), account->positionProfit, 0.1, text);
     SetColorOnly(row->FindCell(slots[CloseProfit]), account->closeProfit, 0.1, text);
     SetColorOnly(row->FindCell(slots[ProfitRatio]), account->profitRatio, 0.00001, text);
     SetColorOnly(row->FindCell(slots[TotalProfit]), account->positionProfit + account->closeProfit, 0.1, text);
   }
-  (inAccount ? m_accountGrid : m_batchGrid).RedrawControl();
+  if (accountRows) m_accountGrid.RedrawControl();
+  if (batchRows) m_batchGrid.RedrawControl();
 }
 
 void CRealAccountView::WriteConnectCell(RealAccount& account) {

@@ -7,7 +7,7 @@
 #include "CKelvoReportColumns.h"
 #include "CRealAccountView.h"
 #include "FundCells.h"
-#include "FundRow.h"
+#include "PaneRow.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "ReportCell.h"
@@ -45,7 +45,7 @@ std::string GroupText(const RealAccount& a) {
 }  // namespace
 
 CRealAccountView::RowKind CRealAccountView::KindOf(const ReportRow* row) {
-  return static_cast<RowKind>(static_cast<const FundRow*>(row)->GetKind());
+  return static_cast<RowKind>(static_cast<const PaneRow*>(row)->GetKind());
 }
 
 RealAccount* CRealAccountView::AccountOf(const ReportRow* row) {

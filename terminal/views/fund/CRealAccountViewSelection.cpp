@@ -1,10 +1,9 @@
 // Selecting an account in either grid: the account-detail view shows it and
 // the three detail views are each given their own key of it. A click on a
-// column sorts; the search pop-up finds an account.
+// column sorts.
 #include <string>
 
 #include "AccountKey.h"
-#include "CFloatInstrumentSelDlg.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportHeader.h"
 #include "CKelvoReportRow.h"
@@ -46,18 +45,4 @@ void CRealAccountView::SelectAccount(RealAccount* account) {
     auto key = std::make_unique<AccountKey>(account->accountId.c_str(), account->brokerId.c_str());
     PostWndMessage(wnd, UM_SelectAccount, key, kFundAccountKind);
   }
-}
-
-void CRealAccountView::OnFindAccount() {
-  std::string text;
-  if (m_ctx.findPopup != nullptr) m_ctx.findPopup->GetSelectedText(text);
-  ReportTable* table = GetAccountTable();
-  for (int i = 0; i < table->GetRowCount(); ++i) {
-    const RealAccount* account = AccountOf(table->GetRow(i));
-    if (account == nullptr || text != account->accountId.c_str()) continue;
-    if (CKelvoReportRow* row = m_accountGrid.GetTopRow(i)) m_accountGrid.SetFocusedRow(row);
-    m_accountGrid.RedrawControl();
-    break;
-  }
-  if (m_ctx.hideFindPopup) m_ctx.hideFindPopup();
 }

@@ -1,7 +1,6 @@
 #include "CMarketInfoView.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
 
 #include "CKelvoReportRows.h"
@@ -25,7 +24,6 @@
 #include "StockIndexQuotes.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
-#include "WndRegistration.h"
 #include "WndTimers.h"
 
 namespace {
@@ -39,8 +37,8 @@ std::string IdOf(const char (&field)[N]) {
 }  // namespace
 
 CMarketInfoView::CMarketInfoView(const MarketViewContext& context)
-    : m_ctx(context),
-      m_registration(std::make_unique<WndRegistration>(this)),
+    : ReportPaneView("Market View", context.frame, context.log),
+      m_ctx(context),
       m_stockQuotes(std::make_unique<StockIndexQuotes>(context.md, context.db, context.instruments, context.log,
                                                        context.config)),
       m_pane(&m_grid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteWithFlash) {}
@@ -50,22 +48,11 @@ CMarketInfoView::~CMarketInfoView() {
   if (m_ctx.timers != nullptr && m_bTimerArmed) m_ctx.timers->KillTimer(GetWnd(), kRefreshTimer);
   // The frame must not keep reaching a view that is gone.
   if (m_ctx.frame != nullptr && m_ctx.frame->GetMarketView() == this) m_ctx.frame->SetMarketView(nullptr);
-  m_registration.reset();
+  ReleaseWindow();
   for (auto& entry : m_rows) entry.second->gridRecord = nullptr;
 }
 
-WndHandle CMarketInfoView::GetWnd() const { return m_registration ? m_registration->GetHandle() : 0; }
-
-void CMarketInfoView::Log(int level, const char* format, ...) const {
-  if (m_ctx.log == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  m_ctx.log->print(level, format, args);
-  va_end(args);
-}
-
-void CMarketInfoView::OnInitialUpdate(int pixelsPerInch) {
-  LogUi("Market View Init");
+void CMarketInfoView::BuildPane(int pixelsPerInch) {
   if (m_ctx.frame != nullptr) m_ctx.frame->SetMarketView(this);
   const WndHandle wnd = GetWnd();
   if (m_ctx.riskEngine != nullptr) m_ctx.riskEngine->SetMkWndToQueue(wnd);
@@ -78,8 +65,6 @@ void CMarketInfoView::OnInitialUpdate(int pixelsPerInch) {
   if (m_ctx.md != nullptr) m_ctx.md->Init();
   BuildGrid(pixelsPerInch);
   m_bInitialised = true;
-  if (m_ctx.frame != nullptr) PostWndMessage(m_ctx.frame->GetMainWnd(), UM_ViewReady, 0, 0);
-  LogUi("Market View Init end");
 }
 
 void CMarketInfoView::OnWndMessage(WndMessage& message) {

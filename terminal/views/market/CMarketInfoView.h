@@ -24,14 +24,13 @@
 
 #include "CScrollReportControl.h"
 #include "DepthMarketData.h"
-#include "DockedView.h"
 #include "ListStyle.h"
 #include "MarketGridColumns.h"
 #include "MarketPriceSource.h"
 #include "MarketRow.h"
 #include "ReportCsvExport.h"
 #include "ReportPaneGrid.h"
-#include "WndReceiver.h"
+#include "ReportPaneView.h"
 
 class CKelvoReportColumn;
 class CTradeCacheCenter;
@@ -52,7 +51,6 @@ class MonitorApi;
 class PublicData;
 class ReportRow;
 class StockIndexQuotes;
-class WndRegistration;
 class WndTimers;
 struct ReportNotify;
 struct WndMessage;
@@ -73,14 +71,7 @@ struct MarketViewContext {
   WndTimers* timers = nullptr;
 };
 
-// The context menu of the grid: menu 165, its popup 6 ("行情").
-struct MarketMenuItem {
-  int command;
-  const char* text;
-  int bitmap;
-};
-
-class CMarketInfoView : public WndReceiver, public DockedView, public MarketPriceSource {
+class CMarketInfoView : public ReportPaneView, public MarketPriceSource {
  public:
   static constexpr int kListId = 12;
   static constexpr int kGridId = 12;
@@ -92,7 +83,8 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   static constexpr int kMenuPopup = 6;
   static constexpr int kSettingsStartItem = 8;
   enum Command { CmdTextAndColors = 32803, CmdAutoFit = 32826, CmdExportRecords = 32888 };
-  static const std::vector<MarketMenuItem>& MenuItems();
+  // The context menu of the grid: menu 165, its popup 6 ("行情").
+  static const PaneMenuItems& MenuItems();
 
   // Registers the view's window; nothing else happens before OnInitialUpdate.
   explicit CMarketInfoView(const MarketViewContext& context);
@@ -101,13 +93,6 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   CMarketInfoView(const CMarketInfoView&) = delete;
   CMarketInfoView& operator=(const CMarketInfoView&) = delete;
 
-  // The initial update: names the view to the frame and the risk engine,
-  // starts Md with this window, builds the grid and reports ready (1143).
-  // pixelsPerInch sizes the caption font.
-  void OnInitialUpdate(int pixelsPerInch);
-  // The frame's call once the view is attached to pane 7: at 96 dots per inch.
-  void OnInitialUpdate() override { OnInitialUpdate(96); }
-  WndHandle GetWnd() const;
   void OnWndMessage(WndMessage& message) override;
 
   // ---- for other windows ----
@@ -142,12 +127,11 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   bool IsRefreshTimerArmed() const { return m_bTimerArmed; }
   // The bound column of a table column (MarketGridColumns::Column), or null.
   CKelvoReportColumn* GetBoundColumn(int column) const;
-  // The widget shows the context menu when the grid is right-clicked.
-  void SetContextMenuHandler(std::function<void()> handler) { m_contextMenuHandler = std::move(handler); }
   // "MkVew R Clk" to the user-interface log; the menu to show.
-  const std::vector<MarketMenuItem>& OnContextMenu();
+  const PaneMenuItems& OnContextMenu();
+  PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
   // A command of the context menu; the pickers serve the export.
-  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt);
+  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
   // Export of this grid: every row painted first, visible columns, commas removed.
   bool ExportRecords(KelvoFilePicker& picker, KelvoPrompt& prompt);
   static CsvExportRules ExportRules();
@@ -176,6 +160,10 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   }
 
  private:
+  // The initial update: names the view to the frame and the risk engine,
+  // starts Md with this window and builds the grid. pixelsPerInch sizes the
+  // caption font.
+  void BuildPane(int pixelsPerInch) override;
   MarketRow* FindOrAddRow(const char* instrumentId);
   void SubscribeInstrument(InstrumentInfo* instrument);
   void SubscribeRelated(InstrumentInfo* instrument);
@@ -201,10 +189,8 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   void BuildGrid(int pixelsPerInch);
   void BindColumns();
   std::string ExportText();
-  void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
   MarketViewContext m_ctx;
-  std::unique_ptr<WndRegistration> m_registration;
   std::unique_ptr<StockIndexQuotes> m_stockQuotes;
   bool m_bInitialised = false;
 
@@ -220,7 +206,6 @@ class CMarketInfoView : public WndReceiver, public DockedView, public MarketPric
   // 合约 text -> its table row, so a record is found without a walk.
   std::unordered_map<std::string, ReportRow*> m_recordIndex;
   CKelvoReportColumn* m_bindings[MarketGridColumns::Count] = {};
-  std::function<void()> m_contextMenuHandler;
   int m_nFirstVisible = -1;
   int m_nLastVisible = -1;
   bool m_bTimerArmed = false;

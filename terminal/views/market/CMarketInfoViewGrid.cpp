@@ -22,8 +22,8 @@
 #include "ReportRow.h"
 #include "WndTimers.h"
 
-const std::vector<MarketMenuItem>& CMarketInfoView::MenuItems() {
-  static const std::vector<MarketMenuItem> items = {
+const PaneMenuItems& CMarketInfoView::MenuItems() {
+  static const PaneMenuItems items = {
       {CmdTextAndColors, "文字与颜色", 186},
       {CmdAutoFit, "自动调整列宽", 185},
       {CmdExportRecords, "导出记录", 187},
@@ -36,7 +36,7 @@ void CMarketInfoView::BuildGrid(int pixelsPerInch) {
   m_grid.SetControlId(kGridId);
   layout.PrepareGrid();
   m_grid.SetNotifyWnd(GetWnd());
-  m_grid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify); });
+  WatchGrid(m_grid, [this](const ReportNotify& notify) { OnGridNotify(notify); });
   layout.SetFailureTexts("<Error> Read virtual report columns Fail", "<Error> Read Virtual report style Fail");
   if (m_ctx.db == nullptr || !layout.ReadColumns(*m_ctx.db, m_ctx.log)) {
     // No columns: rows are still kept and shown once a layout exists.
@@ -169,8 +169,6 @@ void CMarketInfoView::OnTimer(int id) {
 void CMarketInfoView::OnGridNotify(const ReportNotify& notify) {
   if (notify.code == NM_CLICK && notify.pRow == nullptr && notify.pColumn != nullptr && notify.pColumn->IsSorted()) {
     SortBy(notify.pColumn);
-  } else if (notify.code == NM_RCLICK && m_contextMenuHandler) {
-    m_contextMenuHandler();
   }
 }
 
@@ -183,7 +181,9 @@ void CMarketInfoView::SortBy(CKelvoReportColumn* column) {
   m_grid.RedrawControl();
 }
 
-const std::vector<MarketMenuItem>& CMarketInfoView::OnContextMenu() {
+PaneMenuItems CMarketInfoView::ContextMenu(const PaneMenuTarget&) { return OnContextMenu(); }
+
+const PaneMenuItems& CMarketInfoView::OnContextMenu() {
   LogUi("MkVew R Clk");
   return MenuItems();
 }

@@ -1,7 +1,6 @@
 #include "CRiskAccountView.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -30,7 +29,6 @@
 #include "VirtualAccountManager.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
-#include "WndRegistration.h"
 
 namespace K = AccountRiskKind;
 
@@ -71,8 +69,8 @@ class CRiskAccountView::Batch {
   CRiskAccountView* m_pView;
 };
 
-const std::vector<RiskAccountMenuItem>& CRiskAccountView::MenuItems() {
-  static const std::vector<RiskAccountMenuItem> items = {
+const PaneMenuItems& CRiskAccountView::MenuItems() {
+  static const PaneMenuItems items = {
       {CmdTextAndColors, "文字与颜色", 186},
       {CmdAutoFit, "自动调整列宽", 185},
   };
@@ -80,8 +78,8 @@ const std::vector<RiskAccountMenuItem>& CRiskAccountView::MenuItems() {
 }
 
 CRiskAccountView::CRiskAccountView(const RiskAccountViewContext& context)
-    : m_ctx(context),
-      m_registration(std::make_unique<WndRegistration>(this)),
+    : ReportPaneView("RiskAccount View", context.frame, context.log),
+      m_ctx(context),
       m_pane(&m_grid, kListId, ReportPaneLayout::ReadShort, ReportPaneLayout::WritePlain) {}
 
 CRiskAccountView::~CRiskAccountView() {
@@ -90,28 +88,17 @@ CRiskAccountView::~CRiskAccountView() {
   // The states outlive the view in the application's list; their rows do not.
   if (m_ctx.states != nullptr)
     for (int i = 0; i < m_ctx.states->GetCount(); ++i) m_ctx.states->GetAt(i)->row = nullptr;
-  m_registration.reset();
+  ReleaseWindow();
 }
 
-WndHandle CRiskAccountView::GetWnd() const { return m_registration ? m_registration->GetHandle() : 0; }
-
-void CRiskAccountView::Log(int level, const char* format, ...) const {
-  if (m_ctx.log == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  m_ctx.log->print(level, format, args);
-  va_end(args);
-}
-
-void CRiskAccountView::OnInitialUpdate(int pixelsPerInch) {
-  LogUi("RiskAccount View Init");
+void CRiskAccountView::BuildPane(int pixelsPerInch) {
   if (m_ctx.frame != nullptr) m_ctx.frame->SetAccountRiskReceiver(this);
   if (m_ctx.registerRiskWnd) m_ctx.registerRiskWnd(GetWnd());
 
   ReportPaneLayout& layout = m_pane.GetLayout();
   m_grid.SetControlId(kGridId);
   layout.PrepareGrid();
-  m_grid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify); });
+  WatchGrid(m_grid, [this](const ReportNotify& notify) { OnGridNotify(notify); });
   layout.SetFailureTexts("<Error> Read Risk report columns Fail", "<Error> Read Risk report style Fail");
   if (m_ctx.db != nullptr && layout.ReadColumns(*m_ctx.db, m_ctx.log)) {
     m_pKindColumn = layout.FindColumn(kKindCaption);
@@ -124,8 +111,6 @@ void CRiskAccountView::OnInitialUpdate(int pixelsPerInch) {
   }
   SetAlternateColor();
   m_pane.Refresh();
-  if (m_ctx.frame != nullptr) PostWndMessage(m_ctx.frame->GetMainWnd(), UM_ViewReady, 0, 0);
-  LogUi("RiskAccount View Init end");
 }
 
 void CRiskAccountView::OnWndMessage(WndMessage& message) {
@@ -500,8 +485,6 @@ std::string CRiskAccountView::CellText(int displayIndex, const char* caption) {
 void CRiskAccountView::OnGridNotify(const ReportNotify& notify) {
   if (notify.code == NM_CLICK) {
     OnRowClicked(notify.pRow != nullptr ? notify.pRow->GetIndex() : -1);
-  } else if (notify.code == NM_RCLICK && m_contextMenuHandler) {
-    m_contextMenuHandler();
   }
 }
 
@@ -540,7 +523,11 @@ void CRiskAccountView::OnRowClicked(int displayIndex) {
   PostToView(m_ctx.frame->GetAccountInfoWnd(), UM_ShowAccountInfo, account, kind);
 }
 
-const std::vector<RiskAccountMenuItem>& CRiskAccountView::OnContextMenu() {
+PaneMenuItems CRiskAccountView::ContextMenu(const PaneMenuTarget&) { return OnContextMenu(); }
+
+void CRiskAccountView::OnCommand(int command, KelvoFilePicker&, KelvoPrompt&) { OnCommand(command); }
+
+const PaneMenuItems& CRiskAccountView::OnContextMenu() {
   LogUi("RiskAccVew R Clk");
   return MenuItems();
 }

@@ -19,11 +19,10 @@
 
 #include "AccountRiskReceiver.h"
 #include "CKelvoReportControl.h"
-#include "DockedView.h"
 #include "ReportPaneGrid.h"
 #include "ReportPaneStyle.h"
+#include "ReportPaneView.h"
 #include "WndHandle.h"
-#include "WndReceiver.h"
 
 class AccountRiskState;
 class AccountRiskStateList;
@@ -33,7 +32,6 @@ class MainFrameServices;
 class RealAccountManager;
 class ReportRow;
 class VirtualAccountManager;
-class WndRegistration;
 struct ProfitRatioRiskItem;
 struct ReportNotify;
 struct WndMessage;
@@ -51,13 +49,7 @@ struct RiskAccountViewContext {
   std::function<void(WndHandle)> registerRiskWnd;
 };
 
-struct RiskAccountMenuItem {
-  int command;
-  const char* text;
-  int bitmap;
-};
-
-class CRiskAccountView : public WndReceiver, public DockedView, public ReportPaneStyle, public AccountRiskReceiver {
+class CRiskAccountView : public ReportPaneView, public ReportPaneStyle, public AccountRiskReceiver {
  public:
   static constexpr int kListId = 9;
   static constexpr int kGridId = 9;
@@ -65,7 +57,7 @@ class CRiskAccountView : public WndReceiver, public DockedView, public ReportPan
   static constexpr const char* kMenuPopup = "风险";
   static constexpr int kSettingsStartItem = 5;
   enum Command { CmdTextAndColors = 32794, CmdAutoFit = 32834 };
-  static const std::vector<RiskAccountMenuItem>& MenuItems();
+  static const PaneMenuItems& MenuItems();
 
   explicit CRiskAccountView(const RiskAccountViewContext& context);
   // Unregisters from the frame; the per-trade states go with their rows.
@@ -73,8 +65,6 @@ class CRiskAccountView : public WndReceiver, public DockedView, public ReportPan
   CRiskAccountView(const CRiskAccountView&) = delete;
   CRiskAccountView& operator=(const CRiskAccountView&) = delete;
 
-  void OnInitialUpdate(int pixelsPerInch = 96);
-  WndHandle GetWnd() const;
   void OnWndMessage(WndMessage& message) override;
 
   // ---- AccountRiskReceiver ----
@@ -102,10 +92,11 @@ class CRiskAccountView : public WndReceiver, public DockedView, public ReportPan
   void OnGridNotify(const ReportNotify& notify);
   // A click on the row at a display index (-1: outside the rows).
   void OnRowClicked(int displayIndex);
-  void SetContextMenuHandler(std::function<void()> handler) { m_contextMenuHandler = std::move(handler); }
   // "RiskAccVew R Clk" to the user-interface log; the menu to show.
-  const std::vector<RiskAccountMenuItem>& OnContextMenu();
+  const PaneMenuItems& OnContextMenu();
+  PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
   void OnCommand(int command);
+  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
   int GetPerTradeRowCount() const { return static_cast<int>(m_perTrade.size()); }
 
   // ---- ReportPaneStyle ----
@@ -134,6 +125,7 @@ class CRiskAccountView : public WndReceiver, public DockedView, public ReportPan
     char direction = 0;
   };
 
+  void BuildPane(int pixelsPerInch) override;
   void ResolveEngineEvent(std::unique_ptr<AccountRiskEvent> event, bool raise);
   void OnAccountRiskNormal(void* account);
   void OnProfitRatioRisk(std::unique_ptr<ProfitRatioRiskItem> item);
@@ -148,17 +140,14 @@ class CRiskAccountView : public WndReceiver, public DockedView, public ReportPan
   void SetDetailCell(ReportRow* row, const std::string& text);
   static std::string AccountIdOf(const AccountRiskState& state);
   void SetAlternateColor();
-  void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
   RiskAccountViewContext m_ctx;
-  std::unique_ptr<WndRegistration> m_registration;
   CKelvoReportControl m_grid;
   mutable ReportPaneGrid m_pane;  // the layout is read by the const style getters
   CKelvoReportColumn* m_pKindColumn = nullptr;
   CKelvoReportColumn* m_pIdColumn = nullptr;
   CKelvoReportColumn* m_pDetailColumn = nullptr;
   std::unordered_map<ReportRow*, PerTradeRow> m_perTrade;
-  std::function<void()> m_contextMenuHandler;
   int m_nBatchDepth = 0;
   bool m_bRowsChanged = false;
   bool m_bTextsChanged = false;

@@ -1,6 +1,5 @@
 #include "CVirtualAccountView.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "CFloatInstrumentSelDlg.h"
@@ -22,7 +21,6 @@
 #include "VirtualAccountQueue.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
-#include "WndRegistration.h"
 
 namespace {
 
@@ -34,28 +32,37 @@ constexpr int kSettingPagingMode = 13;
 }  // namespace
 
 CVirtualAccountView::CVirtualAccountView(const VirtualAccountViewContext& context)
-    : LayoutPaneStyle(&m_accountPane.GetLayout(), &m_batchPane.GetLayout()),
+    : ReportPaneView("VirtualAccount View", context.frame, context.log),
+      LayoutPaneStyle(&m_accountPane.GetLayout(), &m_batchPane.GetLayout()),
       m_ctx(context),
-      m_registration(std::make_unique<WndRegistration>(this)),
       m_accountPane(&m_wndAccountGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteWithRiskAndFlash),
-      m_batchPane(&m_wndBatchGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing) {}
+      m_batchPane(&m_wndBatchGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing),
+      m_flash(&m_rows, kFlashMs, kFirstRowNumber, {}) {
+  m_flash.SetTimer([this](uint32_t ms, uint32_t owner) {
+    if (!m_ctx.setTimer) return SetTimer(ms, owner) != 0;
+    m_ctx.setTimer(ms, owner);
+    return true;
+  });
+  m_flash.SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
+  AccountFind find;
+  find.popup = context.findPopup;
+  find.hidePopup = context.hideFindPopup;
+  find.slot = FindSlot::OperationAccounts;
+  find.grid = &m_wndAccountGrid;
+  find.table = m_accountPane.GetTable();
+  find.accountIdOf = [](const ReportRow* row) -> const char* {
+    const auto* account = static_cast<const VirtualAccount*>(row->GetBookmark());
+    return account != nullptr ? account->accountId.c_str() : nullptr;
+  };
+  SetAccountFind(std::move(find));
+}
 
 CVirtualAccountView::~CVirtualAccountView() {
   // No timer may post to a window that is going.
   StopTimers();
-  m_registration.reset();
+  ReleaseWindow();
   if (m_ctx.accounts != nullptr)
     for (auto& entry : m_ctx.accounts->GetAccounts()) entry.second->viewRow = nullptr;
-}
-
-WndHandle CVirtualAccountView::GetWnd() const { return m_registration ? m_registration->GetHandle() : 0; }
-
-void CVirtualAccountView::Log(int level, const char* format, ...) const {
-  if (m_ctx.log == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  m_ctx.log->print(level, format, args);
-  va_end(args);
 }
 
 int CVirtualAccountView::ReadSetting(int id, bool* found) const {
@@ -64,11 +71,8 @@ int CVirtualAccountView::ReadSetting(int id, bool* found) const {
   return item != nullptr ? item->value : 0;
 }
 
-void CVirtualAccountView::OnInitialUpdate(int pixelsPerInch) {
-  LogUi("VirtualAccount View Init");
-  const WndHandle wnd = GetWnd();
-  if (m_ctx.queue != nullptr) m_ctx.queue->SetVirAccWndToQueue(wnd);
-  if (m_ctx.findPopup != nullptr) m_ctx.findPopup->SetVirtualView(wnd);
+void CVirtualAccountView::BuildPane(int pixelsPerInch) {
+  if (m_ctx.queue != nullptr) m_ctx.queue->SetVirAccWndToQueue(GetWnd());
   bool found = false;
   m_bPagingMode = ReadSetting(kSettingPagingMode, &found) != 0;
   if (!found && m_ctx.systemConfig != nullptr) {
@@ -91,7 +95,6 @@ void CVirtualAccountView::OnInitialUpdate(int pixelsPerInch) {
     m_ctx.queue->SetGlConfigToQueue(m_tips[3], m_tips[4]);
     m_ctx.queue->SetRiskConfigToQueue(m_tips[0], m_tips[1]);
   }
-  if (m_ctx.frame != nullptr) PostWndMessage(m_ctx.frame->GetMainWnd(), UM_ViewReady, 0, 0);
   if (m_ctx.queue != nullptr) {
     for (auto& entry : m_ctx.accounts->GetAccounts()) {
       auto copy = std::make_unique<VirtualAccount>(m_ctx.instruments, m_ctx.log);
@@ -99,7 +102,7 @@ void CVirtualAccountView::OnInitialUpdate(int pixelsPerInch) {
       m_ctx.queue->VirAccToQueue(std::move(copy));
     }
   }
-  LogUi("VirtualAccount View Init end");
+  m_flash.Arm();
 }
 
 bool CVirtualAccountView::ReadRiskConfig() {
@@ -217,21 +220,7 @@ void CVirtualAccountView::OnTimer(uint32_t, uint32_t, uint32_t owner, uint32_t, 
   PostWndMessage(GetWnd(), UM_AccountTimer, static_cast<intptr_t>(owner), 0);
 }
 
-void CVirtualAccountView::ArmFlash(VirtualAccount* account) { ArmFlash(static_cast<ReportRow*>(account->viewRow)); }
-
-void CVirtualAccountView::ArmFlash(ReportRow* row) {
-  if (row == nullptr) return;
-  auto found = m_rowNumbers.find(row);
-  uint32_t number = 0;
-  if (found != m_rowNumbers.end()) {
-    number = found->second;
-  } else {
-    number = m_nNextRowNumber++;
-    m_rowNumbers.emplace(row, number);
-    m_flashRows.emplace(number, row);
-  }
-  ArmTimer(kFlashMs, number);
-}
+void CVirtualAccountView::Flash(ReportRow* row) { m_flash.Add(static_cast<PaneRow*>(row)); }
 
 void CVirtualAccountView::OnAccountTimer(uint32_t owner) {
   if (owner == kRefreshTimer) {
@@ -240,7 +229,7 @@ void CVirtualAccountView::OnAccountTimer(uint32_t owner) {
     m_bVirAccDataPending = false;
     if (m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccDataToQueue(GetWnd());
   } else {
-    EndFlash(owner);
+    m_flash.OnTimer(owner);
   }
 }
 
@@ -329,6 +318,8 @@ void CVirtualAccountView::OnWndMessage(WndMessage& message) {
       message.record.Reset();
       break;
   }
+  // The rows a message changed share one flash end.
+  m_flash.Arm();
 }
 
 void CVirtualAccountView::OnFrontDisconnected() {

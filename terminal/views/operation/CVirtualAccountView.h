@@ -15,15 +15,16 @@
 
 #include "AccountGridColumns.h"
 #include "CKelvoReportControl.h"
-#include "DockedView.h"
 #include "Kelvo_Timer.h"
 #include "LayoutPaneStyle.h"
+#include "PaneFlashEnds.h"
+#include "PaneRow.h"
 #include "PositionQueryView.h"
 #include "ReportCsvExport.h"
 #include "ReportPaneGrid.h"
+#include "ReportPaneView.h"
 #include "VirtualAccountViewSettings.h"
 #include "WndHandle.h"
-#include "WndReceiver.h"
 
 class CKelvoReportColumn;
 class CKelvoReportRecord;
@@ -48,7 +49,6 @@ class VirtualAccountManager;
 class VirtualAccountQueue;
 class VirtualBatchAccountGroup;
 class VirtualBatchRow;
-class WndRegistration;
 struct AccountStatusField;
 struct CancelTimesField;
 struct InvestorMoneyField;
@@ -87,16 +87,8 @@ struct VirtualAccountViewContext {
   std::function<void(uint32_t ms, uint32_t owner)> setTimer;
 };
 
-// An item of a context menu: command, text and the 13 x 13 bitmap beside it (0 none).
-struct VirtualMenuItem {
-  int command;
-  const char* text;
-  int bitmap;
-};
-
-class CVirtualAccountView : public WndReceiver,
+class CVirtualAccountView : public ReportPaneView,
                             public Kelvo_Timer,
-                            public DockedView,
                             public LayoutPaneStyle,
                             public VirtualAccountViewSettings,
                             public PositionQueryView {
@@ -108,7 +100,7 @@ class CVirtualAccountView : public WndReceiver,
   static constexpr uint32_t kRefreshMs = 5000;
   static constexpr uint32_t kDataTimer = 9;
   static constexpr uint32_t kFlashMs = 200;
-  // Flash timers carry a row number from here on (1 and 9 are the view's own).
+  // Flash ends and rows are numbered from here on (1 and 9 are the view's own timers).
   static constexpr uint32_t kFirstRowNumber = 10;
   static constexpr int32_t kGrey = 0x7F7F7F;
   static constexpr int32_t kRed = 0x0000FF;
@@ -129,8 +121,8 @@ class CVirtualAccountView : public WndReceiver,
   };
   // The items of the account grid's menu (popup 0, 操作) and of the batch
   // grid's (popup 16, 批量监控) that this pane carries now.
-  static const std::vector<VirtualMenuItem>& MenuItems();
-  static const std::vector<VirtualMenuItem>& BatchMenuItems();
+  static const PaneMenuItems& MenuItems();
+  static const PaneMenuItems& BatchMenuItems();
 
   explicit CVirtualAccountView(const VirtualAccountViewContext& context);
   // Stops the timers first, then frees every row.
@@ -138,8 +130,6 @@ class CVirtualAccountView : public WndReceiver,
   CVirtualAccountView(const CVirtualAccountView&) = delete;
   CVirtualAccountView& operator=(const CVirtualAccountView&) = delete;
 
-  void OnInitialUpdate(int pixelsPerInch = 96);
-  WndHandle GetWnd() const;
   void OnWndMessage(WndMessage& message) override;
   void OnTimer(uint32_t id, uint32_t fireCount, uint32_t owner, uint32_t attr, uint32_t seq,
                const char* data) override;
@@ -152,19 +142,14 @@ class CVirtualAccountView : public WndReceiver,
 
   // ---- menus and commands ----
   // "VirVew R Clk" to the user-interface log; the items to show.
-  const std::vector<VirtualMenuItem>& OnContextMenu();
+  const PaneMenuItems& OnContextMenu();
   // The batch grid's menu; empty (nothing shown) without a row or on the total row.
-  std::vector<VirtualMenuItem> OnBatchContextMenu(bool rowHit, bool totalRow);
-  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt);
-  // The widget shows a menu when a grid is right-clicked: which grid, whether
-  // a row was hit and whether it was the total row.
-  using ContextMenuHandler = std::function<void(bool batchGrid, bool rowHit, bool totalRow)>;
-  void SetContextMenuHandler(ContextMenuHandler handler) { m_contextMenuHandler = std::move(handler); }
+  PaneMenuItems OnBatchContextMenu(bool rowHit, bool totalRow);
+  PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
+  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
   // 导出记录 of one grid: visible columns; false when cancelled or not written.
   bool ExportRecords(bool batchGrid, KelvoFilePicker& picker, KelvoPrompt& prompt);
   CsvExportRules ExportRules(bool allColumns) const;
-  // The account typed in the frame's find pop-up (1152).
-  void OnFindAccount();
 
   // ---- grids ----
   CKelvoReportControl* GetAccountGrid() { return &m_wndAccountGrid; }
@@ -258,9 +243,9 @@ class CVirtualAccountView : public WndReceiver,
   void SetPrompt(KelvoPrompt* prompt) { m_pPrompt = prompt; }
 
  private:
+  void BuildPane(int pixelsPerInch) override;
   void CreateAccountGrid(int pixelsPerInch);
   void CreateBatchGrid(int pixelsPerInch);
-  void OnGridNotify(const ReportNotify& notify);
   void BindColumns();
   void FillRow(ReportRow* row, VirtualAccount* account);
   // The cells of a row of either grid (the batch grid's for a row of its table).
@@ -269,9 +254,9 @@ class CVirtualAccountView : public WndReceiver,
   bool IsBatchRow(const ReportRow* row);
   void SetRowTextColor(ReportRow* row, int32_t color);
   void ArmTimer(uint32_t ms, uint32_t owner);
-  void ArmFlash(VirtualAccount* account);
-  void ArmFlash(ReportRow* row);
-  void EndFlash(uint32_t number);
+  // The row flashes until the end armed after the message (or call) that changed it.
+  void Flash(ReportRow* row);
+  void EndFlash(const std::vector<PaneRow*>& rows);
   void Acknowledge(uint32_t message);
   int ReadSetting(int id, bool* found = nullptr) const;
 
@@ -294,10 +279,10 @@ class CVirtualAccountView : public WndReceiver,
   void OnPositionsFinished();
   void OnFrontDisconnected() override;
   void OnAccountTimer(uint32_t owner);
-  void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
   VirtualAccountViewContext m_ctx;
-  std::unique_ptr<WndRegistration> m_registration;
+  // Declared before the tables: their rows leave it as they are freed.
+  PaneRow::Registry m_rows;
   CKelvoReportControl m_wndAccountGrid;
   CKelvoReportControl m_wndBatchGrid;
   ReportPaneGrid m_accountPane;
@@ -317,13 +302,9 @@ class CVirtualAccountView : public WndReceiver,
   bool m_bVirAccDataPending = false;
   int m_nPinnedCount = 0;
   VirtualBatchAccountGroup* m_pCurrentPageGroup = nullptr;
-  // Flash timers: row number -> row; a number whose row went finds nothing.
-  std::map<uint32_t, ReportRow*> m_flashRows;
-  std::map<const ReportRow*, uint32_t> m_rowNumbers;
-  uint32_t m_nNextRowNumber = kFirstRowNumber;
+  PaneFlashEnds m_flash;
   // Stop-profit: accounts whose close request went for the current crossing.
   // The line and mode each was queued at: a change of either starts a new crossing.
   std::map<const VirtualAccount*, std::pair<double, int>> m_stopProfitQueued;
   KelvoPrompt* m_pPrompt = nullptr;
-  ContextMenuHandler m_contextMenuHandler;
 };

@@ -20,8 +20,9 @@ namespace {
 
 constexpr int32_t kGroupBack = 0xFDC2AE;
 
-VirtualBatchRow* NewBatchRow(void* object, VirtualBatchRow::Level level, ReportPaneLayout& layout, bool groupRow) {
-  auto* row = new VirtualBatchRow(object, level);
+VirtualBatchRow* NewBatchRow(void* object, VirtualBatchRow::Level level, ReportPaneLayout& layout, bool groupRow,
+                             PaneRow::Registry* registry, uint32_t id) {
+  auto* row = new VirtualBatchRow(object, level, registry, id);
   for (int i = 0; i < layout.GetColumnCount(); ++i) {
     CKelvoReportColumn* column = layout.GetColumnAt(i);
     if (column == nullptr) continue;
@@ -50,7 +51,7 @@ void CVirtualAccountView::AddBatchGroupRows(VirtualBatchAccountGroup* group) {
   ReportTable* table = m_batchPane.GetTable();
   ReportPaneLayout& layout = m_batchPane.GetLayout();
   if (!m_bPagingMode) {
-    VirtualBatchRow* row = NewBatchRow(group, VirtualBatchRow::GroupLevel, layout, true);
+    VirtualBatchRow* row = NewBatchRow(group, VirtualBatchRow::GroupLevel, layout, true, &m_rows, m_flash.NextNumber());
     table->AddRow(row);
     auto put = [&](int column, const char* text) {
       if (ReportCell* cell = CellOf(row, column)) cell->SetText(text);
@@ -63,15 +64,16 @@ void CVirtualAccountView::AddBatchGroupRows(VirtualBatchAccountGroup* group) {
   int position = 0;
   for (VirtualAccount* member : group->members) {
     if (member == nullptr) continue;
-    VirtualBatchRow* row = NewBatchRow(member, VirtualBatchRow::AccountLevel, layout, false);
+    VirtualBatchRow* row = NewBatchRow(member, VirtualBatchRow::AccountLevel, layout, false, &m_rows, m_flash.NextNumber());
     table->InsertRow(position++, row);
     SetBatchMarks(*member);
     FillBatchAccountRow(row, member);
-    if (IsFlick()) ArmFlash(row);
+    if (IsFlick()) Flash(row);
   }
   for (VirtualAccount* member : group->members)
     if (member != nullptr) ClearBatchMarks(*member);
   m_batchPane.Refresh();
+  m_flash.Arm();
 }
 
 void CVirtualAccountView::RefreshBatchRowsOf(VirtualAccount* account) {
@@ -82,7 +84,7 @@ void CVirtualAccountView::RefreshBatchRowsOf(VirtualAccount* account) {
     if (row->GetLevel() == VirtualBatchRow::AccountLevel) {
       if (row->GetBookmark() != account) continue;
       FillBatchAccountRow(row, account);
-      if (IsFlick()) ArmFlash(row);
+      if (IsFlick()) Flash(row);
       continue;
     }
     auto* group = static_cast<VirtualBatchAccountGroup*>(row->GetBookmark());
@@ -92,6 +94,7 @@ void CVirtualAccountView::RefreshBatchRowsOf(VirtualAccount* account) {
     FillGroupRow(row, totals);
   }
   for (auto& entry : m_ctx.accounts->GetAccounts()) ClearBatchMarks(*entry.second);
+  m_flash.Arm();
 }
 
 void CVirtualAccountView::RefreshBatchRows() {
@@ -100,7 +103,7 @@ void CVirtualAccountView::RefreshBatchRows() {
     auto* row = static_cast<VirtualBatchRow*>(table->GetRow(i));
     if (row->GetLevel() == VirtualBatchRow::AccountLevel) {
       FillBatchAccountRow(row, static_cast<VirtualAccount*>(row->GetBookmark()));
-      if (IsFlick()) ArmFlash(row);
+      if (IsFlick()) Flash(row);
       continue;
     }
     GroupTotals totals;
@@ -108,6 +111,7 @@ void CVirtualAccountView::RefreshBatchRows() {
     FillGroupRow(row, totals);
   }
   for (auto& entry : m_ctx.accounts->GetAccounts()) ClearBatchMarks(*entry.second);
+  m_flash.Arm();
 }
 
 void CVirtualAccountView::SumGroupTotals(const VirtualBatchAccountGroup& group, GroupTotals& t) {

@@ -20,8 +20,8 @@
 
 using namespace AccountGridColumns;
 
-const std::vector<VirtualMenuItem>& CVirtualAccountView::MenuItems() {
-  static const std::vector<VirtualMenuItem> items = {
+const PaneMenuItems& CVirtualAccountView::MenuItems() {
+  static const PaneMenuItems items = {
       {CmdTextAndColors, "文字与颜色", 186},
       {CmdAutoFit, "自动调整列宽", 185},
       {CmdExportRecords, "导出记录", 187},
@@ -29,8 +29,8 @@ const std::vector<VirtualMenuItem>& CVirtualAccountView::MenuItems() {
   return items;
 }
 
-const std::vector<VirtualMenuItem>& CVirtualAccountView::BatchMenuItems() {
-  static const std::vector<VirtualMenuItem> items = {
+const PaneMenuItems& CVirtualAccountView::BatchMenuItems() {
+  static const PaneMenuItems items = {
       {CmdBatchAutoFit, "自动调整列宽", 185},
       {CmdBatchTextAndColors, "文字与颜色", 186},
       {CmdBatchExportRecords, "导出记录", 187},
@@ -38,12 +38,12 @@ const std::vector<VirtualMenuItem>& CVirtualAccountView::BatchMenuItems() {
   return items;
 }
 
-const std::vector<VirtualMenuItem>& CVirtualAccountView::OnContextMenu() {
+const PaneMenuItems& CVirtualAccountView::OnContextMenu() {
   LogUi("VirVew R Clk");
   return MenuItems();
 }
 
-std::vector<VirtualMenuItem> CVirtualAccountView::OnBatchContextMenu(bool rowHit, bool totalRow) {
+PaneMenuItems CVirtualAccountView::OnBatchContextMenu(bool rowHit, bool totalRow) {
   LogUi("VirVewBatch R Clk");
   if (!rowHit || totalRow) {
     Log(3, "<App> virtulvew RClick Batch total");
@@ -51,6 +51,11 @@ std::vector<VirtualMenuItem> CVirtualAccountView::OnBatchContextMenu(bool rowHit
   }
   Log(3, "<App> virtulvew RClick Batch View");
   return BatchMenuItems();
+}
+
+PaneMenuItems CVirtualAccountView::ContextMenu(const PaneMenuTarget& target) {
+  if (target.gridId == kBatchGridId) return OnBatchContextMenu(target.RowHit(), target.place == PaneMenuTarget::TotalRow);
+  return OnContextMenu();
 }
 
 void CVirtualAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
@@ -107,20 +112,6 @@ void CVirtualAccountView::ExportAll(const std::string& folder) {
     m_pPrompt->Warning(ReportPaneExport::kFileBusyText, "");
   }
   if (m_ctx.log != nullptr) m_ctx.log->Trace(3, "[UI] ALLEXP end   viracc");
-}
-
-void CVirtualAccountView::OnFindAccount() {
-  std::string text;
-  if (m_ctx.findPopup != nullptr) m_ctx.findPopup->GetSelectedText(text);
-  ReportTable* table = m_accountPane.GetTable();
-  for (int i = 0; i < table->GetRowCount(); ++i) {
-    const auto* account = static_cast<const VirtualAccount*>(table->GetRow(i)->GetBookmark());
-    if (account == nullptr || text != account->accountId.c_str()) continue;
-    if (CKelvoReportRow* row = m_wndAccountGrid.GetTopRow(i)) m_wndAccountGrid.SetFocusedRow(row);
-    m_wndAccountGrid.RedrawControl();
-    break;
-  }
-  if (m_ctx.hideFindPopup) m_ctx.hideFindPopup();
 }
 
 void CVirtualAccountView::ApplyStyle(const ListStyle& style) {

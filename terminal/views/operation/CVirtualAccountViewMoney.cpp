@@ -169,7 +169,7 @@ void CVirtualAccountView::ApplyMoneyPush(VirtualAccount* a, const InvestorMoneyF
   }
   CheckStopProfit(a);
   UpdateAccountRow(a);
-  if (IsFlick()) ArmFlash(a);
+  if (IsFlick()) Flash(static_cast<ReportRow*>(a->viewRow));
 }
 
 void CVirtualAccountView::OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyList> list) {
@@ -239,7 +239,7 @@ void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoney
   UpdateAccountRow(a);
   m_wndAccountGrid.RedrawControl();
   // This path flashes whether or not flashing is on; the timer only restores colours.
-  ArmFlash(a);
+  Flash(static_cast<ReportRow*>(a->viewRow));
   if (m_bLoaded && m_bShowBatch) {
     RefreshBatchRowsOf(a);
     RefreshBatchRows();

@@ -61,7 +61,7 @@ void CVirtualAccountView::CreateAccountGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_accountPane.GetLayout();
   m_wndAccountGrid.SetControlId(kAccountGridId);
   layout.PrepareGrid();
-  m_wndAccountGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify); });
+  WatchGrid(m_wndAccountGrid, nullptr);
   m_wndAccountGrid.SetFullColumnScrolling(false);
   // Batch groups come later, so the grid drags rows within itself only.
   m_wndAccountGrid.EnableDragDrop("VirtaulList", 7);
@@ -127,7 +127,7 @@ void CVirtualAccountView::CreateBatchGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_batchPane.GetLayout();
   m_wndBatchGrid.SetControlId(kBatchGridId);
   layout.PrepareGrid();
-  m_wndBatchGrid.SetNotifyHandler([this](const ReportNotify& notify) { OnGridNotify(notify); });
+  WatchGrid(m_wndBatchGrid, nullptr);
   m_wndBatchGrid.GetPaintManager()->SetGridStyle(false, 4);
   m_wndBatchGrid.GetPaintManager()->SetGridStyle(true, 4);
   m_wndBatchGrid.GetReportHeader()->AllowColumnSort(false);
@@ -162,15 +162,6 @@ void CVirtualAccountView::CreateBatchGrid(int pixelsPerInch) {
   m_batchPane.Refresh();
 }
 
-void CVirtualAccountView::OnGridNotify(const ReportNotify& notify) {
-  if (notify.code != NM_RCLICK || !m_contextMenuHandler) return;
-  CKelvoReportControl* grid = notify.controlId == kBatchGridId ? &m_wndBatchGrid : &m_wndAccountGrid;
-  bool totalRow = false;
-  if (CKelvoReportRows* footer = notify.pRow != nullptr ? grid->GetFooterRows() : nullptr)
-    for (int i = 0; i < footer->GetCount(); ++i) totalRow = totalRow || footer->GetAt(i) == notify.pRow;
-  m_contextMenuHandler(grid == &m_wndBatchGrid, notify.pRow != nullptr, totalRow);
-}
-
 CKelvoReportRecord* CVirtualAccountView::GetTotalRecord() const {
   CKelvoReportRecords* footer = m_wndAccountGrid.GetFooterRecords();
   return footer->GetCount() > 0 ? footer->GetAt(0) : nullptr;
@@ -202,8 +193,7 @@ void CVirtualAccountView::SetRowTextColor(ReportRow* row, int32_t color) {
 }
 
 void CVirtualAccountView::AddAccountRow(VirtualAccount* account) {
-  auto* row = new ReportRow();
-  row->SetBookmark(account);
+  auto* row = new PaneRow(account, 0, &m_rows, m_flash.NextNumber());
   account->viewRow = row;
   for (int i = 0; i < m_accountPane.GetLayout().GetColumnCount(); ++i)
     if (CKelvoReportColumn* column = m_accountPane.GetLayout().GetColumnAt(i)) row->SetCell(column, new ReportCell());
@@ -492,33 +482,28 @@ void CVirtualAccountView::UpdateTotals() {
 
 // ---- the end of a flash ----
 
-void CVirtualAccountView::EndFlash(uint32_t number) {
-  auto found = m_flashRows.find(number);
-  if (found == m_flashRows.end()) return;
-  ReportRow* row = found->second;
-  // Only a row still held may be read: a removed row's memory may be gone.
-  const bool batch = m_batchPane.GetTable()->Contains(row);
-  // A group row may have taken the memory of an account row that went.
-  const bool groupRow =
-      batch && static_cast<const VirtualBatchRow*>(row)->GetLevel() != VirtualBatchRow::AccountLevel;
-  if (groupRow || (!batch && !m_accountPane.GetTable()->Contains(row))) {
-    m_rowNumbers.erase(row);
-    m_flashRows.erase(found);
-    return;
+void CVirtualAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
+  bool accountRows = false;
+  bool batchRows = false;
+  for (PaneRow* row : rows) {
+    // Only account rows flash; a group row never does.
+    const auto* a = static_cast<const VirtualAccount*>(row->GetBookmark());
+    if (a == nullptr || (IsBatchRow(row) && row->GetKind() != VirtualBatchRow::AccountLevel)) continue;
+    (IsBatchRow(row) ? batchRows : accountRows) = true;
+    auto color = [&](int column, int32_t value) {
+      if (ReportCell* cell = CellOf(row, column)) cell->SetForeColor(value);
+    };
+    for (int column : {Margin, Available, FrozenMargin, Commission, MaxDrawdown, DrawdownFromBegin, FrozenCommission})
+      color(column, -1);
+    color(PositionProfit, SignColor(a->positionProfit, 0.1));
+    color(Premium, SignColor(a->premium, 0.1));
+    color(MarketValue, SignColor(a->marketValueEquity, 0.1));
+    color(TradeProfit, SignColor(a->tradeProfit, 0.1));
+    color(CloseProfit, SignColor(a->closeProfit, 0.1));
+    color(ProfitRatio, SignColor(a->profitRatio, 0.00001));
+    color(CloseByTrade, SignColor(a->CloseByVol, 0.1));
+    color(TotalProfit, SignColor(a->closeProfit + a->positionProfit, 0.1));
   }
-  const auto* a = static_cast<const VirtualAccount*>(row->GetBookmark());
-  auto color = [&](int column, int32_t value) {
-    if (ReportCell* cell = CellOf(row, column)) cell->SetForeColor(value);
-  };
-  for (int column : {Margin, Available, FrozenMargin, Commission, MaxDrawdown, DrawdownFromBegin, FrozenCommission})
-    color(column, -1);
-  color(PositionProfit, SignColor(a->positionProfit, 0.1));
-  color(Premium, SignColor(a->premium, 0.1));
-  color(MarketValue, SignColor(a->marketValueEquity, 0.1));
-  color(TradeProfit, SignColor(a->tradeProfit, 0.1));
-  color(CloseProfit, SignColor(a->closeProfit, 0.1));
-  color(ProfitRatio, SignColor(a->profitRatio, 0.00001));
-  color(CloseByTrade, SignColor(a->CloseByVol, 0.1));
-  color(TotalProfit, SignColor(a->closeProfit + a->positionProfit, 0.1));
-  (batch ? m_wndBatchGrid : m_wndAccountGrid).RedrawControl();
+  if (accountRows) m_wndAccountGrid.RedrawControl();
+  if (batchRows) m_wndBatchGrid.RedrawControl();
 }

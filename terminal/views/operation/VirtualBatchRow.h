@@ -2,15 +2,12 @@
 // A row of the batch-group grid: a group row, whose bookmark is its
 // VirtualBatchAccountGroup, or an account row, whose bookmark is its
 // VirtualAccount (both borrowed from the operation-account store).
-#include "ReportRow.h"
+#include "PaneRow.h"
 
-class VirtualBatchRow : public ReportRow {
+class VirtualBatchRow : public PaneRow {
  public:
   enum Level { GroupLevel = 0, AccountLevel = 1 };
 
-  VirtualBatchRow(void* object, Level level) : m_level(level) { SetBookmark(object); }
-  Level GetLevel() const { return m_level; }
-
- private:
-  Level m_level;
+  VirtualBatchRow(void* object, Level level, Registry* registry, uint32_t id) : PaneRow(object, level, registry, id) {}
+  Level GetLevel() const { return static_cast<Level>(GetKind()); }
 };

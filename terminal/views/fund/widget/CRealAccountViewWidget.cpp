@@ -8,7 +8,7 @@
 #include "ReportGridWidget.h"
 
 CRealAccountViewWidget::CRealAccountViewWidget(CRealAccountView* view, QWidget* parent)
-    : QWidget(parent),
+    : ReportPaneWidget(view, parent),
       m_pView(view),
       m_pAccountGrid(new ReportGridWidget(view->GetAccountGrid(), this)),
       m_pBatchGrid(new ReportGridWidget(view->GetBatchGrid(), this)),

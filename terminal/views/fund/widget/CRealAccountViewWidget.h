@@ -1,14 +1,15 @@
 #pragma once
 // The fund-account pane: the account grid and the batch-group grid over the
 // view's grids (one shown at a time), and under them the check button
-// "显示分组监控", which stays disabled until batch groups can be shown.
-#include <QWidget>
+// "显示分组监控", which stays disabled until batch groups can be shown; a
+// right click on either grid opens its menu.
+#include "ReportPaneWidget.h"
 
 class CRealAccountView;
 class QCheckBox;
 class ReportGridWidget;
 
-class CRealAccountViewWidget : public QWidget {
+class CRealAccountViewWidget : public ReportPaneWidget {
  public:
   // The view must outlive the widget.
   explicit CRealAccountViewWidget(CRealAccountView* view, QWidget* parent = nullptr);

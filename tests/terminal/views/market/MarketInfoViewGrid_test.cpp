@@ -263,7 +263,10 @@ TEST_F(MarketGridTest, TheContextMenuOpensTheListStylePageFitsTheColumnsAndExpor
 
   // A right click on the grid asks the widget for the menu.
   int asked = 0;
-  m_view->SetContextMenuHandler([&] { ++asked; });
+  m_view->SetContextMenuHandler([&](const PaneMenuTarget& target) {
+    ++asked;
+    EXPECT_EQ(target.gridId, CMarketInfoView::kGridId);
+  });
   m_view->GetGrid()->OnRowClick(NM_RCLICK, nullptr, nullptr, 5, 5);
   EXPECT_EQ(asked, 1);
 }

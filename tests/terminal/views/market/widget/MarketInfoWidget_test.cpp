@@ -92,7 +92,7 @@ TEST_F(MarketWidgetTest, TheContextMenuHasTheThreeCommandsWithTheirBitmaps) {
   for (int id : {185, 186, 187}) KelvoBitmaps::Register(id, pixmap);
   MakeView();
   MarketInfoWidget widget(m_view.get());
-  std::unique_ptr<QMenu> menu(widget.BuildContextMenu());
+  std::unique_ptr<QMenu> menu(widget.BuildContextMenu({CMarketInfoView::kGridId, PaneMenuTarget::DataRow}));
   ASSERT_EQ(menu->actions().size(), 3);
   EXPECT_EQ(menu->actions()[0]->data().toInt(), 32803);
   EXPECT_EQ(menu->actions()[2]->data().toInt(), 32888);

@@ -29,7 +29,7 @@ TEST_F(RiskAccountViewTest, TheWidgetShowsTheRowsAndBuildsTheMenu) {
   QApplication::processEvents();
   EXPECT_EQ(widget.GetGridWidget()->GetTreeView()->model()->rowCount(), 2);
 
-  std::unique_ptr<QMenu> menu(widget.BuildContextMenu());
+  std::unique_ptr<QMenu> menu(widget.BuildContextMenu({CRiskAccountView::kGridId, PaneMenuTarget::DataRow}));
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[0]->data().toInt(), 32794);
   EXPECT_EQ(menu->actions()[1]->data().toInt(), 32834);

@@ -47,13 +47,13 @@ TEST_F(OperationViewTest, WidgetShowsTheAccountGridTheBarAndTheMenus) {
   widget.GetQueryButton()->click();
   ASSERT_NE(m_view->GetAccountGrid()->GetFocusedRow(), nullptr);
 
-  std::unique_ptr<QMenu> menu(widget.BuildContextMenu(false, true, false));
+  std::unique_ptr<QMenu> menu(widget.BuildContextMenu({CVirtualAccountView::kAccountGridId, PaneMenuTarget::DataRow}));
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 3);
   EXPECT_EQ(menu->actions()[0]->data().toInt(), 32791);
   for (QAction* action : menu->actions()) EXPECT_FALSE(action->icon().isNull());
-  EXPECT_EQ(widget.BuildContextMenu(true, true, true), nullptr);
-  std::unique_ptr<QMenu> batch(widget.BuildContextMenu(true, true, false));
+  EXPECT_EQ(widget.BuildContextMenu({CVirtualAccountView::kBatchGridId, PaneMenuTarget::TotalRow}), nullptr);
+  std::unique_ptr<QMenu> batch(widget.BuildContextMenu({CVirtualAccountView::kBatchGridId, PaneMenuTarget::DataRow}));
   ASSERT_NE(batch, nullptr);
   EXPECT_EQ(batch->actions()[2]->data().toInt(), 32863);
 }
