@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "AccountKey.h"
+#include "AccountStoresTestSupport.h"
+#include "CFloatInstrumentSelDlg.h"
 #include "CKelvoReportRow.h"
 #include "CKelvoReportRows.h"
 #include "FundViewTestSupport.h"
@@ -76,6 +78,38 @@ TEST_F(SelectionTest, AClickedRowIsAnnouncedWithThreeDistinctKeys) {
   m_view->OnGridNotify(notify, false);
   WndSystem::Queue().Pump();
   EXPECT_EQ(log, (std::vector<std::string>{"info 1069 4 8001", "pos 1090 4 8001/0001", "trades 1090 4 8001/0001"}));
+}
+
+// The frame's account search reaches the fund-account pane as the frame
+// starts it: Enter on a fund account's match and a click on one both focus
+// its row and hide the pop-up.
+TEST_F(SelectionTest, TheSearchPopUpFocusesTheFundAccountOnEnterAndOnAClick) {
+  for (const char* id : {"8001", "8002", "8003"}) AddAccount(id);
+  AccountStores stores({"op1"}, {"8001", "8002", "8003"});
+  CFloatInstrumentSelDlg popup;
+  int hidden = 0;
+  m_findPopup = &popup;
+  m_hideFindPopup = [&hidden] { ++hidden; };
+  MakeView();
+  ASSERT_NE(m_view->GetWnd(), 0);
+  EXPECT_EQ(popup.GetRealView(), m_view->GetWnd());
+  auto focusedIndex = [&] {
+    CKelvoReportRow* row = m_view->GetAccountGrid()->GetFocusedRow();
+    return row != nullptr ? row->GetIndex() : -1;
+  };
+
+  popup.LoadAccounts("8002");
+  ASSERT_EQ(popup.GetChosenKind(), CFloatInstrumentSelDlg::kFundKind);
+  popup.OnEnter();
+  WndSystem::Queue().Pump();
+  EXPECT_EQ(focusedIndex(), 1);
+  EXPECT_EQ(hidden, 1);
+
+  popup.Filter("8003");
+  popup.OnRowClick(popup.GetGrid().GetRows()->GetAt(0));
+  WndSystem::Queue().Pump();
+  EXPECT_EQ(focusedIndex(), 2);
+  EXPECT_EQ(hidden, 2);
 }
 
 }  // namespace
