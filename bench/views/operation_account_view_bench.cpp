@@ -1,15 +1,16 @@
-// The operation-account pane under money pushes (1025) of 5,000 accounts, in
+// The operation-account pane under money pushes (1025) of 5,000 and of
+// 20,000 accounts (the benchmark's argument), in
 // an offscreen 1200 x 800 grid over the config.dat the build makes (list 5
 // as shipped), with the real accounts-at-risk pane receiving its risk calls.
 // Every account has money data and its margin-call and force-close lines
 // (kind 3: W 0.8, F 1.0, both pre-lines at 90 %), so every account of every
 // push is evaluated.
 //
-// Timed, per push of 5,000 records: the handler with its risk calls, then the
+// Timed, per push of every account's record: the handler with its risk calls, then the
 // repaint of the visible rows, reported apart and as a share of the 500 ms
 // between pushes. The first push moves every account from R 0.5 to 0.85 and
 // raises kind 1 for each; the steady push moves 0.85 to 0.86, raising nothing
-// new. Then the 5,000 flash ends of a push. Baseline in the same run:
+// new. Then the flash ends of a push (every row flashed). Baseline in the same run:
 // rebuilding every row (clear the table, add a row per account, repopulate).
 #include <benchmark/benchmark.h>
 
@@ -46,14 +47,13 @@
 
 namespace {
 
-constexpr int kAccounts = 5000;
 constexpr double kEquity = 1000000;
 
 struct World : BenchInstallation {
-  World() : BenchInstallation("operation") {
+  explicit World(int count) : BenchInstallation("operation"), accountCount(count) {
     accounts = std::make_unique<VirtualAccountManager>(&log);
     char id[32];
-    for (int i = 0; i < kAccounts; ++i) {
+    for (int i = 0; i < count; ++i) {
       std::snprintf(id, sizeof id, "op%05d", i);
       auto* account = new VirtualAccount(nullptr, &log);
       account->accountId = id;
@@ -124,7 +124,8 @@ struct World : BenchInstallation {
     Deliver(Batch(ratio));
     QApplication::processEvents();
   }
-  void FlashEnds() {
+  // The armed flash ends fire; then the rows are repainted.
+  void EndFlashes() {
     for (uint32_t owner : timers) {
       WndMessage message;
       message.wnd = view->GetWnd();
@@ -133,9 +134,13 @@ struct World : BenchInstallation {
       view->OnWndMessage(message);
     }
     timers.clear();
+  }
+  void FlashEnds() {
+    EndFlashes();
     QApplication::processEvents();
   }
 
+  int accountCount;
   std::unique_ptr<VirtualAccountManager> accounts;
   std::vector<std::string> ids;
   PublicData publicData;
@@ -149,21 +154,31 @@ struct World : BenchInstallation {
 
 std::unique_ptr<World> g_world;
 
+// The world of the benchmark's account count, made when another was in use.
+World& WorldOf(const benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  if (g_world == nullptr || g_world->accountCount != count) {
+    g_world.reset();
+    g_world = std::make_unique<World>(count);
+  }
+  return *g_world;
+}
+
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Handler and repaint apart, each per push, and their sum against 500 ms.
-void Report(benchmark::State& state, double handler, double repaint) {
+void Report(benchmark::State& state, const World& w, double handler, double repaint) {
   const double n = static_cast<double>(state.iterations());
   state.counters["handler_ms"] = handler / n * 1000;
   state.counters["repaint_ms"] = repaint / n * 1000;
   state.counters["share_of_500ms_pct"] = (handler + repaint) / n / 0.5 * 100;
-  state.counters["accounts"] = kAccounts;
+  state.counters["accounts"] = w.accountCount;
 }
 
 // The timed push at R after an untimed one at `from`; the batch is built untimed.
 void RunPush(benchmark::State& state, double from, double to) {
-  World& w = *g_world;
+  World& w = WorldOf(state);
   double handler = 0, repaint = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -181,7 +196,7 @@ void RunPush(benchmark::State& state, double from, double to) {
     w.FlashEnds();
     state.ResumeTiming();
   }
-  Report(state, handler, repaint);
+  Report(state, w, handler, repaint);
   state.counters["risk_states"] = w.states.GetCount();
 }
 
@@ -190,8 +205,8 @@ void BM_FirstPush_RaisesEveryAccount(benchmark::State& state) { RunPush(state, 0
 void BM_SteadyPush_ChangesEveryAccount(benchmark::State& state) { RunPush(state, 0.85, 0.86); }
 
 void BM_FlashEndsOfAPush(benchmark::State& state) {
-  World& w = *g_world;
-  double total = 0;
+  World& w = WorldOf(state);
+  double handler = 0, repaint = 0;
   double ratio = 0.5;
   for (auto _ : state) {
     state.PauseTiming();
@@ -199,15 +214,20 @@ void BM_FlashEndsOfAPush(benchmark::State& state) {
     w.Push(ratio);
     state.ResumeTiming();
     const auto start = Clock::now();
-    w.FlashEnds();
-    total += Since(start);
+    w.EndFlashes();
+    handler += Since(start);
+    const auto painted = Clock::now();
+    QApplication::processEvents();
+    repaint += Since(painted);
   }
-  state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000;
-  state.counters["rows"] = kAccounts;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["handler_ms"] = handler / n * 1000;
+  state.counters["repaint_ms"] = repaint / n * 1000;
+  state.counters["rows"] = w.accountCount;
 }
 
 void BM_Baseline_RebuildEveryRow(benchmark::State& state) {
-  World& w = *g_world;
+  World& w = WorldOf(state);
   w.Push(0.5);
   w.FlashEnds();
   CKelvoReportControl* grid = w.view->GetAccountGrid();
@@ -228,11 +248,25 @@ void BM_Baseline_RebuildEveryRow(benchmark::State& state) {
   state.counters["rows"] = table->GetRowCount();
 }
 
-BENCHMARK(BM_FirstPush_RaisesEveryAccount)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SteadyPush_ChangesEveryAccount)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FlashEndsOfAPush)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Baseline_RebuildEveryRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Each size's benchmarks run together, so each world is made once.
+void Register(int count) {
+  const std::string size = "/accounts:" + std::to_string(count);
+  for (auto [name, run] : {std::pair{"BM_FirstPush_RaisesEveryAccount", &BM_FirstPush_RaisesEveryAccount},
+                           std::pair{"BM_SteadyPush_ChangesEveryAccount", &BM_SteadyPush_ChangesEveryAccount},
+                           std::pair{"BM_FlashEndsOfAPush", &BM_FlashEndsOfAPush},
+                           std::pair{"BM_Baseline_RebuildEveryRow", &BM_Baseline_RebuildEveryRow}})
+    benchmark::RegisterBenchmark((name + size).c_str(), run)->Arg(count)->Unit(benchmark::kMillisecond)->Iterations(5);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunPaneBenchmarks(argc, argv, g_world); }
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  for (int count : {5000, 20000}) Register(count);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_world.reset();
+  return 0;
+}

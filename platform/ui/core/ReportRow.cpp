@@ -1,21 +1,37 @@
 #include "ReportRow.h"
 
+#include <algorithm>
+
 #include "ReportCell.h"
 #include "ReportTable.h"
 
 ReportRow::~ReportRow() { DeleteCells(); }
 
+namespace {
+
+bool ColumnBefore(const std::pair<const CKelvoReportColumn*, ReportCell*>& slot, const CKelvoReportColumn* column) {
+  return std::less<const CKelvoReportColumn*>()(slot.first, column);
+}
+
+}  // namespace
+
+ReportCell*& ReportRow::SlotOf(const CKelvoReportColumn* column) {
+  auto it = std::lower_bound(m_cells.begin(), m_cells.end(), column, ColumnBefore);
+  if (it == m_cells.end() || it->first != column) it = m_cells.insert(it, Slot(column, nullptr));
+  return it->second;
+}
+
 void ReportRow::SetCell(CKelvoReportColumn* column, ReportCell* cell) {
-  ReportCell*& slot = m_cells[column];
+  ReportCell*& slot = SlotOf(column);
   if (slot != cell) delete slot;
   slot = cell;
 }
 
-ReportCell* ReportRow::GetCell(CKelvoReportColumn* column) { return m_cells[column]; }
+ReportCell* ReportRow::GetCell(CKelvoReportColumn* column) { return SlotOf(column); }
 
 ReportCell* ReportRow::FindCell(const CKelvoReportColumn* column) const {
-  auto it = m_cells.find(column);
-  return it == m_cells.end() ? nullptr : it->second;
+  auto it = std::lower_bound(m_cells.begin(), m_cells.end(), column, ColumnBefore);
+  return it != m_cells.end() && it->first == column ? it->second : nullptr;
 }
 
 void ReportRow::DeleteCells() {

@@ -2,7 +2,8 @@
 // One row of a ReportTable: its cells by grid column, and a bookmark that
 // points at the view's own record (an account, a position, an order).
 #include <cstdint>
-#include <map>
+#include <utility>
+#include <vector>
 
 class CKelvoReportColumn;
 class ReportCell;
@@ -28,7 +29,7 @@ class ReportRow {
   // The same look-up without adding a slot.
   ReportCell* FindCell(const CKelvoReportColumn* column) const;
   int GetCellCount() const { return static_cast<int>(m_cells.size()); }
-  // Deletes every cell and empties the map.
+  // Deletes every cell and empties the slots.
   void DeleteCells();
   // The display index in its table, -1 when the table does not hold the row.
   int GetIndex() const;
@@ -38,7 +39,12 @@ class ReportRow {
 
  private:
   friend class ReportTable;
-  std::map<const CKelvoReportColumn*, ReportCell*> m_cells;  // owned cells; a slot may be null
+  using Slot = std::pair<const CKelvoReportColumn*, ReportCell*>;
+  // The slot of a column, added empty when asked to.
+  ReportCell*& SlotOf(const CKelvoReportColumn* column);
+  // Owned cells by column, sorted by column: a row's few dozen slots lie
+  // together, so a look-up touches one block. A slot may be null.
+  std::vector<Slot> m_cells;
   void* m_pBookmark = nullptr;
   ReportTable* m_pTable = nullptr;
 };

@@ -489,9 +489,13 @@ void CVirtualAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
     // Only account rows flash; a group row never does.
     const auto* a = static_cast<const VirtualAccount*>(row->GetBookmark());
     if (a == nullptr || (IsBatchRow(row) && row->GetKind() != VirtualBatchRow::AccountLevel)) continue;
-    (IsBatchRow(row) ? batchRows : accountRows) = true;
+    const bool batch = IsBatchRow(row);
+    (batch ? batchRows : accountRows) = true;
+    CKelvoReportColumn* const* columns = batch ? m_batchColumns : m_columns;
     auto color = [&](int column, int32_t value) {
-      if (ReportCell* cell = CellOf(row, column)) cell->SetForeColor(value);
+      ReportCell* cell = columns[column] != nullptr ? row->FindCell(columns[column]) : nullptr;
+      if (cell == nullptr) cell = CellOf(row, column);
+      if (cell != nullptr) cell->SetForeColor(value);
     };
     for (int column : {Margin, Available, FrozenMargin, Commission, MaxDrawdown, DrawdownFromBegin, FrozenCommission})
       color(column, -1);
