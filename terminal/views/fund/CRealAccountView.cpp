@@ -114,16 +114,13 @@ void CRealAccountView::LoadFrozenRiskOption() {
 }
 
 void CRealAccountView::WriteRiskTooltips() {
-  // The tooltips say which formula the degrees follow.
-  const char* risk = m_bExcludeFrozen ? "保证金+交割保证金/动态权益" : "(保证金+冻结保证金+交割保证金)/动态权益";
-  const char* marketRisk = m_bExcludeFrozen ? "保证金+交割保证金/市值权益" : "(保证金+冻结保证金+交割保证金)/市值权益";
-  ReportTable* table = GetAccountTable();
-  for (int i = 0; i < table->GetRowCount(); ++i) {
-    ReportRow* row = table->GetRow(i);
-    if (ReportCell* cell = row->FindCell(m_slots[FundGridColumns::RiskDegree])) cell->SetTooltip(risk);
-    if (ReportCell* cell = row->FindCell(m_slots[FundGridColumns::MarketValueEquityRisk])) cell->SetTooltip(marketRisk);
-  }
-  m_accountGrid.RedrawControl();
+  // The tooltips say which formula the degrees follow; the delivery margin counts here.
+  const AccountPaneParts::RiskTooltips texts =
+      m_bExcludeFrozen ? AccountPaneParts::RiskTooltips{"保证金+交割保证金/动态权益", "保证金+交割保证金/市值权益"}
+                       : AccountPaneParts::RiskTooltips{"(保证金+冻结保证金+交割保证金)/动态权益",
+                                                        "(保证金+冻结保证金+交割保证金)/市值权益"};
+  AccountPaneParts::ShowRiskTooltips(m_accountPane, m_slots[FundGridColumns::RiskDegree],
+                                     m_slots[FundGridColumns::MarketValueEquityRisk], texts);
 }
 
 void CRealAccountView::LoadRiskDegreeFormula() { m_nRiskFormula = ReadSystemValue(kRiskFormulaOption, 1); }
@@ -172,17 +169,6 @@ void CRealAccountView::FillSlots(ReportPaneLayout& layout, CKelvoReportColumn** 
   }
 }
 
-void CRealAccountView::AddFooter(CKelvoReportControl& grid, CKelvoReportColumn* accountSlot, int columnCount) {
-  auto* total = new CKelvoReportRecord();
-  for (int i = 0; i < columnCount; ++i) total->AddItem(new CKelvoReportRecordItem(""));
-  if (accountSlot != nullptr)
-    if (CKelvoReportRecordItem* item = total->GetItem(accountSlot)) item->SetCaption("合 计:");
-  grid.GetFooterRecords()->Add(total);
-  grid.ShowFooterRows(true);
-  grid.PinFooterRows(false);
-  grid.GetPaintManager()->SetFooterRowsDividerStyle(1);
-}
-
 void CRealAccountView::CreateAccountGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_accountPane.GetLayout();
   m_accountGrid.SetControlId(kAccountGridId);
@@ -212,7 +198,7 @@ void CRealAccountView::CreateAccountGrid(int pixelsPerInch) {
     }
   }
   if (!read) return;
-  AddFooter(m_accountGrid, m_slots[FundGridColumns::Account], layout.GetColumnCount());
+  AccountPaneParts::AddTotalRow(m_accountGrid, m_slots[FundGridColumns::Account], layout.GetColumnCount(), true);
   m_accountPane.Refresh();
 }
 
@@ -237,7 +223,7 @@ void CRealAccountView::CreateBatchGrid(int pixelsPerInch) {
       for (const auto& entry : groups) AddBatchGroupRows(entry.second.get());
     }
   }
-  AddFooter(m_batchGrid, m_batchSlots[FundGridColumns::Account], layout.GetColumnCount());
+  AccountPaneParts::AddTotalRow(m_batchGrid, m_batchSlots[FundGridColumns::Account], layout.GetColumnCount(), true);
   m_batchPane.Refresh();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AccountPaneParts.h"
 #include "CKelvoReportControl.h"
 #include "FundGridColumns.h"
 #include "Kelvo_Timer.h"
@@ -121,12 +122,11 @@ class CRealAccountView : private RealAccountGrids,
   // Colours of the cells.
   static constexpr int32_t kRed = 0x0000FF;
   static constexpr int32_t kGreen = 0x00C800;
-  static constexpr int32_t kConnectedGreen = 0x007C00;
-  static constexpr int32_t kGrey = 0x7F7F7F;
+  static constexpr int32_t kConnectedGreen = AccountPaneParts::kConnectedGreen;
+  static constexpr int32_t kGrey = AccountPaneParts::kGrey;
   static constexpr int32_t kRiskLevel2 = 0x4D7CE5;
   static constexpr int32_t kRiskLevel1 = 0x14C7DE;
-  static constexpr int32_t kGroupBack = 0xFDC2AE;
-  static constexpr int32_t kFooterDivider = 0x969696;
+  static constexpr int32_t kGroupBack = AccountPaneParts::kGroupBack;
 
   static constexpr int kMenuId = 165;
   static constexpr int kSettingsStartItem = 3;
@@ -182,10 +182,7 @@ class CRealAccountView : private RealAccountGrids,
   void UpdateMoneyCells(RealAccount* account);
   void AddBatchGroupRows(BatchAccountGroup* group);
   void FillBatchAccountRow(ReportRow* row, RealAccount* account);
-  static constexpr int kSumCount = 24;
-  using BatchGroupSums = double[kSumCount];
-  static void SumBatchGroup(const std::vector<RealAccount*>& members, BatchGroupSums& sums);
-  void FillBatchGroupRow(ReportRow* row, const BatchGroupSums& sums);
+  void FillBatchGroupRow(ReportRow* row, const AccountPaneParts::AccountSums& sums);
   void RefreshBatchRowsOfAccount(RealAccount* account);
   void RefreshBatchGrid();
   void SetRowTextColor(int32_t color, ReportRow* row);
@@ -273,7 +270,6 @@ class CRealAccountView : private RealAccountGrids,
   void CreateBatchGrid(int pixelsPerInch);
   bool ReadGridColumns(ReportPaneLayout& layout, int pixelsPerInch);
   void FillSlots(ReportPaneLayout& layout, CKelvoReportColumn** slots, bool batch);
-  void AddFooter(CKelvoReportControl& grid, CKelvoReportColumn* accountSlot, int columnCount);
   void StartFirstRefresh();
   void WriteRiskTooltips();
   PaneRow* NewRow(void* object, RowKind kind);
@@ -318,7 +314,6 @@ class CRealAccountView : private RealAccountGrids,
   void QueryAccountAgain(RealAccount& account);
   bool HasRiskKind0(const RealAccount& account) const;
   void RefreshBatch();
-  static CKelvoReportRecordItem* FooterItem(CKelvoReportControl& grid, CKelvoReportColumn* slot, bool visibleOnly);
   // Cells more than one routine writes; building is AddAccountRow's form.
   void WriteRiskDegreeCell(ReportRow* row, const RealAccount& account);
   void WriteDepositCells(ReportRow* row, const RealAccount& account);

@@ -16,28 +16,6 @@ namespace {
 
 bool Within(double value, double band) { return value >= -band && value <= band; }
 
-enum Sum {
-  SumBeginBalance = 0,
-  SumMargin = 1,
-  SumPositionProfit = 2,
-  SumProfitRatio = 3,
-  SumDynamicEquity = 4,
-  SumCommission = 6,
-  SumCloseProfit = 7,
-  SumAvailable = 8,
-  SumWithdrawable = 9,
-  SumFrozenMargin = 10,
-  SumFrozenCommission = 11,
-  SumShareCount = 13,
-  SumDeposit = 14,
-  SumWithdraw = 15,
-  SumDepositWithdraw = 16,
-  SumDrawdown = 17,
-  SumMarketValueEquity = 21,
-  SumAvailableMortgage = 22,
-  SumMortgage = 23,
-};
-
 void ClearBatchMarks(RealAccount& account) {
   for (uint8_t& mark : account.flashColumns) mark = 0;
 }
@@ -50,16 +28,11 @@ void CRealAccountView::AddBatchGroupRows(BatchAccountGroup* group) {
   const int count = GetBatchLayout().GetColumnCount();
   if (!m_bGroupPageMode) {
     auto* row = NewRow(group, GroupRow);
-    for (int i = 0; i < count; ++i) {
-      auto* cell = new ReportCell();
-      cell->SetBold(true);
-      cell->SetBackColor(kGroupBack);
-      row->SetCell(columns->GetAt(i), cell);
-    }
+    AccountPaneParts::AddGroupRowCells(row, GetBatchLayout());
     SetText(CellOf(row, m_batchSlots[Account]), group->name.c_str());
     for (int column : {Name, Phone, Status}) SetText(CellOf(row, m_batchSlots[column]), "-");
-    BatchGroupSums sums;
-    SumBatchGroup(group->members, sums);
+    AccountPaneParts::AccountSums sums;
+    sums.AddAll(group->members);
     FillBatchGroupRow(row, sums);
     table->AddRow(row);
     return;
@@ -77,55 +50,26 @@ void CRealAccountView::AddBatchGroupRows(BatchAccountGroup* group) {
   m_batchPane.Refresh();
 }
 
-void CRealAccountView::SumBatchGroup(const std::vector<RealAccount*>& members, BatchGroupSums& sums) {
-  for (double& sum : sums) sum = 0;
-  for (const RealAccount* m : members) {
-    if (m == nullptr) continue;
-    sums[SumBeginBalance] += m->beginBalance;
-    sums[SumMargin] += m->margin;
-    sums[SumPositionProfit] += m->positionProfit;
-    sums[SumProfitRatio] += m->profitRatio;
-    sums[SumDynamicEquity] += m->dinamicProfit;
-    sums[SumCommission] += m->commission;
-    sums[SumCloseProfit] += m->closeProfit;
-    sums[SumAvailable] += m->avalible;
-    sums[SumWithdrawable] += m->withQutoa;
-    sums[SumFrozenMargin] += m->frozenMargin;
-    sums[SumFrozenCommission] += m->frozenComm;
-    sums[SumShareCount] += m->amountValues.shar;
-    sums[SumDeposit] += m->deposit;
-    sums[SumWithdraw] += m->Withdraw;
-    sums[SumDepositWithdraw] += m->despositWithdraw;
-    if (!Within(m->HistoryMaxP, 0.00001)) sums[SumDrawdown] += (m->dinamicProfit - m->HistoryMaxP) / m->HistoryMaxP;
-    sums[SumMarketValueEquity] += m->marketValueEquity;
-    sums[SumAvailableMortgage] += m->availableMortgage;
-    sums[SumMortgage] += m->mortgage;
-  }
-}
-
-void CRealAccountView::FillBatchGroupRow(ReportRow* row, const BatchGroupSums& sums) {
+void CRealAccountView::FillBatchGroupRow(ReportRow* row, const AccountPaneParts::AccountSums& sums) {
   auto cell = [&](int column) { return CellOf(row, m_batchSlots[column]); };
-  struct Entry {
-    int column;
-    int sum;
-  };
   // Sums below the band, negative ones too, show "0.00".
-  for (const Entry& e : {Entry{BeginBalance, SumBeginBalance}, Entry{Margin, SumMargin},
-                         Entry{Commission, SumCommission}, Entry{Withdrawable, SumWithdrawable},
-                         Entry{FrozenMargin, SumFrozenMargin}, Entry{FrozenCommission, SumFrozenCommission},
-                         Entry{ShareCount, SumShareCount}, Entry{Deposit, SumDeposit}, Entry{Withdraw, SumWithdraw},
-                         Entry{DepositWithdraw, SumDepositWithdraw}})
-    SetText(cell(e.column), sums[e.sum] < 0.00001 ? std::string("0.00") : Amount(sums[e.sum]));
-  for (const Entry& e : {Entry{PositionProfit, SumPositionProfit}, Entry{DynamicEquity, SumDynamicEquity},
-                         Entry{CloseProfit, SumCloseProfit}, Entry{Available, SumAvailable},
-                         Entry{MarketValueEquity, SumMarketValueEquity},
-                         Entry{AvailableMortgage, SumAvailableMortgage}, Entry{Mortgage, SumMortgage}})
-    SetText(cell(e.column), Amount(sums[e.sum]));
-  SetText(cell(MaxDrawdown), Within(sums[SumDrawdown], 0.00001) ? std::string("0.00") : Amount(sums[SumDrawdown]));
-  const double begin = sums[SumBeginBalance];
-  SetText(cell(MaxDrawdownYesterday),
-          Within(begin, 0.00001) ? std::string("-") : Amount((sums[SumDynamicEquity] - begin) / begin));
-  SetText(cell(TotalProfit), Amount(sums[SumCloseProfit] + sums[SumPositionProfit]));
+  for (auto [column, sum] : {std::pair{BeginBalance, sums.beginBalance}, std::pair{Margin, sums.margin},
+                             std::pair{Commission, sums.commission}, std::pair{Withdrawable, sums.withdrawable},
+                             std::pair{FrozenMargin, sums.frozenMargin},
+                             std::pair{FrozenCommission, sums.frozenCommission}, std::pair{ShareCount, sums.shares},
+                             std::pair{Deposit, sums.deposit}, std::pair{Withdraw, sums.withdraw},
+                             std::pair{DepositWithdraw, sums.depositWithdraw}})
+    SetText(cell(column), sum < 0.00001 ? std::string("0.00") : Amount(sum));
+  for (auto [column, sum] : {std::pair{PositionProfit, sums.positionProfit}, std::pair{DynamicEquity, sums.equity},
+                             std::pair{CloseProfit, sums.closeProfit}, std::pair{Available, sums.available},
+                             std::pair{MarketValueEquity, sums.marketValueEquity},
+                             std::pair{AvailableMortgage, sums.availableMortgage}, std::pair{Mortgage, sums.mortgage}})
+    SetText(cell(column), Amount(sum));
+  // Each member's drawdown from its high, summed.
+  SetText(cell(MaxDrawdown), Within(sums.drawdown, 0.00001) ? std::string("0.00") : Amount(sums.drawdown));
+  const double begin = sums.beginBalance;
+  SetText(cell(MaxDrawdownYesterday), Within(begin, 0.00001) ? std::string("-") : Amount((sums.equity - begin) / begin));
+  SetText(cell(TotalProfit), Amount(sums.closeProfit + sums.positionProfit));
 }
 
 void CRealAccountView::FillBatchAccountRow(ReportRow* row, RealAccount* account) {
@@ -265,8 +209,8 @@ void CRealAccountView::RefreshBatchRowsOfAccount(RealAccount* account) {
     }
     auto* group = static_cast<BatchAccountGroup*>(row->GetBookmark());
     if (!group->HasAccount(account->accountId.c_str(), account->brokerId.c_str())) continue;
-    BatchGroupSums sums;
-    SumBatchGroup(group->members, sums);
+    AccountPaneParts::AccountSums sums;
+    sums.AddAll(group->members);
     FillBatchGroupRow(row, sums);
   }
   if (m_ctx.accounts != nullptr)
@@ -282,8 +226,8 @@ void CRealAccountView::RefreshBatchGrid() {
       continue;
     }
     auto* group = static_cast<BatchAccountGroup*>(row->GetBookmark());
-    BatchGroupSums sums;
-    SumBatchGroup(group->members, sums);
+    AccountPaneParts::AccountSums sums;
+    sums.AddAll(group->members);
     FillBatchGroupRow(row, sums);
   }
   if (m_ctx.accounts != nullptr)

@@ -281,11 +281,8 @@ void CRealAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
 }
 
 void CRealAccountView::WriteConnectCell(RealAccount& account) {
-  ReportCell* cell = CellOf(static_cast<ReportRow*>(account.viewRow), m_slots[ConnectStatus]);
-  if (account.connectStatus == '0')
-    SetText(cell, "已连接", kConnectedGreen);
-  else
-    SetText(cell, account.connectStatus == '1' ? "已断开" : "未知", kRed);
+  AccountPaneParts::WriteConnectState(CellOf(static_cast<ReportRow*>(account.viewRow), m_slots[ConnectStatus]),
+                                      account.connectStatus);
 }
 
 void CRealAccountView::OnAccountRiskNotice(const RiskNoticeField& notice) {
@@ -328,10 +325,7 @@ void CRealAccountView::OnAccountStatus(const AccountStatusField& status) {
   auto* row = account != nullptr ? static_cast<ReportRow*>(account->viewRow) : nullptr;
   if (row == nullptr) return;
   account->accountStatus = status.Status;
-  if (ReportCell* cell = row->FindCell(m_slots[Status])) {
-    cell->SetDoubleKey(static_cast<unsigned char>(status.Status));
-    cell->SetIcon(status.Status == '0' ? 3 : 4);
-  }
-  SetRowTextColor(status.Status == '0' ? TextColor() : kGrey, row);
+  const bool open = AccountPaneParts::WriteOpenStatus(row->FindCell(m_slots[Status]), status.Status);
+  SetRowTextColor(open ? TextColor() : kGrey, row);
   m_accountGrid.RedrawControl();
 }

@@ -31,22 +31,12 @@ void CRealAccountView::OnCancelTimes(const CancelTimesField& times) {
   RealAccount* account =
       m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(Field(times.InvestorID).c_str(), "") : nullptr;
   if (account == nullptr) return;
-  const std::string instrument = Field(times.InstrumentID);
-  CancelTimesInfo* info = account->FindCancelTimes(instrument.c_str());
-  if (info != nullptr) {
-    info->SetCancelTimes(times.Times);
-  } else {
-    info = new CancelTimesInfo(instrument.c_str(), times.Times);
-    std::strncpy(info->AccountID, account->accountId.c_str(), sizeof info->AccountID - 1);
-    account->AddCancelTimes(info);
-  }
-  // Only the account-detail view showing this very account hears of it.
+  bool added = false;
+  const CancelTimesInfo* info = AccountPaneParts::StoreCancelTimes(
+      *account, account->accountId.c_str(), Field(times.InstrumentID).c_str(), times.Times, added);
+  // Only the account-detail view showing this very account hears of it, of every count.
   const AccountDetailView* detail = GetAppAccountDetailView();
-  const WndHandle wnd = m_ctx.frame != nullptr ? m_ctx.frame->GetAccountInfoWnd() : 0;
-  if (detail == nullptr || detail->GetShownRealAccount() != account || wnd == 0) return;
-  auto copy = std::make_unique<CancelTimesInfo>();
-  copy->CopyFrom(*info);
-  PostWndMessage(wnd, UM_CancelTimesChanged, copy);
+  AccountPaneParts::TellCancelTimes(m_ctx.frame, detail != nullptr && detail->GetShownRealAccount() == account, *info);
 }
 
 void CRealAccountView::OnRtnSubTrade(const TradeField& trade) {

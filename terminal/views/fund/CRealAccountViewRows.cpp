@@ -100,10 +100,7 @@ void CRealAccountView::AddAccountRow(RealAccount* account) {
   SetAmount(cell(Commission), a.commission, "0.00");
   SetAmount(cell(FrozenMargin), a.frozenMargin, "0.00");
   SetAmount(cell(FrozenCommission), a.frozenComm, "0.00");
-  if (a.connectStatus == '0')
-    SetText(cell(ConnectStatus), "已连接", kConnectedGreen);
-  else
-    SetText(cell(ConnectStatus), a.connectStatus == '1' ? "已断开" : "未知", kRed);
+  AccountPaneParts::WriteConnectState(cell(ConnectStatus), a.connectStatus);
   if (m_slots[Pin] != nullptr && m_slots[Pin]->IsVisible()) {
     ReportCell* pin = cell(Pin);
     if (a.pinned) {

@@ -17,48 +17,9 @@ namespace {
 
 bool IsZero(double value) { return value > -0.00001 && value < 0.00001; }
 
-struct Totals {
-  double beginBalance = 0, margin = 0, positionProfit = 0, equity = 0, commission = 0, closeProfit = 0;
-  double available = 0, withdrawable = 0, frozenMargin = 0, frozenCommission = 0, deposit = 0, withdraw = 0;
-  double depositWithdraw = 0, marketValue = 0, premium = 0, marketValueEquity = 0, historyMax = 0;
-  double mortgage = 0, deliveryMargin = 0, availableMortgage = 0, netValueBase = 0, totalProfit = 0;
-
-  void Add(const RealAccount& a) {
-    beginBalance += a.beginBalance;
-    margin += a.margin;
-    positionProfit += a.positionProfit;
-    equity += a.dinamicProfit;
-    commission += a.commission;
-    closeProfit += a.closeProfit;
-    available += a.avalible;
-    withdrawable += a.withQutoa;
-    frozenMargin += a.frozenMargin;
-    frozenCommission += a.frozenComm;
-    deposit += a.deposit;
-    withdraw += a.Withdraw;
-    depositWithdraw += a.despositWithdraw;
-    marketValue += a.positionMarketValue;
-    premium += a.premium;
-    marketValueEquity += a.marketValueEquity;
-    historyMax += a.HistoryMaxP;
-    mortgage += a.mortgage;
-    deliveryMargin += a.deliveryMargin;
-    availableMortgage += a.availableMortgage;
-    netValueBase += a.amountValues.reser2;
-    totalProfit += a.positionProfit + a.closeProfit;
-  }
-};
-
 double Ratio(double value, double base) { return IsZero(base) ? 0 : (value - base) / base; }
 
 }  // namespace
-
-CKelvoReportRecordItem* CRealAccountView::FooterItem(CKelvoReportControl& grid, CKelvoReportColumn* slot,
-                                                     bool visibleOnly) {
-  if (slot == nullptr || (visibleOnly && !slot->IsVisible())) return nullptr;
-  CKelvoReportRecord* footer = grid.GetFooterRecords()->GetAt(0);
-  return footer != nullptr ? footer->GetItem(slot) : nullptr;
-}
 
 double CRealAccountView::TotalRiskDegree(double margin, double frozenMargin, double deliveryMargin, double equity,
                                          bool excludeFrozen, int formula) {
@@ -70,19 +31,18 @@ double CRealAccountView::TotalRiskDegree(double margin, double frozenMargin, dou
 }
 
 void CRealAccountView::UpdateAccountTotals() {
-  Totals t;
+  AccountPaneParts::AccountSums t;
   // Every money answer sums all accounts: the display order, a plain vector of
   // every account once the grid is built, is walked faster than the store's map.
   if (m_ctx.accounts != nullptr &&
       m_ctx.accounts->GetDisplayOrder().size() == static_cast<size_t>(m_ctx.accounts->GetAccountCount())) {
-    for (const RealAccount* account : m_ctx.accounts->GetDisplayOrder())
-      if (account != nullptr) t.Add(*account);
+    t.AddAll(m_ctx.accounts->GetDisplayOrder());
   } else if (m_ctx.accounts != nullptr) {
     for (const auto& entry : m_ctx.accounts->GetAccounts()) t.Add(*entry.second);
   }
   const int32_t text = TextColor();
   auto item = [&](int column, bool visibleOnly = false) {
-    return FooterItem(m_accountGrid, m_slots[column], visibleOnly);
+    return AccountPaneParts::TotalItem(m_accountGrid, m_slots[column], visibleOnly);
   };
   auto amount = [&](int column, double value, bool visibleOnly = false) {
     if (CKelvoReportRecordItem* i = item(column, visibleOnly)) i->SetCaption(Amount(value));
@@ -144,19 +104,17 @@ void CRealAccountView::UpdateAccountTotals() {
 }
 
 void CRealAccountView::UpdateBatchTotals() {
-  Totals t;
+  AccountPaneParts::AccountSums t;
   if (m_bGroupPageMode) {
     ReportTable* table = GetBatchTable();
     for (int i = 0; i < table->GetRowCount(); ++i)
       if (const RealAccount* account = AccountOf(table->GetRow(i))) t.Add(*account);
   } else if (m_ctx.accounts != nullptr) {
     // A member of two groups counts twice, as the group rows show it twice.
-    for (const auto& entry : m_ctx.accounts->GetBatchGroups())
-      for (const RealAccount* member : entry.second->members)
-        if (member != nullptr) t.Add(*member);
+    for (const auto& entry : m_ctx.accounts->GetBatchGroups()) t.AddAll(entry.second->members);
   }
   auto amount = [&](int column, double value) {
-    if (CKelvoReportRecordItem* i = FooterItem(m_batchGrid, m_batchSlots[column], false)) i->SetCaption(Amount(value));
+    if (CKelvoReportRecordItem* i = AccountPaneParts::TotalItem(m_batchGrid, m_batchSlots[column])) i->SetCaption(Amount(value));
   };
   amount(AvailableMortgage, t.availableMortgage);
   amount(Mortgage, t.mortgage);
@@ -173,7 +131,7 @@ void CRealAccountView::UpdateBatchTotals() {
   amount(Withdraw, t.withdraw);
   for (auto [column, value] : {std::pair{MaxDrawdown, Ratio(t.equity, t.historyMax)},
                                std::pair{MaxDrawdownYesterday, Ratio(t.equity, t.beginBalance)}})
-    if (CKelvoReportRecordItem* i = FooterItem(m_batchGrid, m_batchSlots[column], false))
+    if (CKelvoReportRecordItem* i = AccountPaneParts::TotalItem(m_batchGrid, m_batchSlots[column]))
       i->SetCaption(IsZero(value) ? std::string("0.00") : Amount(value));
   amount(DepositWithdraw, t.depositWithdraw);
   amount(Withdrawable, t.withdrawable);

@@ -139,12 +139,11 @@ void CVirtualAccountView::LoadFrozenRiskOption() {
 }
 
 void CVirtualAccountView::UpdateRiskDegreeTooltips() {
-  if (m_wndAccountGrid.GetVirtualRecord() == nullptr) return;
-  m_accountPane.SetColumnTooltip(m_columns[AccountGridColumns::RiskDegree],
-                                 m_bFrozenNotInRisk ? "保证金/动态权益" : "(保证金+冻结保证金)/动态权益");
-  m_accountPane.SetColumnTooltip(m_columns[AccountGridColumns::MarketValueRisk],
-                                 m_bFrozenNotInRisk ? "保证金/市值权益" : "(保证金+冻结保证)/市值权益");
-  m_wndAccountGrid.RedrawControl();
+  const AccountPaneParts::RiskTooltips texts =
+      m_bFrozenNotInRisk ? AccountPaneParts::RiskTooltips{"保证金/动态权益", "保证金/市值权益"}
+                         : AccountPaneParts::RiskTooltips{"(保证金+冻结保证金)/动态权益", "(保证金+冻结保证)/市值权益"};
+  AccountPaneParts::ShowRiskTooltips(m_accountPane, m_columns[AccountGridColumns::RiskDegree],
+                                     m_columns[AccountGridColumns::MarketValueRisk], texts);
 }
 
 void CVirtualAccountView::LoadMoneyUnit() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AccountGridColumns.h"
+#include "AccountPaneParts.h"
 #include "CKelvoReportControl.h"
 #include "Kelvo_Timer.h"
 #include "LayoutPaneStyle.h"
@@ -182,15 +183,8 @@ class CVirtualAccountView : public ReportPaneView,
   void RefreshBatchRowsOf(VirtualAccount* account);
   // Every batch row written again; every account's batch marks are cleared.
   void RefreshBatchRows();
-  // Sums over a group's members for its group row.
-  struct GroupTotals {
-    double beginBalance = 0, margin = 0, positionProfit = 0, equity = 0, commission = 0, closeProfit = 0;
-    double available = 0, withdrawable = 0, frozenMargin = 0, frozenCommission = 0, tradeProfit = 0;
-    double shares = 0, deposit = 0, withdraw = 0, netDeposit = 0, priorityFund = 0, netPositionCost = 0;
-    double closeByTrade = 0, marketValue = 0, historyMax = 0;
-  };
-  static void SumGroupTotals(const VirtualBatchAccountGroup& group, GroupTotals& totals);
-  void FillGroupRow(ReportRow* row, const GroupTotals& totals);
+  // A group row from the sums over its members.
+  void FillGroupRow(ReportRow* row, const AccountPaneParts::AccountSums& totals);
   void FillBatchAccountRow(ReportRow* row, VirtualAccount* account);
   // The group whose members the paging layout shows; null without one.
   VirtualBatchAccountGroup* GetCurrentPageGroup() const { return m_pCurrentPageGroup; }

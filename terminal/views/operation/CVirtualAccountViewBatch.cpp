@@ -18,21 +18,15 @@ using namespace AccountGridColumns;
 
 namespace {
 
-constexpr int32_t kGroupBack = 0xFDC2AE;
-
 VirtualBatchRow* NewBatchRow(void* object, VirtualBatchRow::Level level, ReportPaneLayout& layout, bool groupRow,
                              PaneRow::Registry* registry, uint32_t id) {
   auto* row = new VirtualBatchRow(object, level, registry, id);
-  for (int i = 0; i < layout.GetColumnCount(); ++i) {
-    CKelvoReportColumn* column = layout.GetColumnAt(i);
-    if (column == nullptr) continue;
-    auto* cell = new ReportCell();
-    if (groupRow) {
-      cell->SetBackColor(kGroupBack);
-      cell->SetBold(true);
-    }
-    row->SetCell(column, cell);
+  if (groupRow) {
+    AccountPaneParts::AddGroupRowCells(row, layout);
+    return row;
   }
+  for (int i = 0; i < layout.GetColumnCount(); ++i)
+    if (CKelvoReportColumn* column = layout.GetColumnAt(i)) row->SetCell(column, new ReportCell());
   return row;
 }
 
@@ -89,8 +83,8 @@ void CVirtualAccountView::RefreshBatchRowsOf(VirtualAccount* account) {
     }
     auto* group = static_cast<VirtualBatchAccountGroup*>(row->GetBookmark());
     if (std::find(group->members.begin(), group->members.end(), account) == group->members.end()) continue;
-    GroupTotals totals;
-    SumGroupTotals(*group, totals);
+    AccountPaneParts::AccountSums totals;
+    totals.AddAll(group->members);
     FillGroupRow(row, totals);
   }
   for (auto& entry : m_ctx.accounts->GetAccounts()) ClearBatchMarks(*entry.second);
@@ -106,28 +100,15 @@ void CVirtualAccountView::RefreshBatchRows() {
       if (IsFlick()) Flash(row);
       continue;
     }
-    GroupTotals totals;
-    SumGroupTotals(*static_cast<VirtualBatchAccountGroup*>(row->GetBookmark()), totals);
+    AccountPaneParts::AccountSums totals;
+    totals.AddAll(static_cast<VirtualBatchAccountGroup*>(row->GetBookmark())->members);
     FillGroupRow(row, totals);
   }
   for (auto& entry : m_ctx.accounts->GetAccounts()) ClearBatchMarks(*entry.second);
   m_flash.Arm();
 }
 
-void CVirtualAccountView::SumGroupTotals(const VirtualBatchAccountGroup& group, GroupTotals& t) {
-  for (const VirtualAccount* m : group.members) {
-    if (m == nullptr) continue;
-    t.beginBalance += m->BeginBalance, t.margin += m->margin, t.positionProfit += m->positionProfit;
-    t.equity += m->DanimicProfit, t.commission += m->commission, t.closeProfit += m->closeProfit;
-    t.available += m->avalible, t.withdrawable += m->withQutoa, t.frozenMargin += m->frozenMargin;
-    t.frozenCommission += m->frozenCommission, t.tradeProfit += m->tradeProfit, t.shares += m->shares;
-    t.deposit += m->Deposit, t.withdraw += m->Withdraw, t.netDeposit += m->totalDeposit;
-    t.priorityFund += m->priorityFund, t.netPositionCost += m->netPositionCost, t.closeByTrade += m->CloseByVol;
-    t.marketValue += m->marketValueEquity, t.historyMax += m->HistoryMaxP;
-  }
-}
-
-void CVirtualAccountView::FillGroupRow(ReportRow* row, const GroupTotals& t) {
+void CVirtualAccountView::FillGroupRow(ReportRow* row, const AccountPaneParts::AccountSums& t) {
   const float unit = m_fMoneyUnit;
   Kelvo_String suffixText;
   PublicData::AppendUnitSuffix(unit, suffixText);
@@ -163,7 +144,7 @@ void CVirtualAccountView::FillGroupRow(ReportRow* row, const GroupTotals& t) {
   put(NetPositionCost, std::fabs(t.netPositionCost) <= 0.00001 ? std::string("0.00") : amount(t.netPositionCost));
   put(CloseByTrade, amount(t.closeByTrade));
   put(TotalProfit, amount(t.closeProfit + t.positionProfit));
-  put(MarketValue, amount(t.marketValue));
+  put(MarketValue, amount(t.marketValueEquity));
 }
 
 void CVirtualAccountView::FillBatchAccountRow(ReportRow* row, VirtualAccount* account) {

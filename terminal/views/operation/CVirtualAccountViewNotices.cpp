@@ -33,8 +33,6 @@ std::string IdOf(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
-constexpr int32_t kConnected = 0x007C00;
-
 }  // namespace
 
 void CVirtualAccountView::OnCancelTimes(std::unique_ptr<CancelTimesField> times, bool pushed) {
@@ -46,15 +44,9 @@ void CVirtualAccountView::OnCancelTimes(std::unique_ptr<CancelTimesField> times,
     return;
   }
   const std::string instrument = IdOf(times->InstrumentID);
-  CancelTimesInfo* info = account->FindCancelTimes(instrument.c_str());
-  const bool added = info == nullptr;
-  if (info != nullptr) {
-    info->SetCancelTimes(times->Times);
-  } else {
-    info = new CancelTimesInfo(instrument.c_str(), times->Times);
-    std::strncpy(info->AccountID, id.c_str(), sizeof info->AccountID - 1);
-    account->AddCancelTimes(info);
-  }
+  bool added = false;
+  const CancelTimesInfo* info =
+      AccountPaneParts::StoreCancelTimes(*account, id.c_str(), instrument.c_str(), times->Times, added);
   // An answer about a count already held changes nothing the detail view shows.
   if (pushed || added) TellAccountInfoView(account, *info);
   const int limit = account->cancelLimit != 0 ? account->cancelLimit : account->cancelTimes;
@@ -70,11 +62,8 @@ void CVirtualAccountView::OnCancelTimes(std::unique_ptr<CancelTimesField> times,
 void CVirtualAccountView::TellAccountInfoView(VirtualAccount* account, const CancelTimesInfo& info) {
   // Only the account-detail view showing this very account hears of it.
   const AccountDetailView* detail = GetAppAccountDetailView();
-  const WndHandle wnd = m_ctx.frame != nullptr ? m_ctx.frame->GetAccountInfoWnd() : 0;
-  if (detail == nullptr || detail->GetShownVirtualAccount() != account || wnd == 0) return;
-  auto copy = std::make_unique<CancelTimesInfo>();
-  copy->CopyFrom(info);
-  PostWndMessage(wnd, UM_CancelTimesChanged, copy);
+  AccountPaneParts::TellCancelTimes(m_ctx.frame, detail != nullptr && detail->GetShownVirtualAccount() == account,
+                                    info);
 }
 
 void CVirtualAccountView::OnReciveMarketRisk(std::unique_ptr<MarketRiskField> risk) {
@@ -153,19 +142,13 @@ void CVirtualAccountView::OnReciveUserConnectState(std::unique_ptr<RiskNoticeFie
   if (account == nullptr) return;
   account->connectState = state;
   if (ReportCell* cell = CellOf(static_cast<ReportRow*>(account->viewRow), ConnectState)) {
-    if (state == '0') {
+    if (state == '0')
       Log(3, "<App>OnReciveUserConnectState Connect [%s][%s]", id.c_str(), text.c_str());
-      cell->SetText("已连接");
-      cell->SetForeColor(kConnected);
-    } else if (state == '1') {
+    else if (state == '1')
       Log(3, "<App>OnReciveUserConnectState break [%s][%s]", id.c_str(), text.c_str());
-      cell->SetText("已断开");
-      cell->SetForeColor(kRed);
-    } else {
+    else
       Log(3, "<App>OnReciveUserConnectState unknown [%s][%s]", id.c_str(), text.c_str());
-      cell->SetText("未知");
-      cell->SetForeColor(kRed);
-    }
+    AccountPaneParts::WriteConnectState(cell, state);
   }
   m_wndAccountGrid.RedrawControl();
 }
@@ -177,10 +160,7 @@ void CVirtualAccountView::OnAccountStatus(std::unique_ptr<AccountStatusField> st
   auto* row = static_cast<ReportRow*>(account->viewRow);
   if (ReportCell* cell = row != nullptr ? CellOf(row, OpenStatus) : nullptr) {
     account->openStatus = status->Status;
-    cell->SetDoubleKey(status->Status);
-    const bool open = status->Status == '0';
-    cell->SetIcon(open ? 3 : 4);
-    SetRowTextColor(row, open ? -1 : kGrey);
+    SetRowTextColor(row, AccountPaneParts::WriteOpenStatus(cell, status->Status) ? -1 : kGrey);
   }
   m_wndAccountGrid.RedrawControl();
 }

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t kRiskHigh = 0x4D7CE5;
 constexpr int32_t kRiskNear = 0x14C7DE;
-constexpr int32_t kConnected = 0x007C00;
 
 std::string Printf(const char* format, double value) {
   char text[64];
@@ -84,15 +83,8 @@ void CVirtualAccountView::CreateAccountGrid(int pixelsPerInch) {
     if (account->pinned != 0) m_wndAccountGrid.GetReportHeader()->AllowColumnSort(false);
     AddAccountRow(account);
   }
-  auto* total = new CKelvoReportRecord();
-  const int items = std::max(m_nColumnCount, m_accountPane.GetTable()->GetColumnCount());
-  for (int i = 0; i < std::max(items, 1); ++i) total->AddItem(new CKelvoReportRecordItem(""));
-  m_wndAccountGrid.GetFooterRecords()->Add(total);
-  if (m_columns[AccountId] != nullptr)
-    if (CKelvoReportRecordItem* item = total->GetItem(m_columns[AccountId])) item->SetCaption("合 计:");
-  m_wndAccountGrid.ShowFooterRows(true);
-  m_wndAccountGrid.PinFooterRows(false);
-  m_wndAccountGrid.GetPaintManager()->SetFooterRowsDividerStyle(1);
+  AccountPaneParts::AddTotalRow(m_wndAccountGrid, m_columns[AccountId],
+                                std::max(m_nColumnCount, m_accountPane.GetTable()->GetColumnCount()), true);
   m_accountPane.Refresh();
 }
 
@@ -153,12 +145,8 @@ void CVirtualAccountView::CreateBatchGrid(int pixelsPerInch) {
   } else {
     for (const auto& entry : groups) AddBatchGroupRows(entry.second.get());
   }
-  auto* total = new CKelvoReportRecord();
-  for (int i = 0; i < std::max(m_nBatchColumnCount, 1); ++i) total->AddItem(new CKelvoReportRecordItem(""));
-  m_wndBatchGrid.GetFooterRecords()->Add(total);
-  if (m_batchColumns[AccountId] != nullptr)
-    if (CKelvoReportRecordItem* item = total->GetItem(m_batchColumns[AccountId])) item->SetCaption("合 计:");
-  m_wndBatchGrid.ShowFooterRows(true);
+  // The batch grid's total row stays pinned under the rows.
+  AccountPaneParts::AddTotalRow(m_wndBatchGrid, m_batchColumns[AccountId], m_nBatchColumnCount, false);
   m_batchPane.Refresh();
 }
 
@@ -247,11 +235,7 @@ void CVirtualAccountView::FillRow(ReportRow* row, VirtualAccount* a) {
   put(Equity, amount(a->DanimicProfit), a->DanimicProfit);
   put(FrozenMargin, amount(a->frozenMargin), a->frozenMargin);
   put(FrozenCommission, Printf("%.2lf", a->frozenCommission), a->frozenCommission);
-  if (ReportCell* cell = CellOf(row, ConnectState)) {
-    const char state = static_cast<char>(a->connectState);
-    cell->SetText(state == '0' ? "已连接" : (state == '1' ? "已断开" : "未知"));
-    cell->SetForeColor(state == '0' ? kConnected : kRed);
-  }
+  AccountPaneParts::WriteConnectState(CellOf(row, ConnectState), static_cast<char>(a->connectState));
   put(NetProfit, Printf("%.2lf", a->closeProfit - a->commission), a->closeProfit - a->commission);
   put(DayProfit, Printf("%.2lf", a->positionProfit + a->closeProfit - a->commission),
       a->positionProfit + a->closeProfit - a->commission);
@@ -412,30 +396,20 @@ void CVirtualAccountView::WriteAccountCells(ReportRow* row, VirtualAccount* a, b
 }
 
 void CVirtualAccountView::UpdateTotals() {
-  CKelvoReportRecord* total = GetTotalRecord();
-  if (total == nullptr) return;
-  double begin = 0, deposit = 0, withdraw = 0, priority = 0, margin = 0, position = 0, premium = 0, market = 0;
-  double equity = 0, commission = 0, history = 0, close = 0, available = 0, withdrawable = 0, frozen = 0;
-  double frozenCommission = 0, trade = 0, netDeposit = 0, cost = 0, exposure = 0, closeByTrade = 0;
-  for (auto& entry : m_ctx.accounts->GetAccounts()) {
-    const VirtualAccount& a = *entry.second;
-    begin += a.BeginBalance, deposit += a.Deposit, withdraw += a.Withdraw, priority += a.priorityFund;
-    margin += a.margin, position += a.positionProfit, premium += a.premium, market += a.marketValueEquity;
-    equity += a.DanimicProfit, commission += a.commission, history += a.HistoryMaxP, close += a.closeProfit;
-    available += a.avalible, withdrawable += a.withQutoa, frozen += a.frozenMargin;
-    frozenCommission += a.frozenCommission, trade += a.tradeProfit, netDeposit += a.totalDeposit;
-    cost += a.netPositionCost, exposure += a.exposureValue, closeByTrade += a.CloseByVol;
-  }
+  if (GetTotalRecord() == nullptr) return;
+  AccountPaneParts::AccountSums t;
+  for (auto& entry : m_ctx.accounts->GetAccounts()) t.Add(*entry.second);
+  const double begin = t.beginBalance, deposit = t.deposit, withdraw = t.withdraw, priority = t.priorityFund;
+  const double margin = t.margin, position = t.positionProfit, premium = t.premium, market = t.marketValueEquity;
+  const double equity = t.equity, commission = t.commission, history = t.historyMax, close = t.closeProfit;
+  const double available = t.available, withdrawable = t.withdrawable, frozen = t.frozenMargin;
+  const double frozenCommission = t.frozenCommission, trade = t.tradeProfit, netDeposit = t.netDeposit;
+  const double cost = t.netPositionCost, exposure = t.exposure, closeByTrade = t.closeByTrade;
   const float unit = m_fMoneyUnit;
   const std::string suffix = Suffix(unit);
   std::string text;
-  auto item = [&](int column, bool visibleOnly = false) -> CKelvoReportRecordItem* {
-    CKelvoReportColumn* c = m_columns[column];
-    if (c == nullptr || (visibleOnly && !c->IsVisible())) return nullptr;
-    return total->GetItem(c);
-  };
   auto set = [&](int column, const std::string& caption, bool visibleOnly = false) -> CKelvoReportRecordItem* {
-    CKelvoReportRecordItem* it = item(column, visibleOnly);
+    CKelvoReportRecordItem* it = AccountPaneParts::TotalItem(m_wndAccountGrid, m_columns[column], visibleOnly);
     if (it != nullptr) it->SetCaption(caption);
     return it;
   };

@@ -9,6 +9,8 @@
 
 #include "CFloatInstrumentSelDlg.h"
 #include "CKelvoReportHeader.h"
+#include "CKelvoReportRecord.h"
+#include "CKelvoReportRecordItem.h"
 #include "CTradeCacheCenter.h"
 #include "FundViewTestSupport.h"
 #include "InstrumentTestSupport.h"
@@ -240,16 +242,22 @@ TEST_F(PaneGridTest, TheFindPopupFocusesTheAccountAndIsHidden) {
 }
 
 TEST_F(PaneGridTest, TheRiskDegreeTooltipsFollowTheFrozenMarginOption) {
+  // Every row shows the grid's tooltip of the column.
+  auto tooltip = [&](int column) {
+    CKelvoReportRecord* record = m_view->GetAccountGrid()->GetVirtualRecord();
+    CKelvoReportRecordItem* item = record != nullptr ? record->GetItem(m_view->GetSlot(column)) : nullptr;
+    return item != nullptr ? item->GetTooltip() : std::string("<none>");
+  };
   SetSystemValue(4, 1);
-  RealAccount* a = AddAccount("8001");
+  AddAccount("8001");
   MakeView();
-  EXPECT_EQ(Cell(a, RiskDegree)->GetTooltip(), "保证金+交割保证金/动态权益");
-  EXPECT_EQ(Cell(a, MarketValueEquityRisk)->GetTooltip(), "保证金+交割保证金/市值权益");
+  EXPECT_EQ(tooltip(RiskDegree), "保证金+交割保证金/动态权益");
+  EXPECT_EQ(tooltip(MarketValueEquityRisk), "保证金+交割保证金/市值权益");
   m_system->GetConfig(4)->value = 0;
   m_view->LoadFrozenRiskOption();
   EXPECT_FALSE(m_view->IsExcludeFrozen());
-  EXPECT_EQ(Cell(a, RiskDegree)->GetTooltip(), "(保证金+冻结保证金+交割保证金)/动态权益");
-  EXPECT_EQ(Cell(a, MarketValueEquityRisk)->GetTooltip(), "(保证金+冻结保证金+交割保证金)/市值权益");
+  EXPECT_EQ(tooltip(RiskDegree), "(保证金+冻结保证金+交割保证金)/动态权益");
+  EXPECT_EQ(tooltip(MarketValueEquityRisk), "(保证金+冻结保证金+交割保证金)/市值权益");
 }
 
 }  // namespace
