@@ -62,7 +62,7 @@ void ReportPaneView::OnRightClick(CKelvoReportControl& grid, const ReportNotify&
 void ReportPaneView::OnFindAccount() {
   std::string text;
   if (m_find.popup != nullptr) m_find.popup->GetSelectedText(text);
-  if (m_find.grid != nullptr && m_find.table != nullptr && m_find.accountIdOf) {
+  if (m_find.grid != nullptr && m_find.table != nullptr && m_find.accountIdOf != nullptr) {
     ReportTable* table = m_find.table;
     for (int i = 0; i < table->GetRowCount(); ++i) {
       const char* id = m_find.accountIdOf(table->GetRow(i));

@@ -24,6 +24,7 @@
 
 #include "DockedView.h"
 #include "PaneMenu.h"
+#include "ReportRow.h"
 #include "WndHandle.h"
 #include "WndReceiver.h"
 
@@ -33,7 +34,6 @@ class KelvoFilePicker;
 class KelvoPrompt;
 class Kelvo_Log;
 class MainFrameServices;
-class ReportRow;
 class ReportTable;
 class WndRegistration;
 struct ReportNotify;
@@ -79,18 +79,22 @@ class ReportPaneView : public WndReceiver, public DockedView {
   void ReleaseWindow();
 
   // ---- the frame's account search ----
-  // Which slot of the search pop-up the pane fills; its matches are rows of
-  // table in grid, accountIdOf giving a row's account id (null: none).
+  // Which slot of the search pop-up the pane fills (the pop-up and how to
+  // hide it may be null); its matches are rows of table in grid, accountIdOf
+  // giving a row's account id (null: none).
   enum class FindSlot { OperationAccounts, FundAccounts };
   struct AccountFind {
+    FindSlot slot = FindSlot::OperationAccounts;
     CFloatInstrumentSelDlg* popup = nullptr;
     std::function<void()> hidePopup;
-    FindSlot slot = FindSlot::OperationAccounts;
     CKelvoReportControl* grid = nullptr;
     ReportTable* table = nullptr;
-    std::function<const char*(const ReportRow* row)> accountIdOf;
+    const char* (*accountIdOf)(const ReportRow* row) = nullptr;
   };
   void SetAccountFind(AccountFind find) { m_find = std::move(find); }
+  // The id of the account a row's bookmark points at (Account has accountId).
+  template <typename Account>
+  static const char* BookmarkedAccountId(const ReportRow* row);
   // UM_FindAccount: the first row of the pop-up's account is focused, then
   // the pop-up is hidden.
   void OnFindAccount();
@@ -107,3 +111,9 @@ class ReportPaneView : public WndReceiver, public DockedView {
   ContextMenuHandler m_contextMenuHandler;
   AccountFind m_find;
 };
+
+template <typename Account>
+const char* ReportPaneView::BookmarkedAccountId(const ReportRow* row) {
+  const auto* account = static_cast<const Account*>(row->GetBookmark());
+  return account != nullptr ? account->accountId.c_str() : nullptr;
+}

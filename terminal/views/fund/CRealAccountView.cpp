@@ -52,17 +52,9 @@ CRealAccountView::CRealAccountView(const RealAccountViewContext& context)
   m_bServerProfit = context.profitWay != 1;
   m_flash.SetTimer([this](uint32_t ms, uint32_t owner) { return SetTimer(ms, owner) != 0; });
   m_flash.SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
-  AccountFind find;
-  find.popup = context.findPopup;
-  find.hidePopup = context.hideFindPopup;
-  find.slot = FindSlot::FundAccounts;
-  find.grid = &m_accountGrid;
-  find.table = m_accountPane.GetTable();
-  find.accountIdOf = [](const ReportRow* row) -> const char* {
-    const RealAccount* account = AccountOf(row);
-    return account != nullptr ? account->accountId.c_str() : nullptr;
-  };
-  SetAccountFind(std::move(find));
+  // The account grid holds account rows only.
+  SetAccountFind({FindSlot::FundAccounts, context.findPopup, context.hideFindPopup, &m_accountGrid,
+                  m_accountPane.GetTable(), &BookmarkedAccountId<RealAccount>});
 }
 
 CRealAccountView::~CRealAccountView() {

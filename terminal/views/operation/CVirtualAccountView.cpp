@@ -44,17 +44,8 @@ CVirtualAccountView::CVirtualAccountView(const VirtualAccountViewContext& contex
     return true;
   });
   m_flash.SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
-  AccountFind find;
-  find.popup = context.findPopup;
-  find.hidePopup = context.hideFindPopup;
-  find.slot = FindSlot::OperationAccounts;
-  find.grid = &m_wndAccountGrid;
-  find.table = m_accountPane.GetTable();
-  find.accountIdOf = [](const ReportRow* row) -> const char* {
-    const auto* account = static_cast<const VirtualAccount*>(row->GetBookmark());
-    return account != nullptr ? account->accountId.c_str() : nullptr;
-  };
-  SetAccountFind(std::move(find));
+  SetAccountFind({FindSlot::OperationAccounts, context.findPopup, context.hideFindPopup, &m_wndAccountGrid,
+                  m_accountPane.GetTable(), &BookmarkedAccountId<VirtualAccount>});
 }
 
 CVirtualAccountView::~CVirtualAccountView() {
