@@ -129,6 +129,13 @@ ReportGridWidget::ReportGridWidget(CKelvoReportControl* control, QWidget* parent
     if (m_pControl != nullptr) m_pControl->OnHeaderClick(m_pModel->ColumnOf(logical));
     SortChanged();  // the header flips its indicator by itself: the grid's state holds
   });
+  // A right click on the header is a right click outside the rows, on its column.
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint& pos) {
+    if (m_pControl == nullptr) return;
+    const QPoint at = header->mapTo(this, pos);
+    m_pControl->OnRowClick(NM_RCLICK, nullptr, m_pModel->ColumnOf(header->logicalIndexAt(pos.x())), at.x(), at.y());
+  });
   connect(header, &QHeaderView::sectionMoved, this, &ReportGridWidget::OnSectionMoved);
   connect(header, &QHeaderView::sectionResized, this, &ReportGridWidget::OnSectionResized);
   connect(m_pView, &QTreeView::expanded, this, [this](const QModelIndex& index) {

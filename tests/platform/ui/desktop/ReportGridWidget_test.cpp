@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -451,6 +452,17 @@ TEST(ReportGridWidget, HitTestsClicksFocusFooterAndAGridThatGoesFirst) {
   pane->grid.SetFocusedRow(pane->grid.GetRows()->GetAt(7));  // from the pane: no notification back
   EXPECT_EQ(view->currentIndex().row(), 7);
   EXPECT_EQ(pane->notes.size(), 3u);
+  // A right click on the header is one outside the rows, on the column under it.
+  {
+    // What the window system sends the header on a right press.
+    const QPoint at(view->header()->sectionViewportPosition(1) + 5, 5);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, view->header()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->header()->viewport(), &menu);
+  }
+  ASSERT_EQ(pane->notes.size(), 4u);
+  EXPECT_EQ(pane->notes[3].code, NM_RCLICK);
+  EXPECT_EQ(pane->notes[3].pRow, nullptr);
+  EXPECT_EQ(pane->notes[3].pColumn, pane->columns[1]);
 
   // Scrolling is told; the grid going before the widget leaves it empty, not dangling.
   view->verticalScrollBar()->setValue(10);
