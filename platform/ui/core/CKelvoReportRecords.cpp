@@ -1,6 +1,7 @@
 #include "CKelvoReportRecords.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "CKelvoReportControl.h"
 #include "CKelvoReportRecord.h"
@@ -40,6 +41,20 @@ bool CKelvoReportRecords::RemoveRecord(CKelvoReportRecord* record) {
   if (i < 0) return false;
   RemoveAt(i);
   return true;
+}
+
+int CKelvoReportRecords::RemoveRecords(const std::vector<CKelvoReportRecord*>& records) {
+  const std::unordered_set<const CKelvoReportRecord*> wanted(records.begin(), records.end());
+  std::vector<CKelvoReportRecord*> removed;
+  for (CKelvoReportRecord* record : m_records)
+    if (wanted.count(record) != 0) removed.push_back(record);
+  if (removed.empty()) return 0;
+  if (CKelvoReportControl* control = GetControl()) control->RecordsRemoving(removed);
+  m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                 [&](const CKelvoReportRecord* record) { return wanted.count(record) != 0; }),
+                  m_records.end());
+  for (CKelvoReportRecord* record : removed) delete record;
+  return static_cast<int>(removed.size());
 }
 
 void CKelvoReportRecords::RemoveAll() {

@@ -25,6 +25,9 @@ class CKelvoReportRecords {
   // Delete the record.
   void RemoveAt(int i);
   bool RemoveRecord(CKelvoReportRecord* record);
+  // Deletes those of the records that are in this list, in one pass; the
+  // others keep their order. The number removed.
+  int RemoveRecords(const std::vector<CKelvoReportRecord*>& records);
   void RemoveAll();
   int IndexOf(const CKelvoReportRecord* record) const;
   CKelvoReportRecord* GetOwnerRecord() const { return m_pOwner; }

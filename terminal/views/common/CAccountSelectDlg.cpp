@@ -1,8 +1,8 @@
 #include "CAccountSelectDlg.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <unordered_set>
 
 #include "AccountIdItem.h"
 #include "ApplicationObjects.h"
@@ -101,9 +101,10 @@ void CAccountSelectDlg::SetTicked(CKelvoReportRow* row, bool ticked) {
 
 void CAccountSelectDlg::FillAvailable(const std::vector<std::string>& ids, const std::vector<std::string>& ticked) {
   m_available.GetRecords()->RemoveAll();
+  const std::unordered_set<std::string> tickedIds(ticked.begin(), ticked.end());
   for (const std::string& id : ids) {
     auto* record = new CKelvoReportRecord();
-    const bool on = std::find(ticked.begin(), ticked.end(), id) != ticked.end();
+    const bool on = tickedIds.count(id) != 0;
     record->AddItem(new CKelvoReportRecordItem(""))->SetIconIndex(on ? kIconTicked : kIconEmpty);
     record->AddItem(new CKelvoReportRecordItem(id.c_str()));
     m_available.AddRecord(record);
@@ -214,11 +215,12 @@ void CAccountSelectDlg::OnChosenClick(CKelvoReportRow* row, int column) {
 
 void CAccountSelectDlg::SelectAll() {
   std::vector<std::string> ids = ChosenIds();
+  std::unordered_set<std::string> chosen(ids.begin(), ids.end());
   CKelvoReportRows* rows = m_available.GetRows();
   for (int i = 0; i < rows->GetCount(); ++i) {
     SetTicked(rows->GetAt(i), true);
     const std::string& id = rows->GetAt(i)->GetRecord()->GetItem(1)->GetCaption();
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    if (chosen.insert(id).second) ids.push_back(id);
   }
   SortIds(ids);
   RebuildChosen(std::move(ids));
@@ -226,11 +228,23 @@ void CAccountSelectDlg::SelectAll() {
 }
 
 void CAccountSelectDlg::UnselectAll() {
+  // Each listed id (the stores' ids are unique) takes the first chosen row
+  // that shows it, as RemoveChosen would; the chosen grid is rebuilt once
+  // (not at all when nothing is listed).
   CKelvoReportRows* rows = m_available.GetRows();
+  std::unordered_set<std::string> listed;
   for (int i = 0; i < rows->GetCount(); ++i) {
     SetTicked(rows->GetAt(i), false);
-    RemoveChosen(rows->GetAt(i)->GetRecord()->GetItem(1)->GetCaption());
+    listed.insert(rows->GetAt(i)->GetRecord()->GetItem(1)->GetCaption());
   }
+  std::vector<CKelvoReportRecord*> gone;
+  CKelvoReportRows* chosen = m_chosen.GetRows();
+  for (int i = 0; i < chosen->GetCount(); ++i) {
+    CKelvoReportRecord* record = chosen->GetAt(i)->GetRecord();
+    if (listed.erase(record->GetItem(0)->GetCaption()) != 0) gone.push_back(record);
+  }
+  m_chosen.GetRecords()->RemoveRecords(gone);
+  if (rows->GetCount() > 0) m_chosen.Populate();
   m_available.RedrawControl();
 }
 

@@ -145,6 +145,32 @@ TEST(CKelvoReportControl, RemovalsKeepTheOtherRowsInOrderAndARecordIsAddedOnce) 
   EXPECT_EQ(grid.GetTopRowCount(), 0);
 }
 
+TEST(CKelvoReportControl, RemovingRecordsAtOnceTakesOnlyThoseOfTheListAndKeepsTheOthersFocus) {
+  CKelvoReportControl grid;
+  CKelvoReportControl other;
+  grid.AddColumn(new CKelvoReportColumn(0, "a", 40));
+  std::vector<CKelvoReportRecord*> records;
+  for (const char* text : {"r0", "r1", "r2", "r3", "r4"}) records.push_back(grid.AddRecord(MakeRecord({text})));
+  records[3]->GetChilds()->Add(MakeRecord({"r3.0"}));
+  records[3]->SetExpanded(true);
+  CKelvoReportRecord* foreign = other.AddRecord(MakeRecord({"x"}));
+  grid.Populate();
+  grid.SetFocusedRow(grid.GetRows()->GetAt(5));  // r4
+  // A record named twice goes once; one of another list stays there.
+  EXPECT_EQ(grid.GetRecords()->RemoveRecords({records[3], foreign, records[1], records[3]}), 2);
+  EXPECT_EQ(ShownCaptions(grid, 0), (std::vector<std::string>{"r0", "r2", "r4"}));
+  for (int i = 0; i < grid.GetTopRowCount(); ++i) EXPECT_EQ(grid.GetTopRow(i)->GetPositionInParent(), i);
+  ASSERT_NE(grid.GetFocusedRow(), nullptr);
+  EXPECT_EQ(grid.GetFocusedRow()->GetRecord(), records[4]);
+  EXPECT_EQ(grid.GetSelectedRows()->GetCount(), 1);
+  EXPECT_EQ(other.GetRecords()->GetAt(0), foreign);
+  EXPECT_EQ(grid.GetRecords()->RemoveRecords({records[4]}), 1);
+  EXPECT_EQ(grid.GetFocusedRow(), nullptr);
+  EXPECT_EQ(grid.GetSelectedRows()->GetCount(), 0);
+  EXPECT_EQ(grid.GetRecords()->RemoveRecords({}), 0);
+  EXPECT_EQ(ShownCaptions(grid, 0), (std::vector<std::string>{"r0", "r2"}));
+}
+
 class VirtualGrid : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontInfo>
+#include <QTimer>
+#include <QTimerEvent>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,9 +140,12 @@ class TimerView : public WndReceiver {
  public:
   TimerView() : registration(this) {}
   void OnWndMessage(WndMessage& message) override {
-    if (message.message == WM_TIMER) ticks.push_back(static_cast<int>(message.wParam));
+    if (message.message != WM_TIMER) return;
+    ticks.push_back(static_cast<int>(message.wParam));
+    if (onTick) onTick();
   }
   std::vector<int> ticks;
+  std::function<void()> onTick;
   WndRegistration registration;
 };
 
@@ -171,6 +179,58 @@ TEST(WndTimers, TimersPostTimerMessagesUntilKilledOrTheWindowGoes) {
   QApplication::processEvents();
   EXPECT_EQ(view.ticks.size(), seen);
   EXPECT_EQ(view.ticks.front(), 1);
+}
+
+int LiveTimers(const QtWndTimers& timers) { return static_cast<int>(timers.findChildren<QTimer*>().size()); }
+
+// A dialog's loop or the program's has ended when its windows kill their
+// timers: no loop will run a deferred deletion, so the kill deletes.
+TEST(QtWndTimers, ATimerKilledAfterTheEventLoopEndedIsFreedAtOnce) {
+  TimerView view;
+  QtWndTimers timers;
+  QEventLoop loop;
+  view.onTick = [&loop] { loop.quit(); };
+  timers.SetTimer(view.registration.GetHandle(), 1, 1);
+  timers.SetTimer(view.registration.GetHandle(), 2, 3600000);
+  loop.exec();  // until the first tick
+  ASSERT_EQ(LiveTimers(timers), 2);
+  timers.KillTimer(view.registration.GetHandle(), 1);
+  EXPECT_FALSE(timers.IsTimerSet(view.registration.GetHandle(), 1));
+  EXPECT_EQ(LiveTimers(timers), 1);
+  timers.KillTimer(view.registration.GetHandle(), 1);  // twice: nothing more
+  timers.SetTimer(view.registration.GetHandle(), 1, 3600000);
+  timers.KillTimer(view.registration.GetHandle(), 2);
+  EXPECT_EQ(LiveTimers(timers), 1);
+  EXPECT_TRUE(timers.IsTimerSet(view.registration.GetHandle(), 1));
+}
+
+// The timer of a window that went kills itself inside its own timeout (sent
+// here by hand, so no loop runs after it): it is deleted once that has
+// returned, or with the timers, which drop the deletion still posted for it.
+TEST(QtWndTimers, ATimerKilledInItsOwnTimeoutGoesAfterItWithoutAUseAfterFree) {
+  auto timers = std::make_unique<QtWndTimers>();
+  WndHandle gone = 0;
+  {
+    TimerView view;
+    gone = view.registration.GetHandle();
+    timers->SetTimer(gone, 7, 3600000);
+    timers->SetTimer(gone, 8, 3600000);
+  }
+  auto fire = [&timers](int index) {
+    QTimer* timer = timers->findChildren<QTimer*>().at(index);
+    QTimerEvent timeout(timer->timerId());
+    QCoreApplication::sendEvent(timer, &timeout);
+  };
+  fire(0);
+  EXPECT_EQ(timers->IsTimerSet(gone, 7) + timers->IsTimerSet(gone, 8), 1);
+  EXPECT_EQ(LiveTimers(*timers), 2);  // still there: its timeout has just returned
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(LiveTimers(*timers), 1);
+  fire(0);
+  EXPECT_FALSE(timers->IsTimerSet(gone, 7) || timers->IsTimerSet(gone, 8));
+  EXPECT_EQ(LiveTimers(*timers), 1);
+  timers.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // nothing left for the freed timer
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "AccountStoresTestSupport.h"
+#include "CKelvoReportRecord.h"
+#include "CKelvoReportRecordItem.h"
+#include "CKelvoReportRow.h"
 #include "CKelvoReportRows.h"
 #include "KelvoPrompt.h"
 
@@ -93,6 +96,33 @@ TEST_F(CAccountSelectDlgTest, SelectAllAndItsUndoTouchOnlyTheListedAccounts) {
   // While the placeholder shows, the search text is empty.
   m_picker.Search(CAccountSelectDlg::kPlaceholder, true);
   EXPECT_EQ(m_picker.AvailableRows().size(), 4u);
+}
+
+TEST_F(CAccountSelectDlgTest, UnselectAllTakesOneRowOfEachListedIdAndKeepsTheRestInPlace) {
+  // Chosen: an id twice, ids not listed after the search, one no store knows.
+  Open({"gone", "ab1", "C", "A", "B", "A"});
+  EXPECT_EQ(m_picker.ChosenIds(), (Ids{"A", "A", "B", "C", "ab1", "gone"}));
+  m_picker.Search("a", false);
+  ASSERT_EQ(m_picker.AvailableRows(), (Available{{"A", true}, {"ab1", true}}));
+  m_picker.GetChosenGrid().SetFocusedRow(ChosenRow(3));  // C stays
+  m_picker.OnSelectAllButton();
+  EXPECT_FALSE(m_picker.IsSelectAllChecked());
+  EXPECT_EQ(m_picker.ChosenIds(), (Ids{"A", "B", "C", "gone"}));
+  EXPECT_EQ(m_picker.AvailableRows(), (Available{{"A", false}, {"ab1", false}}));
+  EXPECT_EQ(m_picker.GetCountText(), "(4)");
+  ASSERT_NE(m_picker.GetChosenGrid().GetFocusedRow(), nullptr);
+  EXPECT_EQ(m_picker.GetChosenGrid().GetFocusedRow()->GetRecord()->GetItem(0)->GetCaption(), "C");
+
+  // On a list ticked in part: ids listed but not chosen change nothing, and
+  // a focused row that goes takes the focus with it.
+  m_picker.Search("", false);
+  m_picker.GetChosenGrid().SetFocusedRow(ChosenRow(1));  // B
+  m_picker.UnselectAll();
+  EXPECT_EQ(m_picker.ChosenIds(), (Ids{"gone"}));
+  EXPECT_EQ(m_picker.AvailableRows(), (Available{{"A", false}, {"B", false}, {"C", false}, {"ab1", false}}));
+  EXPECT_EQ(m_picker.GetChosenGrid().GetFocusedRow(), nullptr);
+  ASSERT_TRUE(m_picker.OnOK());
+  EXPECT_EQ(m_picker.GetResultIds(), (Ids{"gone"}));
 }
 
 TEST_F(CAccountSelectDlgTest, ClearEmptiesAndOkIsRefusedUntilSomethingIsChosen) {
