@@ -23,21 +23,13 @@
 #include "PublicData.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
+#include "RecordText.h"
 #include "ReportCell.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
 
 using namespace FundGridColumns;
 using namespace FundCells;
-
-namespace {
-
-template <size_t N>
-std::string TextOf(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-}  // namespace
 
 PaneRow* CRealAccountView::NewRow(void* object, RowKind kind) {
   return new PaneRow(object, kind, &m_rowsById, m_flash.NextNumber());
@@ -181,7 +173,7 @@ void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
   for (size_t i = 0; i < list.MoneyCount(); ++i) {
     const InvestorMoneyField& money = list.Money(i);
     RealAccount* account =
-        m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(TextOf(money.AccountID).c_str(), "") : nullptr;
+        m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(RecordText(money.AccountID).c_str(), "") : nullptr;
     if (account == nullptr) continue;
     account->ApplyMoney(money, true, m_bExcludeFrozen, m_nRiskFormula, !m_bServerProfit);
     CheckPushedRisk(*account);
@@ -200,7 +192,7 @@ void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
 }
 
 void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
-  const std::string id = TextOf(money.AccountID);
+  const std::string id = RecordText(money.AccountID);
   Log(4, "><Debug> [Real]recive qry money. [%s][%.2lf][%.2lf][%.2lf][%.2lf][%.2lf][%.2lf][%.2lf][%.2lf][%.2f]",
       id.c_str(), money.PreBalance, money.Balance, money.Available, money.CurrMargin, money.Commission,
       money.PositionProfit, money.CloseProfit, money.ExchangeDeliveryMargin, money.SpecProductCloseProfit);
@@ -288,10 +280,10 @@ void CRealAccountView::WriteConnectCell(RealAccount& account) {
 void CRealAccountView::OnAccountRiskNotice(const RiskNoticeField& notice) {
   Log(2, "<App> OnReciveConnectState");
   RealAccount* account = m_ctx.accounts != nullptr
-                             ? m_ctx.accounts->GetRealAccount(TextOf(notice.AccountID).c_str(), "")
+                             ? m_ctx.accounts->GetRealAccount(RecordText(notice.AccountID).c_str(), "")
                              : nullptr;
   if (account == nullptr) return;
-  const std::string text = TextOf(notice.Message);
+  const std::string text = RecordText(notice.Message);
   account->connectStatus = notice.Kind;
   if (notice.Kind == '0')
     Log(2, "<App> OnReciveConnectState Connect [%s][%s]", account->accountId.c_str(), text.c_str());
@@ -320,7 +312,7 @@ void CRealAccountView::OnFrontDisconnected() {
 
 void CRealAccountView::OnAccountStatus(const AccountStatusField& status) {
   RealAccount* account = m_ctx.accounts != nullptr
-                             ? m_ctx.accounts->GetRealAccount(TextOf(status.InvestorID).c_str(), "")
+                             ? m_ctx.accounts->GetRealAccount(RecordText(status.InvestorID).c_str(), "")
                              : nullptr;
   auto* row = account != nullptr ? static_cast<ReportRow*>(account->viewRow) : nullptr;
   if (row == nullptr) return;

@@ -13,35 +13,27 @@
 #include "PostWndMessage.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
+#include "RecordText.h"
 #include "ReportCell.h"
 #include "WndMessageIds.h"
 
 using namespace FundGridColumns;
 
-namespace {
-
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-}  // namespace
-
 void CRealAccountView::OnCancelTimes(const CancelTimesField& times) {
   RealAccount* account =
-      m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(Field(times.InvestorID).c_str(), "") : nullptr;
+      m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(RecordText(times.InvestorID).c_str(), "") : nullptr;
   if (account == nullptr) return;
   bool added = false;
   const CancelTimesInfo* info = AccountPaneParts::StoreCancelTimes(
-      *account, account->accountId.c_str(), Field(times.InstrumentID).c_str(), times.Times, added);
+      *account, account->accountId.c_str(), RecordText(times.InstrumentID).c_str(), times.Times, added);
   // Only the account-detail view showing this very account hears of it, of every count.
   const AccountDetailView* detail = GetAppAccountDetailView();
   AccountPaneParts::TellCancelTimes(m_ctx.frame, detail != nullptr && detail->GetShownRealAccount() == account, *info);
 }
 
 void CRealAccountView::OnRtnSubTrade(const TradeField& trade) {
-  const std::string id = Field(trade.InvestorID);
-  const std::string broker = Field(trade.BrokerID);
+  const std::string id = RecordText(trade.InvestorID);
+  const std::string broker = RecordText(trade.BrokerID);
   RealAccount* account = m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(id.c_str(), broker.c_str()) : nullptr;
   if (account == nullptr) {
     Log(1, "<Error> OnRtnSubTrade, haven't GetRealAccount![%s][%s]", id.c_str(), broker.c_str());
@@ -51,10 +43,10 @@ void CRealAccountView::OnRtnSubTrade(const TradeField& trade) {
 }
 
 void CRealAccountView::OnRspQryRealBrokerInfo(const RealBrokerInfoField& broker) {
-  const std::string id = Field(broker.AccountID);
-  const std::string brokerId = Field(broker.BrokerID);
-  const std::string text = Field(broker.Text24);
-  const std::string name = Field(broker.BrokerName);
+  const std::string id = RecordText(broker.AccountID);
+  const std::string brokerId = RecordText(broker.BrokerID);
+  const std::string text = RecordText(broker.Text24);
+  const std::string name = RecordText(broker.BrokerName);
   Log(2, "<App> OnRspQryRealBrokerInfo [%s][%s][%s][%s]", id.c_str(), brokerId.c_str(), text.c_str(), name.c_str());
   if (m_ctx.accounts == nullptr) return;
   for (const auto& entry : m_ctx.accounts->GetAccounts()) {

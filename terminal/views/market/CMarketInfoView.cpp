@@ -20,21 +20,12 @@
 #include "MonitorApi.h"
 #include "MonitorWndSlot.h"
 #include "PostWndMessage.h"
+#include "RecordText.h"
 #include "ReportRow.h"
 #include "StockIndexQuotes.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
 #include "WndTimers.h"
-
-namespace {
-
-// The id of a quote or record field, which may fill its array without a NUL.
-template <size_t N>
-std::string IdOf(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-}  // namespace
 
 CMarketInfoView::CMarketInfoView(const MarketViewContext& context)
     : ReportPaneView("Market View", context.frame, context.log),
@@ -196,7 +187,7 @@ void CMarketInfoView::OnRtnInvestorPosition(std::unique_ptr<InvestorPositionMap>
   for (auto& account : positions->Accounts())
     for (auto& instrumentRecords : account.second)
       for (const InvestorPositionField& record : instrumentRecords.second) {
-        const std::string id = IdOf(record.InstrumentID);
+        const std::string id = RecordText(record.InstrumentID);
         if (record.Volume == 0 || GetMarketRow(id.c_str()) != nullptr) continue;
         InstrumentInfo* instrument = m_ctx.instruments->FindInstrument(id.c_str());
         if (instrument == nullptr) continue;
@@ -286,7 +277,7 @@ void CMarketInfoView::OnRtnMarketData(std::unique_ptr<MarketInfo> info) {
   if (!info) return;
   DepthMarketData quote;
   info->GetDepthMarketData(&quote);
-  const std::string id = IdOf(quote.InstrumentID);
+  const std::string id = RecordText(quote.InstrumentID);
   MainFrameServices* frame = m_ctx.frame;
   // Index quotes price the index instruments and release their feed once
   // both arrived; no row and none of the first views take them.
@@ -312,7 +303,7 @@ void CMarketInfoView::OnRtnMarketData(std::unique_ptr<MarketInfo> info) {
 }
 
 void CMarketInfoView::UpdateRow(const DepthMarketData& quote) {
-  MarketRow* row = GetMarketRow(IdOf(quote.InstrumentID).c_str());
+  MarketRow* row = GetMarketRow(RecordText(quote.InstrumentID).c_str());
   if (row == nullptr) return;
   row->lastPrice = quote.LastPrice;
   row->upperLimitPrice = quote.UpperLimitPrice;

@@ -19,6 +19,7 @@
 #include "ProfitRatioRiskItem.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
+#include "RecordText.h"
 #include "ReportAlignment.h"
 #include "ReportCell.h"
 #include "ReportNotify.h"
@@ -41,11 +42,6 @@ constexpr const char* kFundWord = "资金账户";
 constexpr const char* kOperationWord = "操作账户";
 constexpr const char* kProductWord = "产品";
 constexpr const char* kLineEnd = "\r\n";
-
-template <size_t N>
-std::string TextOf(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
 
 }  // namespace
 
@@ -139,7 +135,7 @@ void CRiskAccountView::OnWndMessage(WndMessage& message) {
 
 void CRiskAccountView::ResolveEngineEvent(std::unique_ptr<AccountRiskEvent> event, bool raise) {
   if (event == nullptr) return;
-  const std::string accountId = TextOf(event->AccountID);
+  const std::string accountId = RecordText(event->AccountID);
   // The engine's clear of a price-limit kind concerns the instrument in every
   // state, whatever account it names.
   const bool instrumentWide =
@@ -170,7 +166,7 @@ void CRiskAccountView::RequestFlash() {
 void CRiskAccountView::OnReciveRisk(std::unique_ptr<AccountRiskEvent> event) {
   if (event == nullptr || m_ctx.states == nullptr) return;
   Batch batch(this);
-  const std::string instrument = TextOf(event->InstrumentID);
+  const std::string instrument = RecordText(event->InstrumentID);
   // A raise without an account would make a state no row can name.
   if (event->Account == nullptr) return;
   AccountRiskState* state = m_ctx.states->FindByAccount(event->Account);
@@ -204,7 +200,7 @@ void CRiskAccountView::OnReciveRisk(std::unique_ptr<AccountRiskEvent> event) {
 void CRiskAccountView::OnReciveRiskCancel(std::unique_ptr<AccountRiskEvent> event) {
   if (event == nullptr || m_ctx.states == nullptr) return;
   Batch batch(this);
-  const std::string instrument = TextOf(event->InstrumentID);
+  const std::string instrument = RecordText(event->InstrumentID);
   if (event->Kind == K::UpperLimitPrice || event->Kind == K::LowerLimitPrice) {
     // Collected first: removing a row removes its state from the list.
     std::vector<AccountRiskState*> holders;

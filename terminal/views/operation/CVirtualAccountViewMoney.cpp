@@ -9,6 +9,7 @@
 #include "KVMonitorRecords.h"
 #include "MainFrameServices.h"
 #include "PublicData.h"
+#include "RecordText.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "VirtualAccount.h"
@@ -16,11 +17,6 @@
 #include "VirtualAccountQueue.h"
 
 namespace {
-
-template <size_t N>
-std::string IdOf(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
 
 // Copies value into field; true (and both marks of the column set) when it changed.
 bool CopyMarked(double& field, double value, VirtualAccount& account, int mark) {
@@ -176,7 +172,7 @@ void CVirtualAccountView::OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyLis
   if (list == nullptr) return;
   for (size_t i = 0; i < list->MoneyCount(); ++i) {
     const InvestorMoneyField& money = list->Money(i);
-    VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(IdOf(money.AccountID).c_str());
+    VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(RecordText(money.AccountID).c_str());
     if (account == nullptr) continue;
     ApplyMoneyPush(account, money);
   }
@@ -193,7 +189,7 @@ void CVirtualAccountView::OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyLis
 
 void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoneyField> money) {
   if (money == nullptr) return;
-  const std::string id = IdOf(money->AccountID);
+  const std::string id = RecordText(money->AccountID);
   VirtualAccount* a = m_ctx.accounts->GetVirtualAccount(id.c_str());
   if (a == nullptr) {
     Log(1, "<Error> no find viracc. [%s]", id.c_str());

@@ -18,6 +18,7 @@
 #include "MonitorWndSlot.h"
 #include "PostWndMessage.h"
 #include "RealAccountManager.h"
+#include "RecordText.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "VirtualAccount.h"
@@ -26,24 +27,15 @@
 
 using namespace AccountGridColumns;
 
-namespace {
-
-template <size_t N>
-std::string IdOf(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-}  // namespace
-
 void CVirtualAccountView::OnCancelTimes(std::unique_ptr<CancelTimesField> times, bool pushed) {
   if (times == nullptr) return;
-  const std::string id = IdOf(times->InvestorID);
+  const std::string id = RecordText(times->InvestorID);
   VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(id.c_str());
   if (account == nullptr) {
     if (pushed) Log(1, "<Error>[virtual] OnReciveCancelTimes, no find account[%s]", id.c_str());
     return;
   }
-  const std::string instrument = IdOf(times->InstrumentID);
+  const std::string instrument = RecordText(times->InstrumentID);
   bool added = false;
   const CancelTimesInfo* info =
       AccountPaneParts::StoreCancelTimes(*account, id.c_str(), instrument.c_str(), times->Times, added);
@@ -68,7 +60,7 @@ void CVirtualAccountView::TellAccountInfoView(VirtualAccount* account, const Can
 
 void CVirtualAccountView::OnReciveMarketRisk(std::unique_ptr<MarketRiskField> risk) {
   if (risk == nullptr) return;
-  const std::string instrument = IdOf(risk->InstrumentID);
+  const std::string instrument = RecordText(risk->InstrumentID);
   switch (risk->MarketRiskType) {
     case '0':
       for (auto& entry : m_ctx.accounts->GetAccounts())
@@ -110,7 +102,7 @@ void CVirtualAccountView::ShowRiskLines(VirtualAccount* account) {
 
 void CVirtualAccountView::OnReciveQryRiskValue(std::unique_ptr<RiskValueField> value) {
   if (value == nullptr) return;
-  VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(IdOf(value->InvestorID).c_str());
+  VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(RecordText(value->InvestorID).c_str());
   if (account == nullptr || account->viewRow == nullptr) return;
   account->append = value->WarningLine;
   account->forceClose = value->ForceCloseLine;
@@ -120,9 +112,9 @@ void CVirtualAccountView::OnReciveQryRiskValue(std::unique_ptr<RiskValueField> v
 
 void CVirtualAccountView::OnReciveRiskNotice(std::unique_ptr<RiskNoticeField> notice) {
   if (notice == nullptr) return;
-  VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(IdOf(notice->AccountID).c_str());
+  VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(RecordText(notice->AccountID).c_str());
   if (account == nullptr) return;
-  const std::string text = IdOf(notice->Message);
+  const std::string text = RecordText(notice->Message);
   const size_t bar = text.find('|');
   account->append = std::atof(text.substr(0, bar).c_str());
   account->forceClose = bar == std::string::npos ? 0 : std::atof(text.substr(bar + 1).c_str());
@@ -134,8 +126,8 @@ void CVirtualAccountView::OnReciveRiskNotice(std::unique_ptr<RiskNoticeField> no
 
 void CVirtualAccountView::OnReciveUserConnectState(std::unique_ptr<RiskNoticeField> notice) {
   if (notice == nullptr) return;
-  const std::string id = IdOf(notice->AccountID);
-  const std::string text = IdOf(notice->Message);
+  const std::string id = RecordText(notice->AccountID);
+  const std::string text = RecordText(notice->Message);
   const char state = notice->Kind;
   Log(3, "<App>[virtual] OnReciveUserConnectState [%s][%s][%c]", id.c_str(), text.c_str(), state);
   VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(id.c_str());
@@ -155,7 +147,7 @@ void CVirtualAccountView::OnReciveUserConnectState(std::unique_ptr<RiskNoticeFie
 
 void CVirtualAccountView::OnAccountStatus(std::unique_ptr<AccountStatusField> status) {
   if (status == nullptr) return;
-  VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(IdOf(status->InvestorID).c_str());
+  VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(RecordText(status->InvestorID).c_str());
   if (account == nullptr) return;
   auto* row = static_cast<ReportRow*>(account->viewRow);
   if (ReportCell* cell = row != nullptr ? CellOf(row, OpenStatus) : nullptr) {
