@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-PaneFlashEnds::PaneFlashEnds(PaneRow::Registry* rows, uint32_t flashMs, uint32_t firstNumber,
-                             std::vector<uint32_t> reserved)
-    : m_pRows(rows), m_nFlashMs(flashMs), m_nLastNumber(firstNumber - 1), m_reserved(std::move(reserved)) {}
+PaneFlashEnds::PaneFlashEnds(PaneRow::Registry* rows, PaneFlashNumbers numbers)
+    : m_pRows(rows),
+      m_nFlashMs(numbers.flashMs),
+      m_nLastNumber(numbers.firstNumber - 1),
+      m_reserved(std::move(numbers.reserved)) {}
 
 uint32_t PaneFlashEnds::NextNumber() {
   do {

@@ -14,6 +14,14 @@
 
 #include "PaneRow.h"
 
+// How long a flash lasts and how rows and flash ends are numbered: from
+// firstNumber on, skipping reserved (the owners of the pane's own timers).
+struct PaneFlashNumbers {
+  uint32_t flashMs = 200;
+  uint32_t firstNumber = 1;
+  std::vector<uint32_t> reserved;
+};
+
 class PaneFlashEnds {
  public:
   // Arms a one-shot timer of owner; false when none could be armed.
@@ -22,9 +30,8 @@ class PaneFlashEnds {
   // exist, in the order they flashed) and redraws once.
   using EndRows = std::function<void(const std::vector<PaneRow*>& rows)>;
 
-  // The registry is borrowed and must outlive this object. Numbers start at
-  // firstNumber and skip reserved (the pane's own timer owners).
-  PaneFlashEnds(PaneRow::Registry* rows, uint32_t flashMs, uint32_t firstNumber, std::vector<uint32_t> reserved);
+  // The registry is borrowed and must outlive this object.
+  PaneFlashEnds(PaneRow::Registry* rows, PaneFlashNumbers numbers);
   void SetTimer(ArmTimer arm) { m_arm = std::move(arm); }
   void SetEndRows(EndRows end) { m_end = std::move(end); }
 

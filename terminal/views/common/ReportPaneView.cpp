@@ -13,8 +13,13 @@
 #include "WndMessageIds.h"
 #include "WndRegistration.h"
 
-ReportPaneView::ReportPaneView(const char* name, MainFrameServices* frame, Kelvo_Log* log)
-    : m_name(name), m_pFrame(frame), m_pLog(log), m_registration(std::make_unique<WndRegistration>(this)) {}
+ReportPaneView::ReportPaneView(const char* name, MainFrameServices* frame, Kelvo_Log* log,
+                               PaneFlashNumbers flashes)
+    : m_name(name),
+      m_pFrame(frame),
+      m_pLog(log),
+      m_registration(std::make_unique<WndRegistration>(this)),
+      m_flash(&m_rows, std::move(flashes)) {}
 
 ReportPaneView::~ReportPaneView() = default;
 

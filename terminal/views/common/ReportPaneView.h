@@ -11,7 +11,9 @@
 //   what each command does;
 // - OnWndMessage: its messages (UM_FindAccount calls OnFindAccount);
 // - optionally SetAccountFind, when the frame's account search may pick
-//   its rows, and PaneFlashEnds for rows that flash when they change.
+//   its rows, and for rows that flash when they change: PaneRows made with
+//   GetRows() and a number of GetFlashEnds(), whose timer and row ends the
+//   pane sets. The registry is the base's, so it outlives the pane's tables.
 // OnInitialUpdate logs "<name> Init", builds the pane, names the pane to
 // the search pop-up and tells the frame the view is ready (1143), then logs
 // "<name> Init end".
@@ -23,7 +25,9 @@
 #include <string>
 
 #include "DockedView.h"
+#include "PaneFlashEnds.h"
 #include "PaneMenu.h"
+#include "PaneRow.h"
 #include "ReportRow.h"
 #include "WndHandle.h"
 #include "WndReceiver.h"
@@ -66,8 +70,11 @@ class ReportPaneView : public WndReceiver, public DockedView {
   void OnRightClick(CKelvoReportControl& grid, const ReportNotify& notify);
 
  protected:
-  // name starts the start-up's log lines ("Market View"); frame and log may be null.
-  ReportPaneView(const char* name, MainFrameServices* frame, Kelvo_Log* log);
+  // name starts the start-up's log lines ("Market View"); frame and log may
+  // be null. flashes: how long a flash lasts and how rows and flash ends are
+  // numbered.
+  ReportPaneView(const char* name, MainFrameServices* frame, Kelvo_Log* log,
+                 PaneFlashNumbers flashes = PaneFlashNumbers());
 
   // The pane's own start-up, between the log lines.
   virtual void BuildPane(int pixelsPerInch) = 0;
@@ -99,6 +106,8 @@ class ReportPaneView : public WndReceiver, public DockedView {
   // the pop-up is hidden.
   void OnFindAccount();
 
+  PaneRow::Registry* GetRows() { return &m_rows; }
+  PaneFlashEnds& GetFlashEnds() { return m_flash; }
   MainFrameServices* GetFrame() const { return m_pFrame; }
   void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
   void LogV(int level, const char* format, va_list args) const;
@@ -108,6 +117,8 @@ class ReportPaneView : public WndReceiver, public DockedView {
   MainFrameServices* m_pFrame;
   Kelvo_Log* m_pLog;
   std::unique_ptr<WndRegistration> m_registration;
+  PaneRow::Registry m_rows;
+  PaneFlashEnds m_flash;
   ContextMenuHandler m_contextMenuHandler;
   AccountFind m_find;
 };

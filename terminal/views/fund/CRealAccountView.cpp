@@ -45,13 +45,14 @@ RealAccountGrids::RealAccountGrids()
       m_batchPane(&m_batchGrid, CRealAccountView::kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing) {}
 
 CRealAccountView::CRealAccountView(const RealAccountViewContext& context)
-    : ReportPaneView("RealAccount View", context.frame, context.log),
+    // Flash ends and rows are never numbered 4 or 8, the owners of the view's own timers.
+    : ReportPaneView("RealAccount View", context.frame, context.log,
+                     {kFlashMs, 1, {kFirstRefreshOwner, kMarketRefreshOwner}}),
       LayoutPaneStyle(&m_accountPane.GetLayout(), &m_batchPane.GetLayout()),
-      m_ctx(context),
-      m_flash(&m_rowsById, kFlashMs, 1, {kFirstRefreshOwner, kMarketRefreshOwner}) {
+      m_ctx(context) {
   m_bServerProfit = context.profitWay != 1;
-  m_flash.SetTimer([this](uint32_t ms, uint32_t owner) { return SetTimer(ms, owner) != 0; });
-  m_flash.SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
+  GetFlashEnds().SetTimer([this](uint32_t ms, uint32_t owner) { return SetTimer(ms, owner) != 0; });
+  GetFlashEnds().SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
   // The account grid holds account rows only.
   SetAccountFind({FindSlot::FundAccounts, context.findPopup, context.hideFindPopup, &m_accountGrid,
                   m_accountPane.GetTable(), &BookmarkedAccountId<RealAccount>});

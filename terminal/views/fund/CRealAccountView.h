@@ -24,8 +24,6 @@
 #include "ReportCsvExport.h"
 #include "LayoutPaneStyle.h"
 #include "MarketQuoteReceiver.h"
-#include "PaneFlashEnds.h"
-#include "PaneRow.h"
 #include "RealAccountViewSettings.h"
 #include "ReportPaneGrid.h"
 #include "ReportPaneView.h"
@@ -89,19 +87,17 @@ struct RealAccountViewContext {
 };
 
 // The two grids with their tables and layouts, made before the style family
-// that points at the layouts.
+// that points at the layouts (and after the pane's row registry).
 struct RealAccountGrids {
   RealAccountGrids();
-  // Declared first: the rows of the tables leave it as they are freed.
-  PaneRow::Registry m_rowsById;
   CKelvoReportControl m_accountGrid;
   CKelvoReportControl m_batchGrid;
   ReportPaneGrid m_accountPane;
   ReportPaneGrid m_batchPane;
 };
 
-class CRealAccountView : private RealAccountGrids,
-                         public ReportPaneView,
+class CRealAccountView : public ReportPaneView,
+                         private RealAccountGrids,
                          public LayoutPaneStyle,
                          public RealAccountViewSettings,
                          public MarketQuoteReceiver,
@@ -189,7 +185,7 @@ class CRealAccountView : private RealAccountGrids,
 
   // ---- keeping the rows current ----
   // The owners of the armed flash ends, oldest first (tests fire them).
-  std::vector<uint32_t> GetFlashOwners() const { return m_flash.GetOwners(); }
+  std::vector<uint32_t> GetFlashOwners() { return GetFlashEnds().GetOwners(); }
   int GetMoneyAnswers() const { return m_nMoneyAnswers; }
   bool IsFirstRefreshDone() const { return m_bFirstRefreshDone; }
 
@@ -338,6 +334,4 @@ class CRealAccountView : private RealAccountGrids,
   bool m_bPositionsLoaded = false;
   int m_nPinnedCount = 0;
   BatchAccountGroup* m_pPageGroup = nullptr;
-  // Flash ends; their owners and the rows' numbers are never 4 or 8.
-  PaneFlashEnds m_flash;
 };

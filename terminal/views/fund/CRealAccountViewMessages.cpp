@@ -32,7 +32,7 @@ using namespace FundGridColumns;
 using namespace FundCells;
 
 PaneRow* CRealAccountView::NewRow(void* object, RowKind kind) {
-  return new PaneRow(object, kind, &m_rowsById, m_flash.NextNumber());
+  return new PaneRow(object, kind, GetRows(), GetFlashEnds().NextNumber());
 }
 
 void CRealAccountView::Acknowledge(uint32_t message) {
@@ -178,12 +178,12 @@ void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
     account->ApplyMoney(money, true, m_bExcludeFrozen, m_nRiskFormula, !m_bServerProfit);
     CheckPushedRisk(*account);
     UpdateMoneyCells(account);
-    if (IsFlick()) m_flash.Add(static_cast<PaneRow*>(account->viewRow));
+    if (IsFlick()) GetFlashEnds().Add(static_cast<PaneRow*>(account->viewRow));
     if (!account->GetGroupLinks().empty()) PostMoneyChanged(account);
     UpdateSingleSideRiskCell(account);
   }
   // The rows of one batch share one flash end.
-  m_flash.Arm();
+  GetFlashEnds().Arm();
   UpdateAccountTotals();
   m_accountGrid.RedrawControl();
   RefreshBatchGrid();
@@ -209,8 +209,8 @@ void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
   }
   UpdateAccountTotals();
   UpdateMoneyCells(account);
-  m_flash.Add(row);
-  m_flash.Arm();
+  GetFlashEnds().Add(row);
+  GetFlashEnds().Arm();
   if (!account->GetGroupLinks().empty()) PostMoneyChanged(account);
   CountMoneyAnswer();
   m_accountGrid.RedrawControl();
@@ -247,7 +247,7 @@ void CRealAccountView::OnTimerMessage(uint32_t owner) {
     m_bMarketRefreshPending = false;
     return;
   }
-  m_flash.OnTimer(owner);
+  GetFlashEnds().OnTimer(owner);
 }
 
 void CRealAccountView::EndFlash(const std::vector<PaneRow*>& rows) {

@@ -32,18 +32,17 @@ constexpr int kSettingPagingMode = 13;
 }  // namespace
 
 CVirtualAccountView::CVirtualAccountView(const VirtualAccountViewContext& context)
-    : ReportPaneView("VirtualAccount View", context.frame, context.log),
+    : ReportPaneView("VirtualAccount View", context.frame, context.log, {kFlashMs, kFirstRowNumber, {}}),
       LayoutPaneStyle(&m_accountPane.GetLayout(), &m_batchPane.GetLayout()),
       m_ctx(context),
       m_accountPane(&m_wndAccountGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteWithRiskAndFlash),
-      m_batchPane(&m_wndBatchGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing),
-      m_flash(&m_rows, kFlashMs, kFirstRowNumber, {}) {
-  m_flash.SetTimer([this](uint32_t ms, uint32_t owner) {
+      m_batchPane(&m_wndBatchGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing) {
+  GetFlashEnds().SetTimer([this](uint32_t ms, uint32_t owner) {
     if (!m_ctx.setTimer) return SetTimer(ms, owner) != 0;
     m_ctx.setTimer(ms, owner);
     return true;
   });
-  m_flash.SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
+  GetFlashEnds().SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
   SetAccountFind({FindSlot::OperationAccounts, context.findPopup, context.hideFindPopup, &m_wndAccountGrid,
                   m_accountPane.GetTable(), &BookmarkedAccountId<VirtualAccount>});
 }
@@ -93,7 +92,7 @@ void CVirtualAccountView::BuildPane(int pixelsPerInch) {
       m_ctx.queue->VirAccToQueue(std::move(copy));
     }
   }
-  m_flash.Arm();
+  GetFlashEnds().Arm();
 }
 
 bool CVirtualAccountView::ReadRiskConfig() {
@@ -210,7 +209,7 @@ void CVirtualAccountView::OnTimer(uint32_t, uint32_t, uint32_t owner, uint32_t, 
   PostWndMessage(GetWnd(), UM_AccountTimer, static_cast<intptr_t>(owner), 0);
 }
 
-void CVirtualAccountView::Flash(ReportRow* row) { m_flash.Add(static_cast<PaneRow*>(row)); }
+void CVirtualAccountView::Flash(ReportRow* row) { GetFlashEnds().Add(static_cast<PaneRow*>(row)); }
 
 void CVirtualAccountView::OnAccountTimer(uint32_t owner) {
   if (owner == kRefreshTimer) {
@@ -219,7 +218,7 @@ void CVirtualAccountView::OnAccountTimer(uint32_t owner) {
     m_bVirAccDataPending = false;
     if (m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccDataToQueue(GetWnd());
   } else {
-    m_flash.OnTimer(owner);
+    GetFlashEnds().OnTimer(owner);
   }
 }
 
@@ -309,7 +308,7 @@ void CVirtualAccountView::OnWndMessage(WndMessage& message) {
       break;
   }
   // The rows a message changed share one flash end.
-  m_flash.Arm();
+  GetFlashEnds().Arm();
 }
 
 void CVirtualAccountView::OnFrontDisconnected() {

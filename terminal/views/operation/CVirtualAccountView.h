@@ -18,8 +18,6 @@
 #include "CKelvoReportControl.h"
 #include "Kelvo_Timer.h"
 #include "LayoutPaneStyle.h"
-#include "PaneFlashEnds.h"
-#include "PaneRow.h"
 #include "PositionQueryView.h"
 #include "ReportCsvExport.h"
 #include "ReportPaneGrid.h"
@@ -275,8 +273,6 @@ class CVirtualAccountView : public ReportPaneView,
   void OnAccountTimer(uint32_t owner);
 
   VirtualAccountViewContext m_ctx;
-  // Declared before the tables: their rows leave it as they are freed.
-  PaneRow::Registry m_rows;
   CKelvoReportControl m_wndAccountGrid;
   CKelvoReportControl m_wndBatchGrid;
   ReportPaneGrid m_accountPane;
@@ -296,7 +292,6 @@ class CVirtualAccountView : public ReportPaneView,
   bool m_bVirAccDataPending = false;
   int m_nPinnedCount = 0;
   VirtualBatchAccountGroup* m_pCurrentPageGroup = nullptr;
-  PaneFlashEnds m_flash;
   // Stop-profit: accounts whose close request went for the current crossing.
   // The line and mode each was queued at: a change of either starts a new crossing.
   std::map<const VirtualAccount*, std::pair<double, int>> m_stopProfitQueued;

@@ -45,7 +45,7 @@ void CVirtualAccountView::AddBatchGroupRows(VirtualBatchAccountGroup* group) {
   ReportTable* table = m_batchPane.GetTable();
   ReportPaneLayout& layout = m_batchPane.GetLayout();
   if (!m_bPagingMode) {
-    VirtualBatchRow* row = NewBatchRow(group, VirtualBatchRow::GroupLevel, layout, true, &m_rows, m_flash.NextNumber());
+    VirtualBatchRow* row = NewBatchRow(group, VirtualBatchRow::GroupLevel, layout, true, GetRows(), GetFlashEnds().NextNumber());
     table->AddRow(row);
     auto put = [&](int column, const char* text) {
       if (ReportCell* cell = CellOf(row, column)) cell->SetText(text);
@@ -58,7 +58,7 @@ void CVirtualAccountView::AddBatchGroupRows(VirtualBatchAccountGroup* group) {
   int position = 0;
   for (VirtualAccount* member : group->members) {
     if (member == nullptr) continue;
-    VirtualBatchRow* row = NewBatchRow(member, VirtualBatchRow::AccountLevel, layout, false, &m_rows, m_flash.NextNumber());
+    VirtualBatchRow* row = NewBatchRow(member, VirtualBatchRow::AccountLevel, layout, false, GetRows(), GetFlashEnds().NextNumber());
     table->InsertRow(position++, row);
     SetBatchMarks(*member);
     FillBatchAccountRow(row, member);
@@ -67,7 +67,7 @@ void CVirtualAccountView::AddBatchGroupRows(VirtualBatchAccountGroup* group) {
   for (VirtualAccount* member : group->members)
     if (member != nullptr) ClearBatchMarks(*member);
   m_batchPane.Refresh();
-  m_flash.Arm();
+  GetFlashEnds().Arm();
 }
 
 void CVirtualAccountView::RefreshBatchRowsOf(VirtualAccount* account) {
@@ -88,7 +88,7 @@ void CVirtualAccountView::RefreshBatchRowsOf(VirtualAccount* account) {
     FillGroupRow(row, totals);
   }
   for (auto& entry : m_ctx.accounts->GetAccounts()) ClearBatchMarks(*entry.second);
-  m_flash.Arm();
+  GetFlashEnds().Arm();
 }
 
 void CVirtualAccountView::RefreshBatchRows() {
@@ -105,7 +105,7 @@ void CVirtualAccountView::RefreshBatchRows() {
     FillGroupRow(row, totals);
   }
   for (auto& entry : m_ctx.accounts->GetAccounts()) ClearBatchMarks(*entry.second);
-  m_flash.Arm();
+  GetFlashEnds().Arm();
 }
 
 void CVirtualAccountView::FillGroupRow(ReportRow* row, const AccountPaneParts::AccountSums& t) {

@@ -181,7 +181,7 @@ void CVirtualAccountView::SetRowTextColor(ReportRow* row, int32_t color) {
 }
 
 void CVirtualAccountView::AddAccountRow(VirtualAccount* account) {
-  auto* row = new PaneRow(account, 0, &m_rows, m_flash.NextNumber());
+  auto* row = new PaneRow(account, 0, GetRows(), GetFlashEnds().NextNumber());
   account->viewRow = row;
   for (int i = 0; i < m_accountPane.GetLayout().GetColumnCount(); ++i)
     if (CKelvoReportColumn* column = m_accountPane.GetLayout().GetColumnAt(i)) row->SetCell(column, new ReportCell());
