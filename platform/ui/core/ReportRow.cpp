@@ -1,6 +1,7 @@
 #include "ReportRow.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "ReportCell.h"
 #include "ReportTable.h"
@@ -32,6 +33,14 @@ ReportCell* ReportRow::GetCell(CKelvoReportColumn* column) { return SlotOf(colum
 ReportCell* ReportRow::FindCell(const CKelvoReportColumn* column) const {
   auto it = std::lower_bound(m_cells.begin(), m_cells.end(), column, ColumnBefore);
   return it != m_cells.end() && it->first == column ? it->second : nullptr;
+}
+
+void ReportRow::FindCells(const CKelvoReportColumn* const* columns, int count, ReportCell** cells) const {
+  auto slot = m_cells.begin();
+  for (int i = 0; i < count; ++i) {
+    while (slot != m_cells.end() && std::less<const CKelvoReportColumn*>()(slot->first, columns[i])) ++slot;
+    cells[i] = slot != m_cells.end() && slot->first == columns[i] ? slot->second : nullptr;
+  }
 }
 
 void ReportRow::DeleteCells() {

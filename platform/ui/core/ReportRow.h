@@ -28,6 +28,9 @@ class ReportRow {
   ReportCell* GetCell(CKelvoReportColumn* column);
   // The same look-up without adding a slot.
   ReportCell* FindCell(const CKelvoReportColumn* column) const;
+  // FindCell of count columns at once, in one walk of the row: columns must be
+  // in ascending order of their addresses; cells[i] is the cell of columns[i].
+  void FindCells(const CKelvoReportColumn* const* columns, int count, ReportCell** cells) const;
   int GetCellCount() const { return static_cast<int>(m_cells.size()); }
   // Deletes every cell and empties the slots.
   void DeleteCells();

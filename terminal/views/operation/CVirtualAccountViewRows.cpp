@@ -3,6 +3,9 @@
 // end of a flash.
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <iterator>
+#include <utility>
 
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
@@ -456,31 +459,69 @@ void CVirtualAccountView::UpdateTotals() {
 
 // ---- the end of a flash ----
 
+namespace {
+
+// The columns a flash end colours again, and the bound columns of a grid
+// among them in address order, so each row is looked through once.
+constexpr int kFlashedColumns[] = {Margin,       Available,     FrozenMargin,  Commission,  MaxDrawdown,
+                                   DrawdownFromBegin, FrozenCommission, PositionProfit, Premium, MarketValue,
+                                   TradeProfit,  CloseProfit,   ProfitRatio,   CloseByTrade, TotalProfit};
+constexpr int kFlashedCount = static_cast<int>(std::size(kFlashedColumns));
+
+struct FlashedColumns {
+  const CKelvoReportColumn* columns[kFlashedCount];
+  int ids[kFlashedCount];
+  int count = 0;
+
+  explicit FlashedColumns(CKelvoReportColumn* const* bound) {
+    for (int id : kFlashedColumns)
+      if (bound[id] != nullptr) {
+        columns[count] = bound[id];
+        ids[count++] = id;
+      }
+    for (int i = 1; i < count; ++i)
+      for (int j = i; j > 0 && std::less<const CKelvoReportColumn*>()(columns[j], columns[j - 1]); --j) {
+        std::swap(columns[j], columns[j - 1]);
+        std::swap(ids[j], ids[j - 1]);
+      }
+  }
+};
+
+// The colour a column rests in once its flash ended.
+int32_t RestingColor(int column, const VirtualAccount& a) {
+  switch (column) {
+    case PositionProfit: return SignColor(a.positionProfit, 0.1);
+    case Premium: return SignColor(a.premium, 0.1);
+    case MarketValue: return SignColor(a.marketValueEquity, 0.1);
+    case TradeProfit: return SignColor(a.tradeProfit, 0.1);
+    case CloseProfit: return SignColor(a.closeProfit, 0.1);
+    case ProfitRatio: return SignColor(a.profitRatio, 0.00001);
+    case CloseByTrade: return SignColor(a.CloseByVol, 0.1);
+    case TotalProfit: return SignColor(a.closeProfit + a.positionProfit, 0.1);
+    default: return -1;
+  }
+}
+
+}  // namespace
+
 void CVirtualAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
+  const FlashedColumns accountColumns(m_columns);
+  const FlashedColumns batchColumns(m_batchColumns);
   bool accountRows = false;
   bool batchRows = false;
+  ReportCell* cells[kFlashedCount];
   for (PaneRow* row : rows) {
     // Only account rows flash; a group row never does.
     const auto* a = static_cast<const VirtualAccount*>(row->GetBookmark());
-    if (a == nullptr || (IsBatchRow(row) && row->GetKind() != VirtualBatchRow::AccountLevel)) continue;
     const bool batch = IsBatchRow(row);
+    if (a == nullptr || (batch && row->GetKind() != VirtualBatchRow::AccountLevel)) continue;
     (batch ? batchRows : accountRows) = true;
-    CKelvoReportColumn* const* columns = batch ? m_batchColumns : m_columns;
-    auto color = [&](int column, int32_t value) {
-      ReportCell* cell = columns[column] != nullptr ? row->FindCell(columns[column]) : nullptr;
-      if (cell == nullptr) cell = CellOf(row, column);
-      if (cell != nullptr) cell->SetForeColor(value);
-    };
-    for (int column : {Margin, Available, FrozenMargin, Commission, MaxDrawdown, DrawdownFromBegin, FrozenCommission})
-      color(column, -1);
-    color(PositionProfit, SignColor(a->positionProfit, 0.1));
-    color(Premium, SignColor(a->premium, 0.1));
-    color(MarketValue, SignColor(a->marketValueEquity, 0.1));
-    color(TradeProfit, SignColor(a->tradeProfit, 0.1));
-    color(CloseProfit, SignColor(a->closeProfit, 0.1));
-    color(ProfitRatio, SignColor(a->profitRatio, 0.00001));
-    color(CloseByTrade, SignColor(a->CloseByVol, 0.1));
-    color(TotalProfit, SignColor(a->closeProfit + a->positionProfit, 0.1));
+    const FlashedColumns& flashed = batch ? batchColumns : accountColumns;
+    row->FindCells(flashed.columns, flashed.count, cells);
+    for (int i = 0; i < flashed.count; ++i) {
+      ReportCell* cell = cells[i] != nullptr ? cells[i] : CellOf(row, flashed.ids[i]);
+      if (cell != nullptr) cell->SetForeColor(RestingColor(flashed.ids[i], *a));
+    }
   }
   if (accountRows) m_wndAccountGrid.RedrawControl();
   if (batchRows) m_wndBatchGrid.RedrawControl();

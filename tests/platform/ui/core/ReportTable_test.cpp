@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -101,6 +102,26 @@ TEST(ReportTable, CellSlotsAndBookmarks) {
   EXPECT_EQ(cell.GetDoubleKey(), -1.0);
   EXPECT_EQ(cell.GetIcon(), -1);
   EXPECT_FALSE(cell.IsBold());
+}
+
+// Cells set in any order are found one by one and many at once, a column
+// without a cell giving null.
+TEST(ReportTable, CellsAreFoundAloneAndInOneWalk) {
+  CKelvoReportColumn columns[8] = {{0, "a", 10}, {1, "b", 10}, {2, "c", 10}, {3, "d", 10},
+                                   {4, "e", 10}, {5, "f", 10}, {6, "g", 10}, {7, "h", 10}};
+  ReportRow row;
+  std::vector<ReportCell*> cells(8, nullptr);
+  for (int i : {5, 0, 7, 2, 3}) {
+    cells[i] = new ReportCell();
+    row.SetCell(&columns[i], cells[i]);
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(row.FindCell(&columns[i]), cells[i]) << i;
+  std::vector<const CKelvoReportColumn*> asked;
+  for (auto& column : columns) asked.push_back(&column);
+  std::sort(asked.begin(), asked.end(), std::less<const CKelvoReportColumn*>());
+  std::vector<ReportCell*> found(asked.size());
+  row.FindCells(asked.data(), static_cast<int>(asked.size()), found.data());
+  for (size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(found[i], row.FindCell(asked[i])) << i;
 }
 
 struct Key {
