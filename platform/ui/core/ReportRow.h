@@ -1,6 +1,7 @@
 #pragma once
 // One row of a ReportTable: its cells by grid column, and a bookmark that
 // points at the view's own record (an account, a position, an order).
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -31,6 +32,12 @@ class ReportRow {
   // FindCell of count columns at once, in one walk of the row: columns must be
   // in ascending order of their addresses; cells[i] is the cell of columns[i].
   void FindCells(const CKelvoReportColumn* const* columns, int count, ReportCell** cells) const;
+  // Asks the processor to fetch the row's slots ahead of a walk of many rows.
+  void PrefetchSlots() const {
+    const char* first = reinterpret_cast<const char*>(m_cells.data());
+    const size_t bytes = m_cells.size() * sizeof(Slot);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
+  }
   int GetCellCount() const { return static_cast<int>(m_cells.size()); }
   // Deletes every cell and empties the slots.
   void DeleteCells();

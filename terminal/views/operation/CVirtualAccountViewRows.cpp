@@ -510,7 +510,11 @@ void CVirtualAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
   bool accountRows = false;
   bool batchRows = false;
   ReportCell* cells[kFlashedCount];
-  for (PaneRow* row : rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    PaneRow* row = rows[i];
+    // The walk reaches rows scattered in memory: fetch the next ones ahead.
+    if (i + 4 < rows.size()) __builtin_prefetch(rows[i + 4]);
+    if (i + 2 < rows.size()) rows[i + 2]->PrefetchSlots();
     // Only account rows flash; a group row never does.
     const auto* a = static_cast<const VirtualAccount*>(row->GetBookmark());
     const bool batch = IsBatchRow(row);
