@@ -21,12 +21,12 @@
 #include <cstring>
 
 #include "ApplicationObjects.h"
-#include "BatchAccountGroup.h"
 #include "DepthMarketData.h"
 #include "FundViewTestSupport.h"
 #include "GoldenBooks.h"
 #include "GoldenDump.h"
 #include "GoldenRecorders.h"
+#include "GoldenStores.h"
 #include "KelvoFilePicker.h"
 #include "KelvoPrompt.h"
 #include "InvestorMoneyList.h"
@@ -39,7 +39,7 @@ namespace {
 
 using golden::TextOf;
 
-class FundPane : public fundtest::FundViewTest {
+class FundPane : public fundtest::FundViewTest, public testing::WithParamInterface<golden::BookKind> {
  protected:
   void SetUp() override {
     FundViewTest::SetUp();
@@ -64,34 +64,15 @@ class FundPane : public fundtest::FundViewTest {
       m_instruments->AddInstrument(instrument);
     }
     m_instruments->LinkOptionUnderlyings();
-    for (const InvestorField* investor : book.Investors(true)) {
-      RealAccount* account = AddAccount(TextOf(investor->InvestorID).c_str(), TextOf(investor->BrokerID).c_str());
-      account->SetInvestor(*investor);
-      m_names.Add(account, "fund:" + TextOf(investor->InvestorID));
-    }
-    for (const AccountGroupField& group : book.groups)
-      if (RealAccount* account = m_accounts->FindRealAccount(TextOf(group.InvestorID).c_str()))
-        account->AddGroupLink(group);
-    for (const AccountAmountField& amount : book.amounts)
-      if (RealAccount* account = m_accounts->FindRealAccount(TextOf(amount.AccountID).c_str()))
-        account->SetAmountValues(amount);
-    for (const golden::Book::BatchGroup& batch : book.fundBatchGroups) {
-      BatchAccountGroup group;
-      group.name = batch.name.c_str();
-      for (const std::string& id : batch.members) group.members.push_back(m_accounts->FindRealAccount(id.c_str()));
-      m_accounts->AddBatchGroup(group);
-    }
-    for (const auto& [name, group] : m_accounts->GetBatchGroups()) m_names.Add(group.get(), "group:" + name);
+    golden::AddFundAccounts(
+        book, *m_accounts,
+        [this](const std::string& id, const std::string& broker) { return AddAccount(id.c_str(), broker.c_str()); },
+        m_run.names);
     if (!m_accounts->GetAccounts().empty()) m_detail.fund = m_accounts->GetAccounts().begin()->second.get();
   }
 
   void Deliver(uint32_t message, WndPayload record = WndPayload(), intptr_t wParam = 0) {
-    WndMessage posted;
-    posted.wnd = m_view->GetWnd();
-    posted.message = message;
-    posted.wParam = wParam;
-    posted.record = std::move(record);
-    m_view->OnWndMessage(posted);
+    golden::Deliver(*m_view, m_view->GetWnd(), message, std::move(record), wParam);
   }
   void EndFlashes() {
     for (uint32_t owner : m_view->GetFlashOwners()) Deliver(UM_AccountTimer, WndPayload(), owner);
@@ -107,23 +88,20 @@ class FundPane : public fundtest::FundViewTest {
     if (m_view->GetFlashOwners().empty()) Pump();
     if (m_view->IsFirstRefreshDone()) Deliver(UM_RefreshAccounts);
     if (m_quoted) Deliver(UM_AccountTimer, WndPayload(), CRealAccountView::kMarketRefreshOwner);
-    m_dump.Snapshot(name);
-    m_dump.Grid("accounts", *m_view->GetAccountGrid(), *m_view->GetAccountTable(), m_names,
-                [](const ReportRow& row) { return CRealAccountView::KindOf(&row) == CRealAccountView::GroupRow ? "group" : "account"; });
-    m_dump.Grid("batch", *m_view->GetBatchGrid(), *m_view->GetBatchTable(), m_names,
-                [](const ReportRow& row) { return CRealAccountView::KindOf(&row) == CRealAccountView::GroupRow ? "group" : "account"; });
+    m_run.dump.Snapshot(name);
+    const golden::RowKind kind = [](const ReportRow& row) {
+      return CRealAccountView::KindOf(&row) == CRealAccountView::GroupRow ? "group" : "account";
+    };
+    m_run.dump.Grid("accounts", *m_view->GetAccountGrid(), *m_view->GetAccountTable(), m_run.names, kind);
+    m_run.dump.Grid("batch", *m_view->GetBatchGrid(), *m_view->GetBatchTable(), m_run.names, kind);
     char state[160];
     std::snprintf(state, sizeof state, "answers=%d first-refresh=%d positions=%d flashing=%zu pinned=%d page=%d",
                   m_view->GetMoneyAnswers(), m_view->IsFirstRefreshDone(), m_view->IsPositionsLoaded(),
                   m_view->GetFlashOwners().size(), m_view->GetPinnedCount(), m_view->IsGroupPageMode());
-    m_dump.Lines("state", {state});
-    m_dump.Lines("events", m_events.Take());
-    std::vector<std::string> calls(m_frame.Calls().begin() + static_cast<long>(m_callsSeen), m_frame.Calls().end());
-    m_callsSeen = m_frame.Calls().size();
-    m_dump.Lines("frame", calls);
-    std::vector<std::string> engine(m_engine.begin() + static_cast<long>(m_engineSeen), m_engine.end());
-    m_engineSeen = m_engine.size();
-    m_dump.Lines("engine", engine);
+    m_run.dump.Lines("state", {state});
+    m_run.dump.Lines("events", m_run.events.Take());
+    m_run.dump.Lines("frame", m_frameCalls.Take());
+    m_run.dump.Lines("engine", m_engineCopies.Take());
   }
 
   void Push(const std::vector<InvestorMoneyField>& records) {
@@ -139,14 +117,8 @@ class FundPane : public fundtest::FundViewTest {
     quote.LastPrice = price;
     return quote;
   }
-  template <class Field>
-  static std::unique_ptr<Field> Zeroed() {
-    auto field = std::make_unique<Field>();
-    std::memset(field.get(), 0, sizeof(Field));
-    return field;
-  }
-
-  void Play(const golden::Book& book) {
+  void Play(golden::BookKind kind) {
+    const golden::Book book = golden::MakeBook(kind);
     AddBook(book);
     const std::vector<const InvestorField*> investors = book.Investors(true);
     MakeView();
@@ -176,7 +148,7 @@ class FundPane : public fundtest::FundViewTest {
     Snapshot("positions and quotes");
 
     for (size_t i = 0; i < investors.size(); ++i) {
-      auto notice = Zeroed<RiskNoticeField>();
+      auto notice = golden::ZeroedRecord<RiskNoticeField>();
       std::memcpy(notice->AccountID, investors[i]->InvestorID, sizeof notice->AccountID);
       std::memcpy(notice->BrokerID, investors[i]->BrokerID, sizeof notice->BrokerID);
       notice->Kind = i % 7 == 3 ? '7' : i % 3 == 1 ? '1' : '0';
@@ -188,7 +160,7 @@ class FundPane : public fundtest::FundViewTest {
     // The account the detail view shows hears of its counts; another's and an unknown one's go nowhere.
     for (size_t i = 0; i < investors.size() && i < 3; ++i)
       for (int count : {3, 5}) {
-        auto times = Zeroed<CancelTimesField>();
+        auto times = golden::ZeroedRecord<CancelTimesField>();
         std::memcpy(times->InvestorID, investors[i]->InvestorID, sizeof times->InvestorID);
         std::memcpy(times->BrokerID, investors[i]->BrokerID, sizeof times->BrokerID);
         std::snprintf(times->InstrumentID, sizeof times->InstrumentID, "%s", "rb2405");
@@ -210,39 +182,31 @@ class FundPane : public fundtest::FundViewTest {
               reinterpret_cast<intptr_t>(m_accounts->FindRealAccount(TextOf(investors[i]->InvestorID).c_str())));
     Deliver(UM_FrontDisconnected);
     Deliver(UM_RspQryRealPositionsFinish);
-    golden::NoteMenu(m_events, "accounts", m_view->OnContextMenu());
-    golden::NoteMenu(m_events, "batch row", m_view->OnBatchContextMenu(true));
-    golden::NoteMenu(m_events, "batch outside", m_view->OnBatchContextMenu(false));
+    golden::NoteMenu(m_run.events, "accounts", m_view->OnContextMenu());
+    golden::NoteMenu(m_run.events, "batch row", m_view->OnBatchContextMenu(true));
+    golden::NoteMenu(m_run.events, "batch outside", m_view->OnBatchContextMenu(false));
     ScriptedFilePicker picker;
     ScriptedPrompt prompt;
     m_view->OnCommand(CRealAccountView::CmdTextAndColors, picker, prompt);
     m_view->OnCommand(CRealAccountView::CmdBatchTextAndColors, picker, prompt);
     Snapshot("final");
+    m_run.Expect("fund", kind);
   }
 
-  golden::ObjectNames m_names;
-  golden::EventLog m_events{m_names};
-  golden::PostedWindow m_mainWindow{"main", m_events};
-  golden::PostedWindow m_infoWindow{"accountInfo", m_events};
-  golden::PostedWindow m_totalWindow{"totalPositions", m_events};
-  golden::PostedWindow m_groupWindow{"realGroup", m_events};
-  golden::RiskLog m_riskLog{m_events};
-  golden::ShownAccount m_detail{m_events};
-  golden::ModelDump m_dump;
-  size_t m_callsSeen = 0;
-  size_t m_engineSeen = 0;
+  golden::Run m_run;
+  golden::PostedWindow m_mainWindow{"main", m_run.events};
+  golden::PostedWindow m_infoWindow{"accountInfo", m_run.events};
+  golden::PostedWindow m_totalWindow{"totalPositions", m_run.events};
+  golden::PostedWindow m_groupWindow{"realGroup", m_run.events};
+  golden::RiskLog m_riskLog{m_run.events};
+  golden::ShownAccount m_detail{m_run.events};
+  golden::NewEntries<std::string> m_frameCalls{m_frame.Calls()};
+  golden::NewEntries<std::string> m_engineCopies{m_engine};
   bool m_quoted = false;
 };
 
-TEST_F(FundPane, DemoBook) {
-  Play(golden::LoadDemoBook());
-  golden::ExpectGolden("fund_demo.golden", m_dump.Text());
-}
+TEST_P(FundPane, MatchesItsGoldenFile) { Play(GetParam()); }
 
-TEST_F(FundPane, GeneratedBook) {
-  Play(golden::GenerateBook(5000));
-  const std::string text = m_dump.Text();
-  golden::ExpectGolden("fund_generated.golden", m_dump.Digest(), &text);
-}
+INSTANTIATE_TEST_SUITE_P(Books, FundPane, golden::kBookKinds, golden::BookKindName);
 
 }  // namespace

@@ -40,12 +40,6 @@ void Copy(char (&field)[N], const std::string& text) {
   std::snprintf(field, N, "%s", text.c_str());
 }
 
-template <class T>
-T Zeroed() {
-  T record;
-  std::memset(&record, 0, sizeof record);
-  return record;
-}
 
 // The index of the fund accounts, then one batch group per account-group
 // name, fund and operation accounts apart.
@@ -62,13 +56,8 @@ void Complete(Book& book) {
   for (auto& [name, members] : operation) book.operationBatchGroups.push_back({name, members});
 }
 
-struct Product {
-  const char* id;
-  const char* exchange;
-  int multiple;
-  double tick;
-  double price;
-};
+// A product's exchange, volume multiple, price tick and the price its positions were opened near.
+struct Product { const char* id; const char* exchange; int multiple; double tick; double price; };
 
 const Product kProducts[] = {
     {"rb", "SHFE", 10, 1, 3600}, {"cu", "SHFE", 5, 10, 70000}, {"m", "DCE", 10, 1, 3300},
@@ -148,7 +137,7 @@ Book GenerateBook(int accounts) {
   // Twelve months of five products and ten options on m2505.
   for (const Product& product : kProducts) {
     for (int month = 1; month <= 12; ++month) {
-      auto instrument = Zeroed<InstrumentField>();
+      InstrumentField instrument = *ZeroedRecord<InstrumentField>();
       char id[16];
       std::snprintf(id, sizeof id, "%s25%02d", product.id, month);
       Copy(instrument.InstrumentID, id);
@@ -169,7 +158,7 @@ Book GenerateBook(int accounts) {
   }
   for (int strike = 3000; strike < 3500; strike += 100) {
     for (char side : {'1', '2'}) {
-      auto option = Zeroed<InstrumentField>();
+      InstrumentField option = *ZeroedRecord<InstrumentField>();
       char id[24];
       std::snprintf(id, sizeof id, "m2505-%c-%d", side == '1' ? 'C' : 'P', strike);
       Copy(option.InstrumentID, id);
@@ -199,7 +188,7 @@ Book GenerateBook(int accounts) {
       std::snprintf(id, sizeof id, "%c%05d", fund ? 'F' : 'V', i);
       char text[32];
 
-      auto investor = Zeroed<InvestorField>();
+      InvestorField investor = *ZeroedRecord<InvestorField>();
       Copy(investor.InvestorID, id);
       if (fund) Copy(investor.BrokerID, "8888");
       std::snprintf(text, sizeof text, "a%05d", i);
@@ -210,7 +199,7 @@ Book GenerateBook(int accounts) {
       Copy(investor.Telephone, text);
       book.investors.push_back(investor);
 
-      auto money = Zeroed<InvestorMoneyField>();
+      InvestorMoneyField money = *ZeroedRecord<InvestorMoneyField>();
       Copy(money.AccountID, id);
       if (fund) Copy(money.BrokerID, "8888");
       money.PreBalance = 100000.0 + h % 900000;
@@ -231,7 +220,7 @@ Book GenerateBook(int accounts) {
         const int instrument = fund && p % 9 == 0 ? futures + static_cast<int>(p >> 3) % (instruments - futures)
                                                   : static_cast<int>(p >> 3) % futures;
         const InstrumentField& on = book.instruments[static_cast<size_t>(instrument)];
-        auto position = Zeroed<InvestorPositionField>();
+        InvestorPositionField position = *ZeroedRecord<InvestorPositionField>();
         Copy(position.InvestorID, id);
         if (fund) Copy(position.BrokerID, "8888");
         Copy(position.ProductID, TextOf(on.ProductID));
@@ -246,13 +235,13 @@ Book GenerateBook(int accounts) {
         book.positions.push_back(position);
       }
 
-      auto status = Zeroed<AccountStatusField>();
+      AccountStatusField status = *ZeroedRecord<AccountStatusField>();
       Copy(status.InvestorID, id);
       if (fund) Copy(status.BrokerID, "8888");
       status.Status = h % 33 == 0 ? '1' : '0';
       book.statuses.push_back(status);
 
-      auto group = Zeroed<AccountGroupField>();
+      AccountGroupField group = *ZeroedRecord<AccountGroupField>();
       Copy(group.InvestorID, id);
       if (fund) Copy(group.BrokerID, "8888");
       group.GroupID = i % 40 + 1;
@@ -261,7 +250,7 @@ Book GenerateBook(int accounts) {
       book.groups.push_back(group);
 
       if (fund) {
-        auto amount = Zeroed<AccountAmountField>();
+        AccountAmountField amount = *ZeroedRecord<AccountAmountField>();
         Copy(amount.AccountID, id);
         Copy(amount.BrokerID, "8888");
         amount.frzamo = h % 3 == 0 ? 1000 : 0;
@@ -270,12 +259,12 @@ Book GenerateBook(int accounts) {
         book.amounts.push_back(amount);
       } else {
         if (i % 10 == 0) {
-          auto limit = Zeroed<CancelLimitField>();
+          CancelLimitField limit = *ZeroedRecord<CancelLimitField>();
           Copy(limit.AccountID, id);
           limit.Volume = 400;
           book.cancelLimits.push_back(limit);
         }
-        auto value = Zeroed<RiskValueField>();
+        RiskValueField value = *ZeroedRecord<RiskValueField>();
         Copy(value.InvestorID, id);
         value.AccountType = '0';
         value.WarningLine = i % 2 == 0 ? 0.8 : 0.7;
@@ -286,6 +275,12 @@ Book GenerateBook(int accounts) {
   }
   Complete(book);
   return book;
+}
+
+Book MakeBook(BookKind kind) { return kind == BookKind::Demo ? LoadDemoBook() : GenerateBook(5000); }
+
+std::string BookKindName(const testing::TestParamInfo<BookKind>& info) {
+  return info.param == BookKind::Demo ? "DemoBook" : "GeneratedBook";
 }
 
 }  // namespace golden

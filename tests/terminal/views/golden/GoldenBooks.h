@@ -3,6 +3,10 @@
 // loads it, and a generated book of thousands of accounts whose values follow
 // from the account's number alone. An investor with a broker id is a fund
 // account, one without an operation account.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +57,23 @@ struct Book {
 Book LoadDemoBook();
 // accounts fund accounts and as many operation accounts.
 Book GenerateBook(int accounts);
+
+// The two books each pane is run on: the demo book, and 5,000 generated
+// accounts of each kind.
+enum class BookKind { Demo, Generated };
+inline const auto kBookKinds = testing::Values(BookKind::Demo, BookKind::Generated);
+Book MakeBook(BookKind kind);
+// The tests' names: DemoBook, GeneratedBook.
+std::string BookKindName(const testing::TestParamInfo<BookKind>& info);
+inline void PrintTo(BookKind kind, std::ostream* out) { *out << (kind == BookKind::Demo ? "demo" : "generated"); }
+
+// A record of zero bytes, as the server's records begin, for a message.
+template <class T>
+std::unique_ptr<T> ZeroedRecord() {
+  auto record = std::make_unique<T>();
+  std::memset(record.get(), 0, sizeof(T));
+  return record;
+}
 
 // A record field's text (the fields need not end in a zero byte).
 template <size_t N>

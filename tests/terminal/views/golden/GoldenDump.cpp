@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <nettle/sha2.h>
 
+#include <algorithm>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,13 +30,10 @@ namespace golden {
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
+template <class... Values>
+std::string Format(const char* format, Values... values) {
+  std::string text(static_cast<size_t>(std::max(std::snprintf(nullptr, 0, format, values...), 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, values...);
   return text;
 }
 
@@ -68,31 +65,34 @@ std::string ColumnLabel(const CKelvoReportColumn* column, int index) {
   return Format("%d ", index) + column->GetCaption();
 }
 
+// What a table cell and a footer item both carry; extra is what only one kind has.
+std::string LookLine(const std::string& text, int32_t fore, int32_t back, bool bold, int32_t icon,
+                     const std::string& extra, const std::string& tooltip) {
+  std::string line = Quoted(text) + Colour("fg", fore) + Colour("bg", back) + (bold ? " bold" : "");
+  if (icon != -1) line += Format(" icon=%d", icon);
+  line += extra;
+  return tooltip.empty() ? line : line + " tip=" + Quoted(tooltip);
+}
+
 std::string CellLine(const ReportCell* cell) {
   if (cell == nullptr) return "none";
-  std::string line = Quoted(cell->GetText());
-  line += Colour("fg", cell->GetForeColor()) + Colour("bg", cell->GetBackColor());
-  if (cell->IsBold()) line += " bold";
-  if (cell->GetIcon() != -1) line += Format(" icon=%d", cell->GetIcon());
-  if (cell->GetDrawStyle() != -1) line += Format(" style=%d", cell->GetDrawStyle());
-  if (cell->GetIntKey() != -1) line += Format(" int=%d", cell->GetIntKey());
-  if (cell->GetDoubleKey() != -1.0) line += " key=" + Number(cell->GetDoubleKey());
-  if (!cell->GetTooltip().empty()) line += " tip=" + Quoted(cell->GetTooltip());
-  return line;
+  std::string extra;
+  if (cell->GetDrawStyle() != -1) extra += Format(" style=%d", cell->GetDrawStyle());
+  if (cell->GetIntKey() != -1) extra += Format(" int=%d", cell->GetIntKey());
+  if (cell->GetDoubleKey() != -1.0) extra += " key=" + Number(cell->GetDoubleKey());
+  return LookLine(cell->GetText(), cell->GetForeColor(), cell->GetBackColor(), cell->IsBold(), cell->GetIcon(), extra,
+                  cell->GetTooltip());
 }
 
 std::string ItemLine(const CKelvoReportRecordItem* item) {
   if (item == nullptr) return "none";
-  std::string line = Quoted(item->GetCaption());
-  line += Colour("fg", item->GetTextColor()) + Colour("bg", item->GetBackgroundColor());
-  if (item->IsBold()) line += " bold";
-  if (item->GetAlignment() != -1) line += Format(" align=%d", item->GetAlignment());
-  if (item->GetIconIndex() != -1) line += Format(" icon=%d", item->GetIconIndex());
-  if (!item->IsEditable()) line += " readonly";
-  if (item->GetSortPriority() != -1) line += Format(" priority=%d", item->GetSortPriority());
-  if (item->GetHasCheckbox()) line += item->IsChecked() ? " checked" : " unchecked";
-  if (!item->GetTooltip().empty()) line += " tip=" + Quoted(item->GetTooltip());
-  return line;
+  std::string extra;
+  if (item->GetAlignment() != -1) extra += Format(" align=%d", item->GetAlignment());
+  if (!item->IsEditable()) extra += " readonly";
+  if (item->GetSortPriority() != -1) extra += Format(" priority=%d", item->GetSortPriority());
+  if (item->GetHasCheckbox()) extra += item->IsChecked() ? " checked" : " unchecked";
+  return LookLine(item->GetCaption(), item->GetTextColor(), item->GetBackgroundColor(), item->IsBold(),
+                  item->GetIconIndex(), extra, item->GetTooltip());
 }
 
 std::string FontLine(const char* name, const LogFont& font) {

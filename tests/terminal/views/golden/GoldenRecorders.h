@@ -14,6 +14,7 @@
 #include "AccountRiskReceiver.h"
 #include "CancelTimesInfo.h"
 #include "DepthMarketData.h"
+#include "GoldenBooks.h"
 #include "GoldenDump.h"
 #include "Kelvo_String.h"
 #include "PositionInfo.h"
@@ -22,6 +23,13 @@
 #include "WndRegistration.h"
 
 namespace golden {
+
+// A message handed to a view's window as the queue would hand it.
+inline void Deliver(WndReceiver& view, WndHandle wnd, uint32_t message, WndPayload record = WndPayload(),
+                    intptr_t wParam = 0) {
+  WndMessage delivered{wnd, message, wParam, 0, std::move(record)};
+  view.OnWndMessage(delivered);
+}
 
 // Lines noted since the test last took them.
 class EventLog {
@@ -100,6 +108,37 @@ class RiskLog : public AccountRiskReceiver {
 
   EventLog& m_log;
   AccountRiskReceiver* m_next;
+};
+
+// What every golden run keeps: the names of its objects, what it noted and its dump.
+struct Run {
+  ObjectNames names;
+  EventLog events{names};
+  ModelDump dump;
+  // The whole text of the demo book's run, the digest of the generated one's,
+  // against <pane>_demo.golden or <pane>_generated.golden.
+  void Expect(const std::string& pane, BookKind kind) const {
+    if (kind == BookKind::Demo) return ExpectGolden(pane + "_demo.golden", dump.Text());
+    const std::string text = dump.Text();
+    ExpectGolden(pane + "_generated.golden", dump.Digest(), &text);
+  }
+};
+
+// Hands out what a list that only grows gained since the last call.
+template <class T>
+class NewEntries {
+ public:
+  // The list is borrowed and must outlive this object.
+  explicit NewEntries(const std::vector<T>& all) : m_all(all) {}
+  std::vector<T> Take() {
+    std::vector<T> added(m_all.begin() + static_cast<std::ptrdiff_t>(m_seen), m_all.end());
+    m_seen = m_all.size();
+    return added;
+  }
+
+ private:
+  const std::vector<T>& m_all;
+  size_t m_seen = 0;
 };
 
 // A context menu's items, "menu <name>: <command> <text> <bitmap>" each.

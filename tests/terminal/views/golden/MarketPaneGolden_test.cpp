@@ -27,12 +27,10 @@ namespace {
 
 using golden::TextOf;
 
-class MarketPane : public markettest::MarketViewTest {
+class MarketPane : public markettest::MarketViewTest, public testing::WithParamInterface<golden::BookKind> {
  protected:
   void SetUp() override {
     MarketViewTest::SetUp();
-    m_frame.mainWnd = m_mainWindow.Handle();
-    m_frame.accountInfoWnd = m_infoWindow.Handle();
     m_frame.totalPosSelectView = &m_totalPosSelect;
     m_frame.realAccountView = &m_realAccount;
     m_frame.realGroupView = &m_realGroup;
@@ -54,8 +52,8 @@ class MarketPane : public markettest::MarketViewTest {
     golden::ObjectNames rows;
     for (const std::string& id : m_ids)
       if (const MarketRow* row = m_view->GetMarketRow(id.c_str())) rows.Add(row, "row:" + id);
-    m_dump.Snapshot(name);
-    m_dump.Grid("market", *m_view->GetGrid(), *m_view->GetTable(), rows);
+    m_run.dump.Snapshot(name);
+    m_run.dump.Grid("market", *m_view->GetGrid(), *m_view->GetTable(), rows);
     std::vector<std::string> state;
     char line[160];
     std::snprintf(line, sizeof line, "logged-in=%d rows=%zu visible=%d..%d refresh-timer=%d registered=%zu",
@@ -73,13 +71,17 @@ class MarketPane : public markettest::MarketViewTest {
       for (const auto& option : options) index += " " + option.first;
       state.push_back(index);
     }
-    m_dump.Lines("state", state);
-    m_dump.Lines("events", m_events.Take());
-    m_dump.Lines("quotes handed on", std::move(m_handed));
+    m_run.dump.Lines("state", state);
+    // The account-detail view's quotes, as the fixture's window keeps them.
+    for (const DepthMarketData& quote : m_accountQuotes.Take()) {
+      std::snprintf(line, sizeof line, "accountInfo quote %s %.4f volume=%d", quote.InstrumentID, quote.LastPrice,
+                    quote.Volume);
+      m_run.events.Add(line);
+    }
+    m_run.dump.Lines("events", m_run.events.Take());
+    m_run.dump.Lines("quotes handed on", std::move(m_handed));
     m_handed.clear();
-    std::vector<std::string> calls(m_frame.Calls().begin() + static_cast<long>(m_callsSeen), m_frame.Calls().end());
-    m_callsSeen = m_frame.Calls().size();
-    m_dump.Lines("frame", calls);
+    m_run.dump.Lines("frame", m_frameCalls.Take());
   }
 
   // Every instrument's quote of a round: prices by its number, the volume growing.
@@ -111,8 +113,10 @@ class MarketPane : public markettest::MarketViewTest {
     Quote(mdtest::Quote("SH 000300", 3800 + round));
   }
 
-  void Play(const golden::Book& book) {
+  void Play(golden::BookKind kind) {
+    const golden::Book book = golden::MakeBook(kind);
     AddBook(book);
+    m_frame.mainWnd = m_mainWindow.Handle();
     MakeView();
     Snapshot("built");
 
@@ -144,9 +148,9 @@ class MarketPane : public markettest::MarketViewTest {
 
     m_view->GetGrid()->OnHeaderClick(m_view->GetBoundColumn(MarketGridColumns::LastPrice));
     m_view->GetGrid()->OnHeaderClick(m_view->GetBoundColumn(MarketGridColumns::LastPrice));
-    m_view->SetContextMenuHandler([this] { m_events.Add("menu asked"); });
+    m_view->SetContextMenuHandler([this] { m_run.events.Add("menu asked"); });
     m_view->GetGrid()->OnRowClick(NM_RCLICK, m_view->GetGrid()->GetRows()->GetAt(0), nullptr, 5, 5);
-    golden::NoteMenu(m_events, "market", m_view->OnContextMenu());
+    golden::NoteMenu(m_run.events, "market", m_view->OnContextMenu());
     ScriptedFilePicker picker;
     ScriptedPrompt prompt;
     m_view->OnCommand(CMarketInfoView::CmdTextAndColors, picker, prompt);
@@ -158,31 +162,23 @@ class MarketPane : public markettest::MarketViewTest {
     Quotes(3);
     Deliver(UM_GridScrolled);
     Snapshot("final");
+    m_run.Expect("market", kind);
   }
 
-  golden::ObjectNames m_names;
-  golden::EventLog m_events{m_names};
-  golden::PostedWindow m_mainWindow{"main", m_events};
-  golden::PostedWindow m_infoWindow{"accountInfo", m_events};
+  golden::Run m_run;
   std::vector<std::string> m_handed;
   markettest::RecordingQuoteReceiver m_totalPosSelect{"TotalPosSelect", &m_handed};
   markettest::RecordingQuoteReceiver m_realAccount{"RealAccount", &m_handed};
   markettest::RecordingQuoteReceiver m_realGroup{"RealGroup", &m_handed};
   markettest::RecordingQuoteReceiver m_totalRealPos{"TotalRealPos", &m_handed};
   std::vector<std::string> m_ids;
-  golden::ModelDump m_dump;
-  size_t m_callsSeen = 0;
+  golden::PostedWindow m_mainWindow{"main", m_run.events};
+  golden::NewEntries<DepthMarketData> m_accountQuotes{m_account.quotes};
+  golden::NewEntries<std::string> m_frameCalls{m_frame.Calls()};
 };
 
-TEST_F(MarketPane, DemoBook) {
-  Play(golden::LoadDemoBook());
-  golden::ExpectGolden("market_demo.golden", m_dump.Text());
-}
+TEST_P(MarketPane, MatchesItsGoldenFile) { Play(GetParam()); }
 
-TEST_F(MarketPane, GeneratedBook) {
-  Play(golden::GenerateBook(5000));
-  const std::string text = m_dump.Text();
-  golden::ExpectGolden("market_generated.golden", m_dump.Digest(), &text);
-}
+INSTANTIATE_TEST_SUITE_P(Books, MarketPane, golden::kBookKinds, golden::BookKindName);
 
 }  // namespace

@@ -18,23 +18,21 @@
 #include "GoldenBooks.h"
 #include "GoldenDump.h"
 #include "GoldenRecorders.h"
+#include "GoldenStores.h"
 #include "KelvoFilePicker.h"
 #include "KelvoPrompt.h"
 #include "OperationViewTestSupport.h"
-#include "PositionInfo.h"
 #include "SystemConfigItem.h"
-#include "VirtualBatchAccountGroup.h"
 #include "VirtualBatchRow.h"
 
 namespace {
 
 using golden::TextOf;
 
-class OperationPane : public operationtest::OperationViewTest {
+class OperationPane : public operationtest::OperationViewTest, public testing::WithParamInterface<golden::BookKind> {
  protected:
   void SetUp() override {
     OperationViewTest::SetUp();
-    m_frame.mainWnd = m_mainWindow.Handle();
     m_frame.accountInfoWnd = m_infoWindow.Handle();
     m_frame.riskReceiver = &m_riskLog;
     m_publicData.VirtualRiskKind = '3';
@@ -46,54 +44,22 @@ class OperationPane : public operationtest::OperationViewTest {
   }
 
   void AddBook(const golden::Book& book) {
-    for (const InvestorField* investor : book.Investors(false)) {
-      VirtualAccount* account = AddAccount(TextOf(investor->InvestorID).c_str(), TextOf(investor->InvestorName).c_str());
-      account->alias = TextOf(investor->Alias).c_str();
-      account->phone = TextOf(investor->Telephone).c_str();
-      m_names.Add(account, "op:" + TextOf(investor->InvestorID));
-    }
-    for (const AccountGroupField& group : book.groups)
-      if (VirtualAccount* account = m_accounts->GetVirtualAccount(TextOf(group.InvestorID).c_str())) {
-        account->groupId = group.GroupID;
-        account->groupName = TextOf(group.GroupName).c_str();
-      }
-    for (const CancelLimitField& limit : book.cancelLimits)
-      if (VirtualAccount* account = m_accounts->GetVirtualAccount(TextOf(limit.AccountID).c_str()))
-        account->cancelLimit = limit.Volume;
-    // The market risks look for the holders of an instrument.
-    for (const InvestorPositionField& record : book.Positions(false)) {
-      VirtualAccount* account = m_accounts->GetVirtualAccount(TextOf(record.InvestorID).c_str());
-      if (account == nullptr) continue;
-      auto* position = new PositionInfo();
-      std::snprintf(position->AccountID, sizeof position->AccountID, "%s", TextOf(record.InvestorID).c_str());
-      std::snprintf(position->InstrumentID, sizeof position->InstrumentID, "%s", TextOf(record.InstrumentID).c_str());
-      position->Direction = record.Direction;
-      position->Volume = record.Volume;
-      account->AddPosition(position);
-    }
-    for (const golden::Book::BatchGroup& batch : book.operationBatchGroups) {
-      VirtualBatchAccountGroup group;
-      group.name = batch.name.c_str();
-      for (const std::string& id : batch.members) group.members.push_back(m_accounts->GetVirtualAccount(id.c_str()));
-      m_accounts->AddBatchGroup(group);
-    }
-    for (const auto& [name, group] : m_accounts->GetBatchGroups()) m_names.Add(group.get(), "group:" + name);
+    golden::AddOperationAccounts(
+        book, *m_accounts, [this](const std::string& id) { return AddAccount(id.c_str()); }, m_run.names);
     if (!m_accounts->GetAccounts().empty()) m_detail.operation = m_accounts->GetAccounts().begin()->second.get();
   }
 
   // Each armed timer once, as the timer thread would: the flash ends end.
   void EndFlashes() {
-    for (; m_timersFired < m_timers.size(); ++m_timersFired) {
-      const uint32_t owner = m_timers[m_timersFired].second;
+    for (const auto& [ms, owner] : m_unfiredTimers.Take())
       if (owner >= CVirtualAccountView::kFirstRowNumber) Deliver(UM_AccountTimer, WndPayload(), owner);
-    }
   }
 
   void Snapshot(const char* name) {
     WndSystem::Queue().Pump();
-    m_dump.Snapshot(name);
-    m_dump.Grid("accounts", *m_view->GetAccountGrid(), *m_view->GetAccountTable(), m_names);
-    m_dump.Grid("batch", *m_view->GetBatchGrid(), *m_view->GetBatchTable(), m_names, [](const ReportRow& row) {
+    m_run.dump.Snapshot(name);
+    m_run.dump.Grid("accounts", *m_view->GetAccountGrid(), *m_view->GetAccountTable(), m_run.names);
+    m_run.dump.Grid("batch", *m_view->GetBatchGrid(), *m_view->GetBatchTable(), m_run.names, [](const ReportRow& row) {
       const auto* batch = dynamic_cast<const VirtualBatchRow*>(&row);
       return batch == nullptr ? std::string("plain") : batch->GetLevel() == VirtualBatchRow::GroupLevel ? "group" : "account";
     });
@@ -101,40 +67,33 @@ class OperationPane : public operationtest::OperationViewTest {
     std::snprintf(state, sizeof state, "loaded=%d positions=%d unit=%.0f pinned=%d paging=%d batch=%d/%d",
                   m_view->IsLoaded(), m_view->IsPositionQueryFinished(), m_view->GetMoneyUnit(),
                   m_view->GetPinnedCount(), m_view->IsPagingMode(), m_view->IsBatchEnabled(), m_view->IsShowBatch());
-    m_dump.Lines("state", {state});
-    m_dump.Lines("events", m_events.Take());
-    std::vector<std::string> calls(m_frame.Calls().begin() + static_cast<long>(m_callsSeen), m_frame.Calls().end());
-    m_callsSeen = m_frame.Calls().size();
-    m_dump.Lines("frame", calls);
-    std::vector<std::string> queued(m_queue.calls.begin() + static_cast<long>(m_queueSeen), m_queue.calls.end());
-    m_queueSeen = m_queue.calls.size();
-    m_dump.Lines("engine", queued);
+    m_run.dump.Lines("state", {state});
+    for (uint32_t message : m_mainMessages.Take()) m_run.events.Add("main " + std::to_string(message));
+    m_run.dump.Lines("events", m_run.events.Take());
+    m_run.dump.Lines("frame", m_frameCalls.Take());
+    m_run.dump.Lines("engine", m_queueCalls.Take());
     std::vector<std::string> timers;
-    for (; m_timersSeen < m_timers.size(); ++m_timersSeen)
-      timers.push_back(std::to_string(m_timers[m_timersSeen].first) + " ms owner " +
-                       std::to_string(m_timers[m_timersSeen].second));
-    m_dump.Lines("timers", timers);
+    for (const auto& [ms, owner] : m_armedTimers.Take())
+      timers.push_back(std::to_string(ms) + " ms owner " + std::to_string(owner));
+    m_run.dump.Lines("timers", timers);
   }
 
   static std::unique_ptr<RiskNoticeField> Notice(const std::string& id, char kind, const std::string& message) {
-    auto notice = std::make_unique<RiskNoticeField>();
-    std::memset(notice.get(), 0, sizeof(RiskNoticeField));
+    auto notice = golden::ZeroedRecord<RiskNoticeField>();
     std::snprintf(notice->AccountID, sizeof notice->AccountID, "%s", id.c_str());
     notice->Kind = kind;
     std::snprintf(notice->Message, sizeof notice->Message, "%s", message.c_str());
     return notice;
   }
   void CancelCount(uint32_t message, const std::string& id, const char* instrument, int count) {
-    auto times = std::make_unique<CancelTimesField>();
-    std::memset(times.get(), 0, sizeof(CancelTimesField));
+    auto times = golden::ZeroedRecord<CancelTimesField>();
     std::snprintf(times->InvestorID, sizeof times->InvestorID, "%s", id.c_str());
     std::snprintf(times->InstrumentID, sizeof times->InstrumentID, "%s", instrument);
     times->Times = count;
     Deliver(message, WndPayload(std::move(times)));
   }
   void MarketRisk(const std::string& instrument, char type) {
-    auto risk = std::make_unique<MarketRiskField>();
-    std::memset(risk.get(), 0, sizeof(MarketRiskField));
+    auto risk = golden::ZeroedRecord<MarketRiskField>();
     std::snprintf(risk->InstrumentID, sizeof risk->InstrumentID, "%s", instrument.c_str());
     risk->MarketRiskType = type;
     Deliver(UM_RtnMarketRisk, WndPayload(std::move(risk)));
@@ -144,24 +103,25 @@ class OperationPane : public operationtest::OperationViewTest {
   // the rows of each grid, and the menus' style commands.
   void Menus() {
     m_view->SetContextMenuHandler([this](bool batch, bool rowHit, bool totalRow) {
-      m_events.Add(std::string("menu asked: ") + (batch ? "batch" : "accounts") + (rowHit ? " row" : " no row") +
+      m_run.events.Add(std::string("menu asked: ") + (batch ? "batch" : "accounts") + (rowHit ? " row" : " no row") +
                    (totalRow ? " total" : ""));
     });
     for (CKelvoReportControl* grid : {m_view->GetAccountGrid(), m_view->GetBatchGrid()})
       for (CKelvoReportRow* row : {grid->GetRows()->GetAt(0), grid->GetFooterRows()->GetAt(0),
                                    static_cast<CKelvoReportRow*>(nullptr)})
         grid->OnRowClick(NM_RCLICK, row, nullptr, 5, 5);
-    golden::NoteMenu(m_events, "accounts", m_view->OnContextMenu());
-    golden::NoteMenu(m_events, "batch row", m_view->OnBatchContextMenu(true, false));
-    golden::NoteMenu(m_events, "batch total", m_view->OnBatchContextMenu(true, true));
-    golden::NoteMenu(m_events, "batch outside", m_view->OnBatchContextMenu(false, false));
+    golden::NoteMenu(m_run.events, "accounts", m_view->OnContextMenu());
+    golden::NoteMenu(m_run.events, "batch row", m_view->OnBatchContextMenu(true, false));
+    golden::NoteMenu(m_run.events, "batch total", m_view->OnBatchContextMenu(true, true));
+    golden::NoteMenu(m_run.events, "batch outside", m_view->OnBatchContextMenu(false, false));
     ScriptedFilePicker picker;
     ScriptedPrompt prompt;
     m_view->OnCommand(CVirtualAccountView::CmdTextAndColors, picker, prompt);
     m_view->OnCommand(CVirtualAccountView::CmdBatchTextAndColors, picker, prompt);
   }
 
-  void Play(const golden::Book& book) {
+  void Play(golden::BookKind kind) {
+    const golden::Book book = golden::MakeBook(kind);
     AddBook(book);
     const std::vector<const InvestorField*> investors = book.Investors(false);
     MakeView();
@@ -250,30 +210,23 @@ class OperationPane : public operationtest::OperationViewTest {
     EndFlashes();
     m_view->RefreshBatchRows();
     Snapshot("final");
+    m_run.Expect("operation", kind);
   }
 
-  golden::ObjectNames m_names;
-  golden::EventLog m_events{m_names};
-  golden::PostedWindow m_mainWindow{"main", m_events};
-  golden::PostedWindow m_infoWindow{"accountInfo", m_events};
-  golden::RiskLog m_riskLog{m_events};
-  golden::ShownAccount m_detail{m_events};
-  golden::ModelDump m_dump;
-  size_t m_callsSeen = 0;
-  size_t m_queueSeen = 0;
-  size_t m_timersSeen = 0;
-  size_t m_timersFired = 0;
+  golden::Run m_run;
+  golden::PostedWindow m_infoWindow{"accountInfo", m_run.events};
+  golden::RiskLog m_riskLog{m_run.events};
+  golden::ShownAccount m_detail{m_run.events};
+  golden::NewEntries<uint32_t> m_mainMessages{m_main.messages};
+  golden::NewEntries<std::string> m_frameCalls{m_frame.Calls()};
+  golden::NewEntries<std::string> m_queueCalls{m_queue.calls};
+  // The timers armed since the last snapshot, and those not fired yet.
+  golden::NewEntries<std::pair<uint32_t, uint32_t>> m_armedTimers{m_timers};
+  golden::NewEntries<std::pair<uint32_t, uint32_t>> m_unfiredTimers{m_timers};
 };
 
-TEST_F(OperationPane, DemoBook) {
-  Play(golden::LoadDemoBook());
-  golden::ExpectGolden("operation_demo.golden", m_dump.Text());
-}
+TEST_P(OperationPane, MatchesItsGoldenFile) { Play(GetParam()); }
 
-TEST_F(OperationPane, GeneratedBook) {
-  Play(golden::GenerateBook(5000));
-  const std::string text = m_dump.Text();
-  golden::ExpectGolden("operation_generated.golden", m_dump.Digest(), &text);
-}
+INSTANTIATE_TEST_SUITE_P(Books, OperationPane, golden::kBookKinds, golden::BookKindName);
 
 }  // namespace
