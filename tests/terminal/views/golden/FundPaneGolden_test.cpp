@@ -4,7 +4,7 @@
 // positions and quotes with the market refresh, connection states, account
 // statuses, cancel counts, two rounds of money pushes across the margin,
 // the accounts-at-risk pane's clears, a disconnection and the end of the
-// position query, and the menus. Both grids, the risks handed on, what was posted and what
+// position query, clicks on the rows and the menus. Both grids, the risks handed on, what was posted and what
 // was handed to the risk engine are compared with fund_*.golden;
 // KELVO_GOLDEN_WRITE=1 writes them anew (GoldenDump.h).
 //
@@ -21,17 +21,19 @@
 #include <cstring>
 
 #include "ApplicationObjects.h"
+#include "CKelvoReportRows.h"
 #include "DepthMarketData.h"
 #include "FundViewTestSupport.h"
 #include "GoldenBooks.h"
 #include "GoldenDump.h"
 #include "GoldenRecorders.h"
 #include "GoldenStores.h"
-#include "KelvoFilePicker.h"
-#include "KelvoPrompt.h"
 #include "InvestorMoneyList.h"
 #include "InvestorPositionMap.h"
 #include "KVMonitorRecords.h"
+#include "KelvoFilePicker.h"
+#include "KelvoPrompt.h"
+#include "ReportNotify.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
 
@@ -49,6 +51,9 @@ class FundPane : public fundtest::FundViewTest, public testing::WithParamInterfa
     m_frame.accountInfoWnd = m_infoWindow.Handle();
     m_frame.totalRealPosWnd = m_totalWindow.Handle();
     m_frame.realGroupWnd = m_groupWindow.Handle();
+    m_frame.posDetailWnd = m_positionsWindow.Handle();
+    m_frame.accountOrderWnd = m_ordersWindow.Handle();
+    m_frame.tradeDetailWnd = m_tradesWindow.Handle();
     m_frame.riskReceiver = &m_riskLog;
     SetAppAccountDetailView(&m_detail);
   }
@@ -157,7 +162,7 @@ class FundPane : public fundtest::FundViewTest, public testing::WithParamInterfa
     for (const AccountStatusField& status : book.statuses)
       if (book.IsFundAccount(TextOf(status.InvestorID).c_str()))
         Deliver(UM_RtnAccountStatus, WndPayload(std::make_unique<AccountStatusField>(status)));
-    // The account the detail view shows hears of its counts; another's and an unknown one's go nowhere.
+    // The account the detail view shows hears of its counts; another's go nowhere.
     for (size_t i = 0; i < investors.size() && i < 3; ++i)
       for (int count : {3, 5}) {
         auto times = golden::ZeroedRecord<CancelTimesField>();
@@ -182,6 +187,17 @@ class FundPane : public fundtest::FundViewTest, public testing::WithParamInterfa
               reinterpret_cast<intptr_t>(m_accounts->FindRealAccount(TextOf(investors[i]->InvestorID).c_str())));
     Deliver(UM_FrontDisconnected);
     Deliver(UM_RspQryRealPositionsFinish);
+    // A click on the second row of each grid, then the footer's focus: the account goes to the detail views.
+    for (bool batch : {false, true}) {
+      CKelvoReportControl* grid = batch ? m_view->GetBatchGrid() : m_view->GetAccountGrid();
+      ReportNotify notify;
+      notify.code = NM_CLICK;
+      notify.pRow = grid->GetRows()->GetAt(1);
+      m_view->OnGridNotify(notify, batch);
+      notify.code = KELVO_NM_REPORT_FOCUS_CHANGED;
+      notify.pRow = grid->GetFooterRows()->GetAt(0);
+      m_view->OnGridNotify(notify, batch);
+    }
     golden::NoteMenu(m_run.events, "accounts", m_view->OnContextMenu());
     golden::NoteMenu(m_run.events, "batch row", m_view->OnBatchContextMenu(true));
     golden::NoteMenu(m_run.events, "batch outside", m_view->OnBatchContextMenu(false));
@@ -198,6 +214,9 @@ class FundPane : public fundtest::FundViewTest, public testing::WithParamInterfa
   golden::PostedWindow m_infoWindow{"accountInfo", m_run.events};
   golden::PostedWindow m_totalWindow{"totalPositions", m_run.events};
   golden::PostedWindow m_groupWindow{"realGroup", m_run.events};
+  golden::PostedWindow m_positionsWindow{"positionDetail", m_run.events};
+  golden::PostedWindow m_ordersWindow{"accountOrders", m_run.events};
+  golden::PostedWindow m_tradesWindow{"tradeDetail", m_run.events};
   golden::RiskLog m_riskLog{m_run.events};
   golden::ShownAccount m_detail{m_run.events};
   golden::NewEntries<std::string> m_frameCalls{m_frame.Calls()};

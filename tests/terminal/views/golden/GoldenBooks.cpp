@@ -40,7 +40,6 @@ void Copy(char (&field)[N], const std::string& text) {
   std::snprintf(field, N, "%s", text.c_str());
 }
 
-
 // The index of the fund accounts, then one batch group per account-group
 // name, fund and operation accounts apart.
 void Complete(Book& book) {
@@ -57,10 +56,16 @@ void Complete(Book& book) {
 }
 
 // A product's exchange, volume multiple, price tick and the price its positions were opened near.
-struct Product { const char* id; const char* exchange; int multiple; double tick; double price; };
+struct Product {
+  const char* id;
+  const char* exchange;
+  int multiple;
+  double tick;
+  double price;
+};
 
 const Product kProducts[] = {
-    {"rb", "SHFE", 10, 1, 3600}, {"cu", "SHFE", 5, 10, 70000}, {"m", "DCE", 10, 1, 3300},
+    {"rb", "SHFE", 10, 1, 3600},     {"cu", "SHFE", 5, 10, 70000}, {"m", "DCE", 10, 1, 3300},
     {"IF", "CFFEX", 300, 0.2, 3500}, {"ag", "SHFE", 15, 1, 5000},
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AccountDetailView.h"
+#include "AccountKey.h"
 #include "AccountRiskEvent.h"
 #include "AccountRiskReceiver.h"
 #include "CancelTimesInfo.h"
@@ -68,6 +69,8 @@ class PostedWindow : public WndReceiver {
     } else if (auto* times = record.Get<CancelTimesInfo>()) {
       std::snprintf(text, sizeof text, " cancels %s %s %d", times->AccountID, times->InstrumentID,
                     times->GetCancelTimes());
+    } else if (auto* key = record.Get<AccountKey>()) {
+      std::snprintf(text, sizeof text, " key %s/%s", key->accountId.c_str(), key->brokerId.c_str());
     } else if (auto* words = record.Get<Kelvo_String>()) {
       std::snprintf(text, sizeof text, " text %s", words->c_str());
     } else {

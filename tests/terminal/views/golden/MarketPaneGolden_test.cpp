@@ -18,9 +18,9 @@
 #include "GoldenBooks.h"
 #include "GoldenDump.h"
 #include "GoldenRecorders.h"
+#include "InstrumentInfo.h"
 #include "KelvoFilePicker.h"
 #include "KelvoPrompt.h"
-#include "InstrumentInfo.h"
 #include "MarketViewTestSupport.h"
 
 namespace {

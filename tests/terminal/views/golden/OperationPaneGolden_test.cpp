@@ -61,7 +61,9 @@ class OperationPane : public operationtest::OperationViewTest, public testing::W
     m_run.dump.Grid("accounts", *m_view->GetAccountGrid(), *m_view->GetAccountTable(), m_run.names);
     m_run.dump.Grid("batch", *m_view->GetBatchGrid(), *m_view->GetBatchTable(), m_run.names, [](const ReportRow& row) {
       const auto* batch = dynamic_cast<const VirtualBatchRow*>(&row);
-      return batch == nullptr ? std::string("plain") : batch->GetLevel() == VirtualBatchRow::GroupLevel ? "group" : "account";
+      return batch == nullptr                                   ? std::string("plain")
+             : batch->GetLevel() == VirtualBatchRow::GroupLevel ? "group"
+                                                                : "account";
     });
     char state[160];
     std::snprintf(state, sizeof state, "loaded=%d positions=%d unit=%.0f pinned=%d paging=%d batch=%d/%d",
@@ -104,11 +106,11 @@ class OperationPane : public operationtest::OperationViewTest, public testing::W
   void Menus() {
     m_view->SetContextMenuHandler([this](bool batch, bool rowHit, bool totalRow) {
       m_run.events.Add(std::string("menu asked: ") + (batch ? "batch" : "accounts") + (rowHit ? " row" : " no row") +
-                   (totalRow ? " total" : ""));
+                       (totalRow ? " total" : ""));
     });
     for (CKelvoReportControl* grid : {m_view->GetAccountGrid(), m_view->GetBatchGrid()})
-      for (CKelvoReportRow* row : {grid->GetRows()->GetAt(0), grid->GetFooterRows()->GetAt(0),
-                                   static_cast<CKelvoReportRow*>(nullptr)})
+      for (CKelvoReportRow* row :
+           {grid->GetRows()->GetAt(0), grid->GetFooterRows()->GetAt(0), static_cast<CKelvoReportRow*>(nullptr)})
         grid->OnRowClick(NM_RCLICK, row, nullptr, 5, 5);
     golden::NoteMenu(m_run.events, "accounts", m_view->OnContextMenu());
     golden::NoteMenu(m_run.events, "batch row", m_view->OnBatchContextMenu(true, false));

@@ -60,16 +60,27 @@ class RiskAccountPane : public risktest::RiskAccountViewTest, public testing::Wi
     m_system = std::make_unique<SystemConfigManager>();
     m_system->Load(m_db.get(), m_log.get());
     m_publicData.VirtualRiskKind = '3';
-    m_operationView = std::make_unique<CVirtualAccountView>(VirtualAccountViewContext{
-        .frame = &m_frame, .accounts = m_virtuals.get(), .fundAccounts = m_reals.get(),
-        .systemConfig = m_system.get(), .db = m_db.get(), .publicData = &m_publicData, .log = m_log.get(),
-        .hideFindPopup = {}, .setTimer = [](uint32_t, uint32_t) {}});
+    m_operationView =
+        std::make_unique<CVirtualAccountView>(VirtualAccountViewContext{.frame = &m_frame,
+                                                                        .accounts = m_virtuals.get(),
+                                                                        .fundAccounts = m_reals.get(),
+                                                                        .systemConfig = m_system.get(),
+                                                                        .db = m_db.get(),
+                                                                        .publicData = &m_publicData,
+                                                                        .log = m_log.get(),
+                                                                        .hideFindPopup = {},
+                                                                        .setTimer = [](uint32_t, uint32_t) {}});
     m_operationView->OnInitialUpdate(96);
     m_operationView->SetRiskConfig(100, 100, 80, 100, 90, 90, 90);
-    m_fundView = std::make_unique<CRealAccountView>(RealAccountViewContext{
-        .frame = &m_frame, .accounts = m_reals.get(), .db = m_db.get(), .systemConfig = m_system.get(),
-        .publicData = &m_publicData, .log = m_log.get(), .toEngine = {}, .riskStates = &m_states,
-        .hideFindPopup = {}});
+    m_fundView = std::make_unique<CRealAccountView>(RealAccountViewContext{.frame = &m_frame,
+                                                                           .accounts = m_reals.get(),
+                                                                           .db = m_db.get(),
+                                                                           .systemConfig = m_system.get(),
+                                                                           .publicData = &m_publicData,
+                                                                           .log = m_log.get(),
+                                                                           .toEngine = {},
+                                                                           .riskStates = &m_states,
+                                                                           .hideFindPopup = {}});
     m_fundView->OnInitialUpdate(96);
     m_riskLog.SetNext(m_view.get());
     m_frame.riskReceiver = &m_riskLog;
@@ -95,8 +106,8 @@ class RiskAccountPane : public risktest::RiskAccountViewTest, public testing::Wi
   using Posts = golden::NewEntries<risktest::RecordingWindow::Posted>;
   void TakePosted(Posts& posts, const char* name, WndReceiver* view, WndHandle wnd) {
     for (const auto& posted : posts.Take()) {
-      m_run.events.Add(std::string(name) + " " + std::to_string(posted.message) + " w=" +
-                       m_run.names.OfValue(posted.wParam) + " l=" + m_run.names.OfValue(posted.lParam));
+      m_run.events.Add(std::string(name) + " " + std::to_string(posted.message) +
+                       " w=" + m_run.names.OfValue(posted.wParam) + " l=" + m_run.names.OfValue(posted.lParam));
       if (view != nullptr && posted.message == UM_AccountRiskCleared)
         golden::Deliver(*view, wnd, posted.message, WndPayload(), posted.wParam);
     }
@@ -159,7 +170,8 @@ class RiskAccountPane : public risktest::RiskAccountViewTest, public testing::Wi
 
   void CancelsAndMarketRisks(const golden::Book& book) {
     for (const CancelLimitField& limit : book.cancelLimits)
-      for (auto [instrument, count] : {std::pair{"rb2505", limit.Volume * 85 / 100}, std::pair{"m2505", limit.Volume + 1}}) {
+      for (auto [instrument, count] :
+           {std::pair{"rb2505", limit.Volume * 85 / 100}, std::pair{"m2505", limit.Volume + 1}}) {
         auto times = golden::ZeroedRecord<CancelTimesField>();
         std::memcpy(times->InvestorID, limit.AccountID, sizeof times->InvestorID);
         std::snprintf(times->InstrumentID, sizeof times->InstrumentID, "%s", instrument);
