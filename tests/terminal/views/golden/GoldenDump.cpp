@@ -4,6 +4,7 @@
 #include <nettle/sha2.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -32,14 +33,18 @@ namespace {
 
 template <class... Values>
 std::string Format(const char* format, Values... values) {
-  std::string text(static_cast<size_t>(std::max(std::snprintf(nullptr, 0, format, values...), 0)), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, values...);
-  return text;
+  char text[256];
+  const int length = std::max(std::snprintf(text, sizeof text, format, values...), 0);
+  if (length < static_cast<int>(sizeof text)) return std::string(text, static_cast<size_t>(length));
+  std::string longer(static_cast<size_t>(length), '\0');
+  std::snprintf(longer.data(), longer.size() + 1, format, values...);
+  return longer;
 }
 
 // Text in quotes with the line breaks the detail cells hold made visible.
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
+  out.reserve(text.size() + 2);
   for (char c : text) {
     if (c == '\r')
       out += "\\r";
@@ -53,23 +58,33 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
-// Keys are rounded to twelve digits: a sum taken in another order may differ
-// in its last bits, which sorts alike and shows alike.
-std::string Number(double value) { return Format("%.12g", value); }
+// Keys are rounded to twelve digits (as "%.12g" would): a sum taken in
+// another order may differ in its last bits, which sorts alike and shows alike.
+std::string Number(double value) {
+  char text[32];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 12);
+  return std::string(text, end.ptr);
+}
 
+// At least six hexadecimal digits, 0x00BBGGRR as the panes write them.
 std::string Colour(const char* name, int32_t colour) {
-  return colour == -1 ? std::string() : Format(" %s=%06" PRIX32, name, static_cast<uint32_t>(colour));
+  if (colour == -1) return std::string();
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint32_t rest = static_cast<uint32_t>(colour); rest != 0 || hex.size() < 6; rest >>= 4)
+    hex.insert(hex.begin(), kDigits[rest & 0xF]);
+  return std::string(" ") + name + "=" + hex;
 }
 
 std::string ColumnLabel(const CKelvoReportColumn* column, int index) {
-  return Format("%d ", index) + column->GetCaption();
+  return std::to_string(index) + " " + column->GetCaption();
 }
 
 // What a table cell and a footer item both carry; extra is what only one kind has.
 std::string LookLine(const std::string& text, int32_t fore, int32_t back, bool bold, int32_t icon,
                      const std::string& extra, const std::string& tooltip) {
   std::string line = Quoted(text) + Colour("fg", fore) + Colour("bg", back) + (bold ? " bold" : "");
-  if (icon != -1) line += Format(" icon=%d", icon);
+  if (icon != -1) line += " icon=" + std::to_string(icon);
   line += extra;
   return tooltip.empty() ? line : line + " tip=" + Quoted(tooltip);
 }
@@ -77,8 +92,8 @@ std::string LookLine(const std::string& text, int32_t fore, int32_t back, bool b
 std::string CellLine(const ReportCell* cell) {
   if (cell == nullptr) return "none";
   std::string extra;
-  if (cell->GetDrawStyle() != -1) extra += Format(" style=%d", cell->GetDrawStyle());
-  if (cell->GetIntKey() != -1) extra += Format(" int=%d", cell->GetIntKey());
+  if (cell->GetDrawStyle() != -1) extra += " style=" + std::to_string(cell->GetDrawStyle());
+  if (cell->GetIntKey() != -1) extra += " int=" + std::to_string(cell->GetIntKey());
   if (cell->GetDoubleKey() != -1.0) extra += " key=" + Number(cell->GetDoubleKey());
   return LookLine(cell->GetText(), cell->GetForeColor(), cell->GetBackColor(), cell->IsBold(), cell->GetIcon(), extra,
                   cell->GetTooltip());
@@ -248,7 +263,7 @@ std::string Sha256(const std::string& bytes) {
   return hex;
 }
 
-void ExpectGolden(const std::string& file, const std::string& text, const std::string* dump) {
+void ExpectGolden(const std::string& file, const std::string& text, const std::function<std::string()>& dump) {
   const std::string path = std::string(KELVO_GOLDEN_FOLDER) + "/" + file;
   const char* write = std::getenv("KELVO_GOLDEN_WRITE");
   if (write != nullptr && std::string(write) == "1") {
@@ -269,7 +284,7 @@ void ExpectGolden(const std::string& file, const std::string& text, const std::s
   const std::string left = folder + "/" + file + ".dump";
   {
     std::ofstream out(left, std::ios::binary | std::ios::trunc);
-    out << (dump != nullptr ? *dump : text);
+    out << (dump ? dump() : text);
   }
   if (golden == text) return;
 

@@ -122,8 +122,7 @@ struct Run {
   // against <pane>_demo.golden or <pane>_generated.golden.
   void Expect(const std::string& pane, BookKind kind) const {
     if (kind == BookKind::Demo) return ExpectGolden(pane + "_demo.golden", dump.Text());
-    const std::string text = dump.Text();
-    ExpectGolden(pane + "_generated.golden", dump.Digest(), &text);
+    ExpectGolden(pane + "_generated.golden", dump.Digest(), [this] { return dump.Text(); });
   }
 };
 
