@@ -84,8 +84,7 @@ class ModelDump {
 // Compares text with the golden file of that name (in this folder); with
 // KELVO_GOLDEN_WRITE=1 writes it instead. dump, when given, makes what is
 // left beside the program on a mismatch instead of text itself.
-void ExpectGolden(const std::string& file, const std::string& text,
-                  const std::function<std::string()>& dump = nullptr);
+void ExpectGolden(const std::string& file, const std::string& text, const std::function<std::string()>& dump = nullptr);
 
 // The hexadecimal SHA-256 of the bytes.
 std::string Sha256(const std::string& bytes);

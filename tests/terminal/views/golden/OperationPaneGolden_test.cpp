@@ -159,6 +159,13 @@ class OperationPane : public operationtest::OperationViewTest, public testing::W
     for (const AccountStatusField& status : book.statuses)
       if (!book.IsFundAccount(TextOf(status.InvestorID).c_str()))
         Deliver(UM_RtnAccountStatus, WndPayload(std::make_unique<AccountStatusField>(status)));
+    // Every fourth account may no longer open: its row goes grey.
+    for (size_t i = 0; i < investors.size(); i += 4) {
+      auto closed = golden::ZeroedRecord<AccountStatusField>();
+      std::memcpy(closed->InvestorID, investors[i]->InvestorID, sizeof closed->InvestorID);
+      closed->Status = '1';
+      Deliver(UM_RspUpdAccountStatus, WndPayload(std::move(closed)));
+    }
     // Under the pre-line, at it, past the limit; the account the detail view shows hears of each.
     for (const CancelLimitField& limit : book.cancelLimits) {
       const std::string id = TextOf(limit.AccountID);

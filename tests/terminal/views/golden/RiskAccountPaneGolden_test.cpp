@@ -1,7 +1,7 @@
 // The accounts-at-risk pane's golden runs, behind the two account panes, on
 // the demo book's accounts and on 5,000 generated accounts of each kind: the
 // risks the account panes raise and clear on money answers and two rounds of
-// pushes, cancel counts and market risks, the risk engine's posts, product
+// pushes and a calm round, cancel counts and market risks, the risk engine's posts, product
 // rules, per-trade alerts, clicks on every row, the menu and a last round that brings
 // every account back. The pane's grid, the risks it was handed, what it
 // posted (its clears go on to the account panes), what it asked of the frame
@@ -241,6 +241,10 @@ class RiskAccountPane : public risktest::RiskAccountViewTest, public testing::Wi
       Push(book.MovedMoney(true, round), true);
       Snapshot(round == 1 ? "first push" : "second push");
     }
+    // Every account safe again: its money risks go, and with its last risk its row.
+    Push(book.MovedMoney(false, 0), false);
+    Push(book.MovedMoney(true, 0), true);
+    Snapshot("every account safe");
     CancelsAndMarketRisks(book);
     Snapshot("cancel counts and market risks");
     EngineAndProducts(book);
@@ -254,7 +258,10 @@ class RiskAccountPane : public risktest::RiskAccountViewTest, public testing::Wi
     golden::NoteMenu(m_run.events, "risks", m_view->OnContextMenu());
     m_view->OnCommand(CRiskAccountView::CmdTextAndColors);
     Snapshot("clicks and the menu");
-    // Every account safe again: its money risks go, and with its last risk its row.
+    // The second round again, over the risks of every other kind; then every account safe.
+    Push(book.MovedMoney(false, 2), false);
+    Push(book.MovedMoney(true, 2), true);
+    Snapshot("second push again");
     Push(book.MovedMoney(false, 0), false);
     Push(book.MovedMoney(true, 0), true);
     Snapshot("final");
