@@ -47,13 +47,15 @@ class FundPane : public fundtest::FundViewTest, public testing::WithParamInterfa
     FundViewTest::SetUp();
     ShowAllCaptions();
     ASSERT_EQ(m_db->Execute("update lists set isflick=1,flickcolor=65535 where listid=6"), 0);
-    m_frame.mainWnd = m_mainWindow.Handle();
-    m_frame.accountInfoWnd = m_infoWindow.Handle();
-    m_frame.totalRealPosWnd = m_totalWindow.Handle();
-    m_frame.realGroupWnd = m_groupWindow.Handle();
-    m_frame.posDetailWnd = m_positionsWindow.Handle();
-    m_frame.accountOrderWnd = m_ordersWindow.Handle();
-    m_frame.tradeDetailWnd = m_tradesWindow.Handle();
+    // The frame's windows of the pane's neighbours, each noting what it is posted.
+    for (auto [slot, window] : {std::pair{&m_frame.mainWnd, &m_mainWindow},
+                                std::pair{&m_frame.accountInfoWnd, &m_infoWindow},
+                                std::pair{&m_frame.totalRealPosWnd, &m_totalWindow},
+                                std::pair{&m_frame.realGroupWnd, &m_groupWindow},
+                                std::pair{&m_frame.posDetailWnd, &m_positionsWindow},
+                                std::pair{&m_frame.accountOrderWnd, &m_ordersWindow},
+                                std::pair{&m_frame.tradeDetailWnd, &m_tradesWindow}})
+      *slot = window->Handle();
     m_frame.riskReceiver = &m_riskLog;
     SetAppAccountDetailView(&m_detail);
   }

@@ -56,13 +56,7 @@ void Complete(Book& book) {
 }
 
 // A product's exchange, volume multiple, price tick and the price its positions were opened near.
-struct Product {
-  const char* id;
-  const char* exchange;
-  int multiple;
-  double tick;
-  double price;
-};
+struct Product { const char* id; const char* exchange; int multiple; double tick; double price; };
 
 const Product kProducts[] = {
     {"rb", "SHFE", 10, 1, 3600},     {"cu", "SHFE", 5, 10, 70000}, {"m", "DCE", 10, 1, 3300},

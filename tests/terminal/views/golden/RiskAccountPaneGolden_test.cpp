@@ -60,27 +60,16 @@ class RiskAccountPane : public risktest::RiskAccountViewTest, public testing::Wi
     m_system = std::make_unique<SystemConfigManager>();
     m_system->Load(m_db.get(), m_log.get());
     m_publicData.VirtualRiskKind = '3';
-    m_operationView =
-        std::make_unique<CVirtualAccountView>(VirtualAccountViewContext{.frame = &m_frame,
-                                                                        .accounts = m_virtuals.get(),
-                                                                        .fundAccounts = m_reals.get(),
-                                                                        .systemConfig = m_system.get(),
-                                                                        .db = m_db.get(),
-                                                                        .publicData = &m_publicData,
-                                                                        .log = m_log.get(),
-                                                                        .hideFindPopup = {},
-                                                                        .setTimer = [](uint32_t, uint32_t) {}});
+    m_operationView = std::make_unique<CVirtualAccountView>(VirtualAccountViewContext{
+        .frame = &m_frame, .accounts = m_virtuals.get(), .fundAccounts = m_reals.get(),
+        .systemConfig = m_system.get(), .db = m_db.get(), .publicData = &m_publicData, .log = m_log.get(),
+        .hideFindPopup = {}, .setTimer = [](uint32_t, uint32_t) {}});
     m_operationView->OnInitialUpdate(96);
     m_operationView->SetRiskConfig(100, 100, 80, 100, 90, 90, 90);
-    m_fundView = std::make_unique<CRealAccountView>(RealAccountViewContext{.frame = &m_frame,
-                                                                           .accounts = m_reals.get(),
-                                                                           .db = m_db.get(),
-                                                                           .systemConfig = m_system.get(),
-                                                                           .publicData = &m_publicData,
-                                                                           .log = m_log.get(),
-                                                                           .toEngine = {},
-                                                                           .riskStates = &m_states,
-                                                                           .hideFindPopup = {}});
+    m_fundView = std::make_unique<CRealAccountView>(RealAccountViewContext{
+        .frame = &m_frame, .accounts = m_reals.get(), .db = m_db.get(), .systemConfig = m_system.get(),
+        .publicData = &m_publicData, .log = m_log.get(), .toEngine = {}, .riskStates = &m_states,
+        .hideFindPopup = {}});
     m_fundView->OnInitialUpdate(96);
     m_riskLog.SetNext(m_view.get());
     m_frame.riskReceiver = &m_riskLog;
