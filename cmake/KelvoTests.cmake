@@ -1,8 +1,9 @@
 # How the test folders register their GoogleTest programs with CTest.
 #
-#   kelvo_discover_tests(target [QT] [TIMEOUT seconds])
+#   kelvo_discover_tests(target [QT] [TIMEOUT seconds] [PREFIX text])
 #
-# Every test runs in China time (trading days are local days). QT marks a program
+# Every test runs in China time (trading days are local days). PREFIX goes in
+# front of every test's name, for a family that is run by name. QT marks a program
 # that opens Qt windows: it runs on the offscreen platform, and LeakSanitizer
 # skips what Qt keeps until the process ends and unwinds slowly enough to match
 # those suppressions.
@@ -21,7 +22,7 @@ set(KELVO_QT_LEAK_OPTIONS
 set(KELVO_QT_TEST_ENVIRONMENT "${KELVO_TEST_TIME_ZONE}" QT_QPA_PLATFORM=offscreen "${KELVO_QT_LEAK_OPTIONS}")
 
 function(kelvo_discover_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "TIMEOUT" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "TIMEOUT;PREFIX" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kelvo_discover_tests: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -34,8 +35,13 @@ function(kelvo_discover_tests target)
     set(environment "${KELVO_TEST_TIME_ZONE}")
   endif()
 
+  set(prefix "")
+  if(arg_PREFIX)
+    set(prefix TEST_PREFIX "${arg_PREFIX}")
+  endif()
+
   set(list_variable "${target}_TESTS")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_LIST ${list_variable}
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_LIST ${list_variable} ${prefix}
                        PROPERTIES TIMEOUT ${arg_TIMEOUT})
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
   file(WRITE "${script}"
