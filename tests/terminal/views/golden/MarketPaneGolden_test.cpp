@@ -148,7 +148,7 @@ class MarketPane : public markettest::MarketViewTest, public testing::WithParamI
 
     m_view->GetGrid()->OnHeaderClick(m_view->GetBoundColumn(MarketGridColumns::LastPrice));
     m_view->GetGrid()->OnHeaderClick(m_view->GetBoundColumn(MarketGridColumns::LastPrice));
-    m_view->SetContextMenuHandler([this] { m_run.events.Add("menu asked"); });
+    m_view->SetContextMenuHandler([this](const PaneMenuTarget&) { m_run.events.Add("menu asked"); });
     m_view->GetGrid()->OnRowClick(NM_RCLICK, m_view->GetGrid()->GetRows()->GetAt(0), nullptr, 5, 5);
     golden::NoteMenu(m_run.events, "market", m_view->OnContextMenu());
     ScriptedFilePicker picker;

@@ -104,9 +104,11 @@ class OperationPane : public operationtest::OperationViewTest, public testing::W
   // The menus, a right click on the first row, on the total row and beside
   // the rows of each grid, and the menus' style commands.
   void Menus() {
-    m_view->SetContextMenuHandler([this](bool batch, bool rowHit, bool totalRow) {
-      m_run.events.Add(std::string("menu asked: ") + (batch ? "batch" : "accounts") + (rowHit ? " row" : " no row") +
-                       (totalRow ? " total" : ""));
+    m_view->SetContextMenuHandler([this](const PaneMenuTarget& target) {
+      const bool batch = target.gridId == CVirtualAccountView::kBatchGridId;
+      m_run.events.Add(std::string("menu asked: ") + (batch ? "batch" : "accounts") +
+                       (target.RowHit() ? " row" : " no row") +
+                       (target.place == PaneMenuTarget::TotalRow ? " total" : ""));
     });
     for (CKelvoReportControl* grid : {m_view->GetAccountGrid(), m_view->GetBatchGrid()})
       for (CKelvoReportRow* row :

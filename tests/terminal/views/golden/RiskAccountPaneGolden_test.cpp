@@ -241,7 +241,7 @@ class RiskAccountPane : public risktest::RiskAccountViewTest, public testing::Wi
     // Every row clicked, and once outside the rows.
     const int rows = Rows();
     for (int i = -1; i <= rows; ++i) m_view->OnRowClicked(i);
-    m_view->SetContextMenuHandler([this] { m_run.events.Add("menu asked"); });
+    m_view->SetContextMenuHandler([this](const PaneMenuTarget&) { m_run.events.Add("menu asked"); });
     m_view->GetGrid()->OnRowClick(NM_RCLICK, m_view->GetGrid()->GetRows()->GetAt(0), nullptr, 5, 5);
     m_view->GetGrid()->OnRowClick(NM_RCLICK, nullptr, nullptr, 5, 5);
     golden::NoteMenu(m_run.events, "risks", m_view->OnContextMenu());
