@@ -28,6 +28,7 @@ AccountRiskState* FirstOf(const Index& index, const Key& key) {
 
 void AccountRiskStateList::Add(AccountRiskState* state) {
   if (state == nullptr) return;
+  m_slotOf[state] = m_states.size();
   m_states.emplace_back(state);
   if (const void* account = AccountOf(state))
     m_byAccount[account].push_back(state);
@@ -36,13 +37,35 @@ void AccountRiskStateList::Add(AccountRiskState* state) {
 }
 
 void AccountRiskStateList::Remove(AccountRiskState* state) {
-  auto found = std::find_if(m_states.begin(), m_states.end(), [state](const auto& s) { return s.get() == state; });
-  if (found == m_states.end()) return;
+  auto slot = m_slotOf.find(state);
+  if (slot == m_slotOf.end()) return;
   if (const void* account = AccountOf(state))
     Unindex(m_byAccount, account, state);
   else
     Unindex(m_byName, state->name, state);
-  m_states.erase(found);
+  m_states[slot->second].reset();
+  m_slotOf.erase(slot);
+  ++m_nGaps;
+}
+
+void AccountRiskStateList::CloseGaps() const {
+  if (m_nGaps == 0) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < m_states.size(); ++i) {
+    if (m_states[i] == nullptr) continue;
+    if (kept != i) {
+      m_slotOf[m_states[i].get()] = kept;
+      m_states[kept] = std::move(m_states[i]);
+    }
+    ++kept;
+  }
+  m_states.resize(kept);
+  m_nGaps = 0;
+}
+
+int AccountRiskStateList::GetCount() const {
+  CloseGaps();
+  return static_cast<int>(m_states.size());
 }
 
 AccountRiskState* AccountRiskStateList::FindByAccount(const void* account) const {
@@ -65,12 +88,14 @@ AccountRiskState* AccountRiskStateList::FindByProductName(const std::string& nam
 }
 
 AccountRiskState* AccountRiskStateList::GetAt(int index) const {
-  if (index < 0 || index >= GetCount()) return nullptr;
+  if (index < 0 || index >= GetCount()) return nullptr;  // GetCount closes the gaps
   return m_states[static_cast<size_t>(index)].get();
 }
 
 void AccountRiskStateList::Clear() {
   m_byAccount.clear();
   m_byName.clear();
+  m_slotOf.clear();
   m_states.clear();
+  m_nGaps = 0;
 }

@@ -1,8 +1,10 @@
 // Account risk states: what raising and clearing a kind leaves behind, the
 // instrument lists compared by whole ids, the limit sentences, and the list's
-// look-ups by account and product name.
+// look-ups by account and product name and its order after removals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,56 @@ TEST(AccountRiskStateListTest, FindsStatesByAccountAndNameAndForgetsRemovedOnes)
   list.Clear();
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_EQ(list.FindByVirtualAccount(&a), nullptr);
+}
+
+// A push that clears thousands removes them one after another; the list
+// keeps the order of the others at every read, by index or by account.
+TEST(AccountRiskStateListTest, RemovalsAnywhereKeepTheOrderOfTheRest) {
+  constexpr int kStates = 12;
+  std::vector<std::unique_ptr<VirtualAccount>> accounts;
+  AccountRiskStateList list;
+  std::vector<AccountRiskState*> expected;
+  for (int i = 0; i < kStates; ++i) {
+    accounts.push_back(std::make_unique<VirtualAccount>(nullptr, nullptr));
+    auto* state = new AccountRiskState();
+    state->virtualAccount = accounts.back().get();
+    list.Add(state);
+    expected.push_back(state);
+  }
+  auto listed = [&list] {
+    std::vector<AccountRiskState*> out;
+    for (int i = 0; i < list.GetCount(); ++i) out.push_back(list.GetAt(i));
+    return out;
+  };
+  auto remove = [&](int account) {
+    AccountRiskState* state = list.FindByVirtualAccount(accounts[account].get());
+    ASSERT_NE(state, nullptr) << account;
+    expected.erase(std::find(expected.begin(), expected.end(), state));
+    list.Remove(state);
+  };
+  // Several removals before any read, then a read, then more.
+  for (int account : {5, 6, 0, 11}) remove(account);
+  EXPECT_EQ(listed(), expected);
+  for (int account : {3, 9}) remove(account);
+  EXPECT_EQ(list.GetCount(), kStates - 6);
+  EXPECT_EQ(listed(), expected);
+
+  // An account whose state went comes back at the end, and is found again;
+  // a state added before the gaps close is still removable.
+  auto* again = new AccountRiskState();
+  again->virtualAccount = accounts[5].get();
+  remove(7);
+  list.Add(again);
+  expected.push_back(again);
+  remove(4);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[5].get()), again);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[7].get()), nullptr);
+  EXPECT_EQ(listed(), expected);
+  remove(5);
+  EXPECT_EQ(listed(), expected);
+  for (int account : {1, 2, 8, 10}) remove(account);
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetAt(0), nullptr);
 }
 
 }  // namespace
