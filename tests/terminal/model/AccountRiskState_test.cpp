@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +180,31 @@ TEST(AccountRiskStateSentences, TheFourLimitSentencesComeFromTheOperationAccount
     std::string none;
     (fundState.*c.append)(none);
     EXPECT_EQ(none, "");
+  }
+}
+
+TEST(AccountRiskStateSentences, SumsAreWrittenAsPrintfWritesThem) {
+  VirtualAccount account(nullptr, nullptr);
+  AccountRiskState state;
+  state.virtualAccount = &account;
+  // Ties of the binary value, halves that are not ties, signs, the largest
+  // exact integers, and what is not a number.
+  const double values[] = {
+      0, -0.0, 0.125, 0.135, 2.675, 1.005, -1234.565, 999999.995, 1e15, 9007199254740993.0, 1.0 / 3,
+      123456789012.345, -0.004, 0.005, HUGE_VAL, -HUGE_VAL, NAN,
+  };
+  for (double value : values) {
+    account.positionBalance = value;
+    account.margin = -value / 7;
+    char expected[160];
+    std::snprintf(expected, sizeof expected, " 持仓保证金总限制为 %.2lf, 当前保证金为 %.2lf", value, -value / 7);
+    std::string text;
+    state.AppendMarginNearText(text);
+    EXPECT_EQ(text, expected) << value;
+    std::snprintf(expected, sizeof expected, " 账户持仓保证金总限制为 %.2lf", value);
+    text.clear();
+    state.AppendMarginLimitText(text);
+    EXPECT_EQ(text, expected) << value;
   }
 }
 
