@@ -9,42 +9,55 @@ const void* AccountRiskStateList::AccountOf(const AccountRiskState* state) {
 
 namespace {
 
+template <class Holders>
+void Hold(Holders& holders, AccountRiskState* state) {
+  if (holders.first == nullptr)
+    holders.first = state;
+  else
+    holders.later.push_back(state);
+}
+
 template <class Index, class Key>
 void Unindex(Index& index, const Key& key, AccountRiskState* state) {
   auto found = index.find(key);
   if (found == index.end()) return;
-  auto& states = found->second;
-  states.erase(std::remove(states.begin(), states.end(), state), states.end());
-  if (states.empty()) index.erase(found);
+  auto& holders = found->second;
+  if (holders.first != state) {
+    holders.later.erase(std::remove(holders.later.begin(), holders.later.end(), state), holders.later.end());
+  } else if (holders.later.empty()) {
+    index.erase(found);
+  } else {
+    holders.first = holders.later.front();
+    holders.later.erase(holders.later.begin());
+  }
 }
 
 template <class Index, class Key>
 AccountRiskState* FirstOf(const Index& index, const Key& key) {
   auto found = index.find(key);
-  return found != index.end() && !found->second.empty() ? found->second.front() : nullptr;
+  return found != index.end() ? found->second.first : nullptr;
 }
 
 }  // namespace
 
 void AccountRiskStateList::Add(AccountRiskState* state) {
   if (state == nullptr) return;
-  m_slotOf[state] = m_states.size();
+  state->m_nListSlot = m_states.size();
   m_states.emplace_back(state);
   if (const void* account = AccountOf(state))
-    m_byAccount[account].push_back(state);
+    Hold(m_byAccount[account], state);
   else
-    m_byName[state->name].push_back(state);
+    Hold(m_byName[state->name], state);
 }
 
 void AccountRiskStateList::Remove(AccountRiskState* state) {
-  auto slot = m_slotOf.find(state);
-  if (slot == m_slotOf.end()) return;
+  // A state of another list, or none, may name any slot.
+  if (state == nullptr || state->m_nListSlot >= m_states.size() || m_states[state->m_nListSlot].get() != state) return;
   if (const void* account = AccountOf(state))
     Unindex(m_byAccount, account, state);
   else
     Unindex(m_byName, state->name, state);
-  m_states[slot->second].reset();
-  m_slotOf.erase(slot);
+  m_states[state->m_nListSlot].reset();
   ++m_nGaps;
 }
 
@@ -54,7 +67,7 @@ void AccountRiskStateList::CloseGaps() const {
   for (size_t i = 0; i < m_states.size(); ++i) {
     if (m_states[i] == nullptr) continue;
     if (kept != i) {
-      m_slotOf[m_states[i].get()] = kept;
+      m_states[i]->m_nListSlot = kept;
       m_states[kept] = std::move(m_states[i]);
     }
     ++kept;
@@ -95,7 +108,6 @@ AccountRiskState* AccountRiskStateList::GetAt(int index) const {
 void AccountRiskStateList::Clear() {
   m_byAccount.clear();
   m_byName.clear();
-  m_slotOf.clear();
   m_states.clear();
   m_nGaps = 0;
 }

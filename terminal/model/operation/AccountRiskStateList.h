@@ -41,12 +41,16 @@ class AccountRiskStateList {
   // Closes the slots that removed states left, keeping the order.
   void CloseGaps() const;
 
-  // A removed state leaves an empty slot until the next read by index.
+  // A removed state leaves an empty slot until the next read by index; a
+  // state knows its slot.
   mutable std::vector<std::unique_ptr<AccountRiskState>> m_states;
-  mutable std::unordered_map<const AccountRiskState*, size_t> m_slotOf;  // index into m_states
   mutable size_t m_nGaps = 0;
-  // The states per account or product name in the order added; the first is
-  // the one found. Only a caller that skips the look-up makes a second.
-  std::unordered_map<const void*, std::vector<AccountRiskState*>> m_byAccount;
-  std::unordered_map<std::string, std::vector<AccountRiskState*>> m_byName;
+  // The states of one account or product name in the order added; the first
+  // is the one found. Only a caller that skips the look-up makes a second.
+  struct Holders {
+    AccountRiskState* first = nullptr;
+    std::vector<AccountRiskState*> later;
+  };
+  std::unordered_map<const void*, Holders> m_byAccount;
+  std::unordered_map<std::string, Holders> m_byName;
 };

@@ -295,6 +295,23 @@ TEST(AccountRiskStateListTest, RemovalsAnywhereKeepTheOrderOfTheRest) {
   for (int account : {1, 2, 8, 10}) remove(account);
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_EQ(list.GetAt(0), nullptr);
+
+  // States of one account that a caller added without the look-up: the
+  // earliest left is the one found.
+  AccountRiskState* three[3];
+  for (AccountRiskState*& state : three) {
+    state = new AccountRiskState();
+    state->virtualAccount = accounts[0].get();
+    list.Add(state);
+  }
+  list.Remove(three[1]);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[0].get()), three[0]);
+  list.Remove(three[0]);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[0].get()), three[2]);
+  EXPECT_EQ(list.GetAt(0), three[2]);
+  list.Remove(three[2]);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[0].get()), nullptr);
+  EXPECT_EQ(list.GetCount(), 0);
 }
 
 }  // namespace
