@@ -1,15 +1,16 @@
-// The accounts-at-risk pane under the money batches of 5,000 operation
-// accounts, in an offscreen 1200 x 800 grid over the config.dat the build
-// makes. Per account a batch makes the calls of the operation-account pane's
-// money handling: the account risk evaluation (a raise of kind 1 and the
-// clears of 2, 16 and 17) and the margin-limit check (a raise of 11 and a
-// clear of 13).
+// The accounts-at-risk pane under the money batches of 5,000 and of 20,000
+// operation accounts (the benchmark's argument), in an offscreen 1200 x 800
+// grid over the config.dat the build makes. Per account a batch makes the
+// calls of the operation-account pane's money handling: the account risk
+// evaluation (a raise of kind 1 and the clears of 2, 16 and 17) and the
+// margin-limit check (a raise of 11 and a clear of 13); the whole batch is
+// one batch of the pane, as the operation-account pane opens around a push.
 //
-// Timed, repaint included: a first batch that adds 5,000 rows; a steady
-// batch that rebuilds their texts; a batch that clears every row; a kind-7
-// clear of one instrument held by all 5,000 states. Baseline in the same
-// run: rebuilding every row of a grid of the same size (clear the table, add
-// a row per state, repopulate once).
+// Timed, repaint included: a first batch that adds a row per account; a
+// steady batch that rebuilds their texts; a batch that clears every row; a
+// kind-7 clear of one instrument held by every state. Baseline in the same
+// run, at both sizes: rebuilding every row of a grid of the same size (clear
+// the table, add a row per state, repopulate once).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 
 #include "BenchFrame.h"
 #include "BenchInstallation.h"
+#include "AccountRiskBatch.h"
 #include "AccountRiskEvent.h"
 #include "AccountRiskKind.h"
 #include "AccountRiskState.h"
@@ -49,8 +51,8 @@ namespace {
 
 namespace K = AccountRiskKind;
 
-constexpr int kAccounts = 5000;
-
+// The accounts in the store; a benchmark pushes the first of them.
+constexpr int kAccounts = 20000;
 
 struct World : BenchInstallation {
   World() : BenchInstallation("risk") {
@@ -86,6 +88,10 @@ struct World : BenchInstallation {
     baselineWidget->resize(1200, 800);
     baselineWidget->show();
     QApplication::processEvents();
+    // One push in and out first, so that no benchmark pays for the first
+    // paint of rows or the first growth of the heap.
+    MoneyBatch(true, kAccounts);
+    MoneyBatch(false, kAccounts);
   }
   ~World() {
     widget.reset();
@@ -102,20 +108,25 @@ struct World : BenchInstallation {
     std::snprintf(event->InstrumentID, sizeof event->InstrumentID, "%s", instrument);
     return event;
   }
-  // One money batch of the operation-account pane; raise false clears all.
-  void MoneyBatch(bool raise) {
-    for (VirtualAccount* account : all) {
-      if (raise)
-        view->OnReciveRisk(Event(account, K::MarginCall));
-      else
-        view->OnReciveRiskCancel(Event(account, K::MarginCall));
-      for (int kind : {K::ForceClose, K::MarginCallNear, K::ForceCloseNear})
-        view->OnReciveRiskCancel(Event(account, kind));
-      if (raise)
-        view->OnReciveRisk(Event(account, K::TotalMarginLimit));
-      else
-        view->OnReciveRiskCancel(Event(account, K::TotalMarginLimit));
-      view->OnReciveRiskCancel(Event(account, K::TotalMarginNear));
+  // One money batch of the operation-account pane over the first accounts;
+  // raise false clears all.
+  void MoneyBatch(bool raise, int accounts) {
+    {
+      const AccountRiskBatch batch(&frame);
+      for (int i = 0; i < accounts; ++i) {
+        VirtualAccount* account = all[static_cast<size_t>(i)];
+        if (raise)
+          view->OnReciveRisk(Event(account, K::MarginCall));
+        else
+          view->OnReciveRiskCancel(Event(account, K::MarginCall));
+        for (int kind : {K::ForceClose, K::MarginCallNear, K::ForceCloseNear})
+          view->OnReciveRiskCancel(Event(account, kind));
+        if (raise)
+          view->OnReciveRisk(Event(account, K::TotalMarginLimit));
+        else
+          view->OnReciveRiskCancel(Event(account, K::TotalMarginLimit));
+        view->OnReciveRiskCancel(Event(account, K::TotalMarginNear));
+      }
     }
     QApplication::processEvents();
   }
@@ -154,30 +165,39 @@ void Run(benchmark::State& state, Setup setup, Timed timed, Teardown teardown) {
     state.ResumeTiming();
   }
   ReportShare(state, total);
-  state.counters["rows"] = kAccounts;
+  state.counters["rows"] = static_cast<double>(state.range(0));
 }
 
-void BM_FirstBatch_Adds5000Rows(benchmark::State& state) {
+void BM_FirstBatch_AddsARowPerAccount(benchmark::State& state) {
   World& w = *g_world;
-  Run(state, [] {}, [&] { w.MoneyBatch(true); }, [&] { w.MoneyBatch(false); });
+  const int n = static_cast<int>(state.range(0));
+  Run(state, [] {}, [&] { w.MoneyBatch(true, n); }, [&] { w.MoneyBatch(false, n); });
 }
 
 void BM_SteadyBatch_RebuildsTexts(benchmark::State& state) {
   World& w = *g_world;
-  Run(state, [&] { w.MoneyBatch(true); }, [&] { w.MoneyBatch(true); }, [&] { w.MoneyBatch(false); });
+  const int n = static_cast<int>(state.range(0));
+  Run(state, [&] { w.MoneyBatch(true, n); }, [&] { w.MoneyBatch(true, n); }, [&] { w.MoneyBatch(false, n); });
 }
 
 void BM_ClearingBatch_RemovesEveryRow(benchmark::State& state) {
   World& w = *g_world;
-  Run(state, [&] { w.MoneyBatch(true); }, [&] { w.MoneyBatch(false); }, [] {});
+  const int n = static_cast<int>(state.range(0));
+  Run(state, [&] { w.MoneyBatch(true, n); }, [&] { w.MoneyBatch(false, n); }, [] {});
 }
 
-void BM_Kind7ClearOver5000States(benchmark::State& state) {
+void BM_Kind7ClearOverEveryState(benchmark::State& state) {
   World& w = *g_world;
+  const int n = static_cast<int>(state.range(0));
   Run(
       state,
       [&] {
-        for (VirtualAccount* account : w.all) w.view->OnReciveRisk(World::Event(account, K::LowerLimitPrice, "m2409"));
+        // As the operation-account pane's market-risk loop: one batch.
+        {
+          const AccountRiskBatch batch(&w.frame);
+          for (int i = 0; i < n; ++i)
+            w.view->OnReciveRisk(World::Event(w.all[static_cast<size_t>(i)], K::LowerLimitPrice, "m2409"));
+        }
         QApplication::processEvents();
       },
       [&] {
@@ -189,7 +209,8 @@ void BM_Kind7ClearOver5000States(benchmark::State& state) {
 
 void BM_Baseline_RebuildEveryRow(benchmark::State& state) {
   World& w = *g_world;
-  w.MoneyBatch(true);
+  const int n = static_cast<int>(state.range(0));
+  w.MoneyBatch(true, n);
   CKelvoReportColumns* columns = w.baselineGrid.GetColumns();
   Run(
       state, [] {},
@@ -212,14 +233,19 @@ void BM_Baseline_RebuildEveryRow(benchmark::State& state) {
         QApplication::processEvents();
       },
       [] {});
-  w.MoneyBatch(false);
+  w.MoneyBatch(false, n);
 }
 
-BENCHMARK(BM_FirstBatch_Adds5000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SteadyBatch_RebuildsTexts)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ClearingBatch_RemovesEveryRow)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Kind7ClearOver5000States)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Baseline_RebuildEveryRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The accounts of a push: what a desk has, and four times as many.
+void PushSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(5000)->Arg(kAccounts)->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
+BENCHMARK(BM_FirstBatch_AddsARowPerAccount)->Apply(PushSizes);
+BENCHMARK(BM_SteadyBatch_RebuildsTexts)->Apply(PushSizes);
+BENCHMARK(BM_ClearingBatch_RemovesEveryRow)->Apply(PushSizes);
+BENCHMARK(BM_Kind7ClearOverEveryState)->Apply(PushSizes);
+BENCHMARK(BM_Baseline_RebuildEveryRow)->Apply(PushSizes);
 
 }  // namespace
 

@@ -51,6 +51,19 @@ int ReportTable::RemoveRow(ReportRow* row) {
   return next;
 }
 
+int ReportTable::RemoveRows(const std::function<bool(const ReportRow*)>& drop) {
+  size_t kept = 0;
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    if (drop(m_rows[i]))
+      delete m_rows[i];
+    else
+      m_rows[kept++] = m_rows[i];
+  }
+  const int removed = static_cast<int>(m_rows.size() - kept);
+  m_rows.resize(kept);
+  return removed;
+}
+
 bool ReportTable::Contains(const ReportRow* row) const {
   return std::find(m_rows.begin(), m_rows.end(), row) != m_rows.end();
 }

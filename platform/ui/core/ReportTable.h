@@ -4,6 +4,7 @@
 // ascending and (row count - 1 - i) while it is descending. Everything that
 // takes or gives a position speaks in display indexes, except RemoveAt.
 // User-interface thread only.
+#include <functional>
 #include <vector>
 
 class CKelvoReportColumn;
@@ -48,6 +49,9 @@ class ReportTable {
   // it was the last); a row the table does not hold is not deleted and the
   // row count is returned.
   int RemoveRow(ReportRow* row);
+  // Deletes every row drop picks in one pass over the vector; the others keep
+  // their order. Returns how many went.
+  int RemoveRows(const std::function<bool(const ReportRow*)>& drop);
   bool Contains(const ReportRow* row) const;
   void Clear();
   // Remembers the column and sorts the vector by it (not stable).

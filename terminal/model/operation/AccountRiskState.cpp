@@ -1,6 +1,7 @@
 #include "AccountRiskState.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "VirtualAccount.h"
@@ -145,17 +146,28 @@ void AppendFormat(std::string& text, const char* format, Args... args) {
   if (n > 0) text.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof(buffer) - 1));
 }
 
+// A sum as "%.2lf" writes it in the C locale, at a fraction of printf's cost:
+// the accounts-at-risk pane writes one into each row of a push.
+void AppendAmount(std::string& text, double value) {
+  char buffer[400];  // the widest double in fixed notation
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 2);
+  if (error == std::errc()) text.append(buffer, end);
+}
+
 }  // namespace
 
 void AccountRiskState::AppendMarginLimitText(std::string& text) const {
   if (virtualAccount == nullptr) return;
-  AppendFormat(text, " 账户持仓保证金总限制为 %.2lf", virtualAccount->positionBalance);
+  text += " 账户持仓保证金总限制为 ";
+  AppendAmount(text, virtualAccount->positionBalance);
 }
 
 void AccountRiskState::AppendMarginNearText(std::string& text) const {
   if (virtualAccount == nullptr) return;
-  AppendFormat(text, " 持仓保证金总限制为 %.2lf, 当前保证金为 %.2lf", virtualAccount->positionBalance,
-               virtualAccount->margin);
+  text += " 持仓保证金总限制为 ";
+  AppendAmount(text, virtualAccount->positionBalance);
+  text += ", 当前保证金为 ";
+  AppendAmount(text, virtualAccount->margin);
 }
 
 void AccountRiskState::AppendVolumeLimitText(std::string& text) const {

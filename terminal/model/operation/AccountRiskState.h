@@ -2,6 +2,7 @@
 // The risks raised at this moment for one fund account, one operation account
 // or one product group, and the texts that describe them. The accounts-at-risk
 // view shows one row per state. User-interface thread only.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ class AccountRiskState {
   static bool IsListKind(int kind) { return kind >= 3 && kind <= 10; }
 
  private:
+  friend class AccountRiskStateList;
   std::vector<std::string>* ListOf(int kind);
   const std::vector<std::string>* ListOf(int kind) const;
 
@@ -67,4 +69,5 @@ class AccountRiskState {
   uint8_t m_flags[AccountRiskKind::Count] = {};
   // Indexed by kind - 3, kinds 3 to 10.
   std::vector<std::string> m_lists[8];
+  size_t m_nListSlot = 0;  // where the list that holds it keeps it; the list's own
 };

@@ -3,7 +3,9 @@
 // or product group at risk, in the order they were added. Start-up makes the
 // list, the accounts-at-risk view fills it and shutdown clears it. The list
 // keeps an index by account and by product name, so that an event finds its
-// state without a walk of thousands. User-interface thread only.
+// state without a walk of thousands, and removes a state without a walk or a
+// shift of the others: a push that clears thousands stays linear.
+// User-interface thread only.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,15 +33,24 @@ class AccountRiskStateList {
   AccountRiskState* FindByProductName(const std::string& name) const;
   // Null when index is not below the count.
   AccountRiskState* GetAt(int index) const;
-  int GetCount() const { return static_cast<int>(m_states.size()); }
+  int GetCount() const;
   void Clear();
 
  private:
   static const void* AccountOf(const AccountRiskState* state);
+  // Closes the slots that removed states left, keeping the order.
+  void CloseGaps() const;
 
-  std::vector<std::unique_ptr<AccountRiskState>> m_states;
-  // The states per account or product name in the order added; the first is
-  // the one found. Only a caller that skips the look-up makes a second.
-  std::unordered_map<const void*, std::vector<AccountRiskState*>> m_byAccount;
-  std::unordered_map<std::string, std::vector<AccountRiskState*>> m_byName;
+  // A removed state leaves an empty slot until the next read by index; a
+  // state knows its slot.
+  mutable std::vector<std::unique_ptr<AccountRiskState>> m_states;
+  mutable size_t m_nGaps = 0;
+  // The states of one account or product name in the order added; the first
+  // is the one found. Only a caller that skips the look-up makes a second.
+  struct Holders {
+    AccountRiskState* first = nullptr;
+    std::vector<AccountRiskState*> later;
+  };
+  std::unordered_map<const void*, Holders> m_byAccount;
+  std::unordered_map<std::string, Holders> m_byName;
 };

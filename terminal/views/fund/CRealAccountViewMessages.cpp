@@ -3,6 +3,7 @@
 // the view's timers (first refresh, market values, flash ends).
 #include <cstring>
 
+#include "AccountRiskBatch.h"
 #include "AccountRiskEvent.h"
 #include "AccountRiskReceiver.h"
 #include "AccountRiskState.h"
@@ -170,6 +171,7 @@ void CRealAccountView::PostMoneyChanged(RealAccount* account) {
 }
 
 void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
+  const AccountRiskBatch riskBatch(m_ctx.frame);
   for (size_t i = 0; i < list.MoneyCount(); ++i) {
     const InvestorMoneyField& money = list.Money(i);
     RealAccount* account =

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AccountRiskBatch.h"
 #include "AccountRiskState.h"
 #include "AccountRiskStateList.h"
 #include "CKelvoReportColumn.h"
@@ -44,26 +45,6 @@ constexpr const char* kProductWord = "产品";
 constexpr const char* kLineEnd = "\r\n";
 
 }  // namespace
-
-// Every handler opens one; the outermost repopulates the grid when rows came
-// or went, or redraws it when only texts changed.
-class CRiskAccountView::Batch {
- public:
-  explicit Batch(CRiskAccountView* view) : m_pView(view) { ++view->m_nBatchDepth; }
-  ~Batch() {
-    if (--m_pView->m_nBatchDepth != 0) return;
-    if (m_pView->m_bRowsChanged)
-      m_pView->m_pane.Refresh();
-    else if (m_pView->m_bTextsChanged)
-      m_pView->m_grid.RedrawControl();
-    m_pView->m_bRowsChanged = m_pView->m_bTextsChanged = false;
-  }
-  Batch(const Batch&) = delete;
-  Batch& operator=(const Batch&) = delete;
-
- private:
-  CRiskAccountView* m_pView;
-};
 
 const PaneMenuItems& CRiskAccountView::MenuItems() {
   static const PaneMenuItems items = {
@@ -106,11 +87,41 @@ void CRiskAccountView::BuildPane(int pixelsPerInch) {
     layout.ReadStyle(*m_ctx.db, m_ctx.log);
   }
   SetAlternateColor();
+  Repopulate();
+}
+
+void CRiskAccountView::Repopulate() {
   m_pane.Refresh();
+  ++m_nRepopulations;
+}
+
+void CRiskAccountView::BeginBatch() { ++m_nBatchDepth; }
+
+void CRiskAccountView::EndBatch() {
+  if (m_nBatchDepth == 0 || --m_nBatchDepth != 0) return;
+  WriteOwedText();
+  if (m_bRowsChanged) {
+    if (m_nDroppedRows != 0) {
+      m_pane.GetTable()->RemoveRows([](const ReportRow* row) { return row->GetBookmark() == nullptr; });
+      m_nDroppedRows = 0;
+    }
+    Repopulate();
+  } else if (m_bTextsChanged) {
+    m_grid.RedrawControl();
+  }
+  m_bRowsChanged = m_bTextsChanged = false;
+}
+
+void CRiskAccountView::DropRow(ReportRow* row) {
+  m_bRowsChanged = true;
+  if (row == nullptr || row->GetBookmark() == nullptr) return;
+  // Every shown row has its state as bookmark; the state goes now.
+  row->SetBookmark(nullptr);
+  ++m_nDroppedRows;
 }
 
 void CRiskAccountView::OnWndMessage(WndMessage& message) {
-  Batch batch(this);
+  AccountRiskBatch batch(this);
   switch (message.message) {
     case UM_RiskHappen:
       ResolveEngineEvent(message.record.Take<AccountRiskEvent>(), true);
@@ -165,18 +176,18 @@ void CRiskAccountView::RequestFlash() {
 
 void CRiskAccountView::OnReciveRisk(std::unique_ptr<AccountRiskEvent> event) {
   if (event == nullptr || m_ctx.states == nullptr) return;
-  Batch batch(this);
+  AccountRiskBatch batch(this);
   const std::string instrument = RecordText(event->InstrumentID);
   // A raise without an account would make a state no row can name.
   if (event->Account == nullptr) return;
   AccountRiskState* state = m_ctx.states->FindByAccount(event->Account);
   if (state != nullptr) {
-    Log(4, "<Debug> RiskAccountView recive risk %s,%d", AccountIdOf(*state).c_str(), event->Kind);
+    Log(4, "<Debug> RiskAccountView recive risk %s,%d", AccountIdOf(*state), event->Kind);
     if (!state->HasKind(event->Kind, instrument.c_str())) {
       state->SetKind(event->Kind, instrument.c_str());
       RequestFlash();
     }
-    RebuildRow(state);
+    OweText(state, RebuiltText);
     return;
   }
   auto created = std::make_unique<AccountRiskState>();
@@ -186,11 +197,18 @@ void CRiskAccountView::OnReciveRisk(std::unique_ptr<AccountRiskEvent> event) {
     created->virtualAccount = static_cast<VirtualAccount*>(event->Account);
   else
     return;
-  Log(4, "<Debug> RiskAccountView recive risk %s,%d", AccountIdOf(*created).c_str(), event->Kind);
+  Log(4, "<Debug> RiskAccountView recive risk %s,%d", AccountIdOf(*created), event->Kind);
   created->SetKind(event->Kind, instrument.c_str());
   state = created.release();
   m_ctx.states->Add(state);
-  AddRow(state, BuildDetailText(*state, false));
+  // A hidden detail column keeps the first text through later rebuilds: it is
+  // written now. A shown one gets it with the batch's last word on the row.
+  if (m_pDetailColumn != nullptr && m_pDetailColumn->IsVisible()) {
+    AddRow(state, "");
+    OweText(state, FirstText);
+  } else {
+    AddRow(state, BuildDetailText(*state, false));
+  }
   if (m_ctx.frame != nullptr)
     if (CTipSoundManager* sounds = m_ctx.frame->GetSoundManager())
       sounds->AddItemAtTail(new SoundTipItem(SoundTipItem::kPlay, 0));
@@ -199,7 +217,7 @@ void CRiskAccountView::OnReciveRisk(std::unique_ptr<AccountRiskEvent> event) {
 
 void CRiskAccountView::OnReciveRiskCancel(std::unique_ptr<AccountRiskEvent> event) {
   if (event == nullptr || m_ctx.states == nullptr) return;
-  Batch batch(this);
+  AccountRiskBatch batch(this);
   const std::string instrument = RecordText(event->InstrumentID);
   if (event->Kind == K::UpperLimitPrice || event->Kind == K::LowerLimitPrice) {
     // Collected first: removing a row removes its state from the list.
@@ -213,14 +231,14 @@ void CRiskAccountView::OnReciveRiskCancel(std::unique_ptr<AccountRiskEvent> even
       if (!state->HasAnyRisk())
         RemoveAccountRow(state);
       else
-        RebuildRow(state);
+        OweText(state, RebuiltText);
     }
     return;
   }
   AccountRiskState* state = m_ctx.states->FindByAccount(event->Account);
   if (state == nullptr || !state->HasKind(event->Kind, instrument.c_str())) return;
   state->ClearKind(event->Kind, instrument.c_str());
-  RebuildRow(state);
+  OweText(state, RebuiltText);
   if (!state->HasAnyRisk()) RemoveAccountRow(state);
 }
 
@@ -233,12 +251,12 @@ void CRiskAccountView::OnAccountRiskNormal(void* account) {
   if (!state->HasAnyRisk())
     RemoveAccountRow(state);
   else
-    RebuildRow(state);
+    OweText(state, RebuiltText);
 }
 
 void CRiskAccountView::SetProductRuleRisk(const char* name, int code, int state) {
   if (name == nullptr || m_ctx.states == nullptr) return;
-  Batch batch(this);
+  AccountRiskBatch batch(this);
   AccountRiskState* product = m_ctx.states->FindByProductName(name);
   if (product != nullptr) {
     auto& codes = product->productRules;
@@ -268,8 +286,7 @@ void CRiskAccountView::UpdateProductRow(const std::string& name) {
   if (product == nullptr) return;
   const std::string text = BuildRuleText(product->productRules, true);
   if (text.empty()) {
-    if (product->row != nullptr) m_pane.GetTable()->RemoveRow(product->row);
-    m_bRowsChanged = true;
+    DropRow(product->row);
     m_ctx.states->Remove(product);
     return;
   }
@@ -277,10 +294,10 @@ void CRiskAccountView::UpdateProductRow(const std::string& name) {
   SetDetailCell(product->row, text);
 }
 
-std::string CRiskAccountView::AccountIdOf(const AccountRiskState& state) {
+const char* CRiskAccountView::AccountIdOf(const AccountRiskState& state) {
   if (state.realAccount != nullptr) return state.realAccount->accountId.c_str();
   if (state.virtualAccount != nullptr) return state.virtualAccount->accountId.c_str();
-  return state.name;
+  return state.name.c_str();
 }
 
 void CRiskAccountView::AddRow(AccountRiskState* state, const std::string& detail) {
@@ -310,10 +327,30 @@ void CRiskAccountView::SetDetailCell(ReportRow* row, const std::string& text) {
   m_bTextsChanged = true;
 }
 
-void CRiskAccountView::RebuildRow(AccountRiskState* state) {
-  state->detailText = BuildDetailText(*state, true);
-  SetDetailCell(state->row, state->detailText);
-  Log(4, "<Debug> RiskAccountView update risk Info %s", state->detailText.c_str());
+void CRiskAccountView::OweText(AccountRiskState* state, uint8_t text) {
+  if (state != m_pOwedState) {
+    WriteOwedText();
+    m_pOwedState = state;
+  }
+  m_nOwedText |= text;
+}
+
+void CRiskAccountView::WriteOwedText() {
+  AccountRiskState* state = m_pOwedState;
+  const uint8_t owed = m_nOwedText;
+  m_pOwedState = nullptr;
+  m_nOwedText = 0;
+  if (state == nullptr) return;
+  if (owed == FirstText) {
+    // Owed only while the detail column shows; every change since the add
+    // would have owed a rebuild, so the state is as it was added.
+    if (state->row != nullptr) state->row->GetCell(m_pDetailColumn)->SetText(BuildDetailText(*state, false));
+  } else if ((owed & RebuiltText) != 0) {
+    // Replaces a first text owed with it, as a rebuild right after the add did.
+    state->detailText = BuildDetailText(*state, true);
+    SetDetailCell(state->row, state->detailText);
+    Log(4, "<Debug> RiskAccountView update risk Info %s", state->detailText.c_str());
+  }
 }
 
 void CRiskAccountView::RemoveAccountRow(AccountRiskState* state) {
@@ -323,8 +360,11 @@ void CRiskAccountView::RemoveAccountRow(AccountRiskState* state) {
     else if (state->virtualAccount != nullptr)
       PostToView(m_ctx.frame->GetVirtualAccountWnd(), UM_AccountRiskCleared, state->virtualAccount, 0);
   }
-  if (state->row != nullptr) m_pane.GetTable()->RemoveRow(state->row);
-  m_bRowsChanged = true;
+  DropRow(state->row);
+  if (state == m_pOwedState) {
+    m_pOwedState = nullptr;
+    m_nOwedText = 0;
+  }
   m_ctx.states->Remove(state);
 }
 
@@ -355,9 +395,8 @@ void CRiskAccountView::OnProfitRatioRiskCancel(std::unique_ptr<ProfitRatioRiskIt
     const PerTradeRow& entry = it->second;
     if (entry.accountId == item->AccountID.c_str() && entry.kindWord == word &&
         entry.instrument == item->InstrumentID.c_str() && entry.direction == item->Direction) {
-      m_pane.GetTable()->RemoveRow(it->first);
+      DropRow(it->first);
       it = m_perTrade.erase(it);
-      m_bRowsChanged = true;
     } else {
       ++it;
     }
@@ -487,7 +526,7 @@ void CRiskAccountView::OnGridNotify(const ReportNotify& notify) {
 void CRiskAccountView::OnRowClicked(int displayIndex) {
   ReportRow* row = m_pane.GetTable()->GetRow(displayIndex);
   if (row == nullptr) return;
-  Batch batch(this);
+  AccountRiskBatch batch(this);
   auto* state = static_cast<AccountRiskState*>(row->GetBookmark());
   if (state == nullptr) return;
   void* account = nullptr;

@@ -6,8 +6,10 @@
 // raise and clear rule codes. A new account row queues the risk sound and
 // flashes the frame when its flash option is on.
 //
-// The grid is repopulated once per handled message or direct call, so a
-// batch of thousands of accounts does not repopulate once per row.
+// The grid is repopulated once per batch: a handled message, a direct call,
+// or the batch an account pane opens around a whole push, so a push of
+// thousands of accounts does not repopulate once per row. Rows that go
+// within a batch leave the table when the batch ends, in one pass.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -70,6 +72,12 @@ class CRiskAccountView : public ReportPaneView, public ReportPaneStyle, public A
   // ---- AccountRiskReceiver ----
   void OnReciveRisk(std::unique_ptr<AccountRiskEvent> event) override;
   void OnReciveRiskCancel(std::unique_ptr<AccountRiskEvent> event) override;
+  // Every handler opens a batch of its own too; the outermost EndBatch writes
+  // the detail texts of the account rows that changed, drops the rows that
+  // went and repopulates the grid once when rows came or went, or redraws it
+  // when only texts changed.
+  void BeginBatch() override;
+  void EndBatch() override;
   // Raises code for the product when state is not 1, clears it when it is.
   void SetProductRuleRisk(const char* name, int code, int state);
 
@@ -98,6 +106,8 @@ class CRiskAccountView : public ReportPaneView, public ReportPaneStyle, public A
   void OnCommand(int command);
   void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
   int GetPerTradeRowCount() const { return static_cast<int>(m_perTrade.size()); }
+  // How often the grid was repopulated, the initial update included.
+  int GetRepopulateCount() const { return m_nRepopulations; }
 
   // ---- ReportPaneStyle ----
   void GetTextFont(LogFont& font) const override;
@@ -115,8 +125,6 @@ class CRiskAccountView : public ReportPaneView, public ReportPaneStyle, public A
   void AutoFitColumns() override;
 
  private:
-  // Repopulates the grid once the outermost handler returns.
-  class Batch;
   struct PerTradeRow {
     std::unique_ptr<AccountRiskState> state;
     std::string accountId;
@@ -134,11 +142,21 @@ class CRiskAccountView : public ReportPaneView, public ReportPaneStyle, public A
   void PostToView(WndHandle wnd, uint32_t message, void* account, intptr_t lParam);
   void AddRow(AccountRiskState* state, const std::string& detail);
   ReportRow* AppendRow(AccountRiskState* state, const char* word, const std::string& id, const std::string& detail);
-  void RebuildRow(AccountRiskState* state);
+  // An account row's detail text (the first text of a new row, the rebuilt
+  // text of a changed one) is written once the events move on to another
+  // state or the batch ends: the account panes hand over an account's events
+  // one after another, so its text is built once per push, or never when its
+  // row goes.
+  enum OwedText : uint8_t { FirstText = 1, RebuiltText = 2 };
+  void OweText(AccountRiskState* state, uint8_t text);
+  void WriteOwedText();
   void RemoveAccountRow(AccountRiskState* state);
   void UpdateProductRow(const std::string& name);
   void SetDetailCell(ReportRow* row, const std::string& text);
-  static std::string AccountIdOf(const AccountRiskState& state);
+  // Takes a row out of the shown ones; the table loses it when the batch ends.
+  void DropRow(ReportRow* row);
+  void Repopulate();
+  static const char* AccountIdOf(const AccountRiskState& state);
   void SetAlternateColor();
 
   RiskAccountViewContext m_ctx;
@@ -151,4 +169,9 @@ class CRiskAccountView : public ReportPaneView, public ReportPaneStyle, public A
   int m_nBatchDepth = 0;
   bool m_bRowsChanged = false;
   bool m_bTextsChanged = false;
+  // Dropped rows stay in the table, without a bookmark, until the batch ends.
+  int m_nDroppedRows = 0;
+  AccountRiskState* m_pOwedState = nullptr;  // whose text is owed, with the OwedText bits
+  uint8_t m_nOwedText = 0;
+  int m_nRepopulations = 0;
 };

@@ -2,6 +2,7 @@
 // evaluation and the risk events handed to the accounts-at-risk pane.
 #include <cstring>
 
+#include "AccountRiskBatch.h"
 #include "AccountRiskReceiver.h"
 #include "CKelvoReportColumn.h"
 #include "CVirtualAccountView.h"
@@ -170,6 +171,7 @@ void CVirtualAccountView::ApplyMoneyPush(VirtualAccount* a, const InvestorMoneyF
 
 void CVirtualAccountView::OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyList> list) {
   if (list == nullptr) return;
+  const AccountRiskBatch riskBatch(m_ctx.frame);
   for (size_t i = 0; i < list->MoneyCount(); ++i) {
     const InvestorMoneyField& money = list->Money(i);
     VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(RecordText(money.AccountID).c_str());

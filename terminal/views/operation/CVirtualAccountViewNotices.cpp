@@ -8,6 +8,7 @@
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportHeader.h"
 #include "AccountDetailView.h"
+#include "AccountRiskBatch.h"
 #include "ApplicationObjects.h"
 #include "CMarketInfoView.h"
 #include "CVirtualAccountView.h"
@@ -61,6 +62,7 @@ void CVirtualAccountView::TellAccountInfoView(VirtualAccount* account, const Can
 void CVirtualAccountView::OnReciveMarketRisk(std::unique_ptr<MarketRiskField> risk) {
   if (risk == nullptr) return;
   const std::string instrument = RecordText(risk->InstrumentID);
+  const AccountRiskBatch riskBatch(m_ctx.frame);
   switch (risk->MarketRiskType) {
     case '0':
       for (auto& entry : m_ctx.accounts->GetAccounts())

@@ -1,8 +1,12 @@
 // Account risk states: what raising and clearing a kind leaves behind, the
 // instrument lists compared by whole ids, the limit sentences, and the list's
-// look-ups by account and product name.
+// look-ups by account and product name and its order after removals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,6 +183,31 @@ TEST(AccountRiskStateSentences, TheFourLimitSentencesComeFromTheOperationAccount
   }
 }
 
+TEST(AccountRiskStateSentences, SumsAreWrittenAsPrintfWritesThem) {
+  VirtualAccount account(nullptr, nullptr);
+  AccountRiskState state;
+  state.virtualAccount = &account;
+  // Ties of the binary value, halves that are not ties, signs, the largest
+  // exact integers, and what is not a number.
+  const double values[] = {
+      0, -0.0, 0.125, 0.135, 2.675, 1.005, -1234.565, 999999.995, 1e15, 9007199254740993.0, 1.0 / 3,
+      123456789012.345, -0.004, 0.005, HUGE_VAL, -HUGE_VAL, NAN,
+  };
+  for (double value : values) {
+    account.positionBalance = value;
+    account.margin = -value / 7;
+    char expected[160];
+    std::snprintf(expected, sizeof expected, " 持仓保证金总限制为 %.2lf, 当前保证金为 %.2lf", value, -value / 7);
+    std::string text;
+    state.AppendMarginNearText(text);
+    EXPECT_EQ(text, expected) << value;
+    std::snprintf(expected, sizeof expected, " 账户持仓保证金总限制为 %.2lf", value);
+    text.clear();
+    state.AppendMarginLimitText(text);
+    EXPECT_EQ(text, expected) << value;
+  }
+}
+
 TEST(AccountRiskStateListTest, FindsStatesByAccountAndNameAndForgetsRemovedOnes) {
   VirtualAccount a(nullptr, nullptr), b(nullptr, nullptr);
   RealAccount fund(nullptr);
@@ -216,6 +245,73 @@ TEST(AccountRiskStateListTest, FindsStatesByAccountAndNameAndForgetsRemovedOnes)
   list.Clear();
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_EQ(list.FindByVirtualAccount(&a), nullptr);
+}
+
+// A push that clears thousands removes them one after another; the list
+// keeps the order of the others at every read, by index or by account.
+TEST(AccountRiskStateListTest, RemovalsAnywhereKeepTheOrderOfTheRest) {
+  constexpr int kStates = 12;
+  std::vector<std::unique_ptr<VirtualAccount>> accounts;
+  AccountRiskStateList list;
+  std::vector<AccountRiskState*> expected;
+  for (int i = 0; i < kStates; ++i) {
+    accounts.push_back(std::make_unique<VirtualAccount>(nullptr, nullptr));
+    auto* state = new AccountRiskState();
+    state->virtualAccount = accounts.back().get();
+    list.Add(state);
+    expected.push_back(state);
+  }
+  auto listed = [&list] {
+    std::vector<AccountRiskState*> out;
+    for (int i = 0; i < list.GetCount(); ++i) out.push_back(list.GetAt(i));
+    return out;
+  };
+  auto remove = [&](int account) {
+    AccountRiskState* state = list.FindByVirtualAccount(accounts[account].get());
+    ASSERT_NE(state, nullptr) << account;
+    expected.erase(std::find(expected.begin(), expected.end(), state));
+    list.Remove(state);
+  };
+  // Several removals before any read, then a read, then more.
+  for (int account : {5, 6, 0, 11}) remove(account);
+  EXPECT_EQ(listed(), expected);
+  for (int account : {3, 9}) remove(account);
+  EXPECT_EQ(list.GetCount(), kStates - 6);
+  EXPECT_EQ(listed(), expected);
+
+  // An account whose state went comes back at the end, and is found again;
+  // a state added before the gaps close is still removable.
+  auto* again = new AccountRiskState();
+  again->virtualAccount = accounts[5].get();
+  remove(7);
+  list.Add(again);
+  expected.push_back(again);
+  remove(4);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[5].get()), again);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[7].get()), nullptr);
+  EXPECT_EQ(listed(), expected);
+  remove(5);
+  EXPECT_EQ(listed(), expected);
+  for (int account : {1, 2, 8, 10}) remove(account);
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetAt(0), nullptr);
+
+  // States of one account that a caller added without the look-up: the
+  // earliest left is the one found.
+  AccountRiskState* three[3];
+  for (AccountRiskState*& state : three) {
+    state = new AccountRiskState();
+    state->virtualAccount = accounts[0].get();
+    list.Add(state);
+  }
+  list.Remove(three[1]);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[0].get()), three[0]);
+  list.Remove(three[0]);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[0].get()), three[2]);
+  EXPECT_EQ(list.GetAt(0), three[2]);
+  list.Remove(three[2]);
+  EXPECT_EQ(list.FindByVirtualAccount(accounts[0].get()), nullptr);
+  EXPECT_EQ(list.GetCount(), 0);
 }
 
 }  // namespace

@@ -78,6 +78,40 @@ TEST(ReportTable, DisplayIndexesRunFromTheBackWhenDescending) {
   EXPECT_EQ(table.GetRowCount(), 0);
 }
 
+TEST(ReportTable, RemoveRowsDropsThePickedRowsInOnePassAndKeepsTheOthersInOrder) {
+  struct Case {
+    const char* drop;  // the texts of the rows picked
+    std::vector<std::string> ascending;
+    std::vector<std::string> descending;
+  } cases[] = {
+      {"", {"a", "b", "c", "d", "e"}, {"e", "d", "c", "b", "a"}},
+      {"bd", {"a", "c", "e"}, {"e", "c", "a"}},  // from the middle
+      {"ae", {"b", "c", "d"}, {"d", "c", "b"}},  // both ends
+      {"bcd", {"a", "e"}, {"e", "a"}},           // a run
+      {"abcde", {}, {}},
+  };
+  for (const Case& c : cases) {
+    ReportTable table;
+    for (const char* text : {"a", "b", "c", "d", "e"}) table.AddRow(RowWithText(text));
+    int asked = 0;
+    const std::string drop = c.drop;
+    const int removed = table.RemoveRows([&](const ReportRow* row) {
+      ++asked;
+      return drop.find(row->FindCell(&g_column)->GetText()) != std::string::npos;
+    });
+    EXPECT_EQ(asked, 5) << c.drop;  // each row once
+    EXPECT_EQ(removed, static_cast<int>(drop.size())) << c.drop;
+    EXPECT_EQ(DisplayTexts(table), c.ascending) << c.drop;
+    table.SetAscending(false);
+    EXPECT_EQ(DisplayTexts(table), c.descending) << c.drop;
+    // The table goes on from what stayed.
+    table.SetAscending(true);
+    table.AddRow(RowWithText("f"));
+    EXPECT_EQ(DisplayTexts(table).back(), "f") << c.drop;
+    EXPECT_EQ(table.GetRowCount(), 6 - removed) << c.drop;
+  }
+}
+
 TEST(ReportTable, CellSlotsAndBookmarks) {
   ReportRow row;
   EXPECT_EQ(row.GetCell(&g_other), nullptr);

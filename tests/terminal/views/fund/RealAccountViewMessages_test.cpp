@@ -144,6 +144,33 @@ TEST_F(MessagesTest, EquityBelowMarginRaisesKindZeroOnceAndLiftingItRestoresTheR
   m_frame.riskReceiver = nullptr;
 }
 
+TEST_F(MessagesTest, APushOfManyAccountsReachesTheRiskPaneAsOneBatch) {
+  const RiskAccountViewContext riskContext{.frame = &m_frame,
+                                           .db = m_db.get(),
+                                           .states = &m_riskStates,
+                                           .realAccounts = m_accounts.get(),
+                                           .registerRiskWnd = nullptr};
+  CRiskAccountView riskView(riskContext);
+  riskView.OnInitialUpdate();  // the frame's receiver from now on
+  for (const char* id : {"8001", "8002", "8003", "8004", "8005"}) AddAccount(id);
+  MakeView();
+  auto ids = [&riskView] {
+    std::string out;
+    for (int i = 0; i < riskView.GetTable()->GetRowCount(); ++i) out += riskView.CellText(i, "账户ID") + " ";
+    return out;
+  };
+  int before = riskView.GetRepopulateCount();
+  Push({Money("8001", 10, 100), Money("8002", 10, 100), Money("8003", 10, 100), Money("8004", 1000, 100),
+        Money("8005", 10, 100)});
+  EXPECT_EQ(riskView.GetRepopulateCount(), before + 1);
+  EXPECT_EQ(ids(), "8001 8002 8003 8005 ");
+  before = riskView.GetRepopulateCount();
+  Push({Money("8001", 10, 100), Money("8002", 1000, 100), Money("8003", 1000, 100), Money("8004", 10, 100),
+        Money("8005", 10, 100)});
+  EXPECT_EQ(riskView.GetRepopulateCount(), before + 1);
+  EXPECT_EQ(ids(), "8001 8005 8004 ");
+}
+
 TEST_F(MessagesTest, AnAnswerBelowMarginRaisesWithoutLookingUpAndEventsAreFreedWithoutAReceiver) {
   RealAccount* account = AddAccount("8001");
   MakeView();
