@@ -64,6 +64,21 @@ void ReportPaneView::OnRightClick(CKelvoReportControl& grid, const ReportNotify&
   m_contextMenuHandler(target);
 }
 
+bool ReportPaneView::OnReportCommand(int command, const ReportCommands& commands, int settingsItem,
+                                     const std::function<void()>& fit, const std::function<void()>& exportRecords) {
+  if (command == 0) return false;
+  if (command == commands.textAndColors) {
+    if (m_pFrame != nullptr) m_pFrame->OpenSettings(settingsItem);
+  } else if (command == commands.autoFit) {
+    if (fit) fit();
+  } else if (command == commands.exportRecords) {
+    if (exportRecords) exportRecords();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void ReportPaneView::OnFindAccount() {
   std::string text;
   if (m_find.popup != nullptr) m_find.popup->GetSelectedText(text);

@@ -81,6 +81,16 @@ class ReportPaneView : public WndReceiver, public DockedView {
   // The grid's notifications: right clicks open the menu, every other one
   // goes to onNotify.
   void WatchGrid(CKelvoReportControl& grid, std::function<void(const ReportNotify&)> onNotify);
+  // The report items of one grid's menu, by command (0: the menu lacks it):
+  // 文字与颜色 opens the settings dialog at settingsItem, 自动调整列宽 calls fit
+  // and 导出记录 exportRecords. False when command is none of them.
+  struct ReportCommands {
+    int textAndColors = 0;
+    int autoFit = 0;
+    int exportRecords = 0;
+  };
+  bool OnReportCommand(int command, const ReportCommands& commands, int settingsItem, const std::function<void()>& fit,
+                       const std::function<void()>& exportRecords = nullptr);
   // The window is unregistered at once: a pane whose timers post to it calls
   // this in its destructor before its members go.
   void ReleaseWindow();

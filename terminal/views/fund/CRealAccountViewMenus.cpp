@@ -38,26 +38,18 @@ PaneMenuItems CRealAccountView::ContextMenu(const PaneMenuTarget& target) {
 }
 
 void CRealAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
-  switch (command) {
-    case CmdTextAndColors:
-    case CmdBatchTextAndColors:
-      if (m_ctx.frame != nullptr) m_ctx.frame->OpenSettings(kSettingsStartItem);
-      break;
-    case CmdAutoFit:
-      AutoFitColumns();
-      break;
-    case CmdBatchAutoFit:
-      GetBatchLayout().AutoFitColumns(false);
-      break;
-    case CmdExportRecords:
-      ReportPaneExport::ExportRecords(m_accountGrid, GetAccountTable(), ExportRules(false, true), picker, prompt);
-      break;
-    case CmdBatchExportRecords:
-      ReportPaneExport::ExportRecords(m_batchGrid, GetBatchTable(), ExportRules(false, false), picker, prompt);
-      break;
-    default:
-      break;
-  }
+  // 自动调整列宽 of the account grid fits both grids.
+  if (OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
+                      [this] { AutoFitColumns(); },
+                      [&] {
+                        ReportPaneExport::ExportRecords(m_accountGrid, GetAccountTable(), ExportRules(false, true),
+                                                        picker, prompt);
+                      }))
+    return;
+  OnReportCommand(
+      command, {CmdBatchTextAndColors, CmdBatchAutoFit, CmdBatchExportRecords}, kSettingsStartItem,
+      [this] { GetBatchLayout().AutoFitColumns(false); },
+      [&] { ReportPaneExport::ExportRecords(m_batchGrid, GetBatchTable(), ExportRules(false, false), picker, prompt); });
 }
 
 CsvExportRules CRealAccountView::ExportRules(bool allColumns, bool accountGrid) const {

@@ -189,19 +189,8 @@ const PaneMenuItems& CMarketInfoView::OnContextMenu() {
 }
 
 void CMarketInfoView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
-  switch (command) {
-    case CmdTextAndColors:
-      if (m_ctx.frame != nullptr) m_ctx.frame->OpenSettings(kSettingsStartItem);
-      break;
-    case CmdAutoFit:
-      AutoFitColumns();
-      break;
-    case CmdExportRecords:
-      ExportRecords(picker, prompt);
-      break;
-    default:
-      break;
-  }
+  OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
+                  [this] { AutoFitColumns(); }, [&] { ExportRecords(picker, prompt); });
 }
 
 CsvExportRules CMarketInfoView::ExportRules() {

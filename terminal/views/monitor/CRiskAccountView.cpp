@@ -568,11 +568,7 @@ const PaneMenuItems& CRiskAccountView::OnContextMenu() {
 }
 
 void CRiskAccountView::OnCommand(int command) {
-  if (command == CmdTextAndColors) {
-    if (m_ctx.frame != nullptr) m_ctx.frame->OpenSettings(kSettingsStartItem);
-  } else if (command == CmdAutoFit) {
-    AutoFitColumns();
-  }
+  OnReportCommand(command, {CmdTextAndColors, CmdAutoFit}, kSettingsStartItem, [this] { AutoFitColumns(); });
 }
 
 // ---- style and layout ----

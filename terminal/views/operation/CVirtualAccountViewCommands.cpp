@@ -59,26 +59,12 @@ PaneMenuItems CVirtualAccountView::ContextMenu(const PaneMenuTarget& target) {
 }
 
 void CVirtualAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
-  switch (command) {
-    case CmdTextAndColors:
-    case CmdBatchTextAndColors:
-      if (m_ctx.frame != nullptr) m_ctx.frame->OpenSettings(kSettingsStartItem);
-      break;
-    case CmdAutoFit:
-      AutoFitColumns();
-      break;
-    case CmdBatchAutoFit:
-      m_batchPane.GetLayout().AutoFitColumns(false);
-      break;
-    case CmdExportRecords:
-      ExportRecords(false, picker, prompt);
-      break;
-    case CmdBatchExportRecords:
-      ExportRecords(true, picker, prompt);
-      break;
-    default:
-      break;
-  }
+  if (OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
+                      [this] { AutoFitColumns(); }, [&] { ExportRecords(false, picker, prompt); }))
+    return;
+  OnReportCommand(command, {CmdBatchTextAndColors, CmdBatchAutoFit, CmdBatchExportRecords}, kSettingsStartItem,
+                  [this] { m_batchPane.GetLayout().AutoFitColumns(false); },
+                  [&] { ExportRecords(true, picker, prompt); });
 }
 
 CsvExportRules CVirtualAccountView::ExportRules(bool allColumns) const {
