@@ -75,6 +75,8 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
              MakeOption("IO2406-C-3500", "IO", "CFFEX", "IF2406", '1', 3500),
              MakeOption("sc2406C500", "sc_o", "INE", "sc2406", '1', 500),
              MakeOption("xx2406C1", "xx_o", "SHFE", "xx2406", '1', 1),  // underlying unknown
+             MakeOption("yy2406C1", "yy_o", "DCE", "yy2406", '1', 1),
+             MakeFutures("cu2409", "cu", "INE"),  // one product on two exchanges
          }) {
       m_instruments.AddInstrument(instrument);
     }
@@ -83,10 +85,32 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
     m_rng.seed(20240605);
     AddPlans();
     for (int a = 0; a < kAccounts; ++a) AddAccount(a);
+    AddTiedAccount();
     // Known to the store, but only after the positions were made: no link, no product.
     m_instruments.AddInstrument(MakeFutures("pp2405", "pp", "DCE"));
     m_instruments.AddInstrument(MakeOption("cu2402C71000", "cu_o", "SHFE", "cu2402", '1', 71000));
     m_instruments.LinkOptionUnderlyings();
+    // Positions of the same ids made since then have both.
+    for (size_t a = 0; a < m_accounts.size(); a += 5) {
+      AddPosition("pp2405", '1', 3, 20000, 70000, m_accounts[a].get());
+      AddPosition("cu2402C71000", '0', 2, Amount(1e4), Amount(1e5), m_accounts[a].get());
+    }
+  }
+
+  // Long and short sides of equal margins in pairs, products, options and the CFFEX families.
+  void AddTiedAccount() {
+    const std::tuple<const char*, char, double, double> positions[] = {
+        {"sc2406", '0', 20000, 0},    {"sc2407", '1', 20000, 0},     {"SR405", '0', 20000, 0},
+        {"SR405", '1', 20000, 0},     {"cu2401", '0', 30000, 0},     {"cu2402", '1', 30000, 0},
+        {"IF2406", '0', 5000, 700},   {"IH2406", '1', 5000, 700},    {"T2406", '0', 1000.5, 200},
+        {"TF2406", '1', 900, 300.25}, {"cu2401C70000", '0', 8000, 0}, {"cu2401P70000", '1', 8000, 0},
+        {"SR405C6000", '0', 3000, 0}, {"SR405P6000", '1', 3000, 0},  {"sc2406C500", '0', 100, 0},
+        {"sc2406C500", '1', 100, 0},  {"m2405", '0', 4000, 0},       {"m2405", '1', 4000, 0}};
+    AddAccount(static_cast<int>(m_accounts.size()), false);
+    VirtualAccount& account = *m_accounts.back();
+    for (const auto& [instrument, direction, margin, hedgeMargin] : positions) {
+      AddPosition(instrument, direction, 1, margin, Amount(1e6), &account).HedgeMargin = hedgeMargin;
+    }
   }
 
   uint32_t Draw(uint32_t n) { return static_cast<uint32_t>(m_rng() % n); }
@@ -165,7 +189,7 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
     if (Draw(3) == 0) rule.m_ForceCloseAmountMinus = -Amount(Pick(scales)) * 2;
   }
 
-  void AddAccount(int index) {
+  void AddAccount(int index, bool withPositions = true) {
     char id[16];
     std::snprintf(id, sizeof id, "G%02d", index);
     auto account = std::make_unique<VirtualAccount>(&m_instruments, m_log.get());
@@ -175,13 +199,13 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
                           "TS2406", "TL2406", "sc2406", "sc2407", "ec2406", "si2406", "lc2407",
                           "cu2401C70000", "cu2401P70000", "m2405-C-3000", "m2405-P-3000", "SR405C6000",
                           "SR405P6000", "IO2406-C-3500", "sc2406C500", "xx2406C1", "zz2401", "pp2405",
-                          "cu2402C71000", "zz2401", "ghost9", "pp2405"};
+                          "cu2402C71000", "zz2401", "ghost9", "pp2405", "cu2409", "yy2406C1"};
     // A few instruments per account, so that pairs and products net.
     std::vector<const char*> mine;
     if (index % 4 == 0) mine.push_back(index % 8 == 0 ? "zz2401" : "pp2405");
     const uint32_t kinds = 2 + Draw(8);
     for (uint32_t k = 0; k < kinds; ++k) mine.push_back(Pick(held));
-    const uint32_t count = index % 6 == 5 ? 0 : 1 + Draw(index % 2 == 0 ? 10 : 26);
+    const uint32_t count = !withPositions || index % 6 == 5 ? 0 : 1 + Draw(index % 2 == 0 ? 10 : 26);
     for (uint32_t k = 0; k < count; ++k) {
       const char directions[] = {'0', '1', '0', '1', '0', '1', '0', '1', '0', '1', '0', '1', '0', '1', '2'};
       const char direction = Pick(directions);
@@ -192,6 +216,12 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
       PositionInfo& p = AddPosition(instrument, direction, volume, margin, 0, account.get());
       if (Draw(2) == 0) p.HedgeMargin = Pick(margins);
       p.MarketValue = Draw(10) == 0 ? 50000 : Amount(1e6);
+      if (Draw(4) == 0) {
+        // The other side of the same margin.
+        PositionInfo& mirror = AddPosition(instrument, direction == '0' ? '1' : '0', volume, margin, 0, account.get());
+        mirror.HedgeMargin = p.HedgeMargin;
+        mirror.MarketValue = Draw(2) == 0 ? p.MarketValue : Amount(1e6);
+      }
     }
     auto risk = MakeRisk(id, account.get());
     if (index % 3 == 1) risk->SetSessionTimes("14:50:00-15:00:00", "15:10:00-15:15:00", "23:00:00-01:00:00");
