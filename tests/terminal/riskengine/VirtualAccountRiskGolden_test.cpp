@@ -85,31 +85,39 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
     m_rng.seed(20240605);
     AddPlans();
     for (int a = 0; a < kAccounts; ++a) AddAccount(a);
-    AddTiedAccount();
+    for (int tied = 0; tied < 3; ++tied) AddTiedAccount();
     // Known to the store, but only after the positions were made: no link, no product.
     m_instruments.AddInstrument(MakeFutures("pp2405", "pp", "DCE"));
     m_instruments.AddInstrument(MakeOption("cu2402C71000", "cu_o", "SHFE", "cu2402", '1', 71000));
     m_instruments.LinkOptionUnderlyings();
-    // Positions of the same ids made since then have both.
+    // Positions of the same ids made since then have both; large, so that they show.
     for (size_t a = 0; a < m_accounts.size(); a += 5) {
-      AddPosition("pp2405", '1', 3, 20000, 70000, m_accounts[a].get());
-      AddPosition("cu2402C71000", '0', 2, Amount(1e4), Amount(1e5), m_accounts[a].get());
+      AddPosition("pp2405", '1', 300, 2e6 + Amount(1e3), 5e7 + Amount(1e3), m_accounts[a].get());
+      AddPosition("cu2402C71000", '0', 200, 1e6 + Amount(1e3), 4e7 + Amount(1e3), m_accounts[a].get());
     }
   }
 
-  // Long and short sides of equal margins in pairs, products, options and the CFFEX families.
+  // Long and short sides of equal margins in pairs, products and the CFFEX
+  // families; options of three underlying products in one pool, a CZCE
+  // pair beside another option of its product; one product on two exchanges,
+  // options of unknown underlyings on two, and a large position the store
+  // does not know.
   void AddTiedAccount() {
     const std::tuple<const char*, char, double, double> positions[] = {
-        {"sc2406", '0', 20000, 0},    {"sc2407", '1', 20000, 0},     {"SR405", '0', 20000, 0},
-        {"SR405", '1', 20000, 0},     {"cu2401", '0', 30000, 0},     {"cu2402", '1', 30000, 0},
-        {"IF2406", '0', 5000, 700},   {"IH2406", '1', 5000, 700},    {"T2406", '0', 1000.5, 200},
-        {"TF2406", '1', 900, 300.25}, {"cu2401C70000", '0', 8000, 0}, {"cu2401P70000", '1', 8000, 0},
-        {"SR405C6000", '0', 3000, 0}, {"SR405P6000", '1', 3000, 0},  {"sc2406C500", '0', 100, 0},
-        {"sc2406C500", '1', 100, 0},  {"m2405", '0', 4000, 0},       {"m2405", '1', 4000, 0}};
+        {"sc2406", '0', 20000, 0},          {"sc2407", '1', 20000, 0},          {"SR405", '0', 20000, 0},
+        {"SR405", '1', 20000, 0},           {"cu2401", '0', 30000, 0},          {"cu2402", '1', 30000, 0},
+        {"IF2406", '0', 5000, 700},         {"IH2406", '1', 5000, 700},         {"T2406", '0', 1000.5, 200},
+        {"TF2406", '1', 900, 300.25},       {"cu2401C70000", '0', 8000.3, 0},   {"cu2401P70000", '1', 9000.6, 0},
+        {"SR405C6000", '0', 3000.4, 0},     {"SR405C6000", '1', 3500.2, 0},     {"SR405P6000", '0', 2000.1, 0},
+        {"sc2406C500", '0', 100.7, 0},      {"sc2406C500", '1', 300.9, 0},      {"m2405", '0', 4000, 0},
+        {"m2405", '1', 4000, 0},            {"cu2409", '0', 7e5 + Amount(1e3), 0}, {"cu2409", '1', 1e5, 0},
+        {"xx2406C1", '0', 6e5 + Amount(1e3), 0}, {"yy2406C1", '1', 9e5 + Amount(1e3), 0},
+        {"zz2401", '0', 5e4, 0}};
     AddAccount(static_cast<int>(m_accounts.size()), false);
     VirtualAccount& account = *m_accounts.back();
     for (const auto& [instrument, direction, margin, hedgeMargin] : positions) {
-      AddPosition(instrument, direction, 1, margin, Amount(1e6), &account).HedgeMargin = hedgeMargin;
+      const double value = std::strcmp(instrument, "zz2401") == 0 ? 9e7 + Amount(1e3) : Amount(1e6);
+      AddPosition(instrument, direction, 1, margin, value, &account).HedgeMargin = hedgeMargin;
     }
   }
 
@@ -135,16 +143,16 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
   }
 
   void AddPools() {
-    AddPool(1, {{"cu", 1}, {"m2405", 0}, {"cu_o", 4}, {"SR405C6000", 3}, {"IF", 1}});
+    AddPool(1, {{"cu", 1}, {"m2405", 0}, {"cu_o", 4}, {"SR405C6000", 3}, {"IF", 1}, {"sc_o", 4}});
     AddPool(2, {{"T", 1}, {"TS", 1}, {"TF", 1}, {"TL", 1}, {"IF", 1}, {"m_o", 4}});
     AddPool(3, {{"IF", 1}, {"IH", 1}, {"IC", 1}, {"IM", 1}, {"sc", 1}, {"sc_o", 4}});
     AddPool(4, {{"CU2402", 0}, {"SR405", 0}, {"pp2405", 0}, {"zz2401", 0}, {"ec", 1}, {"IO2406-C-3500", 3}});
-    AddPool(5, {{"T", 1}, {"TF", 1}, {"IO", 4}, {"SR", 1}, {"au2406", 0}});
+    AddPool(5, {{"T", 1}, {"TF", 1}, {"IO", 4}, {"SR", 1}, {"au2406", 0}, {"SR_o", 4}});
   }
 
   // Every scope of every evaluated type in two of the three plans, once as an
-  // amount and once as a percentage (or another value type), each with its own
-  // limits, ratio base, classes and side.
+  // amount of both classes and once as a percentage (or another value type),
+  // each with its own limits, ratio base, classes and side.
   void AddPlans() {
     const std::tuple<int, const char*> singleScopes[] = {
         {1, "all"}, {1, "ALL"},    {1, "SHFE"},  {1, "CZCE"}, {1, "INE"}, {1, "CFFEX"}, {1, "GFEX"},
@@ -182,7 +190,7 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
     // Drawn one by one: the order in which arguments are evaluated is not fixed.
     const int valueType = amount ? 1 : Pick(valueTypes);
     const int ratioBase = Pick(ratioBases);
-    const char* classText = Pick(classes);
+    const char* classText = amount ? "12" : Pick(classes);
     const int dirType = Pick(dirTypes);
     RiskRule& rule = AddRule(type, objType, code, warning, force, valueType, ratioBase, classText, dirType, planId);
     if (Draw(3) == 0) rule.m_WarningAmountMinus = -Amount(Pick(scales));
@@ -206,6 +214,11 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
     const uint32_t kinds = 2 + Draw(8);
     for (uint32_t k = 0; k < kinds; ++k) mine.push_back(Pick(held));
     const uint32_t count = !withPositions || index % 6 == 5 ? 0 : 1 + Draw(index % 2 == 0 ? 10 : 26);
+    if (withPositions && index % 5 == 0) {
+      // Made before the store knows them (SetUp adds the same ids later).
+      AddPosition("pp2405", '0', 1, Amount(1e4), Amount(1e5), account.get());
+      AddPosition("cu2402C71000", '1', 1, Amount(1e4), Amount(1e5), account.get());
+    }
     for (uint32_t k = 0; k < count; ++k) {
       const char directions[] = {'0', '1', '0', '1', '0', '1', '0', '1', '0', '1', '0', '1', '0', '1', '2'};
       const char direction = Pick(directions);
