@@ -262,7 +262,8 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
       if (round > 0) {
         for (auto& p : account.positions) {
           if (Draw(10) < 4) p->MarketValue = Draw(12) == 0 ? 50000 : Amount(1e6);
-          if (Draw(10) < 3) p->Margin = Amount(1e5);
+          // The tied accounts keep their margins.
+          if (Draw(10) < 3 && a < static_cast<size_t>(kAccounts)) p->Margin = Amount(1e5);
         }
       }
       risk.TotalNetValue = Pick(bases);
