@@ -85,7 +85,7 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
     m_rng.seed(20240605);
     AddPlans();
     for (int a = 0; a < kAccounts; ++a) AddAccount(a);
-    for (int tied = 0; tied < 3; ++tied) AddTiedAccount();
+    for (bool onlyOptions : {false, false, true}) AddTiedAccount(onlyOptions);
     // Known to the store, but only after the positions were made: no link, no product.
     m_instruments.AddInstrument(MakeFutures("pp2405", "pp", "DCE"));
     m_instruments.AddInstrument(MakeOption("cu2402C71000", "cu_o", "SHFE", "cu2402", '1', 71000));
@@ -101,8 +101,8 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
   // families; options of three underlying products in one pool, a CZCE
   // pair beside another option of its product; one product on two exchanges,
   // options of unknown underlyings on two, and a large position the store
-  // does not know.
-  void AddTiedAccount() {
+  // does not know. Only the options of it, so that their figures show alone.
+  void AddTiedAccount(bool onlyOptions) {
     const std::tuple<const char*, char, double, double> positions[] = {
         {"sc2406", '0', 20000, 0},          {"sc2407", '1', 20000, 0},          {"SR405", '0', 20000, 0},
         {"SR405", '1', 20000, 0},           {"cu2401", '0', 30000, 0},          {"cu2402", '1', 30000, 0},
@@ -116,6 +116,8 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
     AddAccount(static_cast<int>(m_accounts.size()), false);
     VirtualAccount& account = *m_accounts.back();
     for (const auto& [instrument, direction, margin, hedgeMargin] : positions) {
+      const InstrumentInfo* known = m_instruments.FindInstrument(instrument);
+      if (onlyOptions && (known == nullptr || known->IsFutures())) continue;
       const double value = std::strcmp(instrument, "zz2401") == 0 ? 9e7 + Amount(1e3) : Amount(1e6);
       AddPosition(instrument, direction, 1, margin, value, &account).HedgeMargin = hedgeMargin;
     }
