@@ -272,6 +272,8 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
       risk.DynamicEquity = Pick(bases);
       risk.PreNetValue = Pick(bases);
       risk.NetValue = Pick(netValues);
+      // The tied accounts go through the three plans.
+      if (a >= static_cast<size_t>(kAccounts)) risk.NetValue = 0.5 + static_cast<double>((static_cast<size_t>(round) + a) % 3);
       account.priorityFund = Draw(2) == 0 ? 0 : Amount(1e6);
       account.margin = Amount(1e6);
     }
