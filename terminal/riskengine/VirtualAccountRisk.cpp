@@ -11,6 +11,7 @@
 #include "RiskPlanItem.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountRiskServices.h"
+#include "VirtualAccountRiskSummary.h"
 #include "VirtualNetValue2RiskPlan.h"
 #include "VirtualRiskPlanManager.h"
 #include "WndMessageIds.h"
@@ -18,6 +19,9 @@
 namespace {
 
 constexpr double kNetValueFloor = 0.000001;
+
+// Summaries of ended evaluations, kept with their buffers for the next ones.
+thread_local std::vector<std::unique_ptr<VirtualAccountRiskSummary>> t_spareSummaries;
 
 // hh x 10000 + mm x 100 + ss of one "hh:mm:ss" half; missing parts count 0.
 int32_t HhmmssOf(const char* begin, const char* end) {
@@ -51,6 +55,35 @@ bool IsWithinWindow(int32_t hhmmss, int32_t start, int32_t end) {
 
 VirtualAccountRisk::VirtualAccountRisk() = default;
 VirtualAccountRisk::~VirtualAccountRisk() = default;
+
+VirtualAccountRisk::EvaluationScope::EvaluationScope(const VirtualAccountRisk& risk) : m_risk(risk) {
+  if (risk.m_summary != nullptr) return;
+  if (t_spareSummaries.empty()) {
+    m_held = std::make_unique<VirtualAccountRiskSummary>();
+  } else {
+    m_held = std::move(t_spareSummaries.back());
+    t_spareSummaries.pop_back();
+  }
+  risk.m_summary = m_held.get();
+}
+
+VirtualAccountRisk::EvaluationScope::~EvaluationScope() {
+  if (m_held == nullptr) return;
+  m_risk.m_summary = nullptr;
+  m_held->Reset();
+  t_spareSummaries.push_back(std::move(m_held));
+}
+
+const VirtualAccountRiskSummary& VirtualAccountRisk::Summary() const {
+  if (!m_summary->IsBuilt()) m_summary->Build(*Account);
+  return *m_summary;
+}
+
+const VirtualAccountRiskSummary& VirtualAccountRisk::MarginSummary() const {
+  Summary();
+  m_summary->BuildMargins();
+  return *m_summary;
+}
 
 void VirtualAccountRisk::Init(Kelvo_Log* log, PoolManager* pools, PublicData* sharedData,
                               InstrumentManager* instruments, VirtualAccountRiskServices* services) {
@@ -150,6 +183,7 @@ bool VirtualAccountRisk::CheckRiskPlan(const char* instrumentId, const char* pro
   PlanInForce found;
   if (timeText == nullptr || !FindPlanInForce(store, timeText, true, found)) return true;
   if (found.plan == nullptr) return false;
+  EvaluationScope evaluation(*this);
   CheckSingleRules(found.planId, found.plan, instrumentId, productId, store, found.divisor);
   CheckSumRules(found.planId, found.plan, store, found.divisor);
   return true;

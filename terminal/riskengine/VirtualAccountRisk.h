@@ -6,7 +6,8 @@
 // and records the outcome in its rule values and in the rules themselves;
 // single-instrument rules live in VirtualAccountRiskSingleRules.cpp, summed
 // and overnight rules in VirtualAccountRiskSumRules.cpp, netted margins in
-// VirtualAccountRiskMargins.cpp.
+// VirtualAccountRiskMargins.cpp. Each evaluation sums the account's positions
+// once (VirtualAccountRiskSummary) and every rule takes its figure from there.
 //
 // Every evaluation divides by the Dis of the account's own band record in
 // force at that moment, not by the divisor stamped on the rule when the plan
@@ -34,6 +35,7 @@ class RiskPlan;
 class RiskRule;
 class VirtualAccount;
 class VirtualAccountRiskServices;
+class VirtualAccountRiskSummary;
 class VirtualNetValue2RiskPlan;
 class VirtualRiskPlanManager;
 struct DepthMarketData;
@@ -164,6 +166,25 @@ class VirtualAccountRisk {
   void EvaluatePositionValueRule(int32_t planId, RiskRule& rule, double divisor);
   void EvaluateSumRule(int32_t planId, RiskPlan& plan, RiskRule& rule, double divisor);
 
+  // One evaluation: every check and measurement opens one, and the
+  // outermost holds the account's summary until it ends, so that the rules
+  // of one evaluation share it. The summary comes from this thread's spares.
+  class EvaluationScope {
+   public:
+    explicit EvaluationScope(const VirtualAccountRisk& risk);
+    ~EvaluationScope();
+    EvaluationScope(const EvaluationScope&) = delete;
+    EvaluationScope& operator=(const EvaluationScope&) = delete;
+
+   private:
+    const VirtualAccountRisk& m_risk;
+    std::unique_ptr<VirtualAccountRiskSummary> m_held;  // null when an enclosing scope holds one
+  };
+  // The evaluation's summary of Account (which must be linked), built on
+  // first use; with margins, its second stage too. Within an EvaluationScope.
+  const VirtualAccountRiskSummary& Summary() const;
+  const VirtualAccountRiskSummary& MarginSummary() const;
+
   VirtualAccountRiskServices* m_pServices = nullptr;
 
   // The server time last converted: every evaluation asks for it, some
@@ -178,6 +199,8 @@ class VirtualAccountRisk {
   mutable ServerClock m_serverClock;
   // The band lists' answer for this account, while its key holds.
   mutable ApplyInfoMemo m_applyMemo;
+  // The summary of the evaluation under way; null between evaluations.
+  mutable VirtualAccountRiskSummary* m_summary = nullptr;
 };
 
 // Whether hhmmss lies within [start, end]; a window whose start is later than

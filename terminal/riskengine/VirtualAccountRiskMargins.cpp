@@ -1,54 +1,58 @@
 // The netted margin of a scope: what a product, an exchange, the whole
 // market, a pool or the whole account is charged for one side, for futures,
 // options or both, with opposite positions netted the way each exchange
-// charges them. Single products, pools and the whole account are the account
-// model's figures; the whole market and the exchanges are netted here.
+// charges them. Single products, pools and the whole account are charged as
+// the account model charges them; the whole market and the exchanges are
+// netted here. The sums come from the evaluation's summary of the account.
 #include <strings.h>
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "CommonHelpers.h"
-#include "InstrumentInfo.h"
-#include "InstrumentManager.h"
+#include "PoolInfo.h"
+#include "PoolManager.h"
 #include "ProductFamilies.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountRisk.h"
+#include "VirtualAccountRiskSummary.h"
 
 namespace {
 
-using SumMap = std::map<std::string, double>;
+using ProductGroup = VirtualAccountRiskSummary::ProductGroup;
+using ScopeSums = VirtualAccountRiskSummary::ScopeSums;
+using HeldSum = VirtualAccountRiskSummary::HeldSum;
+using UnderlyingGroup = VirtualAccountRiskSummary::UnderlyingGroup;
 
 bool IsAll(const char* code) { return strcasecmp(code, "all") == 0; }
-bool IsLong(const PositionInfo& p) { return p.Direction == '0'; }
-bool IsShort(const PositionInfo& p) { return p.Direction == '1'; }
-double MarginOf(const PositionInfo& p) { return p.Margin + p.HedgeMargin; }
-bool OnExchange(const PositionInfo& p, const char* exchangeId) {
-  return std::strcmp(p.Instrument->ExchangeID, exchangeId) == 0;
-}
 bool IsCloseTodayCode(const char* code) {
   return strcasecmp(code, "SHFE") == 0 || strcasecmp(code, "CFFEX") == 0 || strcasecmp(code, "INE") == 0;
 }
 
-double ValueOf(const SumMap& sums) {
-  double best = 0;
-  for (const auto& [key, sum] : sums) {
-    if (sum > best) best = sum;
-  }
-  return best;
+// The value of per-group sums: the largest, starting from 0.
+void TakeLargest(double& best, double sum) {
+  if (sum > best) best = sum;
 }
 
-// Per key the larger of its long and short sums, or the one sum it has; keys
-// already in target keep their entry.
-void MergeLargerSide(SumMap& target, const SumMap& longSums, const SumMap& shortSums) {
-  for (const auto& [key, longSum] : longSums) {
-    const auto shortAt = shortSums.find(key);
-    const double merged = shortAt == shortSums.end() ? longSum : (longSum > shortAt->second ? longSum : shortAt->second);
-    target.emplace(key, merged);
+// A group's long and short sums as one: the larger of the two (the short one
+// on a tie), or the one it has; false when it has neither.
+bool LargerSide(const HeldSum& longSide, const HeldSum& shortSide, double& merged) {
+  if (longSide.held) {
+    merged = shortSide.held && !(longSide.sum > shortSide.sum) ? shortSide.sum : longSide.sum;
+    return true;
   }
-  for (const auto& [key, shortSum] : shortSums) target.emplace(key, shortSum);
+  merged = shortSide.sum;
+  return shortSide.held;
+}
+
+// Side 3 of the scope "all": what is not netted where it is held, else the larger netted side.
+bool BothSidesOfAll(const ScopeSums& sums, double& value) {
+  if (sums.unnetted.held) {
+    value = sums.unnetted.sum;
+    return true;
+  }
+  return LargerSide(sums.closeLong, sums.closeShort, value);
 }
 
 }  // namespace
@@ -58,21 +62,10 @@ std::string VirtualAccountRisk::GetUnderlyingProduct(const PositionInfo& positio
 }
 
 bool VirtualAccountRisk::IsSmallerSide(const PositionInfo& position, int mode) const {
-  if (Account == nullptr) return false;
-  if (mode == 1) return Account->IsSmallerSide(position, 1);
-  if (mode != 2) return false;
-  const char opposite = IsLong(position) ? '1' : '0';
-  bool otherSideHeld = false;
-  double longSum = 0;
-  double shortSum = 0;
-  for (const auto& p : Account->positions) {
-    if (std::strcmp(p->ProductID, position.ProductID) != 0) continue;
-    if (IsLong(*p)) longSum += MarginOf(*p);
-    if (IsShort(*p)) shortSum += MarginOf(*p);
-    if (p->Direction == opposite) otherSideHeld = true;
-  }
-  if (!otherSideHeld) return false;
-  return IsLong(position) ? longSum < shortSum : shortSum < longSum;
+  if (Account == nullptr || (mode != 1 && mode != 2)) return false;
+  EvaluationScope evaluation(*this);
+  const VirtualAccountRiskSummary& summary = MarginSummary();
+  return mode == 1 ? summary.IsSmallerInPair(position) : summary.IsSmallerInProduct(position, false);
 }
 
 double VirtualAccountRisk::GetScopeMargin(const char* code, int side, bool futures, bool options,
@@ -80,111 +73,85 @@ double VirtualAccountRisk::GetScopeMargin(const char* code, int side, bool futur
   const double optionPart = options ? GetScopeOptionMargin(code, side) : 0;
   if (!futures) return optionPart;
   if (Account == nullptr || code == nullptr) return 0;
-  auto bondExcluded = [&](const PositionInfo& p) { return !includeBondFutures && IsBondFuturesProduct(p.ProductID); };
-  // Left out by the netting of CZCE pairs and INE products.
-  auto nettedAway = [&](const PositionInfo& p) {
-    return (OnExchange(p, "CZCE") && IsSmallerSide(p, 1)) || (OnExchange(p, "INE") && IsSmallerSide(p, 2));
+  EvaluationScope evaluation(*this);
+  const VirtualAccountRiskSummary& summary = MarginSummary();
+  auto bondExcluded = [&](const ProductGroup& product) {
+    return !includeBondFutures && IsBondFuturesProduct(product.id);
   };
-  SumMap sums;
+  double best = 0;
   if (IsAll(code)) {
-    if (side == 1 || side == 2) {
-      for (const auto& p : Account->positions) {
-        if (p->Instrument == nullptr || !p->Instrument->IsFutures() || bondExcluded(*p)) continue;
-        if (side == 1 ? IsLong(*p) : IsShort(*p)) sums[p->ProductID] += MarginOf(*p);
+    summary.ForEachProductOn(nullptr, [&](const ProductGroup& product, const ScopeSums& sums) {
+      if (bondExcluded(product)) return;
+      double value = 0;
+      if (side == 1 || side == 2) {
+        TakeLargest(best, side == 1 ? sums.longMargin.sum : sums.shortMargin.sum);
+      } else if (side == 3 && BothSidesOfAll(sums, value)) {
+        TakeLargest(best, value);
       }
-    } else if (side == 3) {
-      for (const auto& p : Account->positions) {
-        if (p->Instrument == nullptr || !p->Instrument->IsFutures() || p->CloseTodayExchange || bondExcluded(*p)) continue;
-        if (OnExchange(*p, "CZCE") && IsSmallerSide(*p, 1)) continue;
-        sums[p->ProductID] += MarginOf(*p);
-      }
-      SumMap longSums;
-      SumMap shortSums;
-      for (const auto& p : Account->positions) {
-        if (p->Instrument == nullptr || !p->Instrument->IsFutures() || !p->CloseTodayExchange || bondExcluded(*p)) continue;
-        if (OnExchange(*p, "INE") && IsSmallerSide(*p, 2)) continue;
-        if (IsLong(*p)) longSums[p->ProductID] += MarginOf(*p);
-        if (IsShort(*p)) shortSums[p->ProductID] += MarginOf(*p);
-      }
-      MergeLargerSide(sums, longSums, shortSums);
-    }
-    return ValueOf(sums) + optionPart;
+    });
+    return best + optionPart;
   }
   if (IsListedExchange(code)) {
-    SumMap longSums;
-    SumMap shortSums;
-    for (const auto& p : Account->positions) {
-      if (p->Instrument == nullptr || !p->Instrument->IsFutures() || !OnExchange(*p, code)) continue;
+    summary.ForEachProductOn(code, [&](const ProductGroup& product, const ScopeSums& sums) {
+      double value = 0;
       if (side == 1 || side == 2) {
-        if (bondExcluded(*p)) continue;
-        if (side == 1 ? IsLong(*p) : IsShort(*p)) sums[p->ProductID] += MarginOf(*p);
+        if (!bondExcluded(product)) TakeLargest(best, side == 1 ? sums.longMargin.sum : sums.shortMargin.sum);
       } else if (IsCloseTodayCode(code)) {
-        if (IsLong(*p)) longSums[p->ProductID] += MarginOf(*p);
-        if (IsShort(*p)) shortSums[p->ProductID] += MarginOf(*p);
-      } else if (!nettedAway(*p)) {
-        sums[p->ProductID] += MarginOf(*p);
+        if (LargerSide(sums.longMargin, sums.shortMargin, value)) TakeLargest(best, value);
+      } else {
+        TakeLargest(best, sums.netted);
       }
-    }
-    MergeLargerSide(sums, longSums, shortSums);
-    return ValueOf(sums) + optionPart;
+    });
+    return best + optionPart;
   }
-  return Account->GetProductFuturesMargin(code, 1, side) + optionPart;
+  const ProductGroup* product = summary.FindProduct(code);
+  return (product != nullptr ? product->futures.Of(side) : 0) + optionPart;
 }
 
 double VirtualAccountRisk::GetScopeOptionMargin(const char* code, int side) const {
   if (Account == nullptr || code == nullptr) return 0;
-  auto nettedAway = [&](const PositionInfo& p) {
-    return (OnExchange(p, "CZCE") && IsSmallerSide(p, 1)) || (OnExchange(p, "INE") && IsSmallerSide(p, 2));
-  };
-  auto isOption = [](const PositionInfo& p) { return p.Instrument != nullptr && !p.Instrument->IsFutures(); };
-  SumMap sums;
+  EvaluationScope evaluation(*this);
+  const VirtualAccountRiskSummary& summary = MarginSummary();
+  double best = 0;
   if (IsAll(code)) {
-    if (side == 1 || side == 2) {
-      for (const auto& p : Account->positions) {
-        if (isOption(*p) && (side == 1 ? IsLong(*p) : IsShort(*p))) sums[GetUnderlyingProduct(*p)] += MarginOf(*p);
+    summary.ForEachUnderlyingOn(nullptr, [&](const UnderlyingGroup&, const ScopeSums& sums) {
+      double value = 0;
+      if (side == 1 || side == 2) {
+        TakeLargest(best, side == 1 ? sums.longMargin.sum : sums.shortMargin.sum);
+      } else if (side == 3 && BothSidesOfAll(sums, value)) {
+        TakeLargest(best, value);
       }
-    } else if (side == 3) {
-      for (const auto& p : Account->positions) {
-        if (isOption(*p) && !p->CloseTodayExchange && !nettedAway(*p)) sums[GetUnderlyingProduct(*p)] += MarginOf(*p);
-      }
-      SumMap longSums;
-      SumMap shortSums;
-      for (const auto& p : Account->positions) {
-        if (!isOption(*p) || !p->CloseTodayExchange || nettedAway(*p)) continue;
-        if (IsLong(*p)) longSums[GetUnderlyingProduct(*p)] += MarginOf(*p);
-        if (IsShort(*p)) shortSums[GetUnderlyingProduct(*p)] += MarginOf(*p);
-      }
-      MergeLargerSide(sums, longSums, shortSums);
-    }
-    return ValueOf(sums);
+    });
+    return best;
   }
   if (IsListedExchange(code)) {
-    SumMap longSums;
-    SumMap shortSums;
-    for (const auto& p : Account->positions) {
-      if (!isOption(*p) || !OnExchange(*p, code)) continue;
+    summary.ForEachUnderlyingOn(code, [&](const UnderlyingGroup&, const ScopeSums& sums) {
       if (side == 1 || side == 2) {
-        if (side == 1 ? IsLong(*p) : IsShort(*p)) sums[GetUnderlyingProduct(*p)] += MarginOf(*p);
+        TakeLargest(best, side == 1 ? sums.longMargin.sum : sums.shortMargin.sum);
       } else if (IsCloseTodayCode(code)) {
-        if (IsLong(*p)) longSums[GetUnderlyingProduct(*p)] += MarginOf(*p);
-        if (IsShort(*p)) shortSums[GetUnderlyingProduct(*p)] += MarginOf(*p);
-      } else if (!nettedAway(*p)) {
-        sums[GetUnderlyingProduct(*p)] += MarginOf(*p);
+        // Both sides held: what one side charges more than the other.
+        if (sums.longMargin.held) {
+          TakeLargest(best, sums.shortMargin.held ? std::fabs(sums.longMargin.sum - sums.shortMargin.sum)
+                                                  : sums.longMargin.sum);
+        } else if (sums.shortMargin.held) {
+          TakeLargest(best, sums.shortMargin.sum);
+        }
+      } else {
+        TakeLargest(best, sums.netted);
       }
-    }
-    for (const auto& [key, longSum] : longSums) {
-      const auto shortAt = shortSums.find(key);
-      sums[key] = shortAt == shortSums.end() ? longSum : std::fabs(longSum - shortAt->second);
-    }
-    for (const auto& [key, shortSum] : shortSums) sums.emplace(key, shortSum);
-    return ValueOf(sums);
+    });
+    return best;
   }
-  return Account->GetProductOptionMargin(code, 1, side);
+  const ProductGroup* product = summary.FindProduct(code);
+  return product != nullptr ? product->options.Of(side) : 0;
 }
 
 double VirtualAccountRisk::GetPoolOptionMargin(const PoolManager* pools, int poolId, int side) const {
   if (Account == nullptr || pools == nullptr) return 0;
-  return Account->GetPoolOptionMargin(*pools, poolId, 1, side);
+  const PoolInfo* pool = pools->GetPool(poolId);
+  if (pool == nullptr) return 0;
+  EvaluationScope evaluation(*this);
+  return MarginSummary().PoolOptionMargin(*pool, side);
 }
 
 double VirtualAccountRisk::GetPoolMargin(const PoolManager* pools, int poolId, int side, bool futures, bool options,
@@ -192,11 +159,16 @@ double VirtualAccountRisk::GetPoolMargin(const PoolManager* pools, int poolId, i
   const double optionPart = options ? GetPoolOptionMargin(pools, poolId, side) : 0;
   if (!futures) return optionPart;
   if (Account == nullptr || pools == nullptr) return 0;
-  return Account->GetPoolFuturesMargin(*pools, poolId, 1, side, includeBondFutures) + optionPart;
+  const PoolInfo* pool = pools->GetPool(poolId);
+  if (pool == nullptr) return 0 + optionPart;
+  EvaluationScope evaluation(*this);
+  return MarginSummary().FuturesMargin(side, includeBondFutures, pool) + optionPart;
 }
 
 double VirtualAccountRisk::GetAccountOptionMargin(int side) const {
-  return Account != nullptr ? Account->GetOptionMargin(side) : 0;
+  if (Account == nullptr) return 0;
+  EvaluationScope evaluation(*this);
+  return MarginSummary().OptionMargin(side);
 }
 
 double VirtualAccountRisk::GetAccountMargin(int side, bool futures, bool options, bool includeBondFutures) const {
@@ -204,5 +176,6 @@ double VirtualAccountRisk::GetAccountMargin(int side, bool futures, bool options
   if (!futures) return optionPart;
   if (Account == nullptr) return 0;
   if (side == 3 && includeBondFutures) return Account->margin;
-  return Account->GetFuturesMargin(side, includeBondFutures) + optionPart;
+  EvaluationScope evaluation(*this);
+  return MarginSummary().FuturesMargin(side, includeBondFutures, nullptr) + optionPart;
 }

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string>
 
 #include "CommonHelpers.h"
 #include "InstrumentInfo.h"
@@ -16,58 +14,37 @@
 #include "VirtualAccount.h"
 #include "VirtualAccountRisk.h"
 #include "VirtualAccountRiskSteps.h"
+#include "VirtualAccountRiskSummary.h"
 #include "VirtualRiskPlanManager.h"
 
 using namespace virtual_account_risk;
 
 namespace {
 
+using SingleScope = VirtualAccountRiskSummary::SingleScope;
+using InstrumentGroup = VirtualAccountRiskSummary::InstrumentGroup;
+
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-// Calls take for every position of the account within the rule's scope;
-// codes compare with case. A pool scope needs the pool. Returns false when
-// the scope takes no position at all by its kind.
-template <class Take>
-bool ForEachInSingleScope(const VirtualAccount& account, const RiskRule& rule, const PoolInfo* pool, Take take) {
-  const char* code = rule.m_RiskObj;
+// The positions a single-instrument rule takes; codes compare with case. A
+// pool scope needs the pool.
+SingleScope ScopeOf(const RiskRule& rule, const PoolInfo* pool) {
+  SingleScope scope;
+  scope.code = rule.m_RiskObj;
   const auto objType = static_cast<RiskObjType>(rule.m_RiskObjType);
   if (objType == RiskObjType::Pool) {
-    if (pool == nullptr) return false;
-    for (const auto& p : account.positions) {
-      if (pool->ContainsFuturesItem(p->InstrumentID, p->ProductID)) take(*p);
-    }
-    return true;
-  }
-  if (objType != RiskObjType::Instrument && objType != RiskObjType::Product) return false;
-  const bool all = Same(code, "all");
-  const bool exchange = !all && IsListedExchange(code);
-  for (const auto& p : account.positions) {
-    bool taken;
-    if (all) {
-      taken = true;
-    } else if (exchange) {
-      taken = p->Instrument != nullptr && Same(p->Instrument->ExchangeID, code);
+    if (pool != nullptr) scope.kind = SingleScope::Kind::Pool;
+    scope.pool = pool;
+  } else if (objType == RiskObjType::Instrument || objType == RiskObjType::Product) {
+    if (Same(scope.code, "all")) {
+      scope.kind = SingleScope::Kind::All;
+    } else if (IsListedExchange(scope.code)) {
+      scope.kind = SingleScope::Kind::Exchange;
     } else {
-      taken = Same(objType == RiskObjType::Instrument ? p->InstrumentID : p->ProductID, code);
+      scope.kind = objType == RiskObjType::Instrument ? SingleScope::Kind::Instrument : SingleScope::Kind::Product;
     }
-    if (taken) take(*p);
   }
-  return true;
-}
-
-// Instruments within the scope, in ascending order of their ids.
-std::map<std::string, double> InstrumentsInScope(const VirtualAccount& account, const RiskRule& rule) {
-  std::map<std::string, double> ids;
-  ForEachInSingleScope(account, rule, nullptr, [&](const PositionInfo& p) { ids.emplace(p.InstrumentID, 0.0); });
-  return ids;
-}
-
-double Largest(const std::map<std::string, double>& figures) {
-  double best = 0;
-  for (const auto& [id, figure] : figures) {
-    if (figure > best) best = figure;
-  }
-  return best;
+  return scope;
 }
 
 }  // namespace
@@ -83,47 +60,59 @@ double VirtualAccountRisk::GetPositionVolume(const RiskRule& rule) const {
       return 0;
     }
   }
-  std::map<std::string, double> volumes;
-  ForEachInSingleScope(*Account, rule, pool, [&](const PositionInfo& p) { volumes[p.InstrumentID] += p.Volume; });
-  return Largest(volumes);
+  EvaluationScope evaluation(*this);
+  double best = 0;
+  Summary().ForEachInstrumentIn(ScopeOf(rule, pool), [&](const InstrumentGroup&, double volume, double) {
+    if (volume > best) best = volume;
+  });
+  return best;
 }
 
 double VirtualAccountRisk::GetPositionValue(const RiskRule& rule) const {
   if (Account == nullptr || static_cast<RiskObjType>(rule.m_RiskObjType) == RiskObjType::Pool) return 0;
-  std::map<std::string, double> values;
-  ForEachInSingleScope(*Account, rule, nullptr, [&](const PositionInfo& p) { values[p.InstrumentID] += p.MarketValue; });
-  return Largest(values);
+  EvaluationScope evaluation(*this);
+  double best = 0;
+  Summary().ForEachInstrumentIn(ScopeOf(rule, nullptr), [&](const InstrumentGroup&, double, double marketValue) {
+    if (marketValue > best) best = marketValue;
+  });
+  return best;
 }
+
+// Types 5 and 8 take every position of an instrument within the scope.
 
 double VirtualAccountRisk::GetPositionMargin(const RiskRule& rule) const {
   if (Account == nullptr || static_cast<RiskObjType>(rule.m_RiskObjType) == RiskObjType::Pool) return 0;
   if (rule.m_ValueType != 1 && rule.m_ValueType != 2) return 0;
   double base = 0;
   if (rule.m_ValueType == 2 && (!CommonBase(RatioBaseOf(rule), base) || base == 0)) return 0;
-  std::map<std::string, double> margins = InstrumentsInScope(*Account, rule);
-  for (auto& [id, figure] : margins) {
-    figure = Account->GetMarginByInstrument(id.c_str());
+  EvaluationScope evaluation(*this);
+  double best = 0;
+  Summary().ForEachInstrumentIn(ScopeOf(rule, nullptr), [&](const InstrumentGroup& instrument, double, double) {
+    double figure = instrument.margin;
     if (rule.m_ValueType == 2) figure /= base;
-  }
-  return Largest(margins);
+    if (figure > best) best = figure;
+  });
+  return best;
 }
 
 double VirtualAccountRisk::GetExposureValue(const RiskRule& rule) const {
   if (Account == nullptr || static_cast<RiskObjType>(rule.m_RiskObjType) == RiskObjType::Pool) return 0;
   double base = 1;
   if (rule.m_ValueType == 2 && (!CommonBase(RatioBaseOf(rule), base) || !OutsideTolerance(base))) return 0;
+  EvaluationScope evaluation(*this);
   double best = 0;
-  for (const auto& [id, unused] : InstrumentsInScope(*Account, rule)) {
-    double figure = Account->GetLongMarketValue(id.c_str()) - Account->GetShortMarketValue(id.c_str());
+  Summary().ForEachInstrumentIn(ScopeOf(rule, nullptr), [&](const InstrumentGroup& instrument, double, double) {
+    double figure = instrument.longValue - instrument.shortValue;
     if (rule.m_ValueType == 2) figure /= base;
     if (std::fabs(figure) > std::fabs(best)) best = figure;
-  }
+  });
   return best;
 }
 
 void VirtualAccountRisk::CheckPositionVolumeRules(const char* instrumentId, const char* productId,
                                                   const VirtualRiskPlanManager* store) {
   if (instrumentId == nullptr || instrumentId[0] == '\0') return;
+  EvaluationScope evaluation(*this);
   PlanInForce found;
   if (!FindPlanInForce(store, nullptr, false, found)) return;
   if (found.plan == nullptr) {
@@ -163,6 +152,7 @@ void VirtualAccountRisk::EvaluatePositionValueRule(int32_t planId, RiskRule& rul
 void VirtualAccountRisk::CheckPositionValueRules(const char* instrumentId, const VirtualRiskPlanManager* store) {
   const InstrumentInfo* instrument = FindInstrument(instrumentId);
   if (instrument == nullptr) return;
+  EvaluationScope evaluation(*this);
   PlanInForce found;
   if (!FindPlanInForce(store, nullptr, false, found) || found.plan == nullptr) return;
   for (auto& rule : *found.plan->GetRuleList(2)) {
@@ -176,6 +166,7 @@ void VirtualAccountRisk::CheckSingleRules(int32_t planId, RiskPlan* plan, const 
                                           const char* productId, const VirtualRiskPlanManager* store,
                                           double divisor) {
   if (Account == nullptr || plan == nullptr) return;
+  EvaluationScope evaluation(*this);
   const char* instrument = instrumentId != nullptr ? instrumentId : "";
   const char* product = productId != nullptr ? productId : "";
   for (auto& rule : *plan->GetRuleList(5)) {

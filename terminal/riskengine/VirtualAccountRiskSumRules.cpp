@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string>
 
 #include "CommonHelpers.h"
 #include "InstrumentInfo.h"
@@ -17,19 +15,17 @@
 #include "VirtualAccount.h"
 #include "VirtualAccountRisk.h"
 #include "VirtualAccountRiskSteps.h"
+#include "VirtualAccountRiskSummary.h"
 #include "VirtualRiskPlanManager.h"
 
 using namespace virtual_account_risk;
 
 namespace {
 
+using ProductGroup = VirtualAccountRiskSummary::ProductGroup;
+using ScopeSums = VirtualAccountRiskSummary::ScopeSums;
+
 bool IsAll(const char* code) { return strcasecmp(code, "all") == 0; }
-
-bool OnExchange(const PositionInfo& p, const char* exchangeId) {
-  return p.Instrument != nullptr && std::strcmp(p.Instrument->ExchangeID, exchangeId) == 0;
-}
-
-bool IsFuturesPosition(const PositionInfo& p) { return p.Instrument != nullptr && p.Instrument->IsFutures(); }
 
 }  // namespace
 
@@ -43,86 +39,87 @@ bool VirtualAccountRisk::HasOptionClass(const RiskRule& rule) {
 
 bool VirtualAccountRisk::IsAllCffex() const {
   if (Account == nullptr) return true;
-  for (const auto& p : Account->positions) {
-    if (p->Instrument != nullptr && std::strcmp(p->Instrument->ExchangeID, "CFFEX") != 0) return false;
-  }
-  return true;
+  EvaluationScope evaluation(*this);
+  return Summary().AllCffex();
 }
 
 double VirtualAccountRisk::GetProductExposureValue(const RiskRule& rule) const {
   if (Account == nullptr || !HasFuturesClass(rule)) return 0;
   const char* code = rule.m_RiskObj;
   const bool all = IsAll(code);
+  EvaluationScope evaluation(*this);
+  const VirtualAccountRiskSummary& summary = MarginSummary();
   if (!all && !IsListedExchange(code)) {
-    double longValue = 0;
-    double shortValue = 0;
-    return Account->GetProductNetValue(code, longValue, shortValue);
+    const ProductGroup* product = summary.FindProduct(code);
+    return product != nullptr ? product->storedLongValue - product->storedShortValue : 0;
   }
-  std::map<std::string, double> netByProduct;
-  for (const auto& p : Account->positions) {
-    if (!IsFuturesPosition(*p) || (!all && !OnExchange(*p, code))) continue;
-    if (p->Direction == '0') {
-      netByProduct[p->ProductID] += p->MarketValue;
-    } else if (p->Direction == '1') {
-      netByProduct[p->ProductID] -= p->MarketValue;
-    }
-  }
+  // Magnitudes compared as whole amounts; the first product keeps a tie.
   double best = 0;
-  for (const auto& [product, net] : netByProduct) {
-    if (std::trunc(std::fabs(net)) > std::trunc(std::fabs(best))) best = net;
-  }
+  summary.ForEachProductOn(all ? nullptr : code, [&](const ProductGroup&, const ScopeSums& sums) {
+    if (std::trunc(std::fabs(sums.futuresNet)) > std::trunc(std::fabs(best))) best = sums.futuresNet;
+  });
   return best;
 }
 
 double VirtualAccountRisk::GetAccountExposureValue(const RiskRule& rule) const {
   if (Account == nullptr || !HasFuturesClass(rule)) return 0;
-  double longValue = 0;
-  double shortValue = 0;
-  return Account->GetFuturesNetValue(longValue, shortValue);
+  EvaluationScope evaluation(*this);
+  const VirtualAccountRiskSummary& summary = MarginSummary();
+  if (summary.UnknownToStore() > 0) {
+    // The account model names each instrument it does not know in the log.
+    double longValue = 0;
+    double shortValue = 0;
+    return Account->GetFuturesNetValue(longValue, shortValue);
+  }
+  return summary.StoredFuturesLongValue() - summary.StoredFuturesShortValue();
 }
 
 double VirtualAccountRisk::GetProductPositionValue(const RiskRule& rule) const {
   if (Account == nullptr) return 0;
   const char* code = rule.m_RiskObj;
   const bool all = IsAll(code);
-  if (!all && !IsListedExchange(code)) return Account->GetMarketValueByProduct(code);
-  std::map<std::string, double> byProduct;
-  for (const auto& p : Account->positions) {
-    if (all || OnExchange(*p, code)) byProduct[p->ProductID] += p->MarketValue;
+  EvaluationScope evaluation(*this);
+  const VirtualAccountRiskSummary& summary = MarginSummary();
+  if (!all && !IsListedExchange(code)) {
+    const ProductGroup* product = summary.FindProduct(code);
+    return product != nullptr ? product->sums.marketValue : 0;
   }
   double best = 0;
-  for (const auto& [product, value] : byProduct) {
-    if (value > best) best = value;
-  }
+  summary.ForEachProductOn(all ? nullptr : code, [&](const ProductGroup&, const ScopeSums& sums) {
+    if (sums.marketValue > best) best = sums.marketValue;
+  });
   return best;
 }
 
 double VirtualAccountRisk::GetAccountPositionValue(const RiskRule& /*rule*/) const {
-  return Account != nullptr ? Account->GetTotalMarketValue() : 0;
+  if (Account == nullptr) return 0;
+  EvaluationScope evaluation(*this);
+  return MarginSummary().TotalMarketValue();
 }
 
 double VirtualAccountRisk::GetAbsExposureValue() const {
   if (Account == nullptr) return 0;
-  std::map<std::string, double> byProduct;
-  Account->CollectProductNetValues(byProduct);
+  EvaluationScope evaluation(*this);
   double sum = 0;
-  for (const auto& [product, net] : byProduct) {
+  MarginSummary().ForEachProductOn(nullptr, [&](const ProductGroup& product, const ScopeSums&) {
+    if (!product.netValue.held) return;
     if (Log != nullptr) {
       Log->Trace(4, "<Debug>[0x%08x][GROUP][%s] Product[%s] MaketValue",
                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(this) & 0xffffffffu), AccountID.c_str(),
-                 product.c_str());
+                 product.id);
     }
-    sum += std::fabs(net);
-  }
+    sum += std::fabs(product.netValue.sum);
+  });
   return sum;
 }
 
 double VirtualAccountRisk::GetAbsExposureMargin() const {
   if (Account == nullptr) return 0;
-  std::map<std::string, double> byProduct;
-  Account->CollectProductNetMargins(byProduct);
+  EvaluationScope evaluation(*this);
   double sum = 0;
-  for (const auto& [product, net] : byProduct) sum += std::fabs(net);
+  MarginSummary().ForEachProductOn(nullptr, [&](const ProductGroup& product, const ScopeSums&) {
+    if (product.netMargin.held) sum += std::fabs(product.netMargin.sum);
+  });
   return sum;
 }
 
@@ -209,6 +206,7 @@ void VirtualAccountRisk::EvaluateSumRule(int32_t planId, RiskPlan& plan, RiskRul
 void VirtualAccountRisk::CheckSumRules(int32_t planId, RiskPlan* plan, const VirtualRiskPlanManager* /*store*/,
                                        double divisor) {
   if (plan == nullptr) return;
+  EvaluationScope evaluation(*this);
   for (auto& rule : *plan->GetRuleList(16)) EvaluateSumRule(planId, *plan, *rule, divisor);
   for (auto& rule : *plan->GetRuleList(11)) EvaluateSumRule(planId, *plan, *rule, divisor);
   char text[16];
@@ -223,12 +221,14 @@ void VirtualAccountRisk::CheckSumRules(int32_t planId, RiskPlan* plan, const Vir
 }
 
 void VirtualAccountRisk::CheckPositionMarginRules(const VirtualRiskPlanManager* store) {
+  EvaluationScope evaluation(*this);
   PlanInForce found;
   if (!FindPlanInForce(store, nullptr, true, found) || found.plan == nullptr) return;
   for (auto& rule : *found.plan->GetRuleList(14)) EvaluateSumRule(found.planId, *found.plan, *rule, found.divisor);
 }
 
 void VirtualAccountRisk::CheckAbsExposureValueRules(const VirtualRiskPlanManager* store) {
+  EvaluationScope evaluation(*this);
   PlanInForce found;
   if (!FindPlanInForce(store, nullptr, true, found)) return;
   if (found.plan == nullptr) {
@@ -241,6 +241,7 @@ void VirtualAccountRisk::CheckAbsExposureValueRules(const VirtualRiskPlanManager
 }
 
 void VirtualAccountRisk::UpdateSumExposureMargin(const VirtualRiskPlanManager* store) {
+  EvaluationScope evaluation(*this);
   PlanInForce found;
   if (!FindPlanInForce(store, nullptr, false, found)) return;
   if (found.plan == nullptr) {
