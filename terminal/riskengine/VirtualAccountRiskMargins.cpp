@@ -76,7 +76,7 @@ double VirtualAccountRisk::GetScopeMargin(const char* code, int side, bool futur
   EvaluationScope evaluation(*this);
   const VirtualAccountRiskSummary& summary = MarginSummary();
   auto bondExcluded = [&](const ProductGroup& product) {
-    return !includeBondFutures && IsBondFuturesProduct(product.id);
+    return !includeBondFutures && product.bondFutures;
   };
   double best = 0;
   if (IsAll(code)) {

@@ -17,10 +17,13 @@ bool IsLong(const PositionInfo& p) { return p.Direction == '0'; }
 bool IsShort(const PositionInfo& p) { return p.Direction == '1'; }
 double Larger(double x, double y) { return x >= y ? x : y; }
 
-uint64_t HashOf(const char* text) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char* at = text; *at != '\0'; ++at) hash = (hash ^ static_cast<unsigned char>(*at)) * 1099511628211ull;
-  return hash;
+// One of the product ids of a family (first letters compared first: the look-up runs per product and evaluation).
+template <size_t N>
+bool IsOneOf(const char* id, const char* const (&ids)[N]) {
+  for (const char* candidate : ids) {
+    if (candidate[0] == id[0] && Same(candidate, id)) return true;
+  }
+  return false;
 }
 
 // Appends position index at to a group's list kept through next.
@@ -35,16 +38,17 @@ void Chain(Group& group, int at, std::vector<VirtualAccountRiskSummary::Position
   group.last = at;
 }
 
-const char* IdText(const char* id) { return id; }
-const char* IdText(const std::string& id) { return id.c_str(); }
-
-// The first count groups in ascending order of their ids.
+// The groups in ascending order of their ids, by the ids' keys, which decide
+// most comparisons without the texts.
 template <class Groups>
-void SortById(std::vector<int>& order, const Groups& groups, size_t count) {
-  order.resize(count);
-  for (size_t i = 0; i < count; ++i) order[i] = static_cast<int>(i);
+void SortByKey(std::vector<int>& order, const Groups& groups, const std::vector<VirtualAccountRiskSummary::IdKey>& keys) {
+  order.resize(groups.size());
+  for (size_t i = 0; i < groups.size(); ++i) order[i] = static_cast<int>(i);
   std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return std::strcmp(IdText(groups[static_cast<size_t>(a)].id), IdText(groups[static_cast<size_t>(b)].id)) < 0;
+    const VirtualAccountRiskSummary::IdKey& keyA = keys[static_cast<size_t>(a)];
+    const VirtualAccountRiskSummary::IdKey& keyB = keys[static_cast<size_t>(b)];
+    if (keyA.prefix != keyB.prefix) return keyA.prefix < keyB.prefix;
+    return keyA.longer && std::strcmp(groups[static_cast<size_t>(a)].id, groups[static_cast<size_t>(b)].id) < 0;
   });
 }
 
@@ -54,12 +58,23 @@ void TakeExchange(bool first, const InstrumentInfo* link, bool& uniform, const c
   const char* own = link != nullptr ? link->ExchangeID : nullptr;
   if (first) {
     exchange = own;
-  } else if ((own == nullptr) != (exchange == nullptr) || (own != nullptr && !Same(own, exchange))) {
+  } else if (own != exchange && ((own == nullptr) != (exchange == nullptr) || !Same(own, exchange))) {
     uniform = false;
   }
 }
 
 }  // namespace
+
+VirtualAccountRiskSummary::Exchange VirtualAccountRiskSummary::ExchangeOf(const InstrumentInfo* instrument) {
+  if (instrument == nullptr) return Exchange::Unknown;
+  const char* id = instrument->ExchangeID;
+  switch (id[0]) {
+    case 'S': return Same(id, "SHFE") ? Exchange::Shfe : Exchange::Other;
+    case 'C': return Same(id, "CFFEX") ? Exchange::Cffex : Same(id, "CZCE") ? Exchange::Czce : Exchange::Other;
+    case 'I': return Same(id, "INE") ? Exchange::Ine : Exchange::Other;
+    default: return Exchange::Other;
+  }
+}
 
 double VirtualAccountRiskSummary::ClassMargins::Of(int side) const {
   if (side == 1) return longSum;
@@ -89,25 +104,47 @@ void VirtualAccountRiskSummary::Reset() {
   m_hasMargins = false;
 }
 
-int VirtualAccountRiskSummary::FindOrAddInstrument(const PositionInfo& position) {
-  const uint64_t hash = HashOf(position.InstrumentID);
-  for (size_t i = 0; i < m_instruments.size(); ++i) {
-    if (m_instruments[i].hash == hash && Same(m_instruments[i].id, position.InstrumentID)) return static_cast<int>(i);
+VirtualAccountRiskSummary::IdKey VirtualAccountRiskSummary::KeyOf(const char* id) {
+  IdKey key;
+  size_t length = 0;
+  for (; length < 8 && id[length] != '\0'; ++length) {
+    key.prefix |= static_cast<uint64_t>(static_cast<unsigned char>(id[length])) << (56 - 8 * length);
   }
-  InstrumentGroup& group = m_instruments.emplace_back();
-  group.id = position.InstrumentID;
-  group.hash = hash;
+  key.longer = length == 8;
+  return key;
+}
+
+template <class Groups>
+int VirtualAccountRiskSummary::FindGroup(const Groups& groups, const std::vector<IdKey>& keys, IdKey key,
+                                         const char* id) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    // Equal prefixes of texts shorter than eight bytes are equal texts.
+    if (keys[i].prefix == key.prefix && (!key.longer || Same(groups[i].id, id))) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int VirtualAccountRiskSummary::FindOrAddInstrument(const PositionInfo& position) {
+  const IdKey key = KeyOf(position.InstrumentID);
+  const int found = FindGroup(m_instruments, m_instrumentKeys, key, position.InstrumentID);
+  if (found >= 0) return found;
+  m_instruments.push_back(InstrumentGroup());
+  m_instruments.back().id = position.InstrumentID;
+  m_instrumentKeys.push_back(key);
   return static_cast<int>(m_instruments.size() - 1);
 }
 
 int VirtualAccountRiskSummary::FindOrAddProduct(const PositionInfo& position) {
-  const uint64_t hash = HashOf(position.ProductID);
-  for (size_t i = 0; i < m_products.size(); ++i) {
-    if (m_products[i].hash == hash && Same(m_products[i].id, position.ProductID)) return static_cast<int>(i);
-  }
-  ProductGroup& group = m_products.emplace_back();
+  const IdKey key = KeyOf(position.ProductID);
+  const int found = FindGroup(m_products, m_productKeys, key, position.ProductID);
+  if (found >= 0) return found;
+  static const ProductGroup kNone;  // copied: cheaper than clearing a new group in place
+  m_products.push_back(kNone);
+  ProductGroup& group = m_products.back();
   group.id = position.ProductID;
-  group.hash = hash;
+  group.bondFutures = IsOneOf(group.id, kBondFuturesProducts);
+  group.indexFutures = IsOneOf(group.id, kStockIndexFuturesProducts);
+  m_productKeys.push_back(key);
   return static_cast<int>(m_products.size() - 1);
 }
 
@@ -130,6 +167,7 @@ void VirtualAccountRiskSummary::Build(const VirtualAccount& account) {
   m_store = account.instruments;
   m_positions.clear();
   m_instruments.clear();
+  m_instrumentKeys.clear();
   m_allCffex = true;
   for (const auto& owned : account.positions) {
     const PositionInfo& p = *owned;
@@ -137,8 +175,9 @@ void VirtualAccountRiskSummary::Build(const VirtualAccount& account) {
     PositionFacts& facts = m_positions.emplace_back();
     facts.position = &p;
     facts.link = p.Instrument;
+    facts.linkExchange = ExchangeOf(facts.link);
     facts.margin = p.Margin + p.HedgeMargin;
-    if (facts.link != nullptr && !Same(facts.link->ExchangeID, "CFFEX")) m_allCffex = false;
+    if (facts.link != nullptr && facts.linkExchange != Exchange::Cffex) m_allCffex = false;
     facts.instrument = FindOrAddInstrument(p);
     InstrumentGroup& group = m_instruments[static_cast<size_t>(facts.instrument)];
     if (group.first >= 0) {
@@ -152,13 +191,14 @@ void VirtualAccountRiskSummary::Build(const VirtualAccount& account) {
     if (IsLong(p)) group.longValue += p.MarketValue;
     if (IsShort(p)) group.shortValue += p.MarketValue;
   }
-  SortById(m_instrumentOrder, m_instruments, m_instruments.size());
+  SortByKey(m_instrumentOrder, m_instruments, m_instrumentKeys);
 }
 
 void VirtualAccountRiskSummary::BuildMargins() {
   if (m_account == nullptr || m_hasMargins) return;
   m_hasMargins = true;
   m_products.clear();
+  m_productKeys.clear();
   m_underlyingCount = 0;
   m_totalMarketValue = 0;
   m_storedLongValue = 0;
@@ -168,7 +208,15 @@ void VirtualAccountRiskSummary::BuildMargins() {
   for (size_t at = 0; at < m_positions.size(); ++at) {
     PositionFacts& facts = m_positions[at];
     const PositionInfo& p = *facts.position;
-    facts.stored = m_store != nullptr ? m_store->FindInstrument(p.InstrumentID) : nullptr;
+    // Every position of an instrument group has the group's id.
+    const PositionFacts& first = m_positions[static_cast<size_t>(m_instruments[static_cast<size_t>(facts.instrument)].first)];
+    if (&first == &facts) {
+      facts.stored = m_store != nullptr ? m_store->FindInstrument(p.InstrumentID) : nullptr;
+      facts.storedExchange = facts.stored == facts.link ? facts.linkExchange : ExchangeOf(facts.stored);
+    } else {
+      facts.stored = first.stored;
+      facts.storedExchange = first.storedExchange;
+    }
     facts.product = FindOrAddProduct(p);
     ProductGroup& product = m_products[static_cast<size_t>(facts.product)];
     TakeExchange(product.first < 0, facts.link, product.exchangeUniform, product.exchange);
@@ -180,9 +228,8 @@ void VirtualAccountRiskSummary::BuildMargins() {
     }
     m_totalMarketValue += p.MarketValue;
     if (facts.stored == nullptr) ++m_unknownToStore;
-    for (int family = 0; family < 2; ++family) {
-      if (!(family == 0 ? IsBondFuturesProduct(p.ProductID) : IsStockIndexFuturesProduct(p.ProductID))) continue;
-      double* sides = familySides[family];
+    if (product.bondFutures || product.indexFutures) {
+      double* sides = familySides[product.bondFutures ? 0 : 1];
       if (IsLong(p)) {
         sides[0] += p.HedgeMargin;
         sides[2] += p.Margin;
@@ -200,20 +247,16 @@ void VirtualAccountRiskSummary::BuildMargins() {
     PositionFacts& facts = m_positions[at];
     const PositionInfo& p = *facts.position;
     const ProductGroup& product = m_products[static_cast<size_t>(facts.product)];
-    facts.smallerInPair = IsSmallerInPair(p);
-    if (facts.link != nullptr) {
-      facts.nettedOnCzce = Same(facts.link->ExchangeID, "CZCE") && facts.smallerInPair;
-      facts.nettedOnIne = Same(facts.link->ExchangeID, "INE") && IsSmallerInProduct(p, product, false);
-    }
-    if (facts.stored != nullptr) {
-      const char* exchange = facts.stored->ExchangeID;
-      if (Same(exchange, "CZCE")) {
-        facts.chargedByExchange = !facts.smallerInPair;
-      } else if (Same(exchange, "SHFE") || Same(exchange, "INE") || Same(exchange, "CFFEX")) {
-        facts.chargedByExchange = !IsSmallerInProduct(p, product, true);
-      } else {
-        facts.chargedByExchange = true;
-      }
+    facts.smallerInPair = IsSmallerInPair(p, m_instruments[static_cast<size_t>(facts.instrument)]);
+    facts.nettedOnCzce = facts.linkExchange == Exchange::Czce && facts.smallerInPair;
+    facts.nettedOnIne = facts.linkExchange == Exchange::Ine && IsSmallerInProduct(p, product, false);
+    switch (facts.storedExchange) {
+      case Exchange::Unknown: break;
+      case Exchange::Czce: facts.chargedByExchange = !facts.smallerInPair; break;
+      case Exchange::Shfe:
+      case Exchange::Ine:
+      case Exchange::Cffex: facts.chargedByExchange = !IsSmallerInProduct(p, product, true); break;
+      case Exchange::Other: facts.chargedByExchange = true; break;
     }
     const bool linkedOption = facts.link != nullptr && !facts.link->IsFutures();
     if (linkedOption || (facts.stored != nullptr && !facts.stored->IsFutures())) {
@@ -258,30 +301,31 @@ void VirtualAccountRiskSummary::BuildMargins() {
       product.netMargin.Add(IsLong(p) ? margin : -margin);
     }
   }
-  SortById(m_productOrder, m_products, m_products.size());
-  SortById(m_underlyingOrder, m_underlyings, m_underlyingCount);
+  SortByKey(m_productOrder, m_products, m_productKeys);
+  m_underlyingOrder.resize(m_underlyingCount);
+  for (size_t i = 0; i < m_underlyingCount; ++i) m_underlyingOrder[i] = static_cast<int>(i);
+  std::sort(m_underlyingOrder.begin(), m_underlyingOrder.end(), [&](int a, int b) {
+    return m_underlyings[static_cast<size_t>(a)].id < m_underlyings[static_cast<size_t>(b)].id;
+  });
 }
 
 const VirtualAccountRiskSummary::ProductGroup* VirtualAccountRiskSummary::FindProduct(const char* id) const {
-  const uint64_t hash = HashOf(id);
-  for (const ProductGroup& group : m_products) {
-    if (group.hash == hash && Same(group.id, id)) return &group;
-  }
-  return nullptr;
+  const int found = FindGroup(m_products, m_productKeys, KeyOf(id), id);
+  return found >= 0 ? &m_products[static_cast<size_t>(found)] : nullptr;
 }
 
 bool VirtualAccountRiskSummary::IsSmallerInPair(const PositionInfo& position) const {
-  const uint64_t hash = HashOf(position.InstrumentID);
-  for (const InstrumentGroup& group : m_instruments) {
-    if (group.hash != hash || !Same(group.id, position.InstrumentID)) continue;
-    const char opposite = OppositeDirection(position.Direction);
-    const double margin = position.Margin + position.HedgeMargin;
-    for (int at = group.first; at >= 0; at = m_positions[static_cast<size_t>(at)].nextInInstrument) {
-      const PositionFacts& other = m_positions[static_cast<size_t>(at)];
-      if (other.position->Direction != opposite) continue;
-      if (IsLong(position) ? other.margin >= margin : other.margin > margin) return true;
-    }
-    return false;
+  const int found = FindGroup(m_instruments, m_instrumentKeys, KeyOf(position.InstrumentID), position.InstrumentID);
+  return found >= 0 && IsSmallerInPair(position, m_instruments[static_cast<size_t>(found)]);
+}
+
+bool VirtualAccountRiskSummary::IsSmallerInPair(const PositionInfo& position, const InstrumentGroup& group) const {
+  const char opposite = OppositeDirection(position.Direction);
+  const double margin = position.Margin + position.HedgeMargin;
+  for (int at = group.first; at >= 0; at = m_positions[static_cast<size_t>(at)].nextInInstrument) {
+    const PositionFacts& other = m_positions[static_cast<size_t>(at)];
+    if (other.position->Direction != opposite) continue;
+    if (IsLong(position) ? other.margin >= margin : other.margin > margin) return true;
   }
   return false;
 }
@@ -368,7 +412,8 @@ double VirtualAccountRiskSummary::FuturesMargin(int side, bool includeBondFuture
   for (const PositionFacts& facts : m_positions) {
     const PositionInfo& p = *facts.position;
     if (facts.stored == nullptr || !facts.stored->IsFutures()) continue;
-    const bool bond = IsBondFuturesProduct(p.ProductID);
+    const ProductGroup& product = m_products[static_cast<size_t>(facts.product)];
+    const bool bond = product.bondFutures;
     if (bond && !includeBondFutures) continue;
     if (pool != nullptr && !pool->ContainsFuturesItem(p.InstrumentID, p.ProductID)) continue;
     if (side != 3) {
@@ -377,8 +422,8 @@ double VirtualAccountRiskSummary::FuturesMargin(int side, bool includeBondFuture
     }
     // The family's charge comes with its first position.
     bool& familyCharged = bond ? bondFamilyCharged : indexFamilyCharged;
-    const bool inFamily = bond ? bondFamily : indexFamily && IsStockIndexFuturesProduct(p.ProductID);
-    if (inFamily && Same(facts.stored->ExchangeID, "CFFEX")) {
+    const bool inFamily = bond ? bondFamily : indexFamily && product.indexFutures;
+    if (inFamily && facts.storedExchange == Exchange::Cffex) {
       if (!familyCharged) sum += bond ? m_bondFamilyMargin : m_indexFamilyMargin;
       familyCharged = true;
       continue;

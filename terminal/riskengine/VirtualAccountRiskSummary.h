@@ -45,15 +45,21 @@ class VirtualAccountRiskSummary {
     }
   };
 
+  // The exchanges whose rules the families apply, by an instrument's exchange id.
+  enum class Exchange : uint8_t { Unknown, Shfe, Cffex, Ine, Czce, Other };  // Unknown: no instrument
+  static Exchange ExchangeOf(const InstrumentInfo* instrument);
+
   // One position and what the families test of it.
   struct PositionFacts {
     const PositionInfo* position = nullptr;
     const InstrumentInfo* link = nullptr;  // the position's own
-    double margin = 0;                     // Margin + HedgeMargin
-    int instrument = -1;                   // its group in Instruments()
-    int nextInInstrument = -1;             // the group's next position, in arrival order; -1 last
+    Exchange linkExchange = Exchange::Unknown;
+    double margin = 0;          // Margin + HedgeMargin
+    int instrument = -1;        // its group in Instruments()
+    int nextInInstrument = -1;  // the group's next position, in arrival order; -1 last
     // The second stage.
     const InstrumentInfo* stored = nullptr;  // the account's store's instrument of the id
+    Exchange storedExchange = Exchange::Unknown;
     int product = -1;
     int nextInProduct = -1;
     int underlying = -1;  // an option (by link or store): its underlying product's group
@@ -67,7 +73,6 @@ class VirtualAccountRiskSummary {
   // The positions of one instrument id.
   struct InstrumentGroup {
     const char* id = "";
-    uint64_t hash = 0;
     int first = -1;
     int last = -1;
     double volume = 0;       // total volumes
@@ -112,9 +117,10 @@ class VirtualAccountRiskSummary {
   // did not know).
   struct ProductGroup {
     const char* id = "";
-    uint64_t hash = 0;
     int first = -1;
     int last = -1;
+    bool bondFutures = false;  // the CFFEX families by their product ids
+    bool indexFutures = false;
     ScopeSums sums;
     // Every position on one exchange by its link, or every one unlinked
     // (exchange null); else the exchange scopes walk the product.
@@ -154,6 +160,14 @@ class VirtualAccountRiskSummary {
     const PoolInfo* pool = nullptr;  // Kind::Pool: its futures items
     bool Takes(const PositionInfo& position) const;
   };
+
+  // An id's first eight bytes as one big-endian number, zero after the id's
+  // end: numbers compare as the texts' first eight bytes do.
+  struct IdKey {
+    uint64_t prefix = 0;
+    bool longer = false;  // eight bytes or more: equal prefixes need the texts compared
+  };
+  static IdKey KeyOf(const char* id);
 
   VirtualAccountRiskSummary();
   ~VirtualAccountRiskSummary();
@@ -214,6 +228,10 @@ class VirtualAccountRiskSummary {
   int FindOrAddInstrument(const PositionInfo& position);
   int FindOrAddProduct(const PositionInfo& position);
   int FindOrAddUnderlying(const std::string& id);
+  // Index into groups by the id's key; -1 when absent.
+  template <class Groups>
+  static int FindGroup(const Groups& groups, const std::vector<IdKey>& keys, IdKey key, const char* id);
+  bool IsSmallerInPair(const PositionInfo& position, const InstrumentGroup& group) const;
   bool IsSmallerInProduct(const PositionInfo& position, const ProductGroup& product, bool longYieldsOnEqual) const;
   // The sums of a scope over the group's positions linked to the exchange;
   // false when it has none.
@@ -228,8 +246,10 @@ class VirtualAccountRiskSummary {
   bool m_allCffex = true;
   std::vector<PositionFacts> m_positions;
   std::vector<InstrumentGroup> m_instruments;
-  std::vector<int> m_instrumentOrder;  // ascending ids
+  std::vector<IdKey> m_instrumentKeys;  // of the groups' ids
+  std::vector<int> m_instrumentOrder;   // ascending ids
   std::vector<ProductGroup> m_products;
+  std::vector<IdKey> m_productKeys;
   std::vector<int> m_productOrder;
   std::vector<UnderlyingGroup> m_underlyings;
   size_t m_underlyingCount = 0;  // m_underlyings keeps spare entries for their texts' buffers
