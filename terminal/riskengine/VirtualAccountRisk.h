@@ -109,6 +109,23 @@ class VirtualAccountRisk {
   // The product of the option's underlying instrument; "" when either is unknown.
   std::string GetUnderlyingProduct(const PositionInfo& position) const;
 
+  // One evaluation: every check and measurement opens one, and the
+  // outermost holds the account's summary until it ends, so that the rules
+  // of one evaluation share it. A caller may hold one around several checks
+  // of the account between which its positions and the instrument store do
+  // not change. The summary comes from this thread's spares.
+  class EvaluationScope {
+   public:
+    explicit EvaluationScope(const VirtualAccountRisk& risk);
+    ~EvaluationScope();
+    EvaluationScope(const EvaluationScope&) = delete;
+    EvaluationScope& operator=(const EvaluationScope&) = delete;
+
+   private:
+    const VirtualAccountRisk& m_risk;
+    std::unique_ptr<VirtualAccountRiskSummary> m_held;  // null when an enclosing scope holds one
+  };
+
   // Records one rule value; nothing without a linked account.
   void SetRuleValue(int32_t planId, int32_t ruleType, int32_t objectId, const char* code, double value,
                     int32_t level, int32_t valueControl);
@@ -166,20 +183,6 @@ class VirtualAccountRisk {
   void EvaluatePositionValueRule(int32_t planId, RiskRule& rule, double divisor);
   void EvaluateSumRule(int32_t planId, RiskPlan& plan, RiskRule& rule, double divisor);
 
-  // One evaluation: every check and measurement opens one, and the
-  // outermost holds the account's summary until it ends, so that the rules
-  // of one evaluation share it. The summary comes from this thread's spares.
-  class EvaluationScope {
-   public:
-    explicit EvaluationScope(const VirtualAccountRisk& risk);
-    ~EvaluationScope();
-    EvaluationScope(const EvaluationScope&) = delete;
-    EvaluationScope& operator=(const EvaluationScope&) = delete;
-
-   private:
-    const VirtualAccountRisk& m_risk;
-    std::unique_ptr<VirtualAccountRiskSummary> m_held;  // null when an enclosing scope holds one
-  };
   // The evaluation's summary of Account (which must be linked), built on
   // first use; with margins, its second stage too. Within an EvaluationScope.
   const VirtualAccountRiskSummary& Summary() const;

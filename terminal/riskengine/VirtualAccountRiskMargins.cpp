@@ -75,9 +75,7 @@ double VirtualAccountRisk::GetScopeMargin(const char* code, int side, bool futur
   if (Account == nullptr || code == nullptr) return 0;
   EvaluationScope evaluation(*this);
   const VirtualAccountRiskSummary& summary = MarginSummary();
-  auto bondExcluded = [&](const ProductGroup& product) {
-    return !includeBondFutures && product.bondFutures;
-  };
+  auto bondExcluded = [&](const ProductGroup& product) { return !includeBondFutures && product.bondFutures; };
   double best = 0;
   if (IsAll(code)) {
     summary.ForEachProductOn(nullptr, [&](const ProductGroup& product, const ScopeSums& sums) {

@@ -17,7 +17,8 @@ bool IsLong(const PositionInfo& p) { return p.Direction == '0'; }
 bool IsShort(const PositionInfo& p) { return p.Direction == '1'; }
 double Larger(double x, double y) { return x >= y ? x : y; }
 
-// One of the product ids of a family (first letters compared first: the look-up runs per product and evaluation).
+// One of a family's product ids; first letters are compared first, as this
+// runs for every product of every evaluation.
 template <size_t N>
 bool IsOneOf(const char* id, const char* const (&ids)[N]) {
   for (const char* candidate : ids) {
@@ -41,7 +42,8 @@ void Chain(Group& group, int at, std::vector<VirtualAccountRiskSummary::Position
 // The groups in ascending order of their ids, by the ids' keys, which decide
 // most comparisons without the texts.
 template <class Groups>
-void SortByKey(std::vector<int>& order, const Groups& groups, const std::vector<VirtualAccountRiskSummary::IdKey>& keys) {
+void SortByKey(std::vector<int>& order, const Groups& groups,
+               const std::vector<VirtualAccountRiskSummary::IdKey>& keys) {
   order.resize(groups.size());
   for (size_t i = 0; i < groups.size(); ++i) order[i] = static_cast<int>(i);
   std::sort(order.begin(), order.end(), [&](int a, int b) {
@@ -208,8 +210,9 @@ void VirtualAccountRiskSummary::BuildMargins() {
   for (size_t at = 0; at < m_positions.size(); ++at) {
     PositionFacts& facts = m_positions[at];
     const PositionInfo& p = *facts.position;
-    // Every position of an instrument group has the group's id.
-    const PositionFacts& first = m_positions[static_cast<size_t>(m_instruments[static_cast<size_t>(facts.instrument)].first)];
+    // The store is asked once per instrument id.
+    const InstrumentGroup& instrument = m_instruments[static_cast<size_t>(facts.instrument)];
+    const PositionFacts& first = m_positions[static_cast<size_t>(instrument.first)];
     if (&first == &facts) {
       facts.stored = m_store != nullptr ? m_store->FindInstrument(p.InstrumentID) : nullptr;
       facts.storedExchange = facts.stored == facts.link ? facts.linkExchange : ExchangeOf(facts.stored);
@@ -341,7 +344,8 @@ bool VirtualAccountRiskSummary::IsSmallerInProduct(const PositionInfo& position,
   const double shortSum = product.sideShort.sum;
   if (longYieldsOnEqual) {
     // The account model's rule: a position of neither side has no other side.
-    const bool otherSideHeld = (IsLong(position) && product.sideShort.held) || (IsShort(position) && product.sideLong.held);
+    const bool otherSideHeld =
+        (IsLong(position) && product.sideShort.held) || (IsShort(position) && product.sideLong.held);
     if (!otherSideHeld) return false;
     return IsLong(position) ? longSum <= shortSum : shortSum < longSum;
   }
@@ -378,24 +382,13 @@ void VirtualAccountRiskSummary::AddToSums(ScopeSums& sums, const PositionFacts& 
   if (!facts.nettedOnCzce && !facts.nettedOnIne) sums.netted += margin;
 }
 
-bool VirtualAccountRiskSummary::ProductSumsOn(const ProductGroup& group, const char* exchange, ScopeSums& sums) const {
+bool VirtualAccountRiskSummary::SumsOn(int first, int PositionFacts::*next, bool options, const char* exchange,
+                                       ScopeSums& sums) const {
   bool taken = false;
-  for (int at = group.first; at >= 0; at = m_positions[static_cast<size_t>(at)].nextInProduct) {
+  for (int at = first; at >= 0; at = m_positions[static_cast<size_t>(at)].*next) {
     const PositionFacts& facts = m_positions[static_cast<size_t>(at)];
     if (!IsOnExchange(facts, exchange)) continue;
-    AddToSums(sums, facts, false);
-    taken = true;
-  }
-  return taken;
-}
-
-bool VirtualAccountRiskSummary::UnderlyingSumsOn(const UnderlyingGroup& group, const char* exchange,
-                                                 ScopeSums& sums) const {
-  bool taken = false;
-  for (int at = group.first; at >= 0; at = m_positions[static_cast<size_t>(at)].nextInUnderlying) {
-    const PositionFacts& facts = m_positions[static_cast<size_t>(at)];
-    if (!IsOnExchange(facts, exchange)) continue;
-    AddToSums(sums, facts, true);
+    AddToSums(sums, facts, options);
     taken = true;
   }
   return taken;

@@ -233,10 +233,15 @@ class VirtualAccountRiskSummary {
   static int FindGroup(const Groups& groups, const std::vector<IdKey>& keys, IdKey key, const char* id);
   bool IsSmallerInPair(const PositionInfo& position, const InstrumentGroup& group) const;
   bool IsSmallerInProduct(const PositionInfo& position, const ProductGroup& product, bool longYieldsOnEqual) const;
-  // The sums of a scope over the group's positions linked to the exchange;
-  // false when it has none.
-  bool ProductSumsOn(const ProductGroup& group, const char* exchange, ScopeSums& sums) const;
-  bool UnderlyingSumsOn(const UnderlyingGroup& group, const char* exchange, ScopeSums& sums) const;
+  // The groups in order, each with its sums over its positions linked to the
+  // exchange (every position when exchange is null); groups are chained
+  // through next.
+  template <class Groups, class Visit>
+  void ForEachGroupOn(const std::vector<int>& order, const Groups& groups, int PositionFacts::*next, bool options,
+                      const char* exchange, Visit visit) const;
+  // The sums of a scope over a group's positions linked to the exchange,
+  // from first on through next; false when it has none.
+  bool SumsOn(int first, int PositionFacts::*next, bool options, const char* exchange, ScopeSums& sums) const;
   void AddToSums(ScopeSums& sums, const PositionFacts& facts, bool options) const;
   static bool IsOnExchange(const PositionFacts& facts, const char* exchange);
 
@@ -258,7 +263,7 @@ class VirtualAccountRiskSummary {
   double m_storedLongValue = 0;
   double m_storedShortValue = 0;
   int m_unknownToStore = 0;
-  double m_bondFamilyMargin = 0;   // the CFFEX families charged as a whole over every position
+  double m_bondFamilyMargin = 0;  // the CFFEX families charged as a whole over every position
   double m_indexFamilyMargin = 0;
   struct PoolSides {
     HeldSum longSide;
@@ -294,30 +299,27 @@ void VirtualAccountRiskSummary::ForEachInstrumentIn(const SingleScope& scope, Vi
 
 template <class Visit>
 void VirtualAccountRiskSummary::ForEachProductOn(const char* exchange, Visit visit) const {
-  for (int index : m_productOrder) {
-    const ProductGroup& group = m_products[static_cast<size_t>(index)];
-    if (exchange == nullptr) {
-      visit(group, group.sums);
-    } else if (group.exchangeUniform) {
-      if (group.exchange != nullptr && std::strcmp(group.exchange, exchange) == 0) visit(group, group.sums);
-    } else {
-      ScopeSums sums;
-      if (ProductSumsOn(group, exchange, sums)) visit(group, sums);
-    }
-  }
+  ForEachGroupOn(m_productOrder, m_products, &PositionFacts::nextInProduct, false, exchange, visit);
 }
 
 template <class Visit>
 void VirtualAccountRiskSummary::ForEachUnderlyingOn(const char* exchange, Visit visit) const {
-  for (int index : m_underlyingOrder) {
-    const UnderlyingGroup& group = m_underlyings[static_cast<size_t>(index)];
+  ForEachGroupOn(m_underlyingOrder, m_underlyings, &PositionFacts::nextInUnderlying, true, exchange, visit);
+}
+
+template <class Groups, class Visit>
+void VirtualAccountRiskSummary::ForEachGroupOn(const std::vector<int>& order, const Groups& groups,
+                                               int PositionFacts::*next, bool options, const char* exchange,
+                                               Visit visit) const {
+  for (int index : order) {
+    const auto& group = groups[static_cast<size_t>(index)];
     if (exchange == nullptr) {
       visit(group, group.sums);
     } else if (group.exchangeUniform) {
       if (group.exchange != nullptr && std::strcmp(group.exchange, exchange) == 0) visit(group, group.sums);
     } else {
       ScopeSums sums;
-      if (UnderlyingSumsOn(group, exchange, sums)) visit(group, sums);
+      if (SumsOn(group.first, next, options, exchange, sums)) visit(group, sums);
     }
   }
 }

@@ -273,7 +273,9 @@ class AccountPlanGoldenTest : public VirtualAccountRiskTest {
       risk.PreNetValue = Pick(bases);
       risk.NetValue = Pick(netValues);
       // The tied accounts go through the three plans.
-      if (a >= static_cast<size_t>(kAccounts)) risk.NetValue = 0.5 + static_cast<double>((static_cast<size_t>(round) + a) % 3);
+      if (a >= static_cast<size_t>(kAccounts)) {
+        risk.NetValue = 0.5 + static_cast<double>((static_cast<size_t>(round) + a) % 3);
+      }
       account.priorityFund = Draw(2) == 0 ? 0 : Amount(1e6);
       account.margin = Amount(1e6);
     }
@@ -427,7 +429,8 @@ TEST_F(AccountPlanGoldenTest, EveryValueLevelAndLogLineAsRecorded) {
     if (!moreWanted && !moreGot) break;
     if (moreWanted != moreGot || want != have) {
       FAIL() << "first difference at line " << line << "\nafter:\n"
-             << context << "expected: " << (moreWanted ? want : "<end>") << "\nactual:   " << (moreGot ? have : "<end>");
+             << context << "expected: " << (moreWanted ? want : "<end>")
+             << "\nactual:   " << (moreGot ? have : "<end>");
     }
     if (want[0] == 'E' || want[0] == 'T') context.clear();
     context += want + '\n';

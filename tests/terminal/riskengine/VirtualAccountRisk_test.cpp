@@ -273,4 +273,32 @@ TEST_F(VirtualAccountRiskTest, EachAccountDividesByTheDisOfItsOwnRecordInForce) 
   EXPECT_EQ(ValueOf(rule)->level, 1) << "Dis 0 gives r 0";
 }
 
+// The positions are summed once per evaluation: a held evaluation keeps its
+// figures, another account evaluated meanwhile sums its own, and the next
+// evaluation sees the positions as they are then.
+TEST_F(VirtualAccountRiskTest, AnEvaluationSumsThePositionsOnceAndEachAccountItsOwn) {
+  const RiskRule& volume = AddRule(1, 1, "all", 100, 200);
+  const RiskRule& margin = AddRule(14, 4, "V01", 1e9, 2e9, 1, 0, "1", 1);
+  VirtualAccount second(&m_instruments, m_log.get());
+  second.accountId = "V02";
+  auto other = MakeRisk("V02", &second);
+  AddPosition("cu2401", '0', 10, 300);
+  AddPosition("m2405", '0', 7, 50, 0, &second);
+  {
+    VirtualAccountRisk::EvaluationScope evaluation(*m_risk);
+    EXPECT_DOUBLE_EQ(m_risk->GetPositionVolume(volume), 10);
+    AddPosition("cu2401", '0', 5, 200);
+    EXPECT_DOUBLE_EQ(m_risk->GetPositionVolume(volume), 10) << "the evaluation's figures";
+    EXPECT_DOUBLE_EQ(other->GetPositionVolume(volume), 7);
+    EXPECT_DOUBLE_EQ(other->GetAccountMargin(1, true, false, true), 50);
+    EXPECT_DOUBLE_EQ(m_risk->GetAccountMargin(1, true, false, true), 300) << "the positions the evaluation first took";
+  }
+  EXPECT_DOUBLE_EQ(m_risk->GetPositionVolume(volume), 15);
+  m_risk->CheckPositionMarginRules(&m_store);
+  EXPECT_DOUBLE_EQ(ValueOf(margin)->value, 500);
+  AddPosition("cu2402", '0', 1, 25);
+  m_risk->CheckPositionMarginRules(&m_store);
+  EXPECT_DOUBLE_EQ(ValueOf(margin)->value, 525);
+}
+
 }  // namespace
