@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -260,17 +261,55 @@ class Book {
     std::vector<RiskPlanField> rules;
     for (int type = 1; type <= 34; ++type) {
       const int count = Uniform(1, 3);
-      for (int n = 0; n < count; ++n) rules.push_back(MakeRule(planId, type));
+      for (int n = 0; n < count; ++n) rules.push_back(MakeRule(planId, type, planId * 1000 + type * 10 + n));
     }
     return rules;
   }
 
-  RiskPlanField MakeRule(int planId, int type) {
+  // A pushed change of the plan: new limits and bases for some rules, a new
+  // scope for a few, a rule more or less; the object ids stay, so the values
+  // an account keeps do not grow without bound.
+  void ChangePlan(int planId) {
+    std::vector<RiskPlanField>& rules = m_plans[planId];
+    for (RiskPlanField& rule : rules) {
+      if (Chance(0.05)) {
+        rule = MakeRule(planId, rule.RiskRuleType, rule.RiskObjID);
+      } else if (Chance(0.3)) {
+        SetLimits(rule);
+      }
+    }
+    if (Chance(0.3) && rules.size() > 40) rules.erase(rules.begin() + Uniform(0, static_cast<int>(rules.size()) - 1));
+    if (Chance(0.3)) {
+      const int type = Uniform(1, 34);
+      rules.push_back(MakeRule(planId, type, planId * 1000 + type * 10 + Uniform(3, 5)));
+    }
+  }
+
+  void SetLimits(RiskPlanField& r) {
+    r.ValTyp = Chance(0.45) ? 2 : 1;
+    static constexpr int kBases[] = {0, 1, 2, 4, 10, 11, 1, 2};
+    r.ValCtr = Pick(kBases);
+    if (r.ValTyp == 2) {
+      r.WarningAmount = Real(0.001, 0.5);
+      r.ForceCloseAmount = r.WarningAmount * Real(1, 3);
+    } else {
+      r.WarningAmount = std::pow(10.0, Real(1, 6.5));
+      r.ForceCloseAmount = r.WarningAmount * Real(1, 3);
+    }
+    r.WarningAmountMinus = 0;
+    r.ForceCloseAmountMinus = 0;
+    if (Chance(0.3)) {
+      r.WarningAmountMinus = -r.WarningAmount * Real(0.5, 2);
+      r.ForceCloseAmountMinus = r.WarningAmountMinus * Real(1, 3);
+    }
+  }
+
+  RiskPlanField MakeRule(int planId, int type, int objectId) {
     RiskPlanField r{};
     r.RiskPlanId = planId;
     CopyText(r.RiskPlanName, "plan");
     r.RiskRuleType = type;
-    r.RiskObjID = ++m_nextObjId;
+    r.RiskObjID = objectId;
     r.RiskObjType = Uniform(1, 4);
     std::string code;
     switch (r.RiskObjType) {
@@ -292,24 +331,11 @@ class Book {
         break;
     }
     CopyText(r.InstrumentID, code.c_str());
-    r.ValTyp = Chance(0.45) ? 2 : 1;
-    static constexpr int kBases[] = {0, 1, 2, 4, 10, 11, 1, 2};
-    r.ValCtr = Pick(kBases);
     static constexpr int kSides[] = {0, 1, 2, 3, 3};
     r.DirTyp = Pick(kSides);
     static constexpr const char* kClasses[] = {"1", "2", "12", "12"};
     CopyText(r.ClassArray, Pick(kClasses));
-    if (r.ValTyp == 2) {
-      r.WarningAmount = Real(0.001, 0.5);
-      r.ForceCloseAmount = r.WarningAmount * Real(1, 3);
-    } else {
-      r.WarningAmount = std::pow(10.0, Real(1, 6.5));
-      r.ForceCloseAmount = r.WarningAmount * Real(1, 3);
-    }
-    if (Chance(0.3)) {
-      r.WarningAmountMinus = -r.WarningAmount * Real(0.5, 2);
-      r.ForceCloseAmountMinus = r.WarningAmountMinus * Real(1, 3);
-    }
+    SetLimits(r);
     r.ModelType = Uniform(1, 2);
     return r;
   }
@@ -384,7 +410,6 @@ class Book {
 
  private:
   std::mt19937 m_random;
-  int m_nextObjId = 0;
 };
 
 class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::WithParamInterface<int> {
@@ -629,7 +654,7 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
       what << "single position " << account << "/" << record.InstrumentID << "/" << record.Volume;
     } else if (roll < 860) {
       const int planId = m_book->Pick(kPlanIds);
-      m_book->m_plans[planId] = m_book->MakePlan(planId);
+      m_book->ChangePlan(planId);
       RiskPlanUpdateField update{};
       update.ID = planId;
       Both([&](Engine& e) { e.dm->RtnPlanUpdateToQueue(update); });
@@ -686,6 +711,9 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
   bool RunAndCompare(const std::string& what) {
     char timeText[16] = "";
     m_publicData.GetServerTimeText(timeText);
+    // The walks after the step write only the closing-window debug line below
+    // level 4, once per account and instrument: they log at level 3, so
+    // that the folders stay small over 100,000 steps.
     m_a->log->changeLevel(4);
     m_a->RunQueued();
     m_a->log->changeLevel(3);
@@ -906,9 +934,16 @@ TEST_P(PlanDifferentialTest, EngineRecordsWhatTheReferenceWalkRecords) {
   // The book reached what it is meant to cover.
   EXPECT_GT(quotes, steps / 5);
   EXPECT_EQ(m_quoted.size(), static_cast<size_t>(kUniverseSize));
-  size_t values = 0;
-  for (const std::string& id : m_accountIds) values += m_b->dm->FindRiskState(id.c_str())->GetRuleValues().size();
-  EXPECT_GT(values, 50u);
+  std::map<int32_t, int> valuesByType;
+  std::set<int32_t> levels;
+  for (const std::string& id : m_accountIds) {
+    for (const auto& v : m_b->dm->FindRiskState(id.c_str())->GetRuleValues()) {
+      ++valuesByType[v->ruleType];
+      levels.insert(v->level);
+    }
+  }
+  for (int32_t type : {1, 2, 5, 8, 11, 14, 16, 19, 21, 25}) EXPECT_GT(valuesByType[type], 0) << "type " << type;
+  EXPECT_GT(levels.count(2) + levels.count(3), 0u) << "no rule above normal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PlanDifferentialTest, ::testing::Range(0, kSeeds));
