@@ -270,31 +270,11 @@ void BM_UpdatePositionsOnQuote(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePositionsOnQuote)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Step 5 of the handler alone, and the kept walk beside it.
-void BM_CheckAccountPlans(benchmark::State& state) {
-  Desk& desk = TheDesk(5000);
-  const char* time = TimeOf(state);
-  desk.SetTime(time);
-  const DepthMarketData& depth = desk.quote.m_DepthMarketData;
-  const char* productId = desk.instruments.FindInstrument(depth.InstrumentID)->ProductID;
-  for (auto _ : state) desk.dm.CheckAccountPlans(depth.InstrumentID, productId, time, &depth);
-  desk.SetTime(kOutsideWindows);
-}
-BENCHMARK(BM_CheckAccountPlans)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Step 5 of the handler alone (the engine's, or the kept walk), and one
+// account's evaluation of the quote, accounts in turn.
+enum class PlanStep { Engine, Reference, OneAccount };
 
-void BM_ReferenceWalk(benchmark::State& state) {
-  Desk& desk = TheDesk(5000);
-  const char* time = TimeOf(state);
-  desk.SetTime(time);
-  const DepthMarketData& depth = desk.quote.m_DepthMarketData;
-  const char* productId = desk.instruments.FindInstrument(depth.InstrumentID)->ProductID;
-  for (auto _ : state) reference::CheckAccountPlans(desk.dm, desk.accountIds, depth.InstrumentID, productId, time);
-  desk.SetTime(kOutsideWindows);
-}
-BENCHMARK(BM_ReferenceWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// One account's evaluation of the quote, accounts in turn.
-void BM_OneAccountQuote(benchmark::State& state) {
+void QuotePlanStep(benchmark::State& state, PlanStep step) {
   Desk& desk = TheDesk(5000);
   const char* time = TimeOf(state);
   desk.SetTime(time);
@@ -302,13 +282,29 @@ void BM_OneAccountQuote(benchmark::State& state) {
   const char* productId = desk.instruments.FindInstrument(depth.InstrumentID)->ProductID;
   size_t at = 0;
   for (auto _ : state) {
-    VirtualAccountRisk* risk = desk.dm.FindRisk(desk.accountIds[at].c_str());
-    benchmark::DoNotOptimize(
-        risk->CheckRiskPlan(depth.InstrumentID, productId, time, &depth, desk.dm.GetPlanStore()));
-    at = (at + 1) % desk.accountIds.size();
+    switch (step) {
+      case PlanStep::Engine:
+        desk.dm.CheckAccountPlans(depth.InstrumentID, productId, time, &depth);
+        break;
+      case PlanStep::Reference:
+        reference::CheckAccountPlans(desk.dm, desk.accountIds, depth.InstrumentID, productId, time);
+        break;
+      case PlanStep::OneAccount: {
+        VirtualAccountRisk* risk = desk.dm.FindRisk(desk.accountIds[at].c_str());
+        benchmark::DoNotOptimize(
+            risk->CheckRiskPlan(depth.InstrumentID, productId, time, &depth, desk.dm.GetPlanStore()));
+        at = (at + 1) % desk.accountIds.size();
+        break;
+      }
+    }
   }
   desk.SetTime(kOutsideWindows);
 }
+void BM_CheckAccountPlans(benchmark::State& state) { QuotePlanStep(state, PlanStep::Engine); }
+void BM_ReferenceWalk(benchmark::State& state) { QuotePlanStep(state, PlanStep::Reference); }
+void BM_OneAccountQuote(benchmark::State& state) { QuotePlanStep(state, PlanStep::OneAccount); }
+BENCHMARK(BM_CheckAccountPlans)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneAccountQuote)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // What a money push checks of an account (types 19, 14, 2 for every held
