@@ -12,16 +12,17 @@
 // would record), and the real engine is brought up to date through one hook,
 // BringEngineUpToDate. Then every account's rule values (by key: value,
 // level, value control), its SubordinatedCapital and plan in force, every
-// posted window message, every query sent and every log line (but the
+// query sent, and the step's posted window messages and log lines (but the
 // closing-window debug line) must be the same; after a full pass also the
-// rules' own m_Value and m_Level.
+// rules' own m_Value and m_Level. Messages and lines are compared as sorted
+// lists per step (per window for messages): the engine visits a quoted
+// instrument's positions in the order of their addresses.
 //
 // KELVO_DIFF_STEPS sets the number of steps over all seeds; each seed's
 // first failure prints the seed, the step and what it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
