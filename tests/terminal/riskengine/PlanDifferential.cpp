@@ -60,7 +60,7 @@
 
 namespace {
 
-constexpr int kSeeds = 4;
+constexpr int kSeeds = 8;
 constexpr int kPlanIds[] = {1, 2, 3};
 constexpr int kPoolIds[] = {1, 2, 3};
 constexpr int kUnknownPool = 9;
