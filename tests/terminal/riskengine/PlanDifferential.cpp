@@ -65,7 +65,7 @@ constexpr int kPlanIds[] = {1, 2, 3};
 constexpr int kPoolIds[] = {1, 2, 3};
 constexpr int kUnknownPool = 9;
 
-struct InstrumentSpec {
+struct InstrumentRow {
   const char* id;
   const char* product;
   const char* exchange;
@@ -75,7 +75,7 @@ struct InstrumentSpec {
   char side;
 };
 
-constexpr InstrumentSpec kUniverse[] = {
+constexpr InstrumentRow kUniverse[] = {
     {"cu2401", "cu", "SHFE", 5, 70000, nullptr, 0},
     {"cu2402", "cu", "SHFE", 5, 70200, nullptr, 0},
     {"rb2405", "rb", "SHFE", 10, 3600, nullptr, 0},
@@ -172,12 +172,12 @@ struct Engine {
     log->Init("riskengine", 4);
     log->SetMainDir(folder.c_str());
     instruments = std::make_unique<InstrumentManager>(nullptr, log.get(), &publicData);
-    for (const InstrumentSpec& spec : kUniverse) {
-      InstrumentInfo* instrument = spec.underlying != nullptr
-                                       ? MakeOption(spec.id, spec.product, spec.exchange, spec.underlying, spec.side, 70000)
-                                       : MakeFutures(spec.id, spec.product, spec.exchange, 1, spec.multiple);
-      instrument->VolumeMultiple = spec.multiple;
-      instrument->SetMarketPrices(spec.price, spec.price, spec.price, spec.price, spec.price * 1.1, spec.price * 0.9);
+    for (const InstrumentRow& row : kUniverse) {
+      InstrumentInfo* instrument = row.underlying != nullptr
+                                       ? MakeOption(row.id, row.product, row.exchange, row.underlying, row.side, 70000)
+                                       : MakeFutures(row.id, row.product, row.exchange, 1, row.multiple);
+      instrument->VolumeMultiple = row.multiple;
+      instrument->SetMarketPrices(row.price, row.price, row.price, row.price, row.price * 1.1, row.price * 0.9);
       instruments->AddInstrument(instrument);
     }
     instruments->LinkOptionUnderlyings();
@@ -220,8 +220,8 @@ struct Engine {
 };
 
 const char* ProductOf(const std::string& instrumentId) {
-  for (const InstrumentSpec& spec : kUniverse)
-    if (instrumentId == spec.id) return spec.product;
+  for (const InstrumentRow& row : kUniverse)
+    if (instrumentId == row.id) return row.product;
   return "";
 }
 
@@ -504,18 +504,18 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
   }
 
   InvestorPositionField NewPositionRecord(const char* account) {
-    const InstrumentSpec& spec = kUniverse[m_book->Uniform(0, kUniverseSize - 1)];
+    const InstrumentRow& row = kUniverse[m_book->Uniform(0, kUniverseSize - 1)];
     InvestorPositionField r{};
     CopyText(r.InvestorID, account);
-    CopyText(r.InstrumentID, spec.id);
-    CopyText(r.ProductID, spec.product);
+    CopyText(r.InstrumentID, row.id);
+    CopyText(r.ProductID, row.product);
     r.HedgeFlag = '1';
     r.Direction = m_book->Chance(0.5) ? '0' : '1';
     r.Volume = m_book->Uniform(1, 40);
     r.todayvol = m_book->Uniform(0, r.Volume);
-    r.Margin = spec.price * spec.multiple * r.Volume * m_book->Real(0.05, 0.15);
-    r.priceByVol = spec.price * m_book->Real(0.95, 1.05);
-    r.price = spec.price * m_book->Real(0.95, 1.05);
+    r.Margin = row.price * row.multiple * r.Volume * m_book->Real(0.05, 0.15);
+    r.priceByVol = row.price * m_book->Real(0.95, 1.05);
+    r.price = row.price * m_book->Real(0.95, 1.05);
     r.FrozenVolume = m_book->Uniform(0, 2);
     return r;
   }
@@ -564,17 +564,17 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
     const int roll = m_book->Uniform(0, 999);
     std::ostringstream what;
     if (roll < 330) {
-      const InstrumentSpec& spec = kUniverse[m_book->Uniform(0, kUniverseSize - 1)];
+      const InstrumentRow& row = kUniverse[m_book->Uniform(0, kUniverseSize - 1)];
       MarketInfo quote;
       DepthMarketData& depth = quote.m_DepthMarketData;
-      CopyText(depth.InstrumentID, spec.id);
-      depth.LastPrice = m_book->Chance(0.02) ? 0 : spec.price * m_book->Real(0.9, 1.1);
+      CopyText(depth.InstrumentID, row.id);
+      depth.LastPrice = m_book->Chance(0.02) ? 0 : row.price * m_book->Real(0.9, 1.1);
       depth.OpenInterest = m_book->Uniform(1000, 90000);
       const std::string time = m_book->Chance(0.04) ? "17:30:00" : TimeText(m_seconds);
       CopyText(depth.UpdateTime, time.c_str());
       Both([&](Engine& e) { e.dm->RtnMarketToQueue(&quote); });
-      if (std::find(m_quoted.begin(), m_quoted.end(), spec.id) == m_quoted.end()) m_quoted.push_back(spec.id);
-      what << "quote " << spec.id << " " << depth.LastPrice << " at " << time;
+      if (std::find(m_quoted.begin(), m_quoted.end(), row.id) == m_quoted.end()) m_quoted.push_back(row.id);
+      what << "quote " << row.id << " " << depth.LastPrice << " at " << time;
     } else if (roll < 480) {
       // A clock message: usually the next second, sometimes a jump just before an edge.
       if (m_book->Chance(0.08)) {
@@ -670,9 +670,9 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
       what << "band change " << kAccounts[index];
     } else if (roll < 875) {
       const int poolId = m_book->Pick(kPoolIds);
-      const InstrumentSpec& spec = kUniverse[m_book->Uniform(0, kUniverseSize - 1)];
+      const InstrumentRow& row = kUniverse[m_book->Uniform(0, kUniverseSize - 1)];
       const bool product = m_book->Chance(0.5);
-      PoolInfoField pool = Book::MakePool(poolId, product ? spec.product : spec.id, product ? 1 : 0);
+      PoolInfoField pool = Book::MakePool(poolId, product ? row.product : row.id, product ? 1 : 0);
       m_book->m_pools[poolId].push_back(pool);
       Both([&](Engine& e) {
         e.dm->RspPoolToQueue(pool);
