@@ -1,6 +1,6 @@
 // The operation accounts' plan evaluation: 5,000 accounts of 20 positions
 // each over 1,000 instruments on five exchanges, every account with shares
-// and a day and a night record of one plan of 22 rules of the evaluated
+// and a day and a night record of one plan of 24 rules of the evaluated
 // types on "all", exchanges, products, instruments, pools and the whole
 // account. Timed: one quote's pass of CheckRiskPlan over every account,
 // outside and inside the closing windows; the money-driven checks of every
@@ -20,6 +20,7 @@
 #include "KVMonitorTradingRecords.h"
 #include "PositionInfo.h"
 #include "PublicData.h"
+#include "TwentyFourRulePlan.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountRisk.h"
 #include "VirtualAccountRiskServices.h"
@@ -135,51 +136,8 @@ struct World {
     }
   }
 
-  void AddRule(int type, int objType, const std::string& code, int valueType = 1, int ratioBase = 0) {
-    static int objId = 0;
-    RiskPlanField r{};
-    r.RiskPlanId = kPlanId;
-    CopyText(r.RiskPlanName, "plan");
-    r.RiskRuleType = type;
-    r.RiskObjID = ++objId;
-    CopyText(r.InstrumentID, code.c_str());
-    r.RiskObjType = objType;
-    r.WarningAmount = 1e6;
-    r.ForceCloseAmount = 2e6;
-    r.ValTyp = valueType;
-    r.ValCtr = ratioBase;
-    r.DirTyp = 3;
-    CopyText(r.ClassArray, "12");
-    store.AddRiskPlan(r);
-  }
-
   void AddRules() {
-    const std::string instrument = InstrumentId(0);
-    const std::string product = ProductId(0);
-    AddRule(1, 1, "all");
-    AddRule(1, 1, "SHFE");
-    AddRule(1, 2, product);
-    AddRule(1, 1, instrument);
-    AddRule(1, 3, "1");
-    AddRule(2, 1, "all", 2, 1);
-    AddRule(2, 1, "DCE");
-    AddRule(5, 1, "all");
-    AddRule(5, 2, product, 2, 2);
-    AddRule(8, 1, "all");
-    AddRule(8, 1, "CZCE", 2, 11);
-    AddRule(11, 2, "all");
-    AddRule(11, 2, "SHFE", 2, 1);
-    AddRule(11, 2, product);
-    AddRule(16, 2, "all");
-    AddRule(16, 2, product, 2, 2);
-    AddRule(16, 4, "acc");
-    AddRule(21, 2, "all", 2, 1);
-    AddRule(21, 4, "acc");
-    AddRule(21, 3, "1");
-    AddRule(14, 2, "all");
-    AddRule(14, 4, "acc", 2, 4);
-    AddRule(19, 4, "acc", 2, 1);
-    AddRule(25, 4, "acc");
+    for (const RiskPlanField& rule : TwentyFourRulePlan(kPlanId, InstrumentId(0), ProductId(0))) store.AddRiskPlan(rule);
   }
 };
 

@@ -1,9 +1,14 @@
 // The data manager's quote path at 5,000 operation and 5,000 fund accounts
-// with 20 positions each over 1,000 instruments (every tenth an option on a
-// futures instrument), every operation account with shares and a plan in
-// force whose rules the quote-driven evaluation runs. Beside each figure a
-// plain walk over every account's positions for the same quote. Then the
-// unthrottled price message of each shown kind, a stream of 20,000 of them
+// with 20 positions each over 1,000 instruments on five exchanges (every
+// tenth an option on a futures instrument), every operation account with
+// shares, a day and a night record of the 24-rule plan of the plan benchmark
+// on real scopes (the quoted instrument, its product, its pool) and a
+// price-limit record of the quoted product. The quoted instrument is held by
+// 100 operation and 100 fund accounts. Beside the handler the same handler's
+// steps with the plan walk as it was kept for reference (the baseline), a
+// plain walk over every account's positions for the same quote, one
+// account's evaluation, and the money-driven checks of every account. Then
+// the unthrottled price message of each shown kind, a stream of 20,000 of them
 // through the queue against the same messages to a type without a handler,
 // and one batch of 5,000 money records.
 #include <benchmark/benchmark.h>
@@ -24,9 +29,13 @@
 #include "InvestorMoneyList.h"
 #include "MarketInfo.h"
 #include "PositionInfo.h"
+#include "ProductLimitRiskCheck.h"
+#include "ProfitRatioRiskCheck.h"
 #include "PublicData.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
+#include "ReferencePlanWalk.h"
+#include "TwentyFourRulePlan.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
 #include "VirtualAccountRisk.h"
@@ -43,6 +52,10 @@ constexpr int kPositionsPerAccount = 20;
 constexpr int kInstruments = 1000;
 constexpr int kProducts = 100;
 constexpr int kGroupSize = 50;
+constexpr int kQuotedInstrument = 8;
+constexpr const char* kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX", "INE"};
+constexpr const char* kOutsideWindows = "10:00:00";
+constexpr const char* kInsideWindows = "14:55:00";
 
 class Drain : public WndReceiver {
  public:
@@ -61,18 +74,6 @@ std::string Id(const char* prefix, int i) {
 std::string InstrumentId(int i) { return Id("i", i); }
 bool IsOptionIndex(int i) { return i % 10 == 9; }
 
-RiskPlanField Rule(int ruleType, const char* code) {
-  RiskPlanField r{};
-  r.RiskPlanId = 1;
-  CopyText(r.RiskPlanName, "bench");
-  r.RiskRuleType = ruleType;
-  CopyText(r.InstrumentID, code);
-  r.WarningAmount = 1e12;
-  r.ForceCloseAmount = 2e12;
-  r.ValTyp = 1;
-  return r;
-}
-
 struct Desk {
   explicit Desk(int accounts) : accountCount(accounts) {
     wnd = WndSystem::Registry().Register(&drain);
@@ -81,7 +82,7 @@ struct Desk {
       auto* instrument = new InstrumentInfo;
       CopyText(instrument->InstrumentID, InstrumentId(i).c_str());
       CopyText(instrument->ProductID, Id("p", i % kProducts).c_str());
-      CopyText(instrument->ExchangeID, "SHFE");
+      CopyText(instrument->ExchangeID, kExchanges[(i % kProducts) % 5]);
       instrument->PriceTick = 1;
       instrument->VolumeMultiple = 10;
       instrument->InstrumentType = IsOptionIndex(i) ? '2' : '1';
@@ -91,8 +92,18 @@ struct Desk {
     }
     instruments.LinkOptionUnderlyings();
     SetApplicationObjects(&instruments, &shared, nullptr);
+    dm.SetNames("14:50:00-15:00:00", "14:50:00-15:15:00", "00:50:00-02:30:00");
     dm.Init(nullptr, nullptr, &shared, &instruments);
-    for (int type : {5, 8, 2, 16, 11, 21}) dm.GetPlanStore()->AddRiskPlan(Rule(type, ""));
+    const std::string quotedId = InstrumentId(kQuotedInstrument);
+    const std::string quotedProduct = Id("p", kQuotedInstrument % kProducts);
+    for (const RiskPlanField& rule : TwentyFourRulePlan(1, quotedId, quotedProduct))
+      dm.GetPlanStore()->AddRiskPlan(rule);
+    PoolInfoField pool{};
+    pool.PoolId = 1;
+    CopyText(pool.PoolName, "pool");
+    CopyText(pool.Instrument, quotedProduct.c_str());
+    pool.IsProduct = 1;
+    dm.GetPlanStore()->GetPoolManager()->AddPool(pool);
     for (int a = 0; a < accounts; ++a) {
       const std::string id = Id("v", a);
       auto account = std::make_unique<VirtualAccount>(&instruments, nullptr);
@@ -109,7 +120,17 @@ struct Desk {
       band.IsToAll = 2;
       band.RiskPlanId = 1;
       band.Dis = 1;
-      dm.GetPlanStore()->AddRiskPlanApplyInfo(band, PlanDayType::Day);
+      for (PlanDayType list : {PlanDayType::Day, PlanDayType::Night}) {
+        band.DayType = static_cast<int>(list);
+        dm.GetPlanStore()->AddRiskPlanApplyInfo(band, list);
+      }
+      ProductLimitForbidField limit{};
+      CopyText(limit.AccountID, id.c_str());
+      CopyText(limit.ProductID, quotedProduct.c_str());
+      limit.Direction = a % 2 ? '1' : '0';
+      limit.ForceHighLimit = limit.ForceLowLimit = 2;
+      limit.WarnHighLimit = limit.WarnLowLimit = 5;
+      dm.ProductLimitToQueue(limit);
 
       RealAccount fund(&instruments);
       fund.accountId = Id("f", a).c_str();
@@ -134,13 +155,17 @@ struct Desk {
       VirtualAccountRisk* risk = dm.FindRisk(Id("v", i).c_str());
       risk->Shares = 1000000;
       risk->NetValue = 1;
+      risk->TotalNetValue = risk->DynamicEquity = risk->PreNetValue = 1000000;
+      accountIds.push_back(Id("v", i));
     }
     dm.SetAccInfoWndToQueue(wnd);
     dm.SetVirAccWndToQueue(wnd);
+    dm.SetRiskWndToQueue(wnd);
+    dm.SetProductLimitWndToQueue(wnd);
     RunQueued();
     // The quoted instrument is futures with options on it.
-    CopyText(quote.m_DepthMarketData.InstrumentID, InstrumentId(8).c_str());
-    CopyText(quote.m_DepthMarketData.UpdateTime, "10:00:00");
+    CopyText(quote.m_DepthMarketData.InstrumentID, quotedId.c_str());
+    CopyText(quote.m_DepthMarketData.UpdateTime, kOutsideWindows);
   }
   ~Desk() {
     SetApplicationObjects(nullptr, nullptr, nullptr);
@@ -155,6 +180,8 @@ struct Desk {
     position->Direction = k % 2 ? '1' : '0';
     position->SpecVolume = position->Volume = 2;
     position->PositionPrice = position->OpenPrice = 3000;
+    position->Margin = 1000.0 * (1 + (i + k) % 7);
+    position->MarketValue = 3000.0 * position->Volume * 10;
     position->Instrument = instruments.FindInstrument(position->InstrumentID);
     CopyText(position->ProductID, position->Instrument->ProductID);
     return position;
@@ -163,6 +190,13 @@ struct Desk {
   void RunQueued() {
     while (std::unique_ptr<AdmMsg> message = dm.TakeQueued()) dm.Dispatch(*message);
     WndSystem::Queue().Pump();
+  }
+
+  // The server time of the application and of the data manager's copy.
+  void SetTime(const char* time) {
+    shared.ServerTime = PublicData::ParseTimeOfDay(time);
+    dm.GetSharedData()->ServerTime = shared.ServerTime;
+    CopyText(quote.m_DepthMarketData.UpdateTime, time);
   }
 
   // A new price each call, so every position is recomputed.
@@ -180,7 +214,10 @@ struct Desk {
   DataManager dm;
   MarketInfo quote;
   double price = 3000;
+  std::vector<std::string> accountIds;  // ascending, as the engine's map
 };
+
+const char* TimeOf(const benchmark::State& state) { return state.range(0) != 0 ? kInsideWindows : kOutsideWindows; }
 
 Desk& TheDesk(int accounts) {
   static std::map<int, Desk*> desks;
@@ -189,14 +226,38 @@ Desk& TheDesk(int accounts) {
   return *desk;
 }
 
+// The whole type-0 handler; argument 1 inside the closing windows.
 void BM_QuoteHandler(benchmark::State& state) {
   Desk& desk = TheDesk(5000);
+  desk.SetTime(TimeOf(state));
   for (auto _ : state) {
     desk.dm.RtnMarketToQueue(&desk.NextQuote());
     desk.RunQueued();
   }
+  desk.SetTime(kOutsideWindows);
+  state.counters["holders"] = static_cast<double>(
+      desk.dm.GetPositionsByInstrument().at(desk.quote.m_DepthMarketData.InstrumentID).size());
 }
-BENCHMARK(BM_QuoteHandler)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuoteHandler)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the handler's steps with the plan walk over every account
+// with shares as it was kept for reference.
+void BM_QuoteHandlerReferenceWalk(benchmark::State& state) {
+  Desk& desk = TheDesk(5000);
+  const char* time = TimeOf(state);
+  desk.SetTime(time);
+  InstrumentInfo* instrument = desk.instruments.FindInstrument(desk.quote.m_DepthMarketData.InstrumentID);
+  for (auto _ : state) {
+    MarketInfo& quote = desk.NextQuote();
+    desk.dm.UpdatePositionsOnQuote(quote);
+    desk.dm.GetProfitRatioCheck()->CheckProfitRatioRisk(quote, *instrument);
+    reference::CheckAccountPlans(desk.dm, desk.accountIds, instrument->InstrumentID, instrument->ProductID, time);
+    desk.dm.GetProductLimitCheck()->CheckProductLimit(quote, *instrument);
+    WndSystem::Queue().Pump();
+  }
+  desk.SetTime(kOutsideWindows);
+}
+BENCHMARK(BM_QuoteHandlerReferenceWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdatePositionsOnQuote(benchmark::State& state) {
   Desk& desk = TheDesk(static_cast<int>(state.range(0)));
@@ -209,13 +270,59 @@ void BM_UpdatePositionsOnQuote(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePositionsOnQuote)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void BM_CheckAccountPlans(benchmark::State& state) {
+// Step 5 of the handler alone (the engine's, or the kept walk), and one
+// account's evaluation of the quote, accounts in turn.
+enum class PlanStep { Engine, Reference, OneAccount };
+
+void QuotePlanStep(benchmark::State& state, PlanStep step) {
   Desk& desk = TheDesk(5000);
+  const char* time = TimeOf(state);
+  desk.SetTime(time);
   const DepthMarketData& depth = desk.quote.m_DepthMarketData;
   const char* productId = desk.instruments.FindInstrument(depth.InstrumentID)->ProductID;
-  for (auto _ : state) desk.dm.CheckAccountPlans(depth.InstrumentID, productId, "10:00:00", &depth);
+  size_t at = 0;
+  for (auto _ : state) {
+    switch (step) {
+      case PlanStep::Engine:
+        desk.dm.CheckAccountPlans(depth.InstrumentID, productId, time, &depth);
+        break;
+      case PlanStep::Reference:
+        reference::CheckAccountPlans(desk.dm, desk.accountIds, depth.InstrumentID, productId, time);
+        break;
+      case PlanStep::OneAccount: {
+        VirtualAccountRisk* risk = desk.dm.FindRisk(desk.accountIds[at].c_str());
+        benchmark::DoNotOptimize(
+            risk->CheckRiskPlan(depth.InstrumentID, productId, time, &depth, desk.dm.GetPlanStore()));
+        at = (at + 1) % desk.accountIds.size();
+        break;
+      }
+    }
+  }
+  desk.SetTime(kOutsideWindows);
 }
-BENCHMARK(BM_CheckAccountPlans)->Unit(benchmark::kMicrosecond);
+void BM_CheckAccountPlans(benchmark::State& state) { QuotePlanStep(state, PlanStep::Engine); }
+void BM_ReferenceWalk(benchmark::State& state) { QuotePlanStep(state, PlanStep::Reference); }
+void BM_OneAccountQuote(benchmark::State& state) { QuotePlanStep(state, PlanStep::OneAccount); }
+BENCHMARK(BM_CheckAccountPlans)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneAccountQuote)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What a money push checks of an account (types 19, 14, 2 for every held
+// instrument and 25), for every account.
+void BM_MoneyChecksAllAccounts(benchmark::State& state) {
+  Desk& desk = TheDesk(5000);
+  VirtualRiskPlanManager* store = desk.dm.GetPlanStore();
+  for (auto _ : state) {
+    for (const std::string& id : desk.accountIds) {
+      VirtualAccountRisk* risk = desk.dm.FindRisk(id.c_str());
+      risk->CheckAbsExposureValueRules(store);
+      risk->CheckPositionMarginRules(store);
+      desk.dm.CheckAccountPositionValues(id.c_str());
+      desk.dm.CheckSumExposureMargin(id.c_str());
+    }
+  }
+}
+BENCHMARK(BM_MoneyChecksAllAccounts)->Unit(benchmark::kMillisecond);
 
 // The baseline: every account's positions visited for the one quote.
 void BM_WalkEveryPosition(benchmark::State& state) {
