@@ -1,7 +1,8 @@
 #pragma once
 // The kinds of message the data manager's thread takes from its queue. The
 // numbers are fixed: 51 and 52 are kept free so that the later ones keep their
-// values, and nothing sends them.
+// values, and nothing sends them. 71 is the engine's own: a slice of the pass
+// that evaluates every operation account's plan.
 #include <cstdint>
 
 #define KELVO_ADM_MSG_TYPES(X)        \
@@ -75,14 +76,15 @@
   X(ReqVirAccData, 67)                \
   X(ClearProductLimit, 68)            \
   X(DropAccountSelectedPos, 69)       \
-  X(ReqRealPosProductRefresh, 70)
+  X(ReqRealPosProductRefresh, 70)     \
+  X(EvaluateAccounts, 71)
 
 #define KELVO_ADM_MSG_TYPE_VALUE(name, number) name = number,
 enum class AdmMsgType : int32_t { KELVO_ADM_MSG_TYPES(KELVO_ADM_MSG_TYPE_VALUE) };
 #undef KELVO_ADM_MSG_TYPE_VALUE
 
 // One past the highest type that has a handler slot.
-constexpr int32_t kAdmMsgTypeCount = 71;
+constexpr int32_t kAdmMsgTypeCount = 72;
 
 // The enumerator's name ("RtnMarket"); "unknown" outside 0 .. kAdmMsgTypeCount - 1.
 const char* AdmMsgTypeName(AdmMsgType type);

@@ -29,7 +29,12 @@ constexpr int32_t kQueueWaitMs = 10;
 // How long destruction waits for a running handler before it says so (and waits on).
 constexpr auto kStopWarnInterval = std::chrono::seconds(2);
 
-bool IsPerQuoteType(AdmMsgType type) { return type == AdmMsgType::RtnMarket || type == AdmMsgType::RtnMarketPrice; }
+// Types without the begin and end lines: the per-quote ones and the slices of
+// the plans' full pass, several a second each.
+bool IsUnloggedType(AdmMsgType type) {
+  return type == AdmMsgType::RtnMarket || type == AdmMsgType::RtnMarketPrice ||
+         type == AdmMsgType::EvaluateAccounts;
+}
 }  // namespace
 
 DataManager::DataManager() { SetAppDataManagerQueue(this); }
@@ -216,6 +221,7 @@ const std::array<DataManager::Handler, kAdmMsgTypeCount>& DataManager::Handlers(
     set(AdmMsgType::RspLogin, &DataManager::HanRspReLogin);
     set(AdmMsgType::ReqCurrTime, &DataManager::HanReciveCurrentTime);
     set(AdmMsgType::ReqSetTradingDay, &DataManager::HanReciveTradingDay);
+    set(AdmMsgType::EvaluateAccounts, &DataManager::HanEvaluateAccounts);
     return table;
   }();
   return handlers;
@@ -223,12 +229,13 @@ const std::array<DataManager::Handler, kAdmMsgTypeCount>& DataManager::Handlers(
 
 void DataManager::Dispatch(AdmMsg& message) {
   const auto type = static_cast<int32_t>(message.Type);
-  const bool logged = !IsPerQuoteType(message.Type);
+  const bool logged = !IsUnloggedType(message.Type);
   if (logged) LogApp("AdmMsg", "Begin [%d]", type);
   if (type >= 0 && type < kAdmMsgTypeCount) {
     if (Handler handler = Handlers()[static_cast<size_t>(type)]) {
       try {
         (this->*handler)(message);
+        FollowUpEvaluations(message.Type);
       } catch (const std::exception& error) {
         LogError("AdmMsg", "<error> handler of [%d] failed: %s", type, error.what());
       } catch (...) {

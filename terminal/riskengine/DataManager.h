@@ -23,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AdmMsg.h"
@@ -31,6 +32,7 @@
 #include "GroupedPositionFilter.h"
 #include "Kelvo_Queue.h"
 #include "Kelvo_String.h"
+#include "QuotedCodes.h"
 #include "KVMonitorRiskRecords.h"
 #include "KVMonitorTradingRecords.h"
 #include "PostWndMessage.h"
@@ -94,7 +96,8 @@ class DataManager : public DataManagerQueue,
   // The loop of the thread: one message at a time, waiting at most 10 ms.
   void Run();
   // Runs the handler of the message's type between "Begin [%d]" and
-  // "End [%d]" (neither for the per-quote types 0 and 66). A handler that
+  // "End [%d]" (neither for the per-quote types 0 and 66 nor for the slices
+  // of type 71), then the plan evaluations it calls for. A handler that
   // throws is logged and the thread goes on.
   void Dispatch(AdmMsg& message);
   // The head message without running it; null when the queue is empty (tests
@@ -315,9 +318,32 @@ class DataManager : public DataManagerQueue,
 
   // Quotes and floating profit (data manager thread, DataManagerQuotes.cpp).
   void UpdatePositionsOnQuote(const MarketInfo& quote);
-  // CheckRiskPlan of every risk state with shares.
+
+  // Plan evaluations (data manager thread, DataManagerEvaluations.cpp).
+  // CheckRiskPlan of every risk state with shares that holds the instrument
+  // (an operation-account position of it), in the order of the account ids.
   void CheckAccountPlans(const char* instrumentId, const char* productId, const char* timeText,
                          const DepthMarketData* quote);
+  // What the next quotes would record for the account (nothing without shares).
+  void EvaluateAccount(VirtualAccountRisk& risk);
+  // Evaluated once the running handler has ended (nothing for an id without a risk state).
+  void MarkAccountChanged(std::string_view accountId);
+  // The evaluation of every risk state with shares, in the order of the
+  // account ids, in slices (type 71) queued one after the other; asked again
+  // while one runs, another follows it.
+  void RequestFullPass();
+  // Replaces the plan evaluations by the walk given (tests and benchmarks
+  // keep the earlier walk of every account on every quote as their
+  // reference): each quote calls it where it would check the holders, and
+  // no account evaluation or full pass runs. Before Start.
+  using QuotePlanWalk = std::function<void(const char* instrumentId, const char* productId, const char* timeText)>;
+  void SetQuotePlanWalk(QuotePlanWalk walk) { m_quotePlanWalk = std::move(walk); }
+  // Full passes ended since the start.
+  uint64_t GetFullPassCount() const { return m_fullPass.completed; }
+  bool IsFullPassRunning() const { return m_fullPass.active; }
+  // The server time text the quote handler evaluates with: the application's
+  // shared data, else the engine's copy.
+  void GetQuoteTimeText(char (&text)[16]) const;
   // 1203 (all eight values) and 1243 (the underlying values) to AccInfoWnd.
   void PostPositionValueUpdate(const PositionInfo& position);
   void PostPositionUnderlyingUpdate(const PositionInfo& position);
@@ -446,6 +472,11 @@ class DataManager : public DataManagerQueue,
   void ReciveWndQryVirPlan(AdmMsg& message);
   void ReciveQryVirValue(AdmMsg& message);
   void HanRspReLogin(AdmMsg& message);
+  // Plan evaluations (DataManagerEvaluations.cpp).
+  void HanEvaluateAccounts(AdmMsg& message);
+  // After every handler: the full pass the type asks for, then the accounts it changed.
+  void FollowUpEvaluations(AdmMsgType type);
+  void EvaluateChangedAccounts();
   void HanReciveCurrentTime(AdmMsg& message);
   void HanReciveTradingDay(AdmMsg& message);
   // What a plan query was sent for; its end completes exactly that.
@@ -508,6 +539,18 @@ class DataManager : public DataManagerQueue,
   std::map<std::string, std::unique_ptr<MarketInfo>, std::less<>> Quotes;
   PositionIndex PositionsByInstrument;  // positions borrowed
   PositionIndex PositionsByUnderlying;
+  // The instruments quoted so far with their products, the accounts a running
+  // handler changed, and the full pass under way.
+  QuotedCodes m_quotedCodes;
+  std::set<std::string, std::less<>> m_changedAccounts;
+  struct FullPass {
+    bool active = false;  // a slice is queued
+    bool again = false;   // asked for while running
+    std::string next;     // the account id the next slice starts from
+    uint64_t completed = 0;
+  };
+  FullPass m_fullPass;
+  QuotePlanWalk m_quotePlanWalk;
   // Fields 14 and 15 and the other checks, made by Init over the stores.
   std::unique_ptr<ProductLimitRiskCheck> m_productLimitCheck;
   std::unique_ptr<ProfitRatioRiskCheck> m_profitRatioCheck;

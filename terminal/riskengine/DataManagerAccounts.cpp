@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "DataManager.h"
@@ -129,7 +130,12 @@ void DataManager::ReciveRtnVirMon(AdmMsg& message) {
         account->margin > kRatioMarginFloor ? static_cast<float>(account->positionProfit / account->margin) : 0.0f;
     account->UpdateDynamicProfit();
     if (account->shares > 0) MarkPlanForReport(*account, account->marketValueEquity / account->shares, timeText);
-    if (VirtualAccountRisk* risk = FindRisk(id.c_str())) {
+    VirtualAccountRisk* risk = FindRisk(id.c_str());
+    // The checks and the evaluation of one account share its summary: money
+    // leaves its positions as they are.
+    std::optional<VirtualAccountRisk::EvaluationScope> evaluation;
+    if (risk != nullptr) {
+      evaluation.emplace(*risk);
       risk->UpdatePlanByNetValue(timeText, PlanStore.get());
       risk->Shares = account->shares;
       risk->TotalNetValue = account->DanimicProfit;
@@ -144,6 +150,7 @@ void DataManager::ReciveRtnVirMon(AdmMsg& message) {
     }
     CheckAccountPositionValues(id.c_str());
     CheckSumExposureMargin(id.c_str());
+    if (risk != nullptr) EvaluateAccount(*risk);
   }
 }
 
@@ -168,7 +175,9 @@ void DataManager::ReciveRspMon(AdmMsg& message) {
   SharedData->GetServerTimeText(timeText);
   if (account->shares > 0) MarkPlanForReport(*account, account->marketValueEquity / account->shares, timeText);
   VirtualAccountRisk* risk = FindRisk(id.c_str());
+  std::optional<VirtualAccountRisk::EvaluationScope> evaluation;
   if (risk != nullptr) {
+    evaluation.emplace(*risk);
     risk->UpdatePlanByNetValue(timeText, PlanStore.get());
     risk->Shares = account->shares;
     risk->TotalNetValue = account->DanimicProfit;
@@ -183,6 +192,7 @@ void DataManager::ReciveRspMon(AdmMsg& message) {
   account->UpdateDynamicProfit();
   if (risk != nullptr) QueryAccountNet2Plan(*risk);
   CheckSumExposureMargin(id.c_str());
+  if (risk != nullptr) EvaluateAccount(*risk);
 }
 
 void DataManager::ReciveRtnVirAmo(AdmMsg& message) {
@@ -200,7 +210,10 @@ void DataManager::ReciveRtnVirAmo(AdmMsg& message) {
   char timeText[16] = "";
   SharedData->GetServerTimeText(timeText);
   if (account->shares > 0) MarkPlanForReport(*account, account->DanimicProfit / account->shares, timeText);
-  if (VirtualAccountRisk* risk = FindRisk(id.c_str())) {
+  VirtualAccountRisk* risk = FindRisk(id.c_str());
+  std::optional<VirtualAccountRisk::EvaluationScope> evaluation;
+  if (risk != nullptr) {
+    evaluation.emplace(*risk);
     if (amount->shar > 0) risk->NetValue = account->DanimicProfit / amount->shar;
     risk->UpdatePlanByNetValue(timeText, PlanStore.get());
     risk->Shares = amount->shar;
@@ -213,6 +226,7 @@ void DataManager::ReciveRtnVirAmo(AdmMsg& message) {
   }
   account->shares = amount->shar;
   CheckSumExposureMargin(id.c_str());
+  if (risk != nullptr) EvaluateAccount(*risk);
 }
 
 void DataManager::CheckSumExposureMargin(const char* accountId) {

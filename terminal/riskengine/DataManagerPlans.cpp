@@ -263,6 +263,7 @@ void DataManager::RtnNet2PlanUpdate(AdmMsg& message) {
   if (update == nullptr) return;
   const std::string accountId = FieldText(update->InvestorID);
   LogApp("RtnNet2PlanUpdate", "vec:%s", accountId.c_str());
+  MarkAccountChanged(accountId);
   BandUpdatePending = 1;
   if (FindRiskState(accountId.c_str()) != nullptr) RemoveAccountRecords(accountId.c_str());
   if (VirPlanWnd != 0) {
@@ -291,6 +292,8 @@ void DataManager::ReciveRspNet2PlanFinish(AdmMsg& message) {
   if (band == nullptr) return;
   LogBand(*this, "ReciveRspNet2PlanFinish", *band);
   const std::string accountId = FieldText(band->InvestorID);
+  // The account's records are whole again: it evaluates by them.
+  MarkAccountChanged(accountId);
   m_bandAnswers.erase(accountId);
 
   // Band answers carry no request id: the oldest outstanding query of the

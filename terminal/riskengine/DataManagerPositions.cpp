@@ -123,7 +123,10 @@ void DataManager::RaiseAnsweredAccountRisks(VirtualAccount& account) {
 void DataManager::ReciveRtnPos(AdmMsg& message) {
   LogApp("ReciveRtnPos", "-");
   std::unique_ptr<InvestorPositionMap> positions = message.Payload.Take<InvestorPositionMap>();
-  if (positions && VirAccounts) VirAccounts->OnRtnPositions(positions->Accounts(), Instruments);
+  if (positions && VirAccounts) {
+    for (const auto& entry : positions->Accounts()) MarkAccountChanged(entry.first);
+    VirAccounts->OnRtnPositions(positions->Accounts(), Instruments);
+  }
   PostTo(VirAccWnd, UM_VirAccDataChanged);
 }
 
@@ -147,6 +150,7 @@ void DataManager::ReciveRspVirPos(AdmMsg& message) {
       continue;
     }
     answered.emplace(investor, account);
+    MarkAccountChanged(investor);
     if (record.Volume < 0) {
       Trace(1, "<Error>  pMonitorPosition volume < 0 [InvestorID:%s][InstrumentID:%s][Volume:%d]", investor.c_str(),
             instrumentId.c_str(), record.Volume);
@@ -225,6 +229,7 @@ void DataManager::ReciveQrysinglePos(AdmMsg& message) {
          record->Direction, record->Volume);
   VirtualAccount* account = VirAccounts->GetVirtualAccount(investor.c_str());
   if (account == nullptr || record->Volume <= 0) return;
+  MarkAccountChanged(investor);
   InstrumentInfo* instrument = Instruments->FindInstrument(instrumentId.c_str());
   if (instrument == nullptr) {
     Trace(1, "<Error> no find InstrumentInfo [%s][%s]", investor.c_str(), instrumentId.c_str());

@@ -139,7 +139,11 @@ void DataManager::HanReqGroupPos(AdmMsg& message) {
 }
 
 void DataManager::HanSetServerTime(AdmMsg& message) {
-  if (SharedData) SharedData->StoreServerTime(message.Time);
+  if (!SharedData) return;
+  const bool newSecond = SharedData->LoadServerTime() != static_cast<time_t>(message.Time);
+  SharedData->StoreServerTime(message.Time);
+  // Windows open and close, and the plan in force changes, with the time.
+  if (newSecond) RequestFullPass();
 }
 
 void DataManager::HanReqVirAccData(AdmMsg& message) {

@@ -280,10 +280,16 @@ void DataManager::ReciveRtnMarket(AdmMsg& message) {
   // Positions are revalued before any check reads them.
   UpdatePositionsOnQuote(*quote);
   if (m_profitRatioCheck) m_profitRatioCheck->CheckProfitRatioRisk(*quote, *instrument);
-  char timeText[16] = "";
-  const PublicData* application = GetAppPublicData();
-  (application != nullptr ? application : SharedData.get())->GetServerTimeText(timeText);
-  CheckAccountPlans(idText, instrument->ProductID, timeText, &depth);
+  char timeText[16];
+  GetQuoteTimeText(timeText);
+  if (m_quotePlanWalk) {
+    m_quotePlanWalk(idText, instrument->ProductID, timeText);
+  } else {
+    CheckAccountPlans(idText, instrument->ProductID, timeText, &depth);
+  }
+  // Rules on an instrument or product quoted for the first time now apply to
+  // every account: they all record them.
+  if (m_quotedCodes.Add(idText, instrument->ProductID)) RequestFullPass();
   if (m_productLimitCheck) m_productLimitCheck->CheckProductLimit(*quote, *instrument);
   if (VirAccDataChanged == 0) {
     VirAccDataChanged = 1;
@@ -332,12 +338,6 @@ void DataManager::UpdatePositionsOnQuote(const MarketInfo& quote) {
     option->UpdateUnderlyingValue(price, price);
     if (IsShownAccount(option->AccountID)) PostPositionUnderlyingUpdate(*option);
   }
-}
-
-void DataManager::CheckAccountPlans(const char* instrumentId, const char* productId, const char* timeText,
-                                    const DepthMarketData* quote) {
-  for (auto& [id, risk] : Risks)
-    if (risk->Shares != 0) risk->CheckRiskPlan(instrumentId, productId, timeText, quote, PlanStore.get());
 }
 
 // The account-detail view's unthrottled prices.

@@ -24,6 +24,8 @@ bool IsSet(double limit) { return limit > kTolerance || limit < -kTolerance; }
 
 RiskRule::~RiskRule() = default;
 
+bool RiskRule::IsMarketWideCode(const char* code) { return code != nullptr && IsMarketWide(code); }
+
 bool RiskRule::MatchScope(const char* instrumentId, const char* productId) const {
   switch (static_cast<RiskObjType>(m_RiskObjType)) {
     case RiskObjType::Instrument:

@@ -19,6 +19,9 @@ class RiskRule {
   // compare ignoring case. Pools are always in scope: the caller tests
   // membership itself. A whole-account rule is never in scope.
   virtual bool MatchScope(const char* instrumentId, const char* productId) const final;
+  // Whether the code puts every instrument and product in scope: "all" and
+  // the exchanges, ignoring case.
+  static bool IsMarketWideCode(const char* code);
   // CheckLevel of the value for an item in scope, else Normal.
   virtual RuleCheckLevel Evaluate(const char* instrumentId, const char* productId, double value) const final;
   // The level the value reaches, with a tolerance of 1e-7.

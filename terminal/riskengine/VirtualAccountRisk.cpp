@@ -7,6 +7,7 @@
 #include "Kelvo_Log.h"
 #include "PostWndMessage.h"
 #include "PublicData.h"
+#include "QuotedCodes.h"
 #include "RiskPlan.h"
 #include "RiskPlanItem.h"
 #include "VirtualAccount.h"
@@ -185,6 +186,18 @@ bool VirtualAccountRisk::CheckRiskPlan(const char* instrumentId, const char* pro
   if (found.plan == nullptr) return false;
   EvaluationScope evaluation(*this);
   CheckSingleRules(found.planId, found.plan, instrumentId, productId, store, found.divisor);
+  CheckSumRules(found.planId, found.plan, store, found.divisor);
+  return true;
+}
+
+bool VirtualAccountRisk::EvaluatePlan(const char* timeText, const VirtualRiskPlanManager* store,
+                                      const QuotedCodes& quoted) {
+  if (quoted.Empty()) return true;
+  PlanInForce found;
+  if (timeText == nullptr || !FindPlanInForce(store, timeText, true, found)) return true;
+  if (found.plan == nullptr) return false;
+  EvaluationScope evaluation(*this);
+  CheckQuotedSingleRules(found.planId, *found.plan, quoted, store, found.divisor);
   CheckSumRules(found.planId, found.plan, store, found.divisor);
   return true;
 }

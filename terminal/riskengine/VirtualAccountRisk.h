@@ -31,6 +31,7 @@ class Kelvo_Log;
 class PoolManager;
 class PositionInfo;
 class PublicData;
+class QuotedCodes;
 class RiskPlan;
 class RiskRule;
 class VirtualAccount;
@@ -65,12 +66,20 @@ class VirtualAccountRisk {
   // not read and may be null.
   bool CheckRiskPlan(const char* instrumentId, const char* productId, const char* timeText,
                      const DepthMarketData* quote, const VirtualRiskPlanManager* store);
+  // What the next quotes would record when nothing but the account's own
+  // figures or the time has changed: the summed rules once, and types 5, 8
+  // and 2 for every rule that some instrument quoted so far selects; nothing
+  // before the first quote. False as CheckRiskPlan.
+  bool EvaluatePlan(const char* timeText, const VirtualRiskPlanManager* store, const QuotedCodes& quoted);
 
   // Single-instrument rules.
   void CheckPositionVolumeRules(const char* instrumentId, const char* productId, const VirtualRiskPlanManager* store);
   void CheckPositionValueRules(const char* instrumentId, const VirtualRiskPlanManager* store);
   void CheckSingleRules(int32_t planId, RiskPlan* plan, const char* instrumentId, const char* productId,
                         const VirtualRiskPlanManager* store, double divisor);
+  // Types 5, 8 and 2 on every rule the quotes so far select.
+  void CheckQuotedSingleRules(int32_t planId, RiskPlan& plan, const QuotedCodes& quoted,
+                              const VirtualRiskPlanManager* store, double divisor);
   double GetPositionVolume(const RiskRule& rule) const;
   double GetPositionValue(const RiskRule& rule) const;
   double GetPositionMargin(const RiskRule& rule) const;
@@ -181,6 +190,8 @@ class VirtualAccountRisk {
   bool CommonBase(int32_t ratioBase, double& base) const;
 
   void EvaluatePositionValueRule(int32_t planId, RiskRule& rule, double divisor);
+  void EvaluateMarginRule(int32_t planId, RiskPlan& plan, RiskRule& rule, double divisor);
+  void EvaluateExposureRule(int32_t planId, RiskPlan& plan, RiskRule& rule, double divisor);
   void EvaluateSumRule(int32_t planId, RiskPlan& plan, RiskRule& rule, double divisor);
 
   // The evaluation's summary of Account (which must be linked), built on

@@ -10,6 +10,7 @@
 #include "Kelvo_Log.h"
 #include "PoolInfo.h"
 #include "PoolManager.h"
+#include "QuotedCodes.h"
 #include "RiskPlan.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountRisk.h"
@@ -162,6 +163,22 @@ void VirtualAccountRisk::CheckPositionValueRules(const char* instrumentId, const
   }
 }
 
+void VirtualAccountRisk::EvaluateMarginRule(int32_t planId, RiskPlan& plan, RiskRule& rule, double divisor) {
+  const double v = GetPositionMargin(rule);
+  const double r = DivideByDis(v, divisor);
+  if (!(DynamicEquity > 0)) return;
+  SetRuleValue(planId, rule.m_RiskRuleType, rule.m_RiskObjID, rule.m_RiskObj, v,
+               static_cast<int32_t>(rule.CheckLevel(std::fabs(r))), rule.m_ValueControl);
+  ClearRepostFlag(plan, 5);
+}
+
+void VirtualAccountRisk::EvaluateExposureRule(int32_t planId, RiskPlan& plan, RiskRule& rule, double divisor) {
+  const double v = GetExposureValue(rule);
+  SetRuleValue(planId, rule.m_RiskRuleType, rule.m_RiskObjID, rule.m_RiskObj, v,
+               static_cast<int32_t>(rule.CheckLevel(DivideByDis(v, divisor))), rule.m_ValueControl);
+  ClearRepostFlag(plan, 8);
+}
+
 void VirtualAccountRisk::CheckSingleRules(int32_t planId, RiskPlan* plan, const char* instrumentId,
                                           const char* productId, const VirtualRiskPlanManager* store,
                                           double divisor) {
@@ -170,20 +187,30 @@ void VirtualAccountRisk::CheckSingleRules(int32_t planId, RiskPlan* plan, const 
   const char* instrument = instrumentId != nullptr ? instrumentId : "";
   const char* product = productId != nullptr ? productId : "";
   for (auto& rule : *plan->GetRuleList(5)) {
-    if (!rule->MatchScope(instrument, product)) continue;
-    const double v = GetPositionMargin(*rule);
-    const double r = DivideByDis(v, divisor);
-    if (!(DynamicEquity > 0)) continue;
-    SetRuleValue(planId, rule->m_RiskRuleType, rule->m_RiskObjID, rule->m_RiskObj, v,
-                 static_cast<int32_t>(rule->CheckLevel(std::fabs(r))), rule->m_ValueControl);
-    ClearRepostFlag(*plan, 5);
+    if (rule->MatchScope(instrument, product)) EvaluateMarginRule(planId, *plan, *rule, divisor);
   }
   for (auto& rule : *plan->GetRuleList(8)) {
-    if (!rule->MatchScope(instrument, product)) continue;
-    const double v = GetExposureValue(*rule);
-    SetRuleValue(planId, rule->m_RiskRuleType, rule->m_RiskObjID, rule->m_RiskObj, v,
-                 static_cast<int32_t>(rule->CheckLevel(DivideByDis(v, divisor))), rule->m_ValueControl);
-    ClearRepostFlag(*plan, 8);
+    if (rule->MatchScope(instrument, product)) EvaluateExposureRule(planId, *plan, *rule, divisor);
   }
   CheckPositionValueRules(instrumentId, store);
+}
+
+void VirtualAccountRisk::CheckQuotedSingleRules(int32_t planId, RiskPlan& plan, const QuotedCodes& quoted,
+                                                const VirtualRiskPlanManager* store, double divisor) {
+  if (Account == nullptr || quoted.Empty()) return;
+  EvaluationScope evaluation(*this);
+  for (auto& rule : *plan.GetRuleList(5)) {
+    if (quoted.Selects(*rule)) EvaluateMarginRule(planId, plan, *rule, divisor);
+  }
+  for (auto& rule : *plan.GetRuleList(8)) {
+    if (quoted.Selects(*rule)) EvaluateExposureRule(planId, plan, *rule, divisor);
+  }
+  // Type 2 goes by the plan of the server time, as on a quote.
+  PlanInForce found;
+  if (!FindPlanInForce(store, nullptr, false, found) || found.plan == nullptr) return;
+  for (auto& rule : *found.plan->GetRuleList(2)) {
+    if (!quoted.Selects(*rule)) continue;
+    EvaluatePositionValueRule(found.planId, *rule, found.divisor);
+    ClearRepostFlag(*found.plan, 2);
+  }
 }

@@ -370,8 +370,9 @@ TEST_F(DataManagerTest, EveryProducerQueuesOneMessageOfItsTypeAndWritesItsLine) 
     }
     covered.insert(c.type);
   }
-  // Every type but the two reserved numbers has a producer.
-  EXPECT_EQ(covered.size(), static_cast<size_t>(kAdmMsgTypeCount - 2));
+  // Every type but the two reserved numbers and the engine's own slices of
+  // the plans' full pass has a producer.
+  EXPECT_EQ(covered.size(), static_cast<size_t>(kAdmMsgTypeCount - 3));
 }
 
 TEST(AdmMsgTypeNames, NamesFollowTheNumbers) {

@@ -9,12 +9,12 @@
 // windows, seconds across a window edge and midnight, and a new trading day.
 // After each step the reference engine runs the reference walk once for
 // every instrument quoted so far (what the next quotes of those instruments
-// would record), and the real engine is brought up to date through one hook,
-// BringEngineUpToDate. Then every account's rule values (by key: value,
-// level, value control), its SubordinatedCapital and plan in force, every
-// query sent, and the step's posted window messages and log lines (but the
-// closing-window debug line) must be the same; after a full pass also the
-// rules' own m_Value and m_Level. Messages and lines are compared as sorted
+// would record); the real engine runs only its own messages, and the
+// evaluations and full passes they call for. Then every account's rule values
+// (by key: value, level, value control), its SubordinatedCapital and plan in
+// force, every query sent, and the step's posted window messages and log
+// lines (but the closing-window debug line) must be the same; after a step
+// that a full pass ended also the rules' own m_Value and m_Level. Messages and lines are compared as sorted
 // lists per step (per window for messages): the engine visits a quoted
 // instrument's positions in the order of their addresses.
 //
@@ -223,18 +223,6 @@ const char* ProductOf(const std::string& instrumentId) {
   for (const InstrumentRow& row : kUniverse)
     if (instrumentId == row.id) return row.product;
   return "";
-}
-
-// The engine under test after a step: whatever it does between messages to
-// keep its plan values current. Today the engine records values only on
-// quotes, so it is the walk for every instrument quoted so far, the same the
-// reference runs; a reworked engine runs its account evaluation or full pass
-// here instead. Returns whether every account was evaluated (a full pass),
-// after which the rules' own m_Value and m_Level are compared as well.
-bool BringEngineUpToDate(DataManager& dm, const std::vector<std::string>& quoted, const char* timeText) {
-  for (const std::string& id : quoted)
-    dm.CheckAccountPlans(id.c_str(), ProductOf(id), timeText, dm.GetMarketInfo(id.c_str()));
-  return true;
 }
 
 // The server side of the book: what the two engines are told, and how it
@@ -453,6 +441,10 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
     m_publicData.TradingDay = 20240605;
     m_a = std::make_unique<Engine>(At("a/log_files"), m_publicData);
     m_b = std::make_unique<Engine>(At("b/log_files"), m_publicData);
+    // The reference engine walks every account on every quote, as the engine did.
+    m_b->dm->SetQuotePlanWalk([this](const char* instrumentId, const char* productId, const char* timeText) {
+      reference::CheckAccountPlans(*m_b->dm, m_accountIds, instrumentId, productId, timeText);
+    });
     SetApplicationObjects(m_a->instruments.get(), &m_publicData, nullptr);
     Both([&](Engine& e) {
       e.dm->SetVirPlanWndToQueue(e.planWnd.Handle());
@@ -562,6 +554,14 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
   // One random step; returns what it was.
   std::string Step() {
     const int roll = m_book->Uniform(0, 999);
+    // A clock or a quote step ends with a full pass or the quote's checks
+    // alone; the rules of the summed types that no account evaluated in it
+    // keep what both engines are given here.
+    m_markedRules = roll < 480;
+    if (m_markedRules) {
+      MarkSummedRules(*m_a);
+      MarkSummedRules(*m_b);
+    }
     std::ostringstream what;
     if (roll < 330) {
       const InstrumentRow& row = kUniverse[m_book->Uniform(0, kUniverseSize - 1)];
@@ -718,7 +718,11 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
     m_a->log->changeLevel(4);
     m_a->RunQueued();
     m_a->log->changeLevel(3);
-    const bool fullPass = BringEngineUpToDate(*m_a->dm, m_quoted, timeText);
+    // The rules' own figures are the last evaluated account's: the same as
+    // the reference's when a full pass ended the step.
+    const uint64_t passes = m_a->dm->GetFullPassCount();
+    const bool passEnded = passes != m_passesSeen && !m_a->dm->IsFullPassRunning() && m_markedRules;
+    m_passesSeen = passes;
 
     m_b->log->changeLevel(4);
     m_b->RunQueued();
@@ -728,7 +732,7 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
     WndSystem::Queue().Pump();
 
     std::string difference = CompareRuleValues();
-    if (difference.empty() && fullPass) difference = CompareRules();
+    if (difference.empty() && passEnded) difference = CompareRules();
     if (difference.empty()) difference = CompareMessages();
     if (difference.empty()) difference = CompareQueries();
     if (difference.empty()) difference = CompareLogs();
@@ -738,6 +742,21 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
                   << difference << "\nrerun: --gtest_filter=*PlanDifferential*/" << GetParam()
                   << " with KELVO_DIFF_STEPS=" << TotalSteps();
     return false;
+  }
+
+  static void MarkSummedRules(Engine& engine) {
+    for (int planId : kPlanIds) {
+      RiskPlan* plan = engine.dm->GetPlanStore()->GetRiskPlan(planId);
+      if (plan == nullptr) continue;
+      for (int type : {11, 16, 21}) {
+        if (const RiskRuleList* rules = plan->GetRuleList(type)) {
+          for (const auto& rule : *rules) {
+            rule->m_Value = -1;
+            rule->m_Level = -1;
+          }
+        }
+      }
+    }
   }
 
   using RuleKey = std::tuple<int32_t, int32_t, int32_t, std::string>;
@@ -917,6 +936,8 @@ class PlanDifferentialTest : public RiskEngineFolderTest, public ::testing::With
   std::vector<std::string> m_accountIds;
   std::vector<std::string> m_quoted;  // in the order first quoted
   int m_seconds = 0;
+  uint64_t m_passesSeen = 0;
+  bool m_markedRules = false;
   uint32_t m_seed = 0;
   int m_step = 0;
 };

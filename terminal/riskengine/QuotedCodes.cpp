@@ -1,0 +1,44 @@
+#include "QuotedCodes.h"
+
+#include <cstring>
+
+#include "RiskRule.h"
+
+namespace {
+
+// Codes hold ASCII letters and digits; other bytes compare as they are, as
+// they do ignoring case.
+std::string Lower(const char* code) {
+  std::string text(code != nullptr ? code : "");
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The rule's code as its bounded field holds it.
+std::string LowerCodeOf(const RiskRule& rule) {
+  return Lower(std::string(rule.m_RiskObj, strnlen(rule.m_RiskObj, sizeof rule.m_RiskObj)).c_str());
+}
+
+}  // namespace
+
+bool QuotedCodes::Add(const char* instrumentId, const char* productId) {
+  const bool newInstrument = m_instruments.insert(Lower(instrumentId)).second;
+  const bool newProduct = m_products.insert(Lower(productId)).second;
+  return newInstrument || newProduct;
+}
+
+bool QuotedCodes::Selects(const RiskRule& rule) const {
+  if (m_instruments.empty()) return false;
+  switch (static_cast<RiskObjType>(rule.m_RiskObjType)) {
+    case RiskObjType::Pool:
+      return true;
+    case RiskObjType::Instrument:
+      return RiskRule::IsMarketWideCode(rule.m_RiskObj) || m_instruments.count(LowerCodeOf(rule)) != 0;
+    case RiskObjType::Product:
+      return RiskRule::IsMarketWideCode(rule.m_RiskObj) || m_products.count(LowerCodeOf(rule)) != 0;
+    default:
+      return false;
+  }
+}
