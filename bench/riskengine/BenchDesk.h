@@ -18,6 +18,7 @@
 #include "ApplicationObjects.h"
 #include "CommonHelpers.h"
 #include "DataManager.h"
+#include "Drain.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
 #include "MarketInfo.h"
@@ -47,16 +48,6 @@ inline constexpr int kQuotedInstrument = 8;
 inline constexpr const char* kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX", "INE"};
 inline constexpr const char* kOutsideWindows = "10:00:00";
 inline constexpr const char* kInsideWindows = "14:55:00";
-
-// The views' windows: every message counted and freed.
-class Drain : public WndReceiver {
- public:
-  void OnWndMessage(WndMessage& message) override {
-    ++count;
-    message.record.Reset();
-  }
-  int64_t count = 0;
-};
 
 inline std::string Id(const char* prefix, int i) {
   char id[16];

@@ -14,7 +14,7 @@
 // window; those still waiting at its end count with their wait so far.
 // Beside the engine's evaluations, the baseline: the plan walk kept for
 // reference, every account on every quote. Args: market delay in ms (the
-// configuration's default, and the shortest), reference walk.
+// configuration's default), reference walk.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -364,8 +364,6 @@ BENCHMARK(BM_QuoteStream)
     ->ArgNames({"delay", "reference"})
     ->Args({50, 0})
     ->Args({50, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
