@@ -316,7 +316,7 @@ void QuoteStream(benchmark::State& state) {
     }
     EngineThread engine(dm, queue);
     ServerClock clock(desk.shared, queue);
-    feed.front.StartStream(ids, kQuotesPerSecond, 0, [&clock](size_t k, int32_t sequence, MdDepthMarketDataField& quote) {
+    const auto makeQuote = [&clock](size_t k, int32_t sequence, MdDepthMarketDataField& quote) {
       quote.Quote.Volume = sequence;
       quote.Quote.PreClosePrice = 3000;
       quote.Quote.LastPrice = 3000 + static_cast<double>((sequence + static_cast<int32_t>(k)) % 40) - 20;
@@ -325,7 +325,8 @@ void QuoteStream(benchmark::State& state) {
       char time[16];
       clock.Text(time);
       CopyText(quote.Quote.UpdateTime, time);
-    });
+    };
+    feed.front.StartStream(ids, kQuotesPerSecond, 0, makeQuote);
     std::this_thread::sleep_for(std::chrono::seconds(kWarmUpSeconds));
     const double begin = Now();
     engine.StartMeasuring(begin);
