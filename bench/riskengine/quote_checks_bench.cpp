@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CommonHelpers.h"
+#include "Drain.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
 #include "MarketInfo.h"
@@ -41,14 +42,7 @@ constexpr int kPositionsPerAccount = 20;
 constexpr int kInstruments = 1000;
 constexpr int kProducts = 200;
 
-class Drain : public WndReceiver {
- public:
-  void OnWndMessage(WndMessage& message) override {
-    ++count;
-    message.record.Reset();
-  }
-  int64_t count = 0;
-};
+using riskbench::Drain;
 
 class Services : public RiskCheckServices {
  public:

@@ -21,10 +21,8 @@
 #include <sstream>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -33,20 +31,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ConfigObject.h"
 #include "DataManagerQueue.h"
-#include "Kelvo_Base.h"
 #include "Kelvo_Log.h"
 #include "Kelvo_Queue.h"
 #include "MarketCache.h"
 #include "MarketInfo.h"
 #include "Md.h"
-#include "MdServerGroup.h"
+#include "QuoteFeedRig.h"
 #include "ScriptedQuoteFront.h"
-#include "ServerEntry.h"
-#include "SessionObjects.h"
 #include "WndMessage.h"
-#include "WndMessageIds.h"
 #include "WndMessageQueue.h"
 #include "WndReceiver.h"
 #include "WndRegistration.h"
@@ -54,25 +47,7 @@
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// Once per process: the base library, a scratch folder as the working folder, a quiet log.
-struct BenchWorld {
-  BenchWorld() {
-    kvbase_init();
-    char pattern[] = "/tmp/kelvo_quote_bench_XXXXXX";
-    folder = mkdtemp(pattern);
-    std::filesystem::current_path(folder);
-    log.Init("bench", 1);
-    log.SetMainDir((folder + "/log_files").c_str());
-  }
-  std::string folder;
-  Kelvo_Log log;
-};
-BenchWorld& World() {
-  static BenchWorld world;
-  return world;
-}
+using namespace quotebench;
 
 std::vector<std::string> InstrumentIds(int n) {
   std::vector<std::string> ids;
@@ -203,111 +178,14 @@ class DrainedDataManager : public DataManagerQueue {
   std::thread m_thread;
 };
 
-// The market view double: a window on its own thread that acknowledges every
-// 1083 through Md::OnQuoteShown, as the market view does after showing it.
-class ViewDouble : public WndReceiver {
- public:
-  explicit ViewDouble(Md* md) : m_md(md) {
-    m_thread = std::thread([this] { Run(); });
-    std::unique_lock<std::mutex> hold(m_lock);
-    m_changed.wait(hold, [this] { return m_handle != 0; });
-  }
-  ~ViewDouble() override {
-    {
-      std::lock_guard<std::mutex> hold(m_lock);
-      m_stop = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
-  }
-  WndHandle Handle() const { return m_handle; }
-  void OnWndMessage(WndMessage& message) override {
-    if (message.message != UM_RtnMarketData) return;
-    if (auto info = message.record.Take<MarketInfo>()) m_md->OnQuoteShown(info->m_DepthMarketData.InstrumentID);
-  }
-
- private:
-  void Run() {
-    WndRegistration registration(this);
-    WndSystem::Queue().SetWakeUp([this] {
-      std::lock_guard<std::mutex> hold(m_lock);
-      m_posted = true;
-      m_changed.notify_all();
-    });
-    {
-      std::lock_guard<std::mutex> hold(m_lock);
-      m_handle = registration.GetHandle();
-    }
-    m_changed.notify_all();
-    for (;;) {
-      WndSystem::Queue().Pump();
-      std::unique_lock<std::mutex> hold(m_lock);
-      m_changed.wait(hold, [this] { return m_posted || m_stop; });
-      if (m_stop) break;
-      m_posted = false;
-    }
-    WndSystem::Queue().SetWakeUp(nullptr);
-    WndSystem::Queue().Clear();
-  }
-  Md* m_md;
-  std::thread m_thread;
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  bool m_posted = false;
-  bool m_stop = false;
-  std::atomic<WndHandle> m_handle{0};
-};
-
-// The whole path over one front: Md with a CTP feed to it, the view double,
-// the data manager double, every instrument subscribed.
+// The whole path over one front, into the data manager double.
 struct QuotePath {
-  QuotePath(int instruments, int marketDelay) : ids(InstrumentIds(instruments)) {
-    front.Start();
-    config = std::make_unique<ConfigObject>(nullptr, nullptr);
-    config->m_nMarketDelay = marketDelay;
-    auto group = std::make_unique<MdServerGroup>();
-    group->m_bDefault = 1;
-    auto server = std::make_unique<ServerEntry>();
-    server->m_strProtocol = "tcp";
-    server->m_strAddress = "127.0.0.1";
-    server->m_nPort = front.Port();
-    group->AddServer(server.release());
-    config->m_MdServerGroups.push_back(std::move(group));
-    SetAppDataManagerQueue(&dataManager);
-    md = std::make_unique<Md>(&World().log, config.get());
-    view = std::make_unique<ViewDouble>(md.get());
-    md->SelectMdServerGroup();
-    md->SetMarketWnd(view->Handle());
-    md->Init();
-    while (!md->IsMainFeedConnected()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::vector<char*> pointers;
-    for (auto& id : ids) pointers.push_back(id.data());
-    for (size_t at = 0; at < pointers.size(); at += 1000)
-      md->SubscribeMarketData(&pointers[at], static_cast<int>(std::min<size_t>(1000, pointers.size() - at)),
-                              Md::SubscribeMain);
-    front.WaitSubscribed(ids.back(), 10000);
-  }
-  ~QuotePath() {
-    front.StopStream();
-    md.reset();
-    view.reset();
-    SetAppDataManagerQueue(nullptr);
-    front.Stop();
-  }
-  std::vector<std::string> ids;
-  quotepeer::ScriptedQuoteFront front;
+  QuotePath(int instruments, int marketDelay) : feed(InstrumentIds(instruments), marketDelay, &dataManager) {}
   DrainedDataManager dataManager;
-  std::unique_ptr<ConfigObject> config;
-  std::unique_ptr<ViewDouble> view;
-  std::unique_ptr<Md> md;
+  QuoteFeed feed;
+  quotepeer::ScriptedQuoteFront& front = feed.front;
+  const std::vector<std::string>& ids = feed.ids;
 };
-
-double Percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
-  return values[at];
-}
 
 void ReportMs(benchmark::State& state, const char* name, const std::vector<double>& seconds) {
   state.counters[std::string(name) + "_p50_ms"] = Percentile(seconds, 0.5) * 1e3;
@@ -341,6 +219,7 @@ void BM_QuoteLateness(benchmark::State& state) {
   const int instruments = static_cast<int>(state.range(0));
   const int delay = static_cast<int>(state.range(1));
   QuotePath path(instruments, delay);
+  if (!path.feed.ready) state.SkipWithError("the feed did not log in and subscribe");
   for (auto _ : state) {
     path.front.StartStream(path.ids, 2.0);
     std::this_thread::sleep_for(std::chrono::seconds(1));  // warm-up: every instrument pending once
@@ -381,6 +260,7 @@ constexpr uint64_t ThroughputQuotes = 200000;
 void BM_QuotesIntoTheDataManagerQueue(benchmark::State& state) {
   World();
   QuotePath path(1000, 50);
+  if (!path.feed.ready) state.SkipWithError("the feed did not log in and subscribe");
   for (auto _ : state) {
     const uint64_t before = path.dataManager.PriceCount();
     const double begin = Now();
