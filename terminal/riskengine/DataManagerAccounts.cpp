@@ -253,8 +253,13 @@ std::vector<std::string> DataManager::CollectAccountInstruments(const char* acco
 }
 
 void DataManager::CheckAccountPositionValues(const char* accountId) {
-  if (FindRisk(accountId) == nullptr) return;
-  for (const std::string& id : CollectAccountInstruments(accountId)) CheckPositionValue(accountId, id.c_str());
+  VirtualAccountRisk* risk = FindRisk(accountId);
+  if (risk == nullptr || risk->Shares == 0) return;
+  // The instruments' checks share one summary: they leave the positions as they are.
+  VirtualAccountRisk::EvaluationScope evaluation(*risk);
+  for (const std::string& id : CollectAccountInstruments(accountId)) {
+    risk->CheckPositionValueRules(id.c_str(), PlanStore.get());
+  }
 }
 
 void DataManager::CheckAccountPositionVolume(const char* accountId, const InstrumentInfo& instrument) {

@@ -76,7 +76,7 @@ VirtualAccountRisk::EvaluationScope::~EvaluationScope() {
 }
 
 const VirtualAccountRiskSummary& VirtualAccountRisk::Summary() const {
-  if (!m_summary->IsBuilt()) m_summary->Build(*Account);
+  if (!m_summary->IsBuilt()) m_summary->Build(*Account, &m_storedInstruments);
   return *m_summary;
 }
 
@@ -205,6 +205,6 @@ bool VirtualAccountRisk::EvaluatePlan(const char* timeText, const VirtualRiskPla
 void VirtualAccountRisk::SetRuleValue(int32_t planId, int32_t ruleType, int32_t objectId, const char* code,
                                       double value, int32_t level, int32_t valueControl) {
   if (Account == nullptr) return;
-  VirtualRuleValue::Store(RuleValues, AccountID.c_str(), planId, ruleType, objectId, code, value, level,
-                          valueControl);
+  m_ruleValueIndex.Store(RuleValues, AccountID.c_str(), planId, ruleType, objectId, code, value, level,
+                         valueControl);
 }

@@ -23,7 +23,9 @@
 
 #include "ApplyInfoMemo.h"
 #include "Kelvo_String.h"
+#include "StoredInstrumentMemo.h"
 #include "VirtualRuleValue.h"
+#include "VirtualRuleValueIndex.h"
 
 class InstrumentInfo;
 class InstrumentManager;
@@ -215,6 +217,10 @@ class VirtualAccountRisk {
   mutable ApplyInfoMemo m_applyMemo;
   // The summary of the evaluation under way; null between evaluations.
   mutable VirtualAccountRiskSummary* m_summary = nullptr;
+  // What the account's instrument store answered its summaries.
+  mutable StoredInstrumentMemo m_storedInstruments;
+  // RuleValues by key.
+  VirtualRuleValueIndex m_ruleValueIndex;
 };
 
 // Whether hhmmss lies within [start, end]; a window whose start is later than

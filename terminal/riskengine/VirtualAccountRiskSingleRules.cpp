@@ -72,10 +72,13 @@ double VirtualAccountRisk::GetPositionVolume(const RiskRule& rule) const {
 double VirtualAccountRisk::GetPositionValue(const RiskRule& rule) const {
   if (Account == nullptr || static_cast<RiskObjType>(rule.m_RiskObjType) == RiskObjType::Pool) return 0;
   EvaluationScope evaluation(*this);
+  const VirtualAccountRiskSummary& summary = Summary();
   double best = 0;
-  Summary().ForEachInstrumentIn(ScopeOf(rule, nullptr), [&](const InstrumentGroup&, double, double marketValue) {
+  if (summary.FindPositionValue(rule, best)) return best;
+  summary.ForEachInstrumentIn(ScopeOf(rule, nullptr), [&](const InstrumentGroup&, double, double marketValue) {
     if (marketValue > best) best = marketValue;
   });
+  summary.KeepPositionValue(rule, best);
   return best;
 }
 

@@ -8,6 +8,7 @@
 #include "InstrumentManager.h"
 #include "PoolInfo.h"
 #include "ProductFamilies.h"
+#include "StoredInstrumentMemo.h"
 #include "VirtualAccount.h"
 
 namespace {
@@ -103,6 +104,7 @@ VirtualAccountRiskSummary::~VirtualAccountRiskSummary() = default;
 void VirtualAccountRiskSummary::Reset() {
   m_account = nullptr;
   m_store = nullptr;
+  m_storedMemo = nullptr;
   m_hasMargins = false;
 }
 
@@ -163,10 +165,12 @@ int VirtualAccountRiskSummary::FindOrAddUnderlying(const std::string& id) {
   return static_cast<int>(m_underlyingCount++);
 }
 
-void VirtualAccountRiskSummary::Build(const VirtualAccount& account) {
+void VirtualAccountRiskSummary::Build(const VirtualAccount& account, StoredInstrumentMemo* memo) {
   Reset();
   m_account = &account;
   m_store = account.instruments;
+  m_storedMemo = memo;
+  m_positionValues.clear();
   m_positions.clear();
   m_instruments.clear();
   m_instrumentKeys.clear();
@@ -214,7 +218,13 @@ void VirtualAccountRiskSummary::BuildMargins() {
     const InstrumentGroup& instrument = m_instruments[static_cast<size_t>(facts.instrument)];
     const PositionFacts& first = m_positions[static_cast<size_t>(instrument.first)];
     if (&first == &facts) {
-      facts.stored = m_store != nullptr ? m_store->FindInstrument(p.InstrumentID) : nullptr;
+      if (m_store == nullptr) {
+        facts.stored = nullptr;
+      } else if (m_storedMemo != nullptr) {
+        facts.stored = m_storedMemo->Find(*m_store, static_cast<size_t>(facts.instrument), p.InstrumentID);
+      } else {
+        facts.stored = m_store->FindInstrument(p.InstrumentID);
+      }
       facts.storedExchange = facts.stored == facts.link ? facts.linkExchange : ExchangeOf(facts.stored);
     } else {
       facts.stored = first.stored;
@@ -310,6 +320,19 @@ void VirtualAccountRiskSummary::BuildMargins() {
   std::sort(m_underlyingOrder.begin(), m_underlyingOrder.end(), [&](int a, int b) {
     return m_underlyings[static_cast<size_t>(a)].id < m_underlyings[static_cast<size_t>(b)].id;
   });
+}
+
+bool VirtualAccountRiskSummary::FindPositionValue(const RiskRule& rule, double& value) const {
+  for (const RuleFigure& figure : m_positionValues) {
+    if (figure.rule != &rule) continue;
+    value = figure.value;
+    return true;
+  }
+  return false;
+}
+
+void VirtualAccountRiskSummary::KeepPositionValue(const RiskRule& rule, double value) const {
+  m_positionValues.push_back({&rule, value});
 }
 
 const VirtualAccountRiskSummary::ProductGroup* VirtualAccountRiskSummary::FindProduct(const char* id) const {
