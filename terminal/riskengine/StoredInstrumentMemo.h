@@ -1,9 +1,10 @@
 #pragma once
-// One account's answers of its instrument store, by the place of each
-// instrument among the account's positions, kept from one evaluation to the
-// next while the store's generation holds: the store (a lock and a hashed
-// look-up) is asked again only for an instrument the account did not hold at
-// that place before. Data manager thread.
+// One account's answers of its instrument store, kept from one evaluation to
+// the next while the store's generation holds. Each question has a place, a
+// small number that the caller gives the same question every time (the
+// summary: the place of an instrument among the account's positions): the
+// store (a lock and a hashed look-up) is asked again only for an id that was
+// not asked at that place before. Data manager thread.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,7 +14,7 @@ class InstrumentManager;
 
 class StoredInstrumentMemo {
  public:
-  // What store.FindInstrument(id) answers, for the instrument at place.
+  // What store.FindInstrument(id) answers.
   const InstrumentInfo* Find(const InstrumentManager& store, size_t place, const char* id);
 
  private:

@@ -66,6 +66,7 @@ VirtualAccountRisk::EvaluationScope::EvaluationScope(const VirtualAccountRisk& r
     t_spareSummaries.pop_back();
   }
   risk.m_summary = m_held.get();
+  risk.m_ruleValueIndex.Prefetch(risk.RuleValues);
 }
 
 VirtualAccountRisk::EvaluationScope::~EvaluationScope() {

@@ -152,7 +152,20 @@ int VirtualAccountRiskSummary::FindOrAddProduct(const PositionInfo& position) {
   return static_cast<int>(m_products.size() - 1);
 }
 
-int VirtualAccountRiskSummary::FindOrAddUnderlying(const std::string& id) {
+const InstrumentInfo* VirtualAccountRiskSummary::FindStored(size_t place, const char* id) const {
+  if (m_store == nullptr) return nullptr;
+  return m_storedMemo != nullptr ? m_storedMemo->Find(*m_store, place, id) : m_store->FindInstrument(id);
+}
+
+const char* VirtualAccountRiskSummary::UnderlyingProductOf(const PositionFacts& facts) const {
+  // The account model's key, with the option as the store knows it.
+  const InstrumentInfo* option = facts.stored;
+  if (option == nullptr) return "";
+  const InstrumentInfo* underlying = FindStored(2 * static_cast<size_t>(facts.instrument) + 1, option->UnderlyingInstrID);
+  return underlying != nullptr ? underlying->ProductID : "";
+}
+
+int VirtualAccountRiskSummary::FindOrAddUnderlying(const char* id) {
   for (size_t i = 0; i < m_underlyingCount; ++i) {
     if (m_underlyings[i].id == id) return static_cast<int>(i);
   }
@@ -175,6 +188,15 @@ void VirtualAccountRiskSummary::Build(const VirtualAccount& account, StoredInstr
   m_instruments.clear();
   m_instrumentKeys.clear();
   m_allCffex = true;
+  // The positions of one account of many are rarely in cache: their fields
+  // are asked for all at once rather than one position after the other.
+  for (const auto& owned : account.positions) {
+    const PositionInfo& p = *owned;
+    __builtin_prefetch(p.InstrumentID);
+    __builtin_prefetch(&p.Margin);
+    __builtin_prefetch(&p.MarketValue);
+    __builtin_prefetch(&p.CloseTodayExchange);
+  }
   for (const auto& owned : account.positions) {
     const PositionInfo& p = *owned;
     const int at = static_cast<int>(m_positions.size());
@@ -218,13 +240,7 @@ void VirtualAccountRiskSummary::BuildMargins() {
     const InstrumentGroup& instrument = m_instruments[static_cast<size_t>(facts.instrument)];
     const PositionFacts& first = m_positions[static_cast<size_t>(instrument.first)];
     if (&first == &facts) {
-      if (m_store == nullptr) {
-        facts.stored = nullptr;
-      } else if (m_storedMemo != nullptr) {
-        facts.stored = m_storedMemo->Find(*m_store, static_cast<size_t>(facts.instrument), p.InstrumentID);
-      } else {
-        facts.stored = m_store->FindInstrument(p.InstrumentID);
-      }
+      facts.stored = FindStored(2 * static_cast<size_t>(facts.instrument), p.InstrumentID);
       facts.storedExchange = facts.stored == facts.link ? facts.linkExchange : ExchangeOf(facts.stored);
     } else {
       facts.stored = first.stored;
@@ -273,7 +289,7 @@ void VirtualAccountRiskSummary::BuildMargins() {
     }
     const bool linkedOption = facts.link != nullptr && !facts.link->IsFutures();
     if (linkedOption || (facts.stored != nullptr && !facts.stored->IsFutures())) {
-      facts.underlying = FindOrAddUnderlying(m_account->GetUnderlyingKey(p));
+      facts.underlying = FindOrAddUnderlying(UnderlyingProductOf(facts));
       UnderlyingGroup& group = m_underlyings[static_cast<size_t>(facts.underlying)];
       if (linkedOption) TakeExchange(group.linkedCount++ == 0, facts.link, group.exchangeUniform, group.exchange);
       Chain(group, static_cast<int>(at), m_positions, &PositionFacts::nextInUnderlying);

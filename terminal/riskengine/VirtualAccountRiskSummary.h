@@ -237,7 +237,11 @@ class VirtualAccountRiskSummary {
  private:
   int FindOrAddInstrument(const PositionInfo& position);
   int FindOrAddProduct(const PositionInfo& position);
-  int FindOrAddUnderlying(const std::string& id);
+  int FindOrAddUnderlying(const char* id);
+  // The store's instrument of the id, through the memo at place when there is one.
+  const InstrumentInfo* FindStored(size_t place, const char* id) const;
+  // The product of the underlying of the position's option by the store; "" when it knows either not.
+  const char* UnderlyingProductOf(const PositionFacts& facts) const;
   // Index into groups by the id's key; -1 when absent.
   template <class Groups>
   static int FindGroup(const Groups& groups, const std::vector<IdKey>& keys, IdKey key, const char* id);

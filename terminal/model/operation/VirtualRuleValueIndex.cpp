@@ -14,6 +14,11 @@ uint32_t MixWord(uint32_t hash, int32_t word) {
   return hash;
 }
 
+void PrefetchBytes(const void* begin, size_t size) {
+  const char* at = static_cast<const char*>(begin);
+  for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(at + offset);
+}
+
 }  // namespace
 
 uint32_t VirtualRuleValueIndex::HashOf(int32_t planId, int32_t ruleType, int32_t objectId, const char* code) {
@@ -81,6 +86,18 @@ void VirtualRuleValueIndex::Rebuild(const Values& values, const char* accountId)
     if (slot.entry == 0) slot = Slot{hash, static_cast<uint32_t>(i + 1)};
   }
   m_values = &values;
+}
+
+void VirtualRuleValueIndex::Prefetch(const Values& values) const {
+  if (m_values != &values) return;
+  PrefetchBytes(m_slots.data(), m_slots.size() * sizeof(Slot));
+  PrefetchBytes(m_known.data(), m_known.size() * sizeof(Known));
+  PrefetchBytes(values.data(), values.size() * sizeof values[0]);
+  for (const auto& value : values) {
+    __builtin_prefetch(&value->planId);
+    __builtin_prefetch(&value->value);
+    __builtin_prefetch(&value->serial);
+  }
 }
 
 VirtualRuleValue* VirtualRuleValueIndex::Store(Values& values, const char* accountId, int32_t planId,

@@ -23,6 +23,9 @@ class VirtualRuleValueIndex {
   VirtualRuleValue* Store(Values& values, const char* accountId, int32_t planId, int32_t ruleType,
                           int32_t objectId, const char* code, double newValue, int32_t newLevel,
                           int32_t newRuleFlag);
+  // Asks the processor to fetch what storing into the list will read, ahead
+  // of an evaluation: entries of many accounts are rarely in cache.
+  void Prefetch(const Values& values) const;
 
  private:
   struct Slot {
