@@ -255,7 +255,13 @@ std::vector<std::string> DataManager::CollectAccountInstruments(const char* acco
 void DataManager::CheckAccountPositionValues(const char* accountId) {
   VirtualAccountRisk* risk = FindRisk(accountId);
   if (risk == nullptr || risk->Shares == 0) return;
+  const VirtualAccount* account = VirAccounts && accountId ? VirAccounts->GetVirtualAccount(accountId) : nullptr;
+  if (account == nullptr) return;
   // The instruments' checks share one summary: they leave the positions as they are.
+  if (risk->Account == account) {
+    risk->CheckHeldPositionValueRules(PlanStore.get());
+    return;
+  }
   VirtualAccountRisk::EvaluationScope evaluation(*risk);
   for (const std::string& id : CollectAccountInstruments(accountId)) {
     risk->CheckPositionValueRules(id.c_str(), PlanStore.get());

@@ -22,3 +22,8 @@ const InstrumentInfo* StoredInstrumentMemo::Find(const InstrumentManager& store,
   answer.found = found;
   return found;
 }
+
+void StoredInstrumentMemo::Prefetch() const {
+  const char* begin = reinterpret_cast<const char*>(m_answers.data());
+  for (size_t offset = 0; offset < m_answers.size() * sizeof(Answer); offset += 64) __builtin_prefetch(begin + offset);
+}

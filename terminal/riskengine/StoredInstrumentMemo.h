@@ -16,6 +16,8 @@ class StoredInstrumentMemo {
  public:
   // What store.FindInstrument(id) answers.
   const InstrumentInfo* Find(const InstrumentManager& store, size_t place, const char* id);
+  // Asks the processor to fetch the answers ahead of an evaluation.
+  void Prefetch() const;
 
  private:
   struct Answer {

@@ -66,7 +66,10 @@ VirtualAccountRisk::EvaluationScope::EvaluationScope(const VirtualAccountRisk& r
     t_spareSummaries.pop_back();
   }
   risk.m_summary = m_held.get();
+  // What the evaluation reads of this account, asked for at once.
   risk.m_ruleValueIndex.Prefetch(risk.RuleValues);
+  risk.m_storedInstruments.Prefetch();
+  if (risk.Account != nullptr) VirtualAccountRiskSummary::Prefetch(*risk.Account);
 }
 
 VirtualAccountRisk::EvaluationScope::~EvaluationScope() {
@@ -182,10 +185,11 @@ void VirtualAccountRisk::UpdatePlanByNetValue(const char* timeText, const Virtua
 
 bool VirtualAccountRisk::CheckRiskPlan(const char* instrumentId, const char* productId, const char* timeText,
                                        const DepthMarketData* /*quote*/, const VirtualRiskPlanManager* store) {
+  // Opened first, so that what the rules read arrives during the look-up.
+  EvaluationScope evaluation(*this);
   PlanInForce found;
   if (timeText == nullptr || !FindPlanInForce(store, timeText, true, found)) return true;
   if (found.plan == nullptr) return false;
-  EvaluationScope evaluation(*this);
   CheckSingleRules(found.planId, found.plan, instrumentId, productId, store, found.divisor);
   CheckSumRules(found.planId, found.plan, store, found.divisor);
   return true;
@@ -194,10 +198,10 @@ bool VirtualAccountRisk::CheckRiskPlan(const char* instrumentId, const char* pro
 bool VirtualAccountRisk::EvaluatePlan(const char* timeText, const VirtualRiskPlanManager* store,
                                       const QuotedCodes& quoted) {
   if (quoted.Empty()) return true;
+  EvaluationScope evaluation(*this);
   PlanInForce found;
   if (timeText == nullptr || !FindPlanInForce(store, timeText, true, found)) return true;
   if (found.plan == nullptr) return false;
-  EvaluationScope evaluation(*this);
   CheckQuotedSingleRules(found.planId, *found.plan, quoted, store, found.divisor);
   CheckSumRules(found.planId, found.plan, store, found.divisor);
   return true;

@@ -77,6 +77,9 @@ class VirtualAccountRisk {
   // Single-instrument rules.
   void CheckPositionVolumeRules(const char* instrumentId, const char* productId, const VirtualRiskPlanManager* store);
   void CheckPositionValueRules(const char* instrumentId, const VirtualRiskPlanManager* store);
+  // CheckPositionValueRules for every instrument of the linked account's
+  // positions, in the order of their first positions, in one evaluation.
+  void CheckHeldPositionValueRules(const VirtualRiskPlanManager* store);
   void CheckSingleRules(int32_t planId, RiskPlan* plan, const char* instrumentId, const char* productId,
                         const VirtualRiskPlanManager* store, double divisor);
   // Types 5, 8 and 2 on every rule the quotes so far select.
@@ -217,8 +220,10 @@ class VirtualAccountRisk {
   mutable ApplyInfoMemo m_applyMemo;
   // The summary of the evaluation under way; null between evaluations.
   mutable VirtualAccountRiskSummary* m_summary = nullptr;
-  // What the account's instrument store answered its summaries.
+  // What the account's instrument store answered its summaries, and what
+  // Instruments answered the position-value checks of the held instruments.
   mutable StoredInstrumentMemo m_storedInstruments;
+  mutable StoredInstrumentMemo m_checkedInstruments;
   // RuleValues by key.
   VirtualRuleValueIndex m_ruleValueIndex;
 };

@@ -166,6 +166,34 @@ void VirtualAccountRisk::CheckPositionValueRules(const char* instrumentId, const
   }
 }
 
+void VirtualAccountRisk::CheckHeldPositionValueRules(const VirtualRiskPlanManager* store) {
+  if (Account == nullptr) return;
+  EvaluationScope evaluation(*this);
+  const std::vector<InstrumentGroup>& held = Summary().Instruments();
+  PlanInForce found;
+  bool inForce = false;
+  bool lookedUp = false;
+  for (size_t place = 0; place < held.size(); ++place) {
+    const char* instrumentId = held[place].id;
+    const InstrumentInfo* instrument =
+        Instruments != nullptr ? m_checkedInstruments.Find(*Instruments, place, instrumentId) : nullptr;
+    if (instrument == nullptr) continue;
+    // The store's answer holds for the other instruments once memorised;
+    // a look-up it could not memorise (and logged) is made for each, as
+    // one check after the other would make it.
+    if (!lookedUp || !m_applyMemo.Holds()) {
+      inForce = FindPlanInForce(store, nullptr, false, found) && found.plan != nullptr;
+      lookedUp = true;
+    }
+    if (!inForce) continue;
+    for (auto& rule : *found.plan->GetRuleList(2)) {
+      if (!rule->MatchScope(instrumentId, instrument->ProductID)) continue;
+      EvaluatePositionValueRule(found.planId, *rule, found.divisor);
+      ClearRepostFlag(*found.plan, 2);
+    }
+  }
+}
+
 void VirtualAccountRisk::EvaluateMarginRule(int32_t planId, RiskPlan& plan, RiskRule& rule, double divisor) {
   const double v = GetPositionMargin(rule);
   const double r = DivideByDis(v, divisor);

@@ -14,6 +14,8 @@
 namespace {
 
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+// Same, for codes that mostly differ in their first byte, as rules test every instrument.
+bool SameCode(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
 bool IsLong(const PositionInfo& p) { return p.Direction == '0'; }
 bool IsShort(const PositionInfo& p) { return p.Direction == '1'; }
 double Larger(double x, double y) { return x >= y ? x : y; }
@@ -89,13 +91,23 @@ double VirtualAccountRiskSummary::ClassMargins::Of(int side) const {
 bool VirtualAccountRiskSummary::SingleScope::Takes(const PositionInfo& p) const {
   switch (kind) {
     case Kind::All: return true;
-    case Kind::Exchange: return p.Instrument != nullptr && Same(p.Instrument->ExchangeID, code);
-    case Kind::Instrument: return Same(p.InstrumentID, code);
-    case Kind::Product: return Same(p.ProductID, code);
+    case Kind::Exchange: return p.Instrument != nullptr && SameCode(p.Instrument->ExchangeID, code);
+    case Kind::Instrument: return SameCode(p.InstrumentID, code);
+    case Kind::Product: return SameCode(p.ProductID, code);
     case Kind::Pool: return pool->ContainsFuturesItem(p.InstrumentID, p.ProductID);
     case Kind::None: break;
   }
   return false;
+}
+
+void VirtualAccountRiskSummary::Prefetch(const VirtualAccount& account) {
+  for (const auto& owned : account.positions) {
+    const PositionInfo& p = *owned;
+    __builtin_prefetch(p.InstrumentID);
+    __builtin_prefetch(&p.Margin);
+    __builtin_prefetch(&p.MarketValue);
+    __builtin_prefetch(&p.CloseTodayExchange);
+  }
 }
 
 VirtualAccountRiskSummary::VirtualAccountRiskSummary() = default;
@@ -188,15 +200,6 @@ void VirtualAccountRiskSummary::Build(const VirtualAccount& account, StoredInstr
   m_instruments.clear();
   m_instrumentKeys.clear();
   m_allCffex = true;
-  // The positions of one account of many are rarely in cache: their fields
-  // are asked for all at once rather than one position after the other.
-  for (const auto& owned : account.positions) {
-    const PositionInfo& p = *owned;
-    __builtin_prefetch(p.InstrumentID);
-    __builtin_prefetch(&p.Margin);
-    __builtin_prefetch(&p.MarketValue);
-    __builtin_prefetch(&p.CloseTodayExchange);
-  }
   for (const auto& owned : account.positions) {
     const PositionInfo& p = *owned;
     const int at = static_cast<int>(m_positions.size());
