@@ -173,7 +173,8 @@ const char* VirtualAccountRiskSummary::UnderlyingProductOf(const PositionFacts& 
   // The account model's key, with the option as the store knows it.
   const InstrumentInfo* option = facts.stored;
   if (option == nullptr) return "";
-  const InstrumentInfo* underlying = FindStored(2 * static_cast<size_t>(facts.instrument) + 1, option->UnderlyingInstrID);
+  const size_t place = 2 * static_cast<size_t>(facts.instrument) + 1;
+  const InstrumentInfo* underlying = FindStored(place, option->UnderlyingInstrID);
   return underlying != nullptr ? underlying->ProductID : "";
 }
 

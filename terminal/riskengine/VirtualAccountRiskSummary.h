@@ -242,7 +242,9 @@ class VirtualAccountRiskSummary {
   int FindOrAddInstrument(const PositionInfo& position);
   int FindOrAddProduct(const PositionInfo& position);
   int FindOrAddUnderlying(const char* id);
-  // The store's instrument of the id, through the memo at place when there is one.
+  // The store's instrument of the id, through the memo at place when there
+  // is one: twice an instrument group's index for its id, one more for the
+  // underlying of its option.
   const InstrumentInfo* FindStored(size_t place, const char* id) const;
   // The product of the underlying of the position's option by the store; "" when it knows either not.
   const char* UnderlyingProductOf(const PositionFacts& facts) const;

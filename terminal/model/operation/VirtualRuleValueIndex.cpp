@@ -34,12 +34,11 @@ uint32_t VirtualRuleValueIndex::HashOf(int32_t planId, int32_t ruleType, int32_t
 
 bool VirtualRuleValueIndex::IsEntryOf(const Values& values, size_t index, bool ownAccount, const char* accountId,
                                       int32_t planId, int32_t ruleType, int32_t objectId, const char* code) const {
-  const VirtualRuleValue& value = *values[index];
+  // The entry is read only for its serial, beside the fields a store writes.
   const Known& known = m_known[index];
-  if (value.serial != known.serial || value.planId != planId || value.ruleType != ruleType ||
-      value.objectId != objectId) {
-    return false;
-  }
+  if (known.planId != planId || known.ruleType != ruleType || known.objectId != objectId) return false;
+  const VirtualRuleValue& value = *values[index];
+  if (value.serial != known.serial) return false;
   if (known.exact && ownAccount) return std::strcmp(known.code, code) == 0;
   return value.Matches(accountId, planId, ruleType, objectId, code);
 }
@@ -62,6 +61,9 @@ void VirtualRuleValueIndex::Know(const VirtualRuleValue& value, size_t index) {
   if (m_known.size() <= index) m_known.resize(index + 1);
   Known& known = m_known[index];
   known.serial = value.serial;
+  known.planId = value.planId;
+  known.ruleType = value.ruleType;
+  known.objectId = value.objectId;
   const char* code = value.code.c_str();
   const size_t length = std::strlen(code);
   known.exact = length < sizeof known.code && std::strcmp(value.accountId.c_str(), m_accountId.c_str()) == 0;
@@ -94,7 +96,6 @@ void VirtualRuleValueIndex::Prefetch(const Values& values) const {
   PrefetchBytes(m_known.data(), m_known.size() * sizeof(Known));
   PrefetchBytes(values.data(), values.size() * sizeof values[0]);
   for (const auto& value : values) {
-    __builtin_prefetch(&value->planId);
     __builtin_prefetch(&value->value);
     __builtin_prefetch(&value->serial);
   }

@@ -35,6 +35,9 @@ class VirtualRuleValueIndex {
   // What the index knows of an entry, so that a look-up reads no text of it.
   struct Known {
     uint64_t serial = 0;
+    int32_t planId = 0;
+    int32_t ruleType = 0;
+    int32_t objectId = 0;
     bool exact = false;  // the account id is m_accountId and code holds the whole code
     char code[32] = {};
   };

@@ -33,6 +33,10 @@ struct Key {
   const char* code;
 };
 
+std::unique_ptr<VirtualRuleValue> Make(const Key& key) {
+  return std::make_unique<VirtualRuleValue>(key.account, key.plan, key.type, key.object, key.code);
+}
+
 bool Holds(const Values& values, const Key& key) {
   for (const auto& v : values) {
     if (v->Matches(key.account, key.plan, key.type, key.object, key.code)) return true;
@@ -63,15 +67,15 @@ TEST(VirtualRuleValueIndexTest, StoresAsTheWalkDoesAfterTheListIsClearedOrExtend
           break;
         case 1:  // a key it does not hold appended from outside
           if (!Holds(walked, key)) {
-            indexed.push_back(std::make_unique<VirtualRuleValue>(key.account, key.plan, key.type, key.object, key.code));
-            walked.push_back(std::make_unique<VirtualRuleValue>(key.account, key.plan, key.type, key.object, key.code));
+            indexed.push_back(Make(key));
+            walked.push_back(Make(key));
           }
           break;
         default: {
           VirtualRuleValue* stored =
               index.Store(indexed, key.account, key.plan, key.type, key.object, key.code, value, level, step);
-          VirtualRuleValue* expected =
-              VirtualRuleValue::Store(walked, key.account, key.plan, key.type, key.object, key.code, value, level, step);
+          VirtualRuleValue* expected = VirtualRuleValue::Store(walked, key.account, key.plan, key.type, key.object,
+                                                               key.code, value, level, step);
           size_t storedAt = 0;
           size_t expectedAt = 0;
           for (size_t i = 0; i < indexed.size(); ++i) {
