@@ -158,6 +158,11 @@ bool VirtualAccountRisk::FindPlanInForce(const VirtualRiskPlanManager* store, co
   return true;
 }
 
+const VirtualNetValue2RiskPlan* VirtualAccountRisk::FindApplyInfo(const char* timeText,
+                                                                   const VirtualRiskPlanManager* store) const {
+  return store != nullptr ? store->GetAccountApplyInfo(AccountID.c_str(), timeText, m_applyMemo) : nullptr;
+}
+
 void VirtualAccountRisk::UpdatePlanByNetValue(const char* timeText, const VirtualRiskPlanManager* store) {
   PlanInForce found;
   if (timeText == nullptr || !FindPlanInForce(store, timeText, true, found)) return;

@@ -61,6 +61,9 @@ class VirtualAccountRisk {
   // Three "hh:mm:ss-hh:mm:ss" texts: the SHFX, CFFE and Night windows.
   void SetSessionTimes(const char* shfx, const char* cffe, const char* night);
 
+  // The store's band record in force for the account at the time of day
+  // ("hh:mm:ss"), through the account's memo of the look-up.
+  const VirtualNetValue2RiskPlan* FindApplyInfo(const char* timeText, const VirtualRiskPlanManager* store) const;
   // Brings CurPlanId up to the plan of NetValue at the time of day ("hh:mm:ss").
   void UpdatePlanByNetValue(const char* timeText, const VirtualRiskPlanManager* store);
   // The quote-driven evaluation of types 5, 8, 2, 16, 11 and 21; false only
