@@ -201,6 +201,13 @@ void VirtualAccountRiskSummary::Build(const VirtualAccount& account, StoredInstr
   m_instruments.clear();
   m_instrumentKeys.clear();
   m_allCffex = true;
+  // What the stages read of the positions' instruments, asked for at once.
+  for (const auto& owned : account.positions) {
+    if (const InstrumentInfo* link = owned->Instrument) {
+      __builtin_prefetch(link->ExchangeID);
+      __builtin_prefetch(&link->InstrumentType);
+    }
+  }
   for (const auto& owned : account.positions) {
     const PositionInfo& p = *owned;
     const int at = static_cast<int>(m_positions.size());
