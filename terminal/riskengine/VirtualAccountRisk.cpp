@@ -23,6 +23,8 @@ constexpr double kNetValueFloor = 0.000001;
 
 // Summaries of ended evaluations, kept with their buffers for the next ones.
 thread_local std::vector<std::unique_ptr<VirtualAccountRiskSummary>> t_spareSummaries;
+// The account whose evaluation last asked for its data ahead; compared only.
+thread_local const VirtualAccountRisk* t_lastPrefetched = nullptr;
 
 // hh x 10000 + mm x 100 + ss of one "hh:mm:ss" half; missing parts count 0.
 int32_t HhmmssOf(const char* begin, const char* end) {
@@ -66,7 +68,10 @@ VirtualAccountRisk::EvaluationScope::EvaluationScope(const VirtualAccountRisk& r
     t_spareSummaries.pop_back();
   }
   risk.m_summary = m_held.get();
-  // What the evaluation reads of this account, asked for at once.
+  // What the evaluation reads of this account, asked for at once, unless
+  // the account evaluated last on this thread left it in cache.
+  if (t_lastPrefetched == &risk) return;
+  t_lastPrefetched = &risk;
   risk.m_ruleValueIndex.Prefetch(risk.RuleValues);
   risk.m_storedInstruments.Prefetch();
   if (risk.Account != nullptr) VirtualAccountRiskSummary::Prefetch(*risk.Account);

@@ -108,6 +108,13 @@ void VirtualAccountRiskSummary::Prefetch(const VirtualAccount& account) {
     __builtin_prefetch(&p.MarketValue);
     __builtin_prefetch(&p.CloseTodayExchange);
   }
+  // And of their instruments, once the links arrive.
+  for (const auto& owned : account.positions) {
+    if (const InstrumentInfo* link = owned->Instrument) {
+      __builtin_prefetch(link->ExchangeID);
+      __builtin_prefetch(&link->InstrumentType);
+    }
+  }
 }
 
 VirtualAccountRiskSummary::VirtualAccountRiskSummary() = default;
@@ -201,13 +208,6 @@ void VirtualAccountRiskSummary::Build(const VirtualAccount& account, StoredInstr
   m_instruments.clear();
   m_instrumentKeys.clear();
   m_allCffex = true;
-  // What the stages read of the positions' instruments, asked for at once.
-  for (const auto& owned : account.positions) {
-    if (const InstrumentInfo* link = owned->Instrument) {
-      __builtin_prefetch(link->ExchangeID);
-      __builtin_prefetch(&link->InstrumentType);
-    }
-  }
   for (const auto& owned : account.positions) {
     const PositionInfo& p = *owned;
     const int at = static_cast<int>(m_positions.size());

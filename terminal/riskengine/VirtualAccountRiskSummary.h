@@ -176,9 +176,9 @@ class VirtualAccountRiskSummary {
   VirtualAccountRiskSummary(const VirtualAccountRiskSummary&) = delete;
   VirtualAccountRiskSummary& operator=(const VirtualAccountRiskSummary&) = delete;
 
-  // Asks the processor to fetch what Build reads of the account's positions,
-  // ahead of the evaluation: the positions of one account of many are rarely
-  // in cache.
+  // Asks the processor to fetch what the stages read of the account's
+  // positions and their instruments, ahead of the evaluation: the positions
+  // of one account of many are rarely in cache.
   static void Prefetch(const VirtualAccount& account);
   // The first stage for the account, the second asking the store through
   // the memo when there is one (borrowed until Reset); Reset forgets both
