@@ -15,4 +15,7 @@ struct ApplyInfoMemo {
   char timeText[16] = {};
   std::string accountId;
   VirtualNetValue2RiskPlan* record = nullptr;  // the store's; null when none was in force
+
+  // Whether the last look-up was memorised.
+  bool Holds() const { return generation != 0; }
 };

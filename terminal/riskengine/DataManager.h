@@ -450,8 +450,10 @@ class DataManager : public DataManagerQueue,
 
   // Kelvo_Log::Trace on the data manager's log; nothing without one.
   void Trace(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
-  // Sets flags 24 to 26 of the plan in force for the net value at that time.
-  void MarkPlanForReport(const VirtualAccount& account, double netValue, const char* timeText);
+  // Sets flags 24 to 26 of the plan in force for the net value at that time;
+  // risk is the account's risk state, or null.
+  void MarkPlanForReport(const VirtualAccount& account, VirtualAccountRisk* risk, double netValue,
+                         const char* timeText);
   // The position-list step of a new position (kind 0 operation, 1 fund account).
   void AddToPositionList(PositionInfo& position, int32_t kind);
   // Product state of a position answer: margin and volume of the product, whole.

@@ -105,9 +105,14 @@ VirtualAccountRisk* DataManager::FindRisk(const char* accountId) const {
   return found == Risks.end() ? nullptr : found->second.get();
 }
 
-void DataManager::MarkPlanForReport(const VirtualAccount& account, double netValue, const char* timeText) {
+void DataManager::MarkPlanForReport(const VirtualAccount& account, VirtualAccountRisk* risk, double netValue,
+                                    const char* timeText) {
   if (!PlanStore) return;
-  VirtualNetValue2RiskPlan* apply = PlanStore->GetAccountApplyInfo(account.accountId.c_str(), timeText);
+  const char* id = account.accountId.c_str();
+  // The account's risk state memorises the look-up, which its own checks make next.
+  const bool ownRisk = risk != nullptr && std::strcmp(risk->AccountID.c_str(), id) == 0;
+  const VirtualNetValue2RiskPlan* apply =
+      ownRisk ? risk->FindApplyInfo(timeText, PlanStore.get()) : PlanStore->GetAccountApplyInfo(id, timeText);
   if (apply == nullptr) return;
   RiskPlan* plan = PlanStore->GetRiskPlan(apply->GetPlanIdByNetValue(netValue));
   if (plan == nullptr) return;
@@ -129,8 +134,10 @@ void DataManager::ReciveRtnVirMon(AdmMsg& message) {
     account->profitRatio =
         account->margin > kRatioMarginFloor ? static_cast<float>(account->positionProfit / account->margin) : 0.0f;
     account->UpdateDynamicProfit();
-    if (account->shares > 0) MarkPlanForReport(*account, account->marketValueEquity / account->shares, timeText);
     VirtualAccountRisk* risk = FindRisk(id.c_str());
+    if (account->shares > 0) {
+      MarkPlanForReport(*account, risk, account->marketValueEquity / account->shares, timeText);
+    }
     // The checks and the evaluation of one account share its summary: money
     // leaves its positions as they are.
     std::optional<VirtualAccountRisk::EvaluationScope> evaluation;
@@ -173,8 +180,8 @@ void DataManager::ReciveRspMon(AdmMsg& message) {
                            money->Commission + money->Premium;
   char timeText[16] = "";
   SharedData->GetServerTimeText(timeText);
-  if (account->shares > 0) MarkPlanForReport(*account, account->marketValueEquity / account->shares, timeText);
   VirtualAccountRisk* risk = FindRisk(id.c_str());
+  if (account->shares > 0) MarkPlanForReport(*account, risk, account->marketValueEquity / account->shares, timeText);
   std::optional<VirtualAccountRisk::EvaluationScope> evaluation;
   if (risk != nullptr) {
     evaluation.emplace(*risk);
@@ -209,8 +216,8 @@ void DataManager::ReciveRtnVirAmo(AdmMsg& message) {
   if (account == nullptr) return;
   char timeText[16] = "";
   SharedData->GetServerTimeText(timeText);
-  if (account->shares > 0) MarkPlanForReport(*account, account->DanimicProfit / account->shares, timeText);
   VirtualAccountRisk* risk = FindRisk(id.c_str());
+  if (account->shares > 0) MarkPlanForReport(*account, risk, account->DanimicProfit / account->shares, timeText);
   std::optional<VirtualAccountRisk::EvaluationScope> evaluation;
   if (risk != nullptr) {
     evaluation.emplace(*risk);
@@ -253,8 +260,19 @@ std::vector<std::string> DataManager::CollectAccountInstruments(const char* acco
 }
 
 void DataManager::CheckAccountPositionValues(const char* accountId) {
-  if (FindRisk(accountId) == nullptr) return;
-  for (const std::string& id : CollectAccountInstruments(accountId)) CheckPositionValue(accountId, id.c_str());
+  VirtualAccountRisk* risk = FindRisk(accountId);
+  if (risk == nullptr || risk->Shares == 0) return;
+  const VirtualAccount* account = VirAccounts && accountId ? VirAccounts->GetVirtualAccount(accountId) : nullptr;
+  if (account == nullptr) return;
+  // The instruments' checks share one summary: they leave the positions as they are.
+  if (risk->Account == account) {
+    risk->CheckHeldPositionValueRules(PlanStore.get());
+    return;
+  }
+  VirtualAccountRisk::EvaluationScope evaluation(*risk);
+  for (const std::string& id : CollectAccountInstruments(accountId)) {
+    risk->CheckPositionValueRules(id.c_str(), PlanStore.get());
+  }
 }
 
 void DataManager::CheckAccountPositionVolume(const char* accountId, const InstrumentInfo& instrument) {

@@ -1,6 +1,7 @@
 #include "QuotedCodes.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "RiskRule.h"
 
@@ -16,9 +17,16 @@ std::string Lower(const char* code) {
   return text;
 }
 
-// The rule's code as its bounded field holds it.
-std::string LowerCodeOf(const RiskRule& rule) {
-  return Lower(std::string(rule.m_RiskObj, strnlen(rule.m_RiskObj, sizeof rule.m_RiskObj)).c_str());
+// The rule's code as its bounded field holds it, in lower case, in text.
+template <size_t N>
+std::string_view LowerCodeOf(const RiskRule& rule, char (&text)[N]) {
+  static_assert(N >= sizeof rule.m_RiskObj);
+  const size_t length = strnlen(rule.m_RiskObj, sizeof rule.m_RiskObj);
+  for (size_t i = 0; i < length; ++i) {
+    const char c = rule.m_RiskObj[i];
+    text[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return std::string_view(text, length);
 }
 
 }  // namespace
@@ -31,13 +39,14 @@ bool QuotedCodes::Add(const char* instrumentId, const char* productId) {
 
 bool QuotedCodes::Selects(const RiskRule& rule) const {
   if (m_instruments.empty()) return false;
+  char code[sizeof rule.m_RiskObj];
   switch (static_cast<RiskObjType>(rule.m_RiskObjType)) {
     case RiskObjType::Pool:
       return true;
     case RiskObjType::Instrument:
-      return RiskRule::IsMarketWideCode(rule.m_RiskObj) || m_instruments.count(LowerCodeOf(rule)) != 0;
+      return RiskRule::IsMarketWideCode(rule.m_RiskObj) || m_instruments.count(LowerCodeOf(rule, code)) != 0;
     case RiskObjType::Product:
-      return RiskRule::IsMarketWideCode(rule.m_RiskObj) || m_products.count(LowerCodeOf(rule)) != 0;
+      return RiskRule::IsMarketWideCode(rule.m_RiskObj) || m_products.count(LowerCodeOf(rule, code)) != 0;
     default:
       return false;
   }

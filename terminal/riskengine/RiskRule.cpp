@@ -9,11 +9,20 @@ constexpr double kTolerance = 0.0000001;
 // Codes that put every instrument and product in scope: the whole market and the exchanges.
 constexpr const char* kMarketWideCodes[] = {"all", "SHFE", "CFFEX", "DCE", "CZCE", "ZXB", "CYB", "INE", "GFEX"};
 
-bool SameCode(const char* a, const char* b) { return b != nullptr && strcasecmp(a, b) == 0; }
+// Texts whose first bytes are ASCII and differ other than in case never
+// compare equal ignoring case: most codes are told apart without the call,
+// as every rule is matched against every quote.
+bool MaySameFirstByte(const char* a, const char* b) {
+  const auto x = static_cast<unsigned char>(a[0]);
+  const auto y = static_cast<unsigned char>(b[0]);
+  return x >= 0x80 || y >= 0x80 || (x | 0x20) == (y | 0x20);
+}
+
+bool SameCode(const char* a, const char* b) { return b != nullptr && MaySameFirstByte(a, b) && strcasecmp(a, b) == 0; }
 
 bool IsMarketWide(const char* code) {
   for (const char* wide : kMarketWideCodes) {
-    if (strcasecmp(code, wide) == 0) return true;
+    if (MaySameFirstByte(code, wide) && strcasecmp(code, wide) == 0) return true;
   }
   return false;
 }

@@ -23,6 +23,8 @@ constexpr double kNetValueFloor = 0.000001;
 
 // Summaries of ended evaluations, kept with their buffers for the next ones.
 thread_local std::vector<std::unique_ptr<VirtualAccountRiskSummary>> t_spareSummaries;
+// The account whose evaluation last asked for its data ahead; compared only.
+thread_local const VirtualAccountRisk* t_lastPrefetched = nullptr;
 
 // hh x 10000 + mm x 100 + ss of one "hh:mm:ss" half; missing parts count 0.
 int32_t HhmmssOf(const char* begin, const char* end) {
@@ -66,6 +68,13 @@ VirtualAccountRisk::EvaluationScope::EvaluationScope(const VirtualAccountRisk& r
     t_spareSummaries.pop_back();
   }
   risk.m_summary = m_held.get();
+  // What the evaluation reads of this account, asked for at once, unless
+  // the account evaluated last on this thread left it in cache.
+  if (t_lastPrefetched == &risk) return;
+  t_lastPrefetched = &risk;
+  risk.m_ruleValueIndex.Prefetch(risk.RuleValues);
+  risk.m_storedInstruments.Prefetch();
+  if (risk.Account != nullptr) VirtualAccountRiskSummary::Prefetch(*risk.Account);
 }
 
 VirtualAccountRisk::EvaluationScope::~EvaluationScope() {
@@ -76,7 +85,7 @@ VirtualAccountRisk::EvaluationScope::~EvaluationScope() {
 }
 
 const VirtualAccountRiskSummary& VirtualAccountRisk::Summary() const {
-  if (!m_summary->IsBuilt()) m_summary->Build(*Account);
+  if (!m_summary->IsBuilt()) m_summary->Build(*Account, &m_storedInstruments);
   return *m_summary;
 }
 
@@ -154,6 +163,11 @@ bool VirtualAccountRisk::FindPlanInForce(const VirtualRiskPlanManager* store, co
   return true;
 }
 
+const VirtualNetValue2RiskPlan* VirtualAccountRisk::FindApplyInfo(const char* timeText,
+                                                                   const VirtualRiskPlanManager* store) const {
+  return store != nullptr ? store->GetAccountApplyInfo(AccountID.c_str(), timeText, m_applyMemo) : nullptr;
+}
+
 void VirtualAccountRisk::UpdatePlanByNetValue(const char* timeText, const VirtualRiskPlanManager* store) {
   PlanInForce found;
   if (timeText == nullptr || !FindPlanInForce(store, timeText, true, found)) return;
@@ -181,10 +195,11 @@ void VirtualAccountRisk::UpdatePlanByNetValue(const char* timeText, const Virtua
 
 bool VirtualAccountRisk::CheckRiskPlan(const char* instrumentId, const char* productId, const char* timeText,
                                        const DepthMarketData* /*quote*/, const VirtualRiskPlanManager* store) {
+  // Opened first, so that what the rules read arrives during the look-up.
+  EvaluationScope evaluation(*this);
   PlanInForce found;
   if (timeText == nullptr || !FindPlanInForce(store, timeText, true, found)) return true;
   if (found.plan == nullptr) return false;
-  EvaluationScope evaluation(*this);
   CheckSingleRules(found.planId, found.plan, instrumentId, productId, store, found.divisor);
   CheckSumRules(found.planId, found.plan, store, found.divisor);
   return true;
@@ -193,10 +208,10 @@ bool VirtualAccountRisk::CheckRiskPlan(const char* instrumentId, const char* pro
 bool VirtualAccountRisk::EvaluatePlan(const char* timeText, const VirtualRiskPlanManager* store,
                                       const QuotedCodes& quoted) {
   if (quoted.Empty()) return true;
+  EvaluationScope evaluation(*this);
   PlanInForce found;
   if (timeText == nullptr || !FindPlanInForce(store, timeText, true, found)) return true;
   if (found.plan == nullptr) return false;
-  EvaluationScope evaluation(*this);
   CheckQuotedSingleRules(found.planId, *found.plan, quoted, store, found.divisor);
   CheckSumRules(found.planId, found.plan, store, found.divisor);
   return true;
@@ -205,6 +220,6 @@ bool VirtualAccountRisk::EvaluatePlan(const char* timeText, const VirtualRiskPla
 void VirtualAccountRisk::SetRuleValue(int32_t planId, int32_t ruleType, int32_t objectId, const char* code,
                                       double value, int32_t level, int32_t valueControl) {
   if (Account == nullptr) return;
-  VirtualRuleValue::Store(RuleValues, AccountID.c_str(), planId, ruleType, objectId, code, value, level,
-                          valueControl);
+  m_ruleValueIndex.Store(RuleValues, AccountID.c_str(), planId, ruleType, objectId, code, value, level,
+                         valueControl);
 }

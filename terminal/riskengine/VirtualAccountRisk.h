@@ -23,7 +23,9 @@
 
 #include "ApplyInfoMemo.h"
 #include "Kelvo_String.h"
+#include "StoredInstrumentMemo.h"
 #include "VirtualRuleValue.h"
+#include "VirtualRuleValueIndex.h"
 
 class InstrumentInfo;
 class InstrumentManager;
@@ -59,6 +61,9 @@ class VirtualAccountRisk {
   // Three "hh:mm:ss-hh:mm:ss" texts: the SHFX, CFFE and Night windows.
   void SetSessionTimes(const char* shfx, const char* cffe, const char* night);
 
+  // The store's band record in force for the account at the time of day
+  // ("hh:mm:ss"), through the account's memo of the look-up.
+  const VirtualNetValue2RiskPlan* FindApplyInfo(const char* timeText, const VirtualRiskPlanManager* store) const;
   // Brings CurPlanId up to the plan of NetValue at the time of day ("hh:mm:ss").
   void UpdatePlanByNetValue(const char* timeText, const VirtualRiskPlanManager* store);
   // The quote-driven evaluation of types 5, 8, 2, 16, 11 and 21; false only
@@ -75,6 +80,9 @@ class VirtualAccountRisk {
   // Single-instrument rules.
   void CheckPositionVolumeRules(const char* instrumentId, const char* productId, const VirtualRiskPlanManager* store);
   void CheckPositionValueRules(const char* instrumentId, const VirtualRiskPlanManager* store);
+  // CheckPositionValueRules for every instrument of the linked account's
+  // positions, in the order of their first positions, in one evaluation.
+  void CheckHeldPositionValueRules(const VirtualRiskPlanManager* store);
   void CheckSingleRules(int32_t planId, RiskPlan* plan, const char* instrumentId, const char* productId,
                         const VirtualRiskPlanManager* store, double divisor);
   // Types 5, 8 and 2 on every rule the quotes so far select.
@@ -215,6 +223,12 @@ class VirtualAccountRisk {
   mutable ApplyInfoMemo m_applyMemo;
   // The summary of the evaluation under way; null between evaluations.
   mutable VirtualAccountRiskSummary* m_summary = nullptr;
+  // What the account's instrument store answered its summaries, and what
+  // Instruments answered the position-value checks of the held instruments.
+  mutable StoredInstrumentMemo m_storedInstruments;
+  mutable StoredInstrumentMemo m_checkedInstruments;
+  // RuleValues by key.
+  VirtualRuleValueIndex m_ruleValueIndex;
 };
 
 // Whether hhmmss lies within [start, end]; a window whose start is later than

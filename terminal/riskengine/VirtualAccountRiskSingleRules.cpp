@@ -72,10 +72,13 @@ double VirtualAccountRisk::GetPositionVolume(const RiskRule& rule) const {
 double VirtualAccountRisk::GetPositionValue(const RiskRule& rule) const {
   if (Account == nullptr || static_cast<RiskObjType>(rule.m_RiskObjType) == RiskObjType::Pool) return 0;
   EvaluationScope evaluation(*this);
+  const VirtualAccountRiskSummary& summary = Summary();
   double best = 0;
-  Summary().ForEachInstrumentIn(ScopeOf(rule, nullptr), [&](const InstrumentGroup&, double, double marketValue) {
+  if (summary.FindPositionValue(rule, best)) return best;
+  summary.ForEachInstrumentIn(ScopeOf(rule, nullptr), [&](const InstrumentGroup&, double, double marketValue) {
     if (marketValue > best) best = marketValue;
   });
+  summary.KeepPositionValue(rule, best);
   return best;
 }
 
@@ -160,6 +163,51 @@ void VirtualAccountRisk::CheckPositionValueRules(const char* instrumentId, const
     if (!rule->MatchScope(instrumentId, instrument->ProductID)) continue;
     EvaluatePositionValueRule(found.planId, *rule, found.divisor);
     ClearRepostFlag(*found.plan, 2);
+  }
+}
+
+void VirtualAccountRisk::CheckHeldPositionValueRules(const VirtualRiskPlanManager* store) {
+  if (Account == nullptr) return;
+  EvaluationScope evaluation(*this);
+  const std::vector<InstrumentGroup>& held = Summary().Instruments();
+  PlanInForce found;
+  bool inForce = false;
+  bool lookedUp = false;
+  // A rule's value is the same for every instrument in its scope, so the
+  // checks of the later instruments would store again what the first one
+  // stored: each rule is evaluated at the first instrument it takes.
+  std::vector<bool> evaluated;
+  size_t evaluatedCount = 0;
+  const RiskPlan* evaluatedPlan = nullptr;
+  for (size_t place = 0; place < held.size(); ++place) {
+    const char* instrumentId = held[place].id;
+    const InstrumentInfo* instrument =
+        Instruments != nullptr ? m_checkedInstruments.Find(*Instruments, place, instrumentId) : nullptr;
+    if (instrument == nullptr) continue;
+    // The store's answer holds for the other instruments once memorised;
+    // a look-up it could not memorise (and logged) is made for each, as
+    // one check after the other would make it.
+    const bool memorised = lookedUp && m_applyMemo.Holds();
+    if (!memorised) {
+      inForce = FindPlanInForce(store, nullptr, false, found) && found.plan != nullptr;
+      lookedUp = true;
+    }
+    if (!inForce) continue;
+    const auto& rules = *found.plan->GetRuleList(2);
+    if (found.plan != evaluatedPlan || evaluated.size() != rules.size()) {
+      evaluatedPlan = found.plan;
+      evaluated.assign(rules.size(), false);
+      evaluatedCount = 0;
+    }
+    if (memorised && evaluatedCount == rules.size()) break;
+    for (size_t k = 0; k < rules.size(); ++k) {
+      RiskRule& rule = *rules[k];
+      if (evaluated[k] || !rule.MatchScope(instrumentId, instrument->ProductID)) continue;
+      EvaluatePositionValueRule(found.planId, rule, found.divisor);
+      ClearRepostFlag(*found.plan, 2);
+      evaluated[k] = true;
+      ++evaluatedCount;
+    }
   }
 }
 

@@ -8,11 +8,14 @@
 #include "InstrumentManager.h"
 #include "PoolInfo.h"
 #include "ProductFamilies.h"
+#include "StoredInstrumentMemo.h"
 #include "VirtualAccount.h"
 
 namespace {
 
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+// Same, for codes that mostly differ in their first byte, as rules test every instrument.
+bool SameCode(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
 bool IsLong(const PositionInfo& p) { return p.Direction == '0'; }
 bool IsShort(const PositionInfo& p) { return p.Direction == '1'; }
 double Larger(double x, double y) { return x >= y ? x : y; }
@@ -88,13 +91,30 @@ double VirtualAccountRiskSummary::ClassMargins::Of(int side) const {
 bool VirtualAccountRiskSummary::SingleScope::Takes(const PositionInfo& p) const {
   switch (kind) {
     case Kind::All: return true;
-    case Kind::Exchange: return p.Instrument != nullptr && Same(p.Instrument->ExchangeID, code);
-    case Kind::Instrument: return Same(p.InstrumentID, code);
-    case Kind::Product: return Same(p.ProductID, code);
+    case Kind::Exchange: return p.Instrument != nullptr && SameCode(p.Instrument->ExchangeID, code);
+    case Kind::Instrument: return SameCode(p.InstrumentID, code);
+    case Kind::Product: return SameCode(p.ProductID, code);
     case Kind::Pool: return pool->ContainsFuturesItem(p.InstrumentID, p.ProductID);
     case Kind::None: break;
   }
   return false;
+}
+
+void VirtualAccountRiskSummary::Prefetch(const VirtualAccount& account) {
+  for (const auto& owned : account.positions) {
+    const PositionInfo& p = *owned;
+    __builtin_prefetch(p.InstrumentID);
+    __builtin_prefetch(&p.Margin);
+    __builtin_prefetch(&p.MarketValue);
+    __builtin_prefetch(&p.CloseTodayExchange);
+  }
+  // And of their instruments, once the links arrive.
+  for (const auto& owned : account.positions) {
+    if (const InstrumentInfo* link = owned->Instrument) {
+      __builtin_prefetch(link->ExchangeID);
+      __builtin_prefetch(&link->InstrumentType);
+    }
+  }
 }
 
 VirtualAccountRiskSummary::VirtualAccountRiskSummary() = default;
@@ -103,6 +123,7 @@ VirtualAccountRiskSummary::~VirtualAccountRiskSummary() = default;
 void VirtualAccountRiskSummary::Reset() {
   m_account = nullptr;
   m_store = nullptr;
+  m_storedMemo = nullptr;
   m_hasMargins = false;
 }
 
@@ -150,7 +171,21 @@ int VirtualAccountRiskSummary::FindOrAddProduct(const PositionInfo& position) {
   return static_cast<int>(m_products.size() - 1);
 }
 
-int VirtualAccountRiskSummary::FindOrAddUnderlying(const std::string& id) {
+const InstrumentInfo* VirtualAccountRiskSummary::FindStored(size_t place, const char* id) const {
+  if (m_store == nullptr) return nullptr;
+  return m_storedMemo != nullptr ? m_storedMemo->Find(*m_store, place, id) : m_store->FindInstrument(id);
+}
+
+const char* VirtualAccountRiskSummary::UnderlyingProductOf(const PositionFacts& facts) const {
+  // The account model's key, with the option as the store knows it.
+  const InstrumentInfo* option = facts.stored;
+  if (option == nullptr) return "";
+  const size_t place = 2 * static_cast<size_t>(facts.instrument) + 1;
+  const InstrumentInfo* underlying = FindStored(place, option->UnderlyingInstrID);
+  return underlying != nullptr ? underlying->ProductID : "";
+}
+
+int VirtualAccountRiskSummary::FindOrAddUnderlying(const char* id) {
   for (size_t i = 0; i < m_underlyingCount; ++i) {
     if (m_underlyings[i].id == id) return static_cast<int>(i);
   }
@@ -163,10 +198,12 @@ int VirtualAccountRiskSummary::FindOrAddUnderlying(const std::string& id) {
   return static_cast<int>(m_underlyingCount++);
 }
 
-void VirtualAccountRiskSummary::Build(const VirtualAccount& account) {
+void VirtualAccountRiskSummary::Build(const VirtualAccount& account, StoredInstrumentMemo* memo) {
   Reset();
   m_account = &account;
   m_store = account.instruments;
+  m_storedMemo = memo;
+  m_positionValues.clear();
   m_positions.clear();
   m_instruments.clear();
   m_instrumentKeys.clear();
@@ -214,7 +251,7 @@ void VirtualAccountRiskSummary::BuildMargins() {
     const InstrumentGroup& instrument = m_instruments[static_cast<size_t>(facts.instrument)];
     const PositionFacts& first = m_positions[static_cast<size_t>(instrument.first)];
     if (&first == &facts) {
-      facts.stored = m_store != nullptr ? m_store->FindInstrument(p.InstrumentID) : nullptr;
+      facts.stored = FindStored(2 * static_cast<size_t>(facts.instrument), p.InstrumentID);
       facts.storedExchange = facts.stored == facts.link ? facts.linkExchange : ExchangeOf(facts.stored);
     } else {
       facts.stored = first.stored;
@@ -263,7 +300,7 @@ void VirtualAccountRiskSummary::BuildMargins() {
     }
     const bool linkedOption = facts.link != nullptr && !facts.link->IsFutures();
     if (linkedOption || (facts.stored != nullptr && !facts.stored->IsFutures())) {
-      facts.underlying = FindOrAddUnderlying(m_account->GetUnderlyingKey(p));
+      facts.underlying = FindOrAddUnderlying(UnderlyingProductOf(facts));
       UnderlyingGroup& group = m_underlyings[static_cast<size_t>(facts.underlying)];
       if (linkedOption) TakeExchange(group.linkedCount++ == 0, facts.link, group.exchangeUniform, group.exchange);
       Chain(group, static_cast<int>(at), m_positions, &PositionFacts::nextInUnderlying);
@@ -310,6 +347,19 @@ void VirtualAccountRiskSummary::BuildMargins() {
   std::sort(m_underlyingOrder.begin(), m_underlyingOrder.end(), [&](int a, int b) {
     return m_underlyings[static_cast<size_t>(a)].id < m_underlyings[static_cast<size_t>(b)].id;
   });
+}
+
+bool VirtualAccountRiskSummary::FindPositionValue(const RiskRule& rule, double& value) const {
+  for (const RuleFigure& figure : m_positionValues) {
+    if (figure.rule != &rule) continue;
+    value = figure.value;
+    return true;
+  }
+  return false;
+}
+
+void VirtualAccountRiskSummary::KeepPositionValue(const RiskRule& rule, double value) const {
+  m_positionValues.push_back({&rule, value});
 }
 
 const VirtualAccountRiskSummary::ProductGroup* VirtualAccountRiskSummary::FindProduct(const char* id) const {

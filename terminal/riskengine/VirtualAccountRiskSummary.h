@@ -30,6 +30,8 @@
 class InstrumentInfo;
 class InstrumentManager;
 class PoolInfo;
+class RiskRule;
+class StoredInstrumentMemo;
 class VirtualAccount;
 
 class VirtualAccountRiskSummary {
@@ -174,8 +176,14 @@ class VirtualAccountRiskSummary {
   VirtualAccountRiskSummary(const VirtualAccountRiskSummary&) = delete;
   VirtualAccountRiskSummary& operator=(const VirtualAccountRiskSummary&) = delete;
 
-  // The first stage for the account; Reset forgets both stages (the buffers stay).
-  void Build(const VirtualAccount& account);
+  // Asks the processor to fetch what the stages read of the account's
+  // positions and their instruments, ahead of the evaluation: the positions
+  // of one account of many are rarely in cache.
+  static void Prefetch(const VirtualAccount& account);
+  // The first stage for the account, the second asking the store through
+  // the memo when there is one (borrowed until Reset); Reset forgets both
+  // stages (the buffers stay).
+  void Build(const VirtualAccount& account, StoredInstrumentMemo* memo = nullptr);
   void BuildMargins();
   void Reset();
   bool IsBuilt() const { return m_account != nullptr; }
@@ -191,6 +199,12 @@ class VirtualAccountRiskSummary {
   // in the scope.
   template <class Visit>
   void ForEachInstrumentIn(const SingleScope& scope, Visit visit) const;
+
+  // The position value (type 2) a rule measured in this evaluation, which
+  // checks of several instruments ask of the same rule; false before it is
+  // kept.
+  bool FindPositionValue(const RiskRule& rule, double& value) const;
+  void KeepPositionValue(const RiskRule& rule, double value) const;
 
   // The second stage.
   // visit(group, sums) for every product (exchange null) or every product
@@ -227,7 +241,13 @@ class VirtualAccountRiskSummary {
  private:
   int FindOrAddInstrument(const PositionInfo& position);
   int FindOrAddProduct(const PositionInfo& position);
-  int FindOrAddUnderlying(const std::string& id);
+  int FindOrAddUnderlying(const char* id);
+  // The store's instrument of the id, through the memo at place when there
+  // is one: twice an instrument group's index for its id, one more for the
+  // underlying of its option.
+  const InstrumentInfo* FindStored(size_t place, const char* id) const;
+  // The product of the underlying of the position's option by the store; "" when it knows either not.
+  const char* UnderlyingProductOf(const PositionFacts& facts) const;
   // Index into groups by the id's key; -1 when absent.
   template <class Groups>
   static int FindGroup(const Groups& groups, const std::vector<IdKey>& keys, IdKey key, const char* id);
@@ -247,6 +267,7 @@ class VirtualAccountRiskSummary {
 
   const VirtualAccount* m_account = nullptr;
   const InstrumentManager* m_store = nullptr;
+  StoredInstrumentMemo* m_storedMemo = nullptr;
   bool m_hasMargins = false;
   bool m_allCffex = true;
   std::vector<PositionFacts> m_positions;
@@ -270,6 +291,11 @@ class VirtualAccountRiskSummary {
     HeldSum shortSide;
   };
   mutable std::vector<PoolSides> m_poolSides;  // per underlying product, for PoolOptionMargin
+  struct RuleFigure {
+    const RiskRule* rule;
+    double value;
+  };
+  mutable std::vector<RuleFigure> m_positionValues;
 };
 
 template <class Visit>

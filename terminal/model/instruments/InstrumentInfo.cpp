@@ -56,10 +56,6 @@ InstrumentInfo::InstrumentInfo()
 
 InstrumentInfo::~InstrumentInfo() = default;
 
-bool InstrumentInfo::IsOption() const { return InstrumentType == '2' || InstrumentType == 'e' || InstrumentType == '6'; }
-
-bool InstrumentInfo::IsFutures() const { return InstrumentType == '1'; }
-
 bool InstrumentInfo::IsPut() const { return OPDirect == '2'; }
 
 bool InstrumentInfo::IsCombination() const {

@@ -52,8 +52,8 @@ class InstrumentInfo {
   double UpperLimitPrice;
   double LowerLimitPrice;
 
-  bool IsOption() const;
-  bool IsFutures() const;
+  bool IsOption() const { return InstrumentType == '2' || InstrumentType == 'e' || InstrumentType == '6'; }
+  bool IsFutures() const { return InstrumentType == '1'; }
   bool IsPut() const;
   // An id longer than two characters, beginning with SP or IPS, that splits at
   // blanks into exactly two parts.

@@ -1,8 +1,14 @@
 #include "VirtualRuleValue.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
+
+// Copies are made for the plan view, not only on the data manager thread.
+std::atomic<uint64_t> g_lastSerial{0};
+
+uint64_t NextSerial() { return g_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 bool SameText(const Kelvo_String& s, const char* text) {
   return text != nullptr && std::strcmp(s.c_str(), text) == 0;
@@ -16,7 +22,8 @@ VirtualRuleValue::VirtualRuleValue(const char* accountIdKey, int32_t planIdKey, 
       planId(planIdKey),
       ruleType(ruleTypeKey),
       objectId(objectIdKey),
-      code(codeKey != nullptr ? codeKey : "") {}
+      code(codeKey != nullptr ? codeKey : ""),
+      serial(NextSerial()) {}
 
 VirtualRuleValue::VirtualRuleValue(const VirtualRuleValue& other)
     : accountId(other.accountId),
@@ -26,7 +33,8 @@ VirtualRuleValue::VirtualRuleValue(const VirtualRuleValue& other)
       code(other.code),
       value(other.value),
       ruleFlag(other.ruleFlag),
-      level(other.level) {}
+      level(other.level),
+      serial(NextSerial()) {}
 
 VirtualRuleValue::~VirtualRuleValue() = default;
 

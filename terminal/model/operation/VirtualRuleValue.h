@@ -26,6 +26,10 @@ class VirtualRuleValue {
   double value = 0;
   int32_t ruleFlag = 0;  // a further figure of the rule, copied at each evaluation
   int32_t level = 0;     // 1 normal, 2 warning, 3 force close
+  // Distinct for every object made, copies included, so that an index of a
+  // list tells its entries from later ones at the same address. The key
+  // fields never change after construction.
+  const uint64_t serial;
 
   // All five key fields equal (texts exactly).
   bool Matches(const char* accountIdKey, int32_t planIdKey, int32_t ruleTypeKey, int32_t objectIdKey,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,48 @@ TEST_F(VirtualAccountRiskTest, AnEvaluationSumsThePositionsOnceAndEachAccountIts
   AddPosition("cu2402", '0', 1, 25);
   m_risk->CheckPositionMarginRules(&m_store);
   EXPECT_DOUBLE_EQ(ValueOf(margin)->value, 525);
+}
+
+// The held instruments' position-value checks in one evaluation store what a
+// check of each instrument in turn stores: entries, their order and values,
+// with a rule that several instruments take, one no instrument takes, an
+// instrument held on both sides and one the store does not know.
+TEST_F(VirtualAccountRiskTest, TheHeldInstrumentsChecksStoreWhatOneCheckPerInstrumentStores) {
+  AddRule(2, 1, "m2405", 1e5, 2e5);
+  AddRule(2, 1, "all", 0.1, 0.2, 2, 1);
+  AddRule(2, 1, "SHFE", 1e5, 2e5);
+  AddRule(2, 2, "rb", 1e4, 2e4, 2, 2);
+  AddRule(2, 2, "SR", 1e4, 2e4);
+  VirtualAccount twin(&m_instruments, m_log.get());
+  twin.accountId = "V01";
+  auto walked = MakeRisk("V01", &twin);
+  struct Held {
+    const char* id;
+    char direction;
+    double marketValue;
+  };
+  const Held held[] = {{"rb2405", '0', 30000},  {"cu2401", '0', 250000}, {"zz9999", '0', 900},
+                       {"cu2401", '1', 260000}, {"m2405", '1', 150000},  {"cu2401C70000", '0', 4000}};
+  std::vector<std::string> order;
+  for (const Held& h : held) {
+    AddPosition(h.id, h.direction, 2, 100, h.marketValue);
+    AddPosition(h.id, h.direction, 2, 100, h.marketValue, &twin);
+    if (std::find(order.begin(), order.end(), h.id) == order.end()) order.emplace_back(h.id);
+  }
+  m_risk->CheckHeldPositionValueRules(&m_store);
+  for (const std::string& id : order) walked->CheckPositionValueRules(id.c_str(), &m_store);
+  const auto& values = m_risk->GetRuleValues();
+  const auto& expected = walked->GetRuleValues();
+  ASSERT_EQ(values.size(), expected.size());
+  ASSERT_EQ(values.size(), 4u) << "the rule on SR takes no held instrument";
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(values[i]->Matches(expected[i]->accountId.c_str(), expected[i]->planId, expected[i]->ruleType,
+                                   expected[i]->objectId, expected[i]->code.c_str()));
+    EXPECT_EQ(values[i]->value, expected[i]->value);
+    EXPECT_EQ(values[i]->level, expected[i]->level);
+    EXPECT_EQ(values[i]->ruleFlag, expected[i]->ruleFlag);
+  }
 }
 
 }  // namespace
