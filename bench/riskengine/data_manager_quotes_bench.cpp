@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,20 +168,27 @@ BENCHMARK(BM_OneAccountQuote)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // What a money push checks of an account (types 19, 14, 2 for every held
 // instrument and 25), for every account.
+// Argument 0: each check in an evaluation of its own. Argument 1: as the
+// money handlers run them, in one evaluation of the account that ends with
+// its plan evaluation.
 void BM_MoneyChecksAllAccounts(benchmark::State& state) {
   BenchDesk& desk = TheDesk(5000);
   VirtualRiskPlanManager* store = desk.dm.GetPlanStore();
+  const bool asHandlers = state.range(0) != 0;
   for (auto _ : state) {
     for (const std::string& id : desk.accountIds) {
       VirtualAccountRisk* risk = desk.dm.FindRisk(id.c_str());
+      std::optional<VirtualAccountRisk::EvaluationScope> evaluation;
+      if (asHandlers) evaluation.emplace(*risk);
       risk->CheckAbsExposureValueRules(store);
       risk->CheckPositionMarginRules(store);
       desk.dm.CheckAccountPositionValues(id.c_str());
       desk.dm.CheckSumExposureMargin(id.c_str());
+      if (asHandlers) desk.dm.EvaluateAccount(*risk);
     }
   }
 }
-BENCHMARK(BM_MoneyChecksAllAccounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoneyChecksAllAccounts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The baseline: every account's positions visited for the one quote.
 void BM_WalkEveryPosition(benchmark::State& state) {
