@@ -31,15 +31,30 @@ bool IsProcessId(const char* name) {
 
 constexpr std::string_view kDeleted = " (deleted)";
 
-// The executable of a process, without the mark of a replaced file; empty
-// when it cannot be read (another user's process, a kernel thread, gone).
-std::string ExecutableOf(const std::string& base) {
+// Where a link of /proc/<pid> points (the kernel gives it with links
+// resolved); empty when it cannot be read (another user's process, a kernel
+// thread, gone).
+std::string ProcessLink(const std::string& base, const char* entry) {
   char target[PATH_MAX];
-  const ssize_t length = readlink((base + "/exe").c_str(), target, sizeof(target));
+  const ssize_t length = readlink((base + "/" + entry).c_str(), target, sizeof(target));
   if (length <= 0 || length >= static_cast<ssize_t>(sizeof(target))) return {};
-  std::string exe(target, static_cast<size_t>(length));
+  return std::string(target, static_cast<size_t>(length));
+}
+
+// The executable of a process, without the mark of a replaced file.
+std::string ExecutableOf(const std::string& base) {
+  std::string exe = ProcessLink(base, "exe");
   if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
   return exe;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  std::string resolved;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    resolved = real;
+    std::free(real);
+  }
+  return resolved;
 }
 
 // The real user of a process: the first number of the "Uid:" line.
@@ -103,15 +118,15 @@ int SendSignal(pid_t pid, int pidfd, int signal) {
 
 }  // namespace
 
-std::vector<pid_t> ProcessControl::FindByExecutable(const std::string& folder, const std::string& name) {
+std::vector<pid_t> ProcessControl::FindInFolder(const std::string& folder, const std::string& name) {
   std::vector<pid_t> found;
   if (folder.empty() || name.empty()) return found;
+  // Installations may share one program file (a link, a common bin folder):
+  // the terminal's working folder, its installation folder, tells them apart.
+  const std::string installation = ResolvedPath(OsLayer::ToSystemPath(folder.c_str()).c_str());
+  if (installation.empty()) return found;
   const std::string wanted = OsLayer::ToSystemPath((folder + "/" + name).c_str()).c_str();
-  std::string resolved;
-  if (char* real = realpath(wanted.c_str(), nullptr)) {
-    resolved = real;
-    std::free(real);
-  }
+  const std::string resolved = ResolvedPath(wanted);
   DIR* proc = opendir("/proc");
   if (!proc) return found;
   const pid_t self = getpid();
@@ -125,7 +140,9 @@ std::vector<pid_t> ProcessControl::FindByExecutable(const std::string& folder, c
     if (!RealUserOf(base, owner) || owner != user) continue;
     const std::string exe = ExecutableOf(base);
     if (exe.empty()) continue;
-    if (exe == wanted || (!resolved.empty() && exe == resolved)) found.push_back(pid);
+    if (exe != wanted && (resolved.empty() || exe != resolved)) continue;
+    // A folder removed while the process works in it reads "<path> (deleted)" and matches nothing.
+    if (ProcessLink(base, "cwd") == installation) found.push_back(pid);
   }
   closedir(proc);
   return found;

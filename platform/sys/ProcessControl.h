@@ -15,11 +15,14 @@ class ProcessControl {
   // "<path> (deleted)"). 0 when there is none.
   static pid_t FindByExecutable(const char* executablePath);
 
-  // Every process started from folder/name (GBK): its executable, a trailing
-  // " (deleted)" removed, is that path or the path with its links resolved;
-  // its real user is ours; this process is left out. A program of the same
-  // name in another folder, or a longer name, is not one of them.
-  virtual std::vector<pid_t> FindByExecutable(const std::string& folder, const std::string& name);
+  // Every process of the installation in folder (GBK) running its program
+  // name: its executable, a trailing " (deleted)" removed, is folder/name or
+  // that path with its links resolved; its working folder is folder, links
+  // resolved (a terminal works in its installation folder); its real user is
+  // ours; this process is left out. A program of the same name in another
+  // folder, a longer name, or the same program file run by another
+  // installation (through a link) is not one of them.
+  virtual std::vector<pid_t> FindInFolder(const std::string& folder, const std::string& name);
 
   // Asks each process to end (SIGTERM), waits for it up to the term wait,
   // then kills it (SIGKILL) and waits up to the kill wait. A process that has
@@ -46,7 +49,7 @@ class RecordingProcessControl : public ProcessControl {
     std::string name;
   };
 
-  std::vector<pid_t> FindByExecutable(const std::string& folder, const std::string& name) override {
+  std::vector<pid_t> FindInFolder(const std::string& folder, const std::string& name) override {
     m_searches.push_back({folder, name});
     if (m_runningChecks > 0) {
       --m_runningChecks;

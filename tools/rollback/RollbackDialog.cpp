@@ -51,7 +51,7 @@ bool RollbackDialog::OnInitDialog() {
 
 std::vector<pid_t> RollbackDialog::FindProcessByModuleName(const std::string& name) {
   if (m_services.processes == nullptr) return {};
-  return m_services.processes->FindByExecutable(m_folder, name);
+  return m_services.processes->FindInFolder(m_folder, name);
 }
 
 bool RollbackDialog::StopClientProcess(const std::string& name) {

@@ -393,7 +393,7 @@ void UpdateDialog::OnDownloadProgress(intptr_t bytes) {
 
 std::vector<pid_t> UpdateDialog::FindClientProcess(const std::string& name) {
   if (m_services.processes == nullptr) return {};
-  return m_services.processes->FindByExecutable(InstallFolder(), name);
+  return m_services.processes->FindInFolder(InstallFolder(), name);
 }
 
 bool UpdateDialog::KillClientProcess(const std::string& name, int* error) {

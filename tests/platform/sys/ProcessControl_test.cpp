@@ -14,7 +14,14 @@
 
 namespace {
 
-class ProcessControlTest : public TempFolderTest {};
+class ProcessControlTest : public TempFolderTest {
+ protected:
+  static HelperProcess::Options InFolder(const std::string& folder) {
+    HelperProcess::Options options;
+    options.cwd = folder;
+    return options;
+  }
+};
 
 TEST_F(ProcessControlTest, FindsTheExactExecutableWhileItRuns) {
   const std::string path = At("KelvoUpdate");
@@ -37,25 +44,26 @@ TEST_F(ProcessControlTest, FindsAndStopsOnlyTheClientOfTheGivenFolder) {
     std::filesystem::create_directories(std::filesystem::path(At(name)).parent_path());
     CopyHelperTo(At(name));
   }
-  HelperProcess client(At("D1/KVClient"));
-  HelperProcess second(At("D1/KVClient"));
-  HelperProcess otherFolder(At("D2/KVClient"));
-  HelperProcess longerName(At("D1/KVClient.old"));
-  HelperProcess subFolder(At("D1/sub/KVClient"));
+  // Each runs in its installation folder, as a terminal does.
+  HelperProcess client(At("D1/KVClient"), InFolder(At("D1")));
+  HelperProcess second(At("D1/KVClient"), InFolder(At("D1")));
+  HelperProcess otherFolder(At("D2/KVClient"), InFolder(At("D2")));
+  HelperProcess longerName(At("D1/KVClient.old"), InFolder(At("D1")));
+  HelperProcess subFolder(At("D1/sub/KVClient"), InFolder(At("D1")));
   ASSERT_TRUE(client.Running() && second.Running() && otherFolder.Running() && longerName.Running() &&
               subFolder.Running());
 
   ProcessControl control;
-  std::vector<pid_t> found = control.FindByExecutable(At("D1"), "KVClient");
+  std::vector<pid_t> found = control.FindInFolder(At("D1"), "KVClient");
   std::sort(found.begin(), found.end());
   std::vector<pid_t> expected = {client.Pid(), second.Pid()};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(found, expected);
   // The folder named through a link finds the same processes.
   std::filesystem::create_directory_symlink(At("D1"), At("link"));
-  EXPECT_EQ(control.FindByExecutable(At("link"), "KVClient").size(), 2u);
-  EXPECT_TRUE(control.FindByExecutable(At("D1"), "KVClien").empty());
-  EXPECT_TRUE(control.FindByExecutable(At("D3"), "KVClient").empty());
+  EXPECT_EQ(control.FindInFolder(At("link"), "KVClient").size(), 2u);
+  EXPECT_TRUE(control.FindInFolder(At("D1"), "KVClien").empty());
+  EXPECT_TRUE(control.FindInFolder(At("D3"), "KVClient").empty());
 
   EXPECT_EQ(control.Stop(found), 0);
   EXPECT_FALSE(client.Running());
@@ -65,8 +73,47 @@ TEST_F(ProcessControlTest, FindsAndStopsOnlyTheClientOfTheGivenFolder) {
   EXPECT_TRUE(longerName.Running());
   EXPECT_TRUE(subFolder.Running());
   // Ended but not yet reaped (second is still a zombie): no longer found.
-  EXPECT_TRUE(control.FindByExecutable(At("D1"), "KVClient").empty());
+  EXPECT_TRUE(control.FindInFolder(At("D1"), "KVClient").empty());
   EXPECT_EQ(control.Stop({}), 0);
+}
+
+// Installations A and B whose program is a link to one shared file: every
+// terminal runs the same executable, and only its working folder tells them apart.
+TEST_F(ProcessControlTest, OfOneProgramFileSharedByTwoFoldersOnlyTheTerminalWorkingInTheFolderIsFound) {
+  std::filesystem::create_directories(At("bin"));
+  CopyHelperTo(At("bin/KVClient"));
+  for (const char* folder : {"A", "B"}) {
+    std::filesystem::create_directories(At(folder));
+    std::filesystem::create_symlink(At("bin/KVClient"), At(std::string(folder) + "/KVClient"));
+  }
+  std::filesystem::create_directory_symlink(At("A"), At("linkA"));
+  HelperProcess a(At("A/KVClient"), InFolder(At("A")));
+  HelperProcess b(At("B/KVClient"), InFolder(At("B")));
+  HelperProcess throughLink(At("linkA/KVClient"), InFolder(At("linkA")));
+  HelperProcess elsewhere(At("A/KVClient"), InFolder(root_));  // A's program, working in another folder
+  ASSERT_TRUE(a.Running() && b.Running() && throughLink.Running() && elsewhere.Running());
+
+  ProcessControl control;
+  const auto sorted = [](std::vector<pid_t> pids) {
+    std::sort(pids.begin(), pids.end());
+    return pids;
+  };
+  const std::vector<pid_t> ofA = sorted({a.Pid(), throughLink.Pid()});
+  struct Case {
+    std::string folder;
+    std::vector<pid_t> expected;
+  };
+  for (const Case& c : {Case{At("A"), ofA}, Case{At("linkA"), ofA}, Case{At("B"), {b.Pid()}},
+                        Case{At("bin"), {}}, Case{root_, {}}}) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(sorted(control.FindInFolder(c.folder, "KVClient")), c.expected);
+  }
+
+  EXPECT_EQ(control.Stop(control.FindInFolder(At("A"), "KVClient")), 0);
+  EXPECT_EQ(a.EndSignal(), SIGTERM);
+  EXPECT_EQ(throughLink.EndSignal(), SIGTERM);
+  EXPECT_TRUE(b.Running()) << "B's terminal";
+  EXPECT_TRUE(elsewhere.Running());
 }
 
 TEST_F(ProcessControlTest, KillsAClientThatIgnoresTheRequestToEnd) {
@@ -77,7 +124,7 @@ TEST_F(ProcessControlTest, KillsAClientThatIgnoresTheRequestToEnd) {
   ASSERT_TRUE(stubborn.Running());
   ProcessControl control;
   control.SetWaits(100, 2000);
-  EXPECT_EQ(control.Stop(control.FindByExecutable(root_, "KVClient")), 0);
+  EXPECT_EQ(control.Stop(control.FindInFolder(root_, "KVClient")), 0);
   EXPECT_EQ(stubborn.EndSignal(), SIGKILL);
 }
 
@@ -89,10 +136,10 @@ TEST_F(ProcessControlTest, LeavesAnotherUsersClientAlone) {
   HelperProcess foreign(At("KVClient"), nobody);
   ASSERT_TRUE(foreign.Running());
   ProcessControl control;
-  EXPECT_TRUE(control.FindByExecutable(root_, "KVClient").empty());
+  EXPECT_TRUE(control.FindInFolder(root_, "KVClient").empty());
   // Our own copy of the same file beside it is found alone.
   HelperProcess own(At("KVClient"));
-  EXPECT_EQ(control.FindByExecutable(root_, "KVClient"), std::vector<pid_t>{own.Pid()});
+  EXPECT_EQ(control.FindInFolder(root_, "KVClient"), std::vector<pid_t>{own.Pid()});
   EXPECT_TRUE(foreign.Running());
 }
 

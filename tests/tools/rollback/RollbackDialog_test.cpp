@@ -113,6 +113,35 @@ TEST_F(RollbackDialogTest, SuccessPutsTheFilesBackAndStartsTheClientInTheFolderW
   EXPECT_FALSE(dialog.ButtonsEnabled());
 }
 
+TEST_F(RollbackDialogTest, OfTwoInstallationsOfOneProgramFileOnlyTheTerminalOfTheFolderIsStopped) {
+  BackIni("100BAK");
+  Write("a.dat", "after the update");
+  Write("back/100BAK/a.dat", "before");
+  // The folder's program and that of installation B are links to one file.
+  const std::string shared = At("bin/") + RollbackDialog::ClientName;
+  std::filesystem::create_directories(At("bin"));
+  std::filesystem::create_directories(At("B"));
+  std::filesystem::remove(At(RollbackDialog::ClientName));
+  CopyHelperTo(shared);
+  std::filesystem::create_symlink(shared, At(RollbackDialog::ClientName));
+  std::filesystem::create_symlink(shared, At("B/") + RollbackDialog::ClientName);
+  HelperProcess::Options inB;
+  inB.cwd = At("B");
+  HelperProcess client(At(RollbackDialog::ClientName));  // working in the folder, as the test does
+  HelperProcess otherDesk(At("B/") + RollbackDialog::ClientName, inB);
+  ASSERT_TRUE(client.Running() && otherDesk.Running());
+
+  RollbackDialog dialog(services_);
+  ASSERT_TRUE(dialog.OnInitDialog());
+  dialog.OnRollback();
+  EXPECT_EQ(reports_, std::vector<std::string>{"Stop client [" + std::to_string(client.Pid()) + "][" + root_ +
+                                               "/KelvoServerRiskControl]"});
+  EXPECT_EQ(client.EndSignal(), SIGTERM);
+  EXPECT_TRUE(otherDesk.Running()) << "B's terminal";
+  EXPECT_EQ(Read("a.dat"), "before");
+  EXPECT_EQ(Asked(), std::vector<std::string>{"恢复升级前成功!"});
+}
+
 TEST_F(RollbackDialogTest, NoClientRunningAndAnEmptyBackUpStillSucceed) {
   BackIni("100BAK");
   std::filesystem::create_directories(At("back/100BAK"));

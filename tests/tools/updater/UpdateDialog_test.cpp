@@ -114,6 +114,20 @@ class UpdateDialogTest : public TempFolderTest {
     });
     return dialog_->OnInitDialog(args);
   }
+  // D and a second installation B whose programs are links to one file: the
+  // terminals of both run the same executable, each in its own folder.
+  void ShareOneProgramFileWithB() {
+    std::filesystem::create_directories(At("bin"));
+    std::filesystem::create_directories(At("B"));
+    CopyHelperTo(At("bin/KelvoServerRiskControl"));
+    std::filesystem::create_symlink(At("bin/KelvoServerRiskControl"), At("KelvoServerRiskControl"));
+    std::filesystem::create_symlink(At("bin/KelvoServerRiskControl"), At("B/KelvoServerRiskControl"));
+  }
+  static HelperProcess::Options InFolder(const std::string& folder) {
+    HelperProcess::Options options;
+    options.cwd = folder;
+    return options;
+  }
   bool Seen(const std::vector<std::string>& texts, const std::string& text) const {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
@@ -365,6 +379,45 @@ TEST_F(UpdateDialogTest, TheRealClientOfDIsStoppedAndStartedAgainWithMinusOne) {
   EXPECT_EQ(client.EndSignal(), SIGTERM);
   EXPECT_TRUE(elsewhere.Running()) << "another installation's client";
   EXPECT_EQ(Read("a.dat"), "aa");
+}
+
+TEST_F(UpdateDialogTest, OfTwoInstallationsOfOneProgramFileARunStopsOnlyTheTerminalOfD) {
+  Write("product.ini", updatepeer::BuildDescription("1", {}));
+  Describe("2", {Serve("a.dat", "aa")});
+  ShareOneProgramFileWithB();
+  HelperProcess client(At("KelvoServerRiskControl"), InFolder(root_));
+  HelperProcess otherDesk(At("B/KelvoServerRiskControl"), InFolder(At("B")));
+  ASSERT_TRUE(client.Running() && otherDesk.Running());
+  ProcessControl processes;
+  services_.processes = &processes;
+  Open({"2", "1"});
+  ASSERT_TRUE(pump_.Until([&] { return dialog_->Closed(); }));
+  EXPECT_TRUE(log_.Has(3, "Stop client [" + std::to_string(client.Pid()) + "][" + root_ + "/KelvoServerRiskControl]"));
+  EXPECT_FALSE(log_.Has(3, "Stop client [" + std::to_string(otherDesk.Pid()) + "][" + root_ +
+                               "/KelvoServerRiskControl]"));
+  EXPECT_EQ(client.EndSignal(), SIGTERM);
+  EXPECT_TRUE(otherDesk.Running()) << "B's terminal";
+  EXPECT_EQ(Read("a.dat"), "aa");
+  EXPECT_EQ(starts_.size(), 1u);
+}
+
+TEST_F(UpdateDialogTest, TheUpgradeDoesNotWaitForTheTerminalOfAnotherInstallationOfTheSameProgramFile) {
+  Write("product.ini", updatepeer::BuildDescription("1", {}));
+  Describe("2", {Serve("a.dat", "aa")});
+  ShareOneProgramFileWithB();
+  HelperProcess otherDesk(At("B/KelvoServerRiskControl"), InFolder(At("B")));
+  ASSERT_TRUE(otherDesk.Running());
+  ProcessControl processes;
+  services_.processes = &processes;
+  Open({"2", "0"});
+  ASSERT_TRUE(pump_.Until([&] { return dialog_->Files().size() == 1; }));
+  dialog_->OnUpgrade();
+  EXPECT_NE(dialog_->Status(), "等待客户端程序退出...");
+  EXPECT_FALSE(timers_.IsTimerSet(dialog_->Handle(), UpdateDialog::kWaitTimer));
+  ASSERT_EQ(dialog_->WorkerName(), "UpdateThread") << "the run started at once";
+  ASSERT_TRUE(pump_.Until([&] { return dialog_->Closed(); }));
+  EXPECT_EQ(Read("a.dat"), "aa");
+  EXPECT_TRUE(otherDesk.Running()) << "B's terminal";
 }
 
 TEST_F(UpdateDialogTest, AFailedStopInstallsNothingAndClosesOnceTheWorkerEnded) {
