@@ -14,14 +14,7 @@
 
 namespace {
 
-class ProcessControlTest : public TempFolderTest {
- protected:
-  static HelperProcess::Options InFolder(const std::string& folder) {
-    HelperProcess::Options options;
-    options.cwd = folder;
-    return options;
-  }
-};
+class ProcessControlTest : public TempFolderTest {};
 
 TEST_F(ProcessControlTest, FindsTheExactExecutableWhileItRuns) {
   const std::string path = At("KelvoUpdate");
@@ -45,11 +38,11 @@ TEST_F(ProcessControlTest, FindsAndStopsOnlyTheClientOfTheGivenFolder) {
     CopyHelperTo(At(name));
   }
   // Each runs in its installation folder, as a terminal does.
-  HelperProcess client(At("D1/KVClient"), InFolder(At("D1")));
-  HelperProcess second(At("D1/KVClient"), InFolder(At("D1")));
-  HelperProcess otherFolder(At("D2/KVClient"), InFolder(At("D2")));
-  HelperProcess longerName(At("D1/KVClient.old"), InFolder(At("D1")));
-  HelperProcess subFolder(At("D1/sub/KVClient"), InFolder(At("D1")));
+  HelperProcess client(At("D1/KVClient"), HelperProcess::InFolder(At("D1")));
+  HelperProcess second(At("D1/KVClient"), HelperProcess::InFolder(At("D1")));
+  HelperProcess otherFolder(At("D2/KVClient"), HelperProcess::InFolder(At("D2")));
+  HelperProcess longerName(At("D1/KVClient.old"), HelperProcess::InFolder(At("D1")));
+  HelperProcess subFolder(At("D1/sub/KVClient"), HelperProcess::InFolder(At("D1")));
   ASSERT_TRUE(client.Running() && second.Running() && otherFolder.Running() && longerName.Running() &&
               subFolder.Running());
 
@@ -80,17 +73,13 @@ TEST_F(ProcessControlTest, FindsAndStopsOnlyTheClientOfTheGivenFolder) {
 // Installations A and B whose program is a link to one shared file: every
 // terminal runs the same executable, and only its working folder tells them apart.
 TEST_F(ProcessControlTest, OfOneProgramFileSharedByTwoFoldersOnlyTheTerminalWorkingInTheFolderIsFound) {
-  std::filesystem::create_directories(At("bin"));
-  CopyHelperTo(At("bin/KVClient"));
-  for (const char* folder : {"A", "B"}) {
-    std::filesystem::create_directories(At(folder));
-    std::filesystem::create_symlink(At("bin/KVClient"), At(std::string(folder) + "/KVClient"));
-  }
+  ShareHelperThrough(At("bin/KVClient"), {At("A/KVClient"), At("B/KVClient")});
   std::filesystem::create_directory_symlink(At("A"), At("linkA"));
-  HelperProcess a(At("A/KVClient"), InFolder(At("A")));
-  HelperProcess b(At("B/KVClient"), InFolder(At("B")));
-  HelperProcess throughLink(At("linkA/KVClient"), InFolder(At("linkA")));
-  HelperProcess elsewhere(At("A/KVClient"), InFolder(root_));  // A's program, working in another folder
+  HelperProcess a(At("A/KVClient"), HelperProcess::InFolder(At("A")));
+  HelperProcess b(At("B/KVClient"), HelperProcess::InFolder(At("B")));
+  HelperProcess throughLink(At("linkA/KVClient"), HelperProcess::InFolder(At("linkA")));
+  // A's program working in another folder is no terminal of A.
+  HelperProcess elsewhere(At("A/KVClient"), HelperProcess::InFolder(root_));
   ASSERT_TRUE(a.Running() && b.Running() && throughLink.Running() && elsewhere.Running());
 
   ProcessControl control;

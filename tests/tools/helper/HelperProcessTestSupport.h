@@ -19,6 +19,17 @@ inline void CopyHelperTo(const std::string& path) {
                                          std::filesystem::perms::others_exec);
 }
 
+// One copy of the helper at path and a link to it at each of links (their
+// folders made first): installations that share one program file.
+inline void ShareHelperThrough(const std::string& path, const std::vector<std::string>& links) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  CopyHelperTo(path);
+  for (const std::string& link : links) {
+    std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+    std::filesystem::create_symlink(path, link);
+  }
+}
+
 // A running copy of the helper that waits until a signal ends it; the child
 // is reaped (and killed first when it still runs) when the object goes.
 class HelperProcess {
@@ -50,6 +61,12 @@ class HelperProcess {
     close(ready[0]);
   }
   explicit HelperProcess(const std::string& path) : HelperProcess(path, Options{}) {}
+  // Working in folder, as a terminal works in its installation folder.
+  static Options InFolder(const std::string& folder) {
+    Options options;
+    options.cwd = folder;
+    return options;
+  }
   ~HelperProcess() { Reap(true); }
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;

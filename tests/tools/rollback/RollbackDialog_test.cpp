@@ -118,17 +118,11 @@ TEST_F(RollbackDialogTest, OfTwoInstallationsOfOneProgramFileOnlyTheTerminalOfTh
   Write("a.dat", "after the update");
   Write("back/100BAK/a.dat", "before");
   // The folder's program and that of installation B are links to one file.
-  const std::string shared = At("bin/") + RollbackDialog::ClientName;
-  std::filesystem::create_directories(At("bin"));
-  std::filesystem::create_directories(At("B"));
   std::filesystem::remove(At(RollbackDialog::ClientName));
-  CopyHelperTo(shared);
-  std::filesystem::create_symlink(shared, At(RollbackDialog::ClientName));
-  std::filesystem::create_symlink(shared, At("B/") + RollbackDialog::ClientName);
-  HelperProcess::Options inB;
-  inB.cwd = At("B");
-  HelperProcess client(At(RollbackDialog::ClientName));  // working in the folder, as the test does
-  HelperProcess otherDesk(At("B/") + RollbackDialog::ClientName, inB);
+  ShareHelperThrough(At("bin/") + RollbackDialog::ClientName,
+                     {At(RollbackDialog::ClientName), At("B/") + RollbackDialog::ClientName});
+  HelperProcess client(At(RollbackDialog::ClientName), HelperProcess::InFolder(root_));
+  HelperProcess otherDesk(At("B/") + RollbackDialog::ClientName, HelperProcess::InFolder(At("B")));
   ASSERT_TRUE(client.Running() && otherDesk.Running());
 
   RollbackDialog dialog(services_);

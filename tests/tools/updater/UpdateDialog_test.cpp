@@ -117,16 +117,8 @@ class UpdateDialogTest : public TempFolderTest {
   // D and a second installation B whose programs are links to one file: the
   // terminals of both run the same executable, each in its own folder.
   void ShareOneProgramFileWithB() {
-    std::filesystem::create_directories(At("bin"));
-    std::filesystem::create_directories(At("B"));
-    CopyHelperTo(At("bin/KelvoServerRiskControl"));
-    std::filesystem::create_symlink(At("bin/KelvoServerRiskControl"), At("KelvoServerRiskControl"));
-    std::filesystem::create_symlink(At("bin/KelvoServerRiskControl"), At("B/KelvoServerRiskControl"));
-  }
-  static HelperProcess::Options InFolder(const std::string& folder) {
-    HelperProcess::Options options;
-    options.cwd = folder;
-    return options;
+    ShareHelperThrough(At("bin/KelvoServerRiskControl"),
+                       {At("KelvoServerRiskControl"), At("B/KelvoServerRiskControl")});
   }
   bool Seen(const std::vector<std::string>& texts, const std::string& text) const {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -385,8 +377,8 @@ TEST_F(UpdateDialogTest, OfTwoInstallationsOfOneProgramFileARunStopsOnlyTheTermi
   Write("product.ini", updatepeer::BuildDescription("1", {}));
   Describe("2", {Serve("a.dat", "aa")});
   ShareOneProgramFileWithB();
-  HelperProcess client(At("KelvoServerRiskControl"), InFolder(root_));
-  HelperProcess otherDesk(At("B/KelvoServerRiskControl"), InFolder(At("B")));
+  HelperProcess client(At("KelvoServerRiskControl"), HelperProcess::InFolder(root_));
+  HelperProcess otherDesk(At("B/KelvoServerRiskControl"), HelperProcess::InFolder(At("B")));
   ASSERT_TRUE(client.Running() && otherDesk.Running());
   ProcessControl processes;
   services_.processes = &processes;
@@ -405,7 +397,7 @@ TEST_F(UpdateDialogTest, TheUpgradeDoesNotWaitForTheTerminalOfAnotherInstallatio
   Write("product.ini", updatepeer::BuildDescription("1", {}));
   Describe("2", {Serve("a.dat", "aa")});
   ShareOneProgramFileWithB();
-  HelperProcess otherDesk(At("B/KelvoServerRiskControl"), InFolder(At("B")));
+  HelperProcess otherDesk(At("B/KelvoServerRiskControl"), HelperProcess::InFolder(At("B")));
   ASSERT_TRUE(otherDesk.Running());
   ProcessControl processes;
   services_.processes = &processes;
