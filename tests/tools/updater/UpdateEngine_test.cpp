@@ -465,6 +465,7 @@ TEST_F(UpdateEngineTest, AFolderTargetThatIsALinkIsReplacedAndWhatItNamesIsLeftA
 TEST_F(UpdateEngineTest, AnInstallPathThroughALinkOutsideIsRefusedAndTheBackUpRestored) {
   OutsideFolder outside;
   outside.Write("keep.dat", "theirs");
+  outside.Write("a.so", "theirs too");  // would be moved aside into the back-up through the link
   ASSERT_EQ(symlink(outside.Path().c_str(), At("bin").c_str()), 0);
   MakeFolder("shared");
   ASSERT_EQ(symlink(At("shared").c_str(), At("lib").c_str()), 0);  // leads back into the installation
@@ -494,7 +495,7 @@ TEST_F(UpdateEngineTest, AnInstallPathThroughALinkOutsideIsRefusedAndTheBackUpRe
 
     EXPECT_EQ(engine_->RunUpdate(), c.ok ? 0 : -1);
 
-    EXPECT_EQ(outside.Contents(), (std::set<std::string>{"keep.dat=theirs"}));
+    EXPECT_EQ(outside.Contents(), (std::set<std::string>{"a.so=theirs too", "keep.dat=theirs"}));
     auto messages = sink_.Messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), UM_UpdateFailed), c.ok ? 0 : 1);
     if (c.ok) {
