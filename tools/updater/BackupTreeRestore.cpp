@@ -31,12 +31,15 @@ bool BackupTreeRestore(const std::string& backFolder, const std::string& target,
                        const std::vector<std::string>& skipEndings) {
   std::vector<std::string> paths;
   CollectBackupFiles(backFolder, paths);
+  const std::string realTarget = ResolveDeepestExisting(target);
   for (const std::string& path : paths) {
     const std::string file = path.substr(backFolder.size() + 1);
     bool skipped = false;
     for (const std::string& ending : skipEndings) skipped = skipped || EndsWithAnyCase(file, ending);
     if (skipped) continue;
-    if (ReplaceByCopy(backFolder + "/" + file, target + "/" + file) != 0) return false;
+    const std::string destination = target + "/" + file;
+    if (!LiesInside(realTarget, ParentOf(destination))) return false;
+    if (ReplaceByCopy(backFolder + "/" + file, destination) != 0) return false;
   }
   return true;
 }

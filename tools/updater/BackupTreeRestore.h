@@ -1,7 +1,8 @@
 #pragma once
 // Copies every file of a back-up tree back to its place under a target folder.
 // Folders are not created, links are not followed, copies keep their mode
-// bits; the first failed copy ends it.
+// bits; the first failed copy ends it. A place that a link in the target takes
+// out of the target folder counts as a failed copy.
 #include <string>
 #include <vector>
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "OsFiles.h"
 
@@ -55,16 +57,21 @@ int MoveReplacing(const std::string& from, const std::string& to) {
 }
 
 bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) {
-  OsLayer::SystemPath path = OsLayer::ExistingSystemPath(folder.c_str());
-  DIR* dir = path.c_str() == nullptr ? nullptr : opendir(path.c_str());
-  if (dir == nullptr) return false;
+  int fd = OsLayer::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return false;
+  }
   while (dirent* entry = readdir(dir)) {
     std::string raw = entry->d_name;
     if (raw == "." || raw == "..") continue;
     FolderItem item;
     if (!OsLayer::FromSystemName(raw.c_str(), item.name)) continue;
+    // Beside the open folder, by the disk's name: a link swapped in for the folder is not followed.
     struct stat st;
-    if (OsLayer::LinkStat((folder + "/" + item.name).c_str(), &st) != 0) continue;
+    if (fstatat(dirfd(dir), raw.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     item.folder = S_ISDIR(st.st_mode);
     item.link = S_ISLNK(st.st_mode);
     items.push_back(item);
@@ -81,6 +88,58 @@ bool PathExists(const std::string& path) {
 bool IsFolder(const std::string& path) {
   struct stat st;
   return OsLayer::LinkStat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ParentOf(const std::string& path) {
+  ptrdiff_t at = OsLayer::LastSeparator(path.c_str(), path.size());
+  if (at < 0) return path;
+  return at == 0 ? std::string("/") : path.substr(0, static_cast<size_t>(at));
+}
+
+std::string ResolveDeepestExisting(const std::string& path) {
+  std::string existing = path.empty() ? std::string(".") : path;
+  struct stat st;
+  while (OsLayer::LinkStat(existing.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return "";
+    ptrdiff_t at = OsLayer::LastSeparator(existing.c_str(), existing.size());
+    if (at < 0) {
+      existing.assign(1, '.');  // a relative name: the current folder holds it
+      break;
+    }
+    existing.resize(at == 0 ? 1 : static_cast<size_t>(at));
+  }
+  char resolved[PATH_MAX];
+  if (OsLayer::WithSystemPath(existing.c_str(), [&](const char* p) { return realpath(p, resolved); }) == nullptr) {
+    return "";
+  }
+  return resolved;
+}
+
+namespace {
+
+bool HasParentPart(const std::string& path) {
+  size_t start = 0;
+  for (size_t i = 0;;) {
+    bool end = i >= path.size();
+    if (end || OsLayer::IsSeparator(path[i])) {
+      if (i - start == 2 && path.compare(start, 2, "..") == 0) return true;
+      if (end) return false;
+      start = ++i;
+    } else {
+      i += static_cast<size_t>(OsLayer::GbkCharLength(path.c_str() + i));
+    }
+  }
+}
+
+}  // namespace
+
+bool LiesInside(const std::string& resolvedRoot, const std::string& path) {
+  if (resolvedRoot.empty() || HasParentPart(path)) return false;
+  std::string resolved = ResolveDeepestExisting(path);
+  if (resolved.empty()) return false;
+  if (resolvedRoot == "/" || resolved == resolvedRoot) return true;
+  return resolved.size() > resolvedRoot.size() && resolved.compare(0, resolvedRoot.size(), resolvedRoot) == 0 &&
+         resolved[resolvedRoot.size()] == '/';
 }
 
 bool DeleteTree(const std::string& folder) {

@@ -117,6 +117,7 @@ int UpdateEngine::Init(const char* brokerId, const char* baseUrl, UpdateNotifySi
   m_prompt = prompt;
   m_downloader = std::make_unique<HttpDownloader>(logger, &UpdateEngine::OnProgress, this);
   m_installFolder = OsLayer::CurrentFolder();
+  m_realInstallFolder = ResolveDeepestExisting(m_installFolder);
   struct tm now = m_clock();
   char stamp[32];
   snprintf(stamp, sizeof stamp, "%d%d", (now.tm_year + 1900) * 10000 + (now.tm_mon + 1) * 100 + now.tm_mday,
@@ -289,6 +290,13 @@ int UpdateEngine::UnzipFiles() {
   return 0;
 }
 
+// Whether path, its links resolved, stays in the installation; logs a refusal.
+bool UpdateEngine::Inside(const std::string& path) {
+  if (LiesInside(m_realInstallFolder, path)) return true;
+  Log(1, "<error>Refused path outside the installation [%s]", path.c_str());
+  return false;
+}
+
 bool UpdateEngine::EnsureFolder(const std::string& folder) {
   if (folder.size() > 999) return false;
   for (size_t i = 1; i <= folder.size(); ++i) {
@@ -319,11 +327,14 @@ int UpdateEngine::MoveWithRetries(const std::string& from, const std::string& to
 
 int UpdateEngine::InstallFile(const std::string& source, const std::string& target) {
   Log(4, "<debug>Start to move file from [%s] to [%s]", source.c_str(), target.c_str());
+  // A target that is a link is moved aside as the link; the folder it is in must be ours.
+  if (!Inside(ParentOf(target))) return -1;
   if (PathExists(target)) {
     if (!IsFolder(m_backupFolder)) {
       Log(3, "<warn> [%s] not exist ,create it", m_backupFolder.c_str());
       OsLayer::MakeFolder(m_backupFolder.c_str(), 0755);
     }
+    if (!Inside(m_backupFolder)) return -1;
     if (MoveWithRetries(target, m_backupFolder + "/" + AfterLastSeparator(target), 1, true) != 0) return -1;
   }
   if (MoveWithRetries(source, target, 4, false) != 0) return -1;
@@ -372,8 +383,15 @@ int UpdateEngine::StartSelfUpdate(const std::string& target) {
 }
 
 bool UpdateEngine::DeleteFolder(const std::string& folder) {
+  struct stat st;
+  if (OsLayer::LinkStat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A link is removed itself; what it leads to is not the installation's.
+    if (OsLayer::RemoveFile(folder.c_str()) != 0) return false;
+    Log(4, "<debug>Delete file: %s successfully", folder.c_str());
+    return true;
+  }
   std::vector<FolderItem> items;
-  ListFolder(folder, items);
+  if (!ListFolder(folder, items)) return false;
   for (const FolderItem& item : items) {
     std::string path = folder + "/" + item.name;
     if (item.folder) {
@@ -387,10 +405,19 @@ bool UpdateEngine::DeleteFolder(const std::string& folder) {
   return OsLayer::RemoveFolder(folder.c_str()) == 0;
 }
 
+// A folder that cannot be emptied or made fails the copy: installing into
+// what is left of the old one would mix the two.
 int UpdateEngine::CopyFolder(const std::string& source, const std::string& target) {
-  if (PathExists(target) && !DeleteFolder(target)) Log(1, "<error>Delete the directory fail. Error code: %d", errno);
+  if (!Inside(ParentOf(target))) return -1;
+  if (PathExists(target) && !DeleteFolder(target)) {
+    Log(1, "<error>Delete the directory fail. Error code: %d", errno);
+    return -1;
+  }
   Log(4, "<warn> create Dst Directoy [%s]", target.c_str());
-  if (OsLayer::MakeFolder(target.c_str(), 0755) != 0) Log(1, "<error> create fail");
+  if (OsLayer::MakeFolder(target.c_str(), 0755) != 0) {
+    Log(1, "<error> create fail");
+    return -1;
+  }
   std::vector<FolderItem> items;
   ListFolder(source, items);
   for (const FolderItem& item : items) {
@@ -423,7 +450,11 @@ int UpdateEngine::InstallFiles() {
       return -1;
     }
     std::string source = m_workFolder + "/unzipTmp/" + name;
-    EnsureFolder(folder);
+    // Checked before its missing folders are made, so none is made through a link.
+    if (!Inside(folder) || !EnsureFolder(folder)) {
+      RestoreBackup();
+      return -1;
+    }
     std::string target = folder + "/" + name;
     switch (entry->installmethod) {
       case 0:

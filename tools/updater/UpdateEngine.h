@@ -6,7 +6,9 @@
 //
 // D is the current folder at Init (the installation folder), W its work
 // folder D/<yyyymmdd><hhmmss>, kept after the run. Everything the engine
-// writes stays under D.
+// writes, moves or deletes stays under D with links resolved: a path that a
+// link leads out of D is refused, and a link in the way is never written
+// through (a folder target that is a link is replaced, the link alone removed).
 #include <condition_variable>
 #include <ctime>
 #include <functional>
@@ -80,6 +82,7 @@ class UpdateEngine {
   bool CheckEntry(const UpdateFileEntry& entry);
   std::string ArchivePath(const UpdateFileEntry& entry) const;
   bool EnsureFolder(const std::string& folder);
+  bool Inside(const std::string& path);
   int MoveWithRetries(const std::string& from, const std::string& to, int failLevel, bool idLine);
   int InstallFile(const std::string& source, const std::string& target);
   int RunInstallCommand(const std::string& target);
@@ -99,9 +102,10 @@ class UpdateEngine {
   CKelvoZipper m_zipper;
   bool m_networkStarted = false;
 
-  std::string m_installFolder;  // D
-  std::string m_workFolder;     // W
-  std::string m_backupFolder;   // W/BackupTmp
+  std::string m_installFolder;      // D
+  std::string m_realInstallFolder;  // D with its links resolved, in the disk's form
+  std::string m_workFolder;         // W
+  std::string m_backupFolder;       // W/BackupTmp
 
   std::vector<std::unique_ptr<UpdateFileEntry>> m_localList;
   std::vector<std::unique_ptr<UpdateFileEntry>> m_serverList;

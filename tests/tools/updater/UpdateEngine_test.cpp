@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include "InstallPath.h"
 #include "Md5File.h"
+#include "OutsideFolderTestSupport.h"
 #include "PrivateProfile.h"
 #include "ScriptedUpdateServer.h"
 #include "TempFolderTestSupport.h"
@@ -443,6 +445,110 @@ TEST_F(UpdateEngineTest, ATargetThatCannotBeMovedAsideFailsAfterTenTries) {
   EXPECT_EQ(slept_, 10 * 1000);
   EXPECT_TRUE(log_.Has(1, "<error> copy file fail."));
   EXPECT_TRUE(log_.Has(1, "<error>Install files fail."));
+}
+
+TEST_F(UpdateEngineTest, AFolderTargetThatIsALinkIsReplacedAndWhatItNamesIsLeftAlone) {
+  OutsideFolder outside;
+  outside.Write("keep.wav", "theirs");
+  ASSERT_EQ(symlink(outside.Path().c_str(), At("Sound").c_str()), 0);
+  Describe("2", {Serve("sound.zip", {{"Sound/", "", 040755}, {"Sound/new.wav", "ours"}}, "Sound", ".", 3)});
+
+  ASSERT_EQ(engine_->RunUpdate(), 0);
+
+  EXPECT_EQ(outside.Contents(), (std::set<std::string>{"keep.wav=theirs"}));
+  struct stat st {};
+  ASSERT_EQ(lstat(At("Sound").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(Read("Sound/new.wav"), "ours");
+}
+
+TEST_F(UpdateEngineTest, AnInstallPathThroughALinkOutsideIsRefusedAndTheBackUpRestored) {
+  OutsideFolder outside;
+  outside.Write("keep.dat", "theirs");
+  outside.Write("a.so", "theirs too");  // would be moved aside into the back-up through the link
+  ASSERT_EQ(symlink(outside.Path().c_str(), At("bin").c_str()), 0);
+  MakeFolder("shared");
+  ASSERT_EQ(symlink(At("shared").c_str(), At("lib").c_str()), 0);  // leads back into the installation
+  Write("back.ini", "[Back]\r\nName=1BAK\r\n");
+  Write("back/1BAK/app.dat", "backed up");
+  const std::string program = "#!/bin/sh\nexit 0\n";
+  struct {
+    const char* installpath;
+    const char* name;
+    int method;
+    bool ok;
+  } cases[] = {
+      {"bin", "a.so", 0, false},          {".\\bin", "b.sh", 1, false},       {"bin", "c", 3, false},
+      {"bin\\plugins", "d.so", 0, false}, {"lib", "e.so", 0, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.installpath) + " " + c.name);
+    std::string name = c.name;
+    std::vector<ZipItem> items = {{name, program, 0100755}};
+    if (c.method == 3) items = {{name + "/", "", 040755}, {name + "/x.dat", "ours"}};
+    Describe("2", {Serve(name + ".zip", items, name, c.installpath, c.method)});
+    Write("app.dat", "current");
+    std::filesystem::remove(At("product.ini"));
+    sink_.posts.clear();
+    prompt_ = ScriptedPrompt();
+    MakeEngine(0);
+
+    EXPECT_EQ(engine_->RunUpdate(), c.ok ? 0 : -1);
+
+    EXPECT_EQ(outside.Contents(), (std::set<std::string>{"a.so=theirs too", "keep.dat=theirs"}));
+    auto messages = sink_.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), UM_UpdateFailed), c.ok ? 0 : 1);
+    if (c.ok) {
+      EXPECT_EQ(Read("shared/" + name), program);
+    } else {
+      EXPECT_EQ(Asked(), (std::vector<std::string>{"升级失败，将版本回退到升级前!", "恢复升级前成功!"}));
+      EXPECT_EQ(Read("app.dat"), "backed up");
+    }
+  }
+}
+
+TEST_F(UpdateEngineTest, LinksOnTheWayIntoOrOutOfTheBackUpAreNotFollowed) {
+  OutsideFolder outside;
+  outside.Write("keep.dat", "theirs");
+  // The holding place of replaced files is a link out of the installation.
+  Write("app.dat", "old");
+  ASSERT_EQ(symlink(outside.Path().c_str(), At("2026121990507/BackupTmp").c_str()), 0);
+  Describe("2", {Serve("app.zip", {{"app.dat", "new"}}, "app.dat", ".", 0)});
+  EXPECT_EQ(engine_->RunUpdate(), -1);
+  EXPECT_EQ(outside.Contents(), (std::set<std::string>{"keep.dat=theirs"}));
+  EXPECT_EQ(Read("app.dat"), "old");
+  EXPECT_TRUE(log_.Has(1, "<error> copy file fail."));
+
+  // The restore: a folder of the back-up whose place in the installation is a
+  // link out of it, and a link inside the back-up itself.
+  Write("back.ini", "[Back]\r\nName=3BAK\r\n");
+  Write("back/3BAK/Sound/a.wav", "backed up");
+  ASSERT_EQ(symlink((outside.Path() + "/keep.dat").c_str(), At("back/3BAK/cfg.ini").c_str()), 0);
+  ASSERT_EQ(symlink(outside.Path().c_str(), At("Sound").c_str()), 0);
+  prompt_ = ScriptedPrompt();
+  EXPECT_EQ(engine_->RestoreBackup(), -1);
+  EXPECT_EQ(Asked().back(), "恢复升级前失败!");
+  EXPECT_EQ(outside.Contents(), (std::set<std::string>{"keep.dat=theirs"}));
+  EXPECT_FALSE(Exists("cfg.ini"));
+}
+
+TEST_F(UpdateEngineTest, AFolderTargetThatCannotBeRemovedFailsTheStepAndRestores) {
+  // A name GBK cannot hold: the updater cannot name it, so the folder is not emptied.
+  Write("Sound/old.wav", "old");
+  Write("Sound/\xF0\x9F\x94\x94.wav", "bell");
+  Write("back.ini", "[Back]\r\nName=4BAK\r\n");
+  Write("back/4BAK/app.dat", "backed up");
+  Describe("2", {Serve("sound.zip", {{"Sound/", "", 040755}, {"Sound/new.wav", "ours"}}, "Sound", ".", 3)});
+
+  EXPECT_EQ(engine_->RunUpdate(), -1);
+
+  EXPECT_FALSE(Exists("Sound/new.wav"));
+  EXPECT_TRUE(log_.Has(1, "<error>Delete the directory fail. Error code: 39"));
+  EXPECT_TRUE(log_.Has(1, "<error> copy dir fail."));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"升级失败，将版本回退到升级前!", "恢复升级前成功!"}));
+  EXPECT_EQ(Read("app.dat"), "backed up");
+  auto messages = sink_.Messages();
+  EXPECT_EQ(messages.back(), UM_UpdateFailed);
 }
 
 }  // namespace
