@@ -445,4 +445,56 @@ TEST_F(UpdateEngineTest, ATargetThatCannotBeMovedAsideFailsAfterTenTries) {
   EXPECT_TRUE(log_.Has(1, "<error>Install files fail."));
 }
 
+// A description or an archive that goes on past its bound fails its download
+// and leaves no file: a description at 1 MiB, an archive a little past its
+// stated size.
+TEST_F(UpdateEngineTest, DownloadsStopAtTheirBound) {
+  const std::string product = "/upd/default.aspx?brokenid=abc&&type=0";
+  const std::string self = "/upd/default.aspx?brokenid=abc&&type=1";
+  Describe("2", {});
+  server_.SetRoute(product, Route{"", updatepeer::Fault::Endless});
+  EXPECT_EQ(engine_->CheckProductVersion(), -1);
+  EXPECT_FALSE(Exists("2026121990507/product.ini"));
+  EXPECT_TRUE(log_.Has(1, "<error>The file[-" + W() + "/product.ini] is larger than 1048576 bytes."));
+  server_.SetRoute(self, Route{"", updatepeer::Fault::Endless});
+  EXPECT_EQ(engine_->CheckSelfUpdate(), -1);
+  EXPECT_FALSE(Exists("2026121990507/selfupdate.ini"));
+  // A description of exactly the bound is taken.
+  std::string full = updatepeer::BuildDescription("2", {});
+  full += std::string(HttpDownloader::kDescriptionLimit - full.size(), ';');
+  server_.SetRoute(product, Route{full});
+  MakeEngine(0);
+  EXPECT_EQ(engine_->CheckProductVersion(), 1);
+
+  DescriptionEntry archive = Serve("app.zip", {{"app.dat", std::string(1000, 'a')}}, "app.dat", ".", 0);
+  const std::string stated = archive.size;
+  const struct {
+    const char* what;
+    updatepeer::Fault fault;
+    int64_t extra;  // bytes served beyond the archive
+    bool ok;
+  } cases[] = {
+      {"endless", updatepeer::Fault::Endless, 0, false},
+      {"beyond size and margin", updatepeer::Fault::None, 64 * 1024 + 1, false},
+      {"within the margin", updatepeer::Fault::None, 64 * 1024, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Route route{Read("site_app.zip") + std::string(static_cast<size_t>(c.extra), '\0'), c.fault};
+    server_.SetRoute("/pkg/app.zip", route);
+    Write("served.zip", route.body);
+    DescriptionEntry served = archive;
+    served.MD5 = Md5File(At("served.zip").c_str());
+    Describe("2", {served});
+    MakeEngine(0);
+    sink_.posts.clear();
+    ASSERT_EQ(engine_->CheckProductVersion(), 1);
+    engine_->GetUpdateFiles();
+    EXPECT_EQ(engine_->DownloadFiles(), c.ok ? 0 : -1);
+    EXPECT_EQ(Exists("2026121990507/app.zip"), c.ok);
+    EXPECT_LE(sink_.ProgressSum(), std::stoll(stated) + 64 * 1024);
+  }
+}
+
 }  // namespace
+
