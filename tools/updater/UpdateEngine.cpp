@@ -474,7 +474,12 @@ int UpdateEngine::InstallFiles() {
         break;
     }
   }
-  if (!m_selfUpdate) MoveProductIni();
+  // Without the new description in place the next start offers (or forces)
+  // the same update again: the step fails like any other.
+  if (!m_selfUpdate && MoveProductIni() != 0) {
+    RestoreBackup();
+    return -1;
+  }
   return 0;
 }
 

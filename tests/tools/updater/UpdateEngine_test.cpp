@@ -496,5 +496,23 @@ TEST_F(UpdateEngineTest, DownloadsStopAtTheirBound) {
   }
 }
 
-}  // namespace
+// A description that cannot be put in place fails the run, as any failed
+// install step: the back-up comes back and the dialog hears of a failure.
+TEST_F(UpdateEngineTest, AFailedDescriptionMoveFailsTheRunAndRestores) {
+  Write("back.ini", "[Back]\r\nName=3BAK\r\n");
+  Write("back/3BAK/app.dat", "backed up");
+  Write("app.dat", "old");
+  // A folder where the installed description belongs: the move cannot replace it.
+  Write("product.ini/keep", "x");
+  Describe("2", {Serve("app.zip", {{"app.dat", "new"}}, "app.dat", ".", 0)});
+  EXPECT_EQ(engine_->RunUpdate(), -1);
+  auto messages = sink_.Messages();
+  EXPECT_EQ(messages.back(), UM_UpdateFailed);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), UM_UpdateSucceeded), 0);
+  EXPECT_TRUE(log_.Has(1, "<error>Move file from " + W() + "/product.ini to " + root_ + "/product.ini fail."));
+  EXPECT_TRUE(log_.Has(1, "<error>Install files fail."));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"升级失败，将版本回退到升级前!", "恢复升级前成功!"}));
+  EXPECT_EQ(Read("app.dat"), "backed up");
+}
 
+}  // namespace
