@@ -65,7 +65,7 @@ void BM_DownloaderAndDigest(benchmark::State& state) {
   int64_t posts = 0;
   for (auto _ : state) {
     progress = Progress{};
-    bool ok = downloader.Download(peer.url.c_str(), peer.path.c_str());
+    bool ok = downloader.Download(peer.url.c_str(), peer.path.c_str(), static_cast<int64_t>(kBytes));
     std::string digest = Md5File(peer.path.c_str());
     if (!ok || digest.size() != 32) state.SkipWithError("download failed");
     posts += progress.posts + (progress.pending > 0 ? 1 : 0);

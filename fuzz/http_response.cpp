@@ -273,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t progress = 0;
   HttpDownloader downloader(&logger, &AddBytes, &progress);
   const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/UPD/default.aspx?Brokenid=ABC&&type=0";
-  const bool ok = downloader.Download(url.c_str(), target.c_str());
+  const bool ok = downloader.Download(url.c_str(), target.c_str(), HttpDownloader::kDescriptionLimit);
   server.WaitServed(served + 1);
 
   const bool present = fs::exists(target);

@@ -61,6 +61,8 @@ struct HttpDownloader::Transfer {
   bool statusFailed = false;
   bool openFailed = false;
   bool writeFailed = false;
+  bool tooLarge = false;
+  int64_t limit = 0;
   int64_t bodyBytes = 0;
   CurlList headers;
 };
@@ -177,6 +179,14 @@ size_t HttpDownloader::OnBody(char* data, size_t size, size_t count, void* user)
   size_t length = size * count;
   HttpDownloader& self = *transfer.self;
   if (self.m_logger != nullptr) self.m_logger->Log(4, "<Next> [%d]", static_cast<int>(length));
+  if (static_cast<int64_t>(length) > transfer.limit - transfer.bodyBytes) {
+    transfer.tooLarge = true;
+    if (self.m_logger != nullptr) {
+      self.m_logger->Log(1, "<error>The file[-%s] is larger than %lld bytes.", transfer.path,
+                         static_cast<long long>(transfer.limit));
+    }
+    return 0;
+  }
   size_t written = 0;
   while (written < length) {
     ssize_t n = write(transfer.fd, data + written, length - written);
@@ -236,7 +246,7 @@ bool HttpDownloader::Perform(void* handle, Transfer& transfer) {
     }
     return true;
   }
-  if (transfer.openFailed || transfer.statusFailed || transfer.writeFailed) return false;
+  if (transfer.openFailed || transfer.statusFailed || transfer.writeFailed || transfer.tooLarge) return false;
   curl_off_t connected = 0;
   curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
   if (result == CURLE_COULDNT_CONNECT || (result == CURLE_OPERATION_TIMEDOUT && connected == 0)) {
@@ -256,8 +266,8 @@ bool HttpDownloader::Perform(void* handle, Transfer& transfer) {
   return false;
 }
 
-bool HttpDownloader::Download(const char* given, const char* path) {
-  if (given == nullptr || path == nullptr || !NetworkStarted()) return false;
+bool HttpDownloader::Download(const char* given, const char* path, int64_t limit) {
+  if (given == nullptr || path == nullptr || limit < 0 || !NetworkStarted()) return false;
   std::string url = given;
   ToLowerAscii(url);
   if (!IsHttpUrl(url.c_str())) {
@@ -298,6 +308,7 @@ bool HttpDownloader::Download(const char* given, const char* path) {
   Transfer transfer;
   transfer.self = this;
   transfer.path = path;
+  transfer.limit = limit;
   curl_easy_setopt(curl, CURLOPT_PRIVATE, &transfer);
   SendRequest(curl, dotted, port, target);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
@@ -315,6 +326,8 @@ bool HttpDownloader::Download(const char* given, const char* path) {
   bool neverConnected = !ok && !transfer.headerDone && connectTime == 0 && !m_stop.load();
   curl_easy_cleanup(curl);
   if (transfer.fd >= 0) close(transfer.fd);
+  // Only the bytes within the limit were written; they are no file of use.
+  if (transfer.tooLarge) OsLayer::RemoveFile(path);
   if (neverConnected) return connectFailed();
   return ok;
 }

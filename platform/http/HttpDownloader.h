@@ -6,6 +6,10 @@
 //
 // One downloader serves one thread at a time; RequestStop may be called from
 // any thread and makes the download under way (and any later one) fail.
+//
+// Every download has a byte limit: a body that goes beyond it fails the
+// download and its partial file is removed, so a spoofed server or a broken
+// proxy cannot fill the disk.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -30,7 +34,12 @@ class HttpDownloader {
   static bool StartNetwork();
   static bool StopNetwork();
 
-  bool Download(const char* url, const char* path);
+  // The bound of an update description (product.ini, selfupdate.ini), also
+  // when it is read back.
+  static constexpr int64_t kDescriptionLimit = int64_t{1} << 20;
+
+  // limit: the most body bytes the file may take.
+  bool Download(const char* url, const char* path, int64_t limit);
   static bool IsHttpUrl(const char* url);
   // Sets the transfer on curl (a CURL*) up for target on host:port and logs
   // the request text. Returns 1.

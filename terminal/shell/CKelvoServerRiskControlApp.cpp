@@ -250,7 +250,6 @@ int CKelvoServerRiskControlApp::ExitInstance() {
 
 void CKelvoServerRiskControlApp::ReleaseAll() {
   m_pAlive->store(false);
-  m_instanceLock.Release();
   // First of all: its destruction clears the handles, waits for its thread and
   // frees what is still queued, while the other threads may still queue.
   DeleteAndClear(m_pDataManager);
@@ -323,6 +322,9 @@ void CKelvoServerRiskControlApp::ReleaseAll() {
   }
   SetAppLoginSharedFields(nullptr);
   m_loginFields.Wipe();
+  // Last of all: a second copy started during a slow shutdown must not open
+  // config.dat or log in while this one still holds them.
+  m_instanceLock.Release();
 }
 
 bool CKelvoServerRiskControlApp::OnCommand(int command) {

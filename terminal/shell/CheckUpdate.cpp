@@ -43,7 +43,7 @@ int CKelvoServerRiskControlApp::CheckUpdate() {
     address.append(m_pConfig->m_strUpdateId.c_str()).append("&&type=0 ");
   }
   while (!address.empty() && address.back() == ' ') address.pop_back();
-  const bool downloaded = downloader->Download(address.c_str(), kOfferedFile);
+  const bool downloaded = downloader->Download(address.c_str(), kOfferedFile, HttpDownloader::kDescriptionLimit);
   HttpDownloader::StopNetwork();
   {
     std::lock_guard<std::mutex> guard(m_downloaderLock);

@@ -1,11 +1,16 @@
 #include "ProductDescription.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "GbkText.h"
+#include "HttpDownloader.h"
 #include "Kelvo_StringArray.h"
+#include "OsFiles.h"
 #include "PrivateProfile.h"
-#include "WholeFile.h"
 
 namespace ProductDescription {
 
@@ -13,12 +18,39 @@ namespace {
 
 bool Holds(const char* text, const char* part) { return text != nullptr && std::strstr(text, part) != nullptr; }
 
+// The file's bytes when it holds at most limit of them: a description is
+// never taken in beyond the bound it was downloaded with.
+bool ReadBoundedFile(const char* path, int64_t limit, std::string& bytes) {
+  bytes.clear();
+  if (path == nullptr || OsLayer::PathKind(path) != OsLayer::PathFile) return false;
+  const int fd = OsLayer::Open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char block[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (static_cast<int64_t>(bytes.size()) + n > limit) {
+      ok = false;
+      break;
+    }
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  close(fd);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
 }  // namespace
 
 bool ReadText(const char* path, std::string& text) {
   text.clear();
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
+  if (!ReadBoundedFile(path, HttpDownloader::kDescriptionLimit, bytes)) return false;
   size_t start = 0;
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
   text = Utf8ToGbk(bytes.data() + start, bytes.size() - start);

@@ -7,7 +7,8 @@
 
 namespace ProductDescription {
 
-// The file's text as GBK; false (and an empty text) when it cannot be read.
+// The file's text as GBK; false (and an empty text) when it cannot be read or
+// holds more than a description may (HttpDownloader::kDescriptionLimit).
 bool ReadText(const char* path, std::string& text);
 // Section "files" key "version" of the text: at most 255 characters, empty when missing.
 std::string VersionOf(const std::string& text);

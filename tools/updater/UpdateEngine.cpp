@@ -22,6 +22,12 @@ constexpr int kMoveTries = 10;
 constexpr int kMoveWaitMs = 1000;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 const char kCaption[] = "提示";
+// An archive may come a little off its stated size (the digest decides);
+// one without a stated size is still bounded.
+constexpr int64_t kArchiveMargin = 64 * 1024;
+constexpr int64_t kArchiveCap = int64_t{1} << 30;
+
+int64_t ArchiveLimit(int32_t statedSize) { return statedSize > 0 ? statedSize + kArchiveMargin : kArchiveCap; }
 
 std::string AfterLastSlash(const std::string& url) {
   size_t slash = url.rfind('/');
@@ -143,7 +149,8 @@ int UpdateEngine::CheckProductVersion() {
   Post(UM_UpdateConnecting, 0);
   std::string url = m_baseUrl + "/default.aspx?Brokenid=" + m_brokerId + "&&type=0";
   int result;
-  if (m_downloader->Download(url.c_str(), (m_workFolder + "/product.ini").c_str())) {
+  if (m_downloader->Download(url.c_str(), (m_workFolder + "/product.ini").c_str(),
+                             HttpDownloader::kDescriptionLimit)) {
     result = ReadVersion(m_workFolder + "/product.ini") != ReadVersion(m_installFolder + "/product.ini") ? 1 : 0;
   } else {
     Log(1, "<error>Get version info fail.");
@@ -157,7 +164,8 @@ int UpdateEngine::CheckProductVersion() {
 
 int UpdateEngine::CheckSelfUpdate() {
   std::string url = m_baseUrl + "/default.aspx?Brokenid=" + m_brokerId + "&&type=1";
-  if (!m_downloader->Download(url.c_str(), (m_workFolder + "/selfupdate.ini").c_str())) {
+  if (!m_downloader->Download(url.c_str(), (m_workFolder + "/selfupdate.ini").c_str(),
+                              HttpDownloader::kDescriptionLimit)) {
     Log(1, "<error>Get version info fail.");
     return -1;
   }
@@ -259,7 +267,7 @@ int UpdateEngine::DownloadFiles() {
     }
     m_pendingBytes = 0;
     m_countProgress = true;
-    bool ok = m_downloader->Download(entry->url.c_str(), path.c_str());
+    bool ok = m_downloader->Download(entry->url.c_str(), path.c_str(), ArchiveLimit(entry->size));
     FlushProgress();
     m_countProgress = false;
     if (!ok) return -1;
@@ -497,7 +505,12 @@ int UpdateEngine::InstallFiles() {
         break;
     }
   }
-  if (!m_selfUpdate) MoveProductIni();
+  // Without the new description in place the next start offers (or forces)
+  // the same update again: the step fails like any other.
+  if (!m_selfUpdate && MoveProductIni() != 0) {
+    RestoreBackup();
+    return -1;
+  }
   return 0;
 }
 

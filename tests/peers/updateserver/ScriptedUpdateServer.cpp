@@ -229,6 +229,18 @@ void ScriptedUpdateServer::Serve(int fd) {
         SendAll(fd, Header("HTTP/1.1 200 OK", body.size(), extra) + body);
         break;
       }
+      case Fault::Endless: {
+        // Close-delimited: the answer has no end of its own.
+        std::string block = body.empty() ? std::string(4096, 'e') : body;
+        const std::string header =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+        if (!SendAll(fd, header)) break;
+        while (SendAll(fd, block)) {
+          std::lock_guard<std::mutex> lock(m_lock);
+          if (m_stopping) break;
+        }
+        break;
+      }
       case Fault::Chunked: {
         std::string out =
             "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n"

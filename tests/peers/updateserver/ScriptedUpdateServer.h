@@ -30,6 +30,7 @@ enum class Fault {
   LongHeader,         // a header well beyond 1,024 bytes
   Chunked,            // the body in chunked transfer coding
   Raw,                // the body is the whole answer, status line and header included
+  Endless,            // a header without a length, then the body over and over until the client leaves
 };
 
 struct Route {

@@ -1,6 +1,8 @@
-// updateserver [--host H] [--port P] --folder DIR
+// updateserver [--host H] [--port P] [--endless TARGET]... --folder DIR
 // Serves DIR/<broker id>/product.ini and selfupdate.ini for the two
 // description requests and every other path from DIR, until interrupted.
+// Each TARGET given with --endless (as the client sends it, lower case) is
+// answered with a body that never ends.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   int port = 0;
   std::string folder;
+  std::vector<std::string> endless;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--host" && i + 1 < argc) {
@@ -64,13 +68,15 @@ int main(int argc, char** argv) {
       port = atoi(argv[++i]);
     } else if (arg == "--folder" && i + 1 < argc) {
       folder = argv[++i];
+    } else if (arg == "--endless" && i + 1 < argc) {
+      endless.push_back(argv[++i]);
     } else {
-      fprintf(stderr, "usage: updateserver [--host H] [--port P] --folder DIR\n");
+      fprintf(stderr, "usage: updateserver [--host H] [--port P] [--endless TARGET]... --folder DIR\n");
       return 2;
     }
   }
   if (folder.empty() || port < 0 || port > 65535) {
-    fprintf(stderr, "usage: updateserver [--host H] [--port P] --folder DIR\n");
+    fprintf(stderr, "usage: updateserver [--host H] [--port P] [--endless TARGET]... --folder DIR\n");
     return 2;
   }
   updatepeer::ScriptedUpdateServer server;
@@ -78,6 +84,7 @@ int main(int argc, char** argv) {
     std::string path = FileFor(folder, target);
     return !path.empty() && ReadFile(path, body);
   });
+  for (const std::string& target : endless) server.SetRoute(target, updatepeer::Route{{}, updatepeer::Fault::Endless});
   if (!server.Start(static_cast<uint16_t>(port), host.c_str())) {
     fprintf(stderr, "updateserver: cannot listen on %s:%d\n", host.c_str(), port);
     return 1;

@@ -40,6 +40,9 @@ struct CapturingLogger : HttpLogger {
 
 void AddBytes(int32_t bytes, void* context) { *static_cast<int64_t*>(context) += bytes; }
 
+// A limit none of the fixed bodies here comes near.
+constexpr int64_t kAmple = HttpDownloader::kDescriptionLimit;
+
 std::string Pattern(size_t size) {
   std::string text(size, '\0');
   for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
@@ -71,7 +74,7 @@ TEST_F(HttpDownloaderTest, SendsTheLowerCasedTargetWithExactlyTheFourHeaderLines
   server_.SetRoute("/upd/default.aspx?brokenid=abc&&type=0", Route{body});
   std::string url = server_.BaseUrl() + "/UPD/default.aspx?Brokenid=ABC&&type=0";
 
-  ASSERT_TRUE(downloader_.Download(url.c_str(), At("product.ini").c_str()));
+  ASSERT_TRUE(downloader_.Download(url.c_str(), At("product.ini").c_str(), kAmple));
 
   auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -132,7 +135,7 @@ TEST_F(HttpDownloaderTest, TheSuccessTextCountsOnlyAsTheFinalStatusLine) {
     server_.SetRoute(target, Route{c.answer, Fault::Raw});
     log_.lines.clear();
     std::string file = "raw" + std::to_string(n);
-    EXPECT_EQ(downloader_.Download((server_.BaseUrl() + target).c_str(), At(file).c_str()), c.result);
+    EXPECT_EQ(downloader_.Download((server_.BaseUrl() + target).c_str(), At(file).c_str(), kAmple), c.result);
     EXPECT_EQ(Read(file), c.result ? "body" : "");
     EXPECT_EQ(log_.LevelOf("<error> HTTP Response error."), c.result ? 0 : 1);
   }
@@ -173,7 +176,7 @@ TEST_F(HttpDownloaderTest, EachServerBehaviourGivesItsResultLogFileAndByteSum) {
     sum_ = 0;
     std::string file = "out" + std::to_string(n);
     testing::internal::CaptureStdout();
-    bool result = downloader_.Download((server_.BaseUrl() + target).c_str(), At(file).c_str());
+    bool result = downloader_.Download((server_.BaseUrl() + target).c_str(), At(file).c_str(), kAmple);
     std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(result, c.result);
@@ -201,6 +204,48 @@ TEST_F(HttpDownloaderTest, EachServerBehaviourGivesItsResultLogFileAndByteSum) {
   EXPECT_EQ(server_.MismatchCount(), 0u);
 }
 
+// A body beyond the limit, however it is sent, fails the download, is not
+// written past the limit and leaves no file; one of exactly the limit passes.
+TEST_F(HttpDownloaderTest, ABodyBeyondItsLimitFailsAndLeavesNoFile) {
+  constexpr int64_t limit = 64 * 1024;
+  const struct {
+    const char* name;
+    Fault fault;
+    size_t size;
+    bool result;
+  } cases[] = {
+      {"endless", Fault::Endless, 3000, false},         {"one byte over", Fault::None, limit + 1, false},
+      {"chunked over", Fault::Chunked, limit * 2, false}, {"paced over", Fault::Paced, limit + 5000, false},
+      {"exactly the limit", Fault::None, limit, true},  {"paced at the limit", Fault::Paced, limit, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string target = "/l" + std::to_string(++n) + ".zip";
+    std::string body = Pattern(c.size);
+    server_.SetRoute(target, Route{body, c.fault, 1000, 0});
+    std::string file = "limited" + std::to_string(n);
+    Write(file, "an older file at the path");
+    log_.lines.clear();
+    sum_ = 0;
+    testing::internal::CaptureStdout();
+    bool result = downloader_.Download((server_.BaseUrl() + target).c_str(), At(file).c_str(), limit);
+    std::string printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_LE(sum_, limit);
+    EXPECT_EQ(printed, "");
+    if (c.result) {
+      EXPECT_EQ(Read(file), body);
+      EXPECT_EQ(sum_, limit);
+    } else {
+      EXPECT_FALSE(Exists(file));
+      EXPECT_EQ(log_.LevelOf("<error>The file[-" + At(file) + "] is larger than 65536 bytes."), 1);
+    }
+  }
+  EXPECT_EQ(server_.MismatchCount(), 0u);
+}
+
 TEST_F(HttpDownloaderTest, AddressProblemsFailWithTheirTexts) {
   // A port bound but not listening refuses connections.
   int holder = socket(AF_INET, SOCK_STREAM, 0);
@@ -212,7 +257,7 @@ TEST_F(HttpDownloaderTest, AddressProblemsFailWithTheirTexts) {
   getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
   std::string refused = std::to_string(ntohs(address.sin_port));
 
-  EXPECT_FALSE(downloader_.Download(("http://127.0.0.1:" + refused + "/a.zip").c_str(), At("a").c_str()));
+  EXPECT_FALSE(downloader_.Download(("http://127.0.0.1:" + refused + "/a.zip").c_str(), At("a").c_str(), kAmple));
   EXPECT_EQ(log_.LevelOf("<error>Connect server[-127.0.0.1][" + refused + "] fail!"), 1);
   EXPECT_FALSE(Exists("a"));
   close(holder);
@@ -223,7 +268,7 @@ TEST_F(HttpDownloaderTest, AddressProblemsFailWithTheirTexts) {
     return false;
   });
   std::string port = std::to_string(server_.Port());
-  EXPECT_FALSE(downloader_.Download(("http://No.Such.Host:" + port + "/a.zip").c_str(), At("b").c_str()));
+  EXPECT_FALSE(downloader_.Download(("http://No.Such.Host:" + port + "/a.zip").c_str(), At("b").c_str(), kAmple));
   EXPECT_EQ(log_.LevelOf("gethostbyname[-no.such.host] is not Host!"), 3);
   EXPECT_EQ(looked, std::vector<std::string>{"no.such.host"});
   EXPECT_EQ(server_.ConnectionCount(), 0u);
@@ -231,7 +276,7 @@ TEST_F(HttpDownloaderTest, AddressProblemsFailWithTheirTexts) {
   // Host and port come from before the first "/": a ":" in the query is not a port.
   downloader_.SetResolver(&HttpDownloader::ResolveIpv4);
   server_.SetRoute("/x?a=b:c", Route{"body"});
-  EXPECT_TRUE(downloader_.Download(("http://localhost:" + port + "/x?a=b:c").c_str(), At("c").c_str()));
+  EXPECT_TRUE(downloader_.Download(("http://localhost:" + port + "/x?a=b:c").c_str(), At("c").c_str(), kAmple));
   EXPECT_EQ(Read("c"), "body");
 }
 
@@ -246,7 +291,7 @@ TEST_F(HttpDownloaderTest, BadUrlsAreRefusedBeforeAnyConnection) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.url);
     log_.lines.clear();
-    EXPECT_FALSE(downloader_.Download(c.url, At("x").c_str()));
+    EXPECT_FALSE(downloader_.Download(c.url, At("x").c_str(), kAmple));
     ASSERT_EQ(log_.lines.size(), 2u);
     EXPECT_EQ(log_.lines[0], std::make_pair(1, std::string(c.first)));
     std::string lowered = c.url;
@@ -259,7 +304,7 @@ TEST_F(HttpDownloaderTest, BadUrlsAreRefusedBeforeAnyConnection) {
 TEST_F(HttpDownloaderTest, UnwritableFileFailsWithItsText) {
   server_.SetRoute("/a.zip", Route{"abc"});
   std::string path = At("missing/folder/a.zip");
-  EXPECT_FALSE(downloader_.Download((server_.BaseUrl() + "/a.zip").c_str(), path.c_str()));
+  EXPECT_FALSE(downloader_.Download((server_.BaseUrl() + "/a.zip").c_str(), path.c_str(), kAmple));
   EXPECT_EQ(log_.LevelOf("<error>Open file[-" + path + "] fail."), 1);
   EXPECT_EQ(sum_, 0);
 }
@@ -270,7 +315,7 @@ TEST_F(HttpDownloaderTest, StopEndsAStalledDownloadQuickly) {
   bool result = true;
   std::chrono::steady_clock::time_point returned;
   std::thread worker([&] {
-    result = downloader_.Download((server_.BaseUrl() + "/stall.zip").c_str(), At("s").c_str());
+    result = downloader_.Download((server_.BaseUrl() + "/stall.zip").c_str(), At("s").c_str(), kAmple);
     returned = std::chrono::steady_clock::now();
   });
   ASSERT_TRUE(server_.WaitForConnections(1));
@@ -282,15 +327,15 @@ TEST_F(HttpDownloaderTest, StopEndsAStalledDownloadQuickly) {
 
   // The stop holds until cleared.
   server_.SetRoute("/a.zip", Route{"abc"});
-  EXPECT_FALSE(downloader_.Download((server_.BaseUrl() + "/a.zip").c_str(), At("a").c_str()));
+  EXPECT_FALSE(downloader_.Download((server_.BaseUrl() + "/a.zip").c_str(), At("a").c_str(), kAmple));
   downloader_.ClearStop();
-  EXPECT_TRUE(downloader_.Download((server_.BaseUrl() + "/a.zip").c_str(), At("a").c_str()));
+  EXPECT_TRUE(downloader_.Download((server_.BaseUrl() + "/a.zip").c_str(), At("a").c_str(), kAmple));
 }
 
 TEST_F(HttpDownloaderTest, NoDownloadWhileTheNetworkIsNotStarted) {
   server_.SetRoute("/a.zip", Route{"abc"});
   HttpDownloader::StopNetwork();
-  EXPECT_FALSE(downloader_.Download((server_.BaseUrl() + "/a.zip").c_str(), At("a").c_str()));
+  EXPECT_FALSE(downloader_.Download((server_.BaseUrl() + "/a.zip").c_str(), At("a").c_str(), kAmple));
   EXPECT_EQ(server_.ConnectionCount(), 0u);
   ASSERT_TRUE(HttpDownloader::StartNetwork());
 }
@@ -309,7 +354,8 @@ TEST_F(HttpDownloaderTest, TheServerProgramServesAFolder) {
     dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
-    execl(UPDATESERVER_PROGRAM, UPDATESERVER_PROGRAM, "--folder", At("site").c_str(), static_cast<char*>(nullptr));
+    execl(UPDATESERVER_PROGRAM, UPDATESERVER_PROGRAM, "--endless", "/pkg/endless.zip", "--folder", At("site").c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -320,13 +366,17 @@ TEST_F(HttpDownloaderTest, TheServerProgramServesAFolder) {
   ASSERT_EQ(sscanf(line, "updateserver listening on 127.0.0.1:%u", &port), 1) << line;
   std::string base = "http://127.0.0.1:" + std::to_string(port);
 
-  EXPECT_TRUE(downloader_.Download((base + "/upd/default.aspx?Brokenid=ABC&&type=0").c_str(), At("p").c_str()));
+  std::string product = base + "/upd/default.aspx?Brokenid=ABC&&type=0";
+  EXPECT_TRUE(downloader_.Download(product.c_str(), At("p").c_str(), kAmple));
   EXPECT_EQ(Read("p"), "[files]\r\nversion=2\r\n");
-  EXPECT_TRUE(downloader_.Download((base + "/default.aspx?Brokenid=ABC&&type=1").c_str(), At("s").c_str()));
+  std::string self = base + "/default.aspx?Brokenid=ABC&&type=1";
+  EXPECT_TRUE(downloader_.Download(self.c_str(), At("s").c_str(), kAmple));
   EXPECT_EQ(Read("s"), "[files]\r\nversion=0\r\n");
-  EXPECT_TRUE(downloader_.Download((base + "/pkg/A.zip").c_str(), At("z").c_str()));
+  EXPECT_TRUE(downloader_.Download((base + "/pkg/A.zip").c_str(), At("z").c_str(), kAmple));
   EXPECT_EQ(Read("z"), "zipbytes");
-  EXPECT_FALSE(downloader_.Download((base + "/../site/pkg/a.zip").c_str(), At("e").c_str()));
+  EXPECT_FALSE(downloader_.Download((base + "/../site/pkg/a.zip").c_str(), At("e").c_str(), kAmple));
+  EXPECT_FALSE(downloader_.Download((base + "/pkg/Endless.zip").c_str(), At("n").c_str(), 100000));
+  EXPECT_FALSE(Exists("n"));
 
   kill(pid, SIGTERM);
   int status = 0;

@@ -1,13 +1,17 @@
 #include "CKelvoServerRiskControlApp.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ApplicationObjects.h"
@@ -259,6 +263,58 @@ TEST_F(StartUpTest, OneStartPerFolderAndNoneWhileTheUpdaterRuns) {
   EXPECT_TRUE(windows.calls.empty());
   EXPECT_EQ(Start({"-1"}), 1);
   EXPECT_EQ(Start({"1"}), 0);  // only "-1" marks a start by the updater
+}
+
+// The paths under prefix that this process has open.
+std::vector<std::string> OpenFilesUnder(const std::string& prefix) {
+  std::vector<std::string> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind(prefix, 0) == 0) open.push_back(target);
+  }
+  return open;
+}
+
+// A second copy started while the first shuts down waits until the first has
+// closed config.dat and its log: the lock of the folder goes last.
+TEST_F(StartUpTest, TheOneCopyLockIsHeldUntilEverythingElseIsReleased) {
+  class ReleaseWatchingClient : public sessiontest::RecordingClient {
+   public:
+    explicit ReleaseWatchingClient(std::string folder) : m_folder(std::move(folder)) {}
+    void Release() override {
+      InstanceLock second;
+      secondStartedAtRelease = second.Acquire(m_folder.c_str());
+      RecordingClient::Release();
+    }
+    bool secondStartedAtRelease = true;
+
+   private:
+    std::string m_folder;
+  };
+  ReleaseWatchingClient client(root_);
+  std::thread secondCopy;
+  std::vector<std::string> openWhenLocked = {"not locked"};
+  windows.onFrame = [&] {
+    MonitorApi* api = GetAppMonitorApi();
+    ASSERT_NE(api, nullptr);
+    api->SetClientFactory([&client] { return &client; });
+    api->Connect();
+    // The second copy blocks on the lock; once it has it, it sees what the first still holds.
+    secondCopy = std::thread([&] {
+      const int fd = open(At(InstanceLock::LockFileName).c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 || flock(fd, LOCK_EX) != 0) return;
+      openWhenLocked = OpenFilesUnder(root_ + "/");
+      std::erase(openWhenLocked, At(InstanceLock::LockFileName));
+      close(fd);
+    });
+  };
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(secondCopy.joinable());
+  secondCopy.join();
+  EXPECT_TRUE(client.Released());
+  EXPECT_FALSE(client.secondStartedAtRelease);
+  EXPECT_EQ(openWhenLocked, std::vector<std::string>{});
 }
 
 TEST_F(StartUpTest, AMissingOrEmptyConfigDatIsCreatedOwnerOnly) {

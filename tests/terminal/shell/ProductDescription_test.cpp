@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "HttpDownloader.h"
 #include "TempFolderTestSupport.h"
 
 namespace {
@@ -60,6 +61,21 @@ TEST_F(ProductFileTest, TheFileIsUtf8WithOrWithoutAByteOrderMark) {
   EXPECT_FALSE(ProductDescription::ReadText("missing.ini", text));
   EXPECT_EQ(text, "");
   EXPECT_EQ(ProductDescription::ReadVersion("missing.ini"), "");
+}
+
+// A description is taken in only within the bound it is downloaded with.
+TEST_F(ProductFileTest, AFileBeyondTheDescriptionBoundIsNotRead) {
+  const std::string head = "[files]\nversion=1.0.1\n";
+  const int64_t limit = HttpDownloader::kDescriptionLimit;
+  for (int64_t size : {limit, limit + 1}) {
+    SCOPED_TRACE(size);
+    Write("product.ini", head + std::string(static_cast<size_t>(size) - head.size(), ';'));
+    std::string text = "x";
+    const bool within = size <= limit;
+    EXPECT_EQ(ProductDescription::ReadText("product.ini", text), within);
+    EXPECT_EQ(text.size(), within ? static_cast<size_t>(size) : 0u);
+    EXPECT_EQ(ProductDescription::ReadVersion("product.ini"), within ? "1.0.1" : "");
+  }
 }
 
 }  // namespace

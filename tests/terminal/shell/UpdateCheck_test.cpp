@@ -16,6 +16,7 @@
 
 #include "CKelvoServerRiskControlApp.h"
 #include "ConfigDB.h"
+#include "HttpDownloader.h"
 #include "KelvoDBLoader.h"
 #include "KelvoPrompt.h"
 #include "OsFiles.h"
@@ -222,6 +223,28 @@ TEST_F(UpdateCheckTest, WithoutAServerOrUpdateIniTheTerminalGoesOn) {
     }
     EXPECT_EQ(Start(), 1);
     EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(Logged(kFailureLine));
+    EXPECT_TRUE(windows.seen.empty());
+    EXPECT_EQ(windows.flagBeforePrompt, 1);
+  }
+}
+
+// An answer that goes on past the description bound is no answer: no file is
+// left, nothing is offered and the terminal goes on.
+TEST_F(UpdateCheckTest, ADescriptionBeyondItsBoundOffersNothing) {
+  const std::string over = kNewer + std::string(HttpDownloader::kDescriptionLimit + 1 - kNewer.size(), ';');
+  const struct {
+    const char* name;
+    std::string body;
+    updatepeer::Fault fault;
+  } cases[] = {{"endless", kNewer, updatepeer::Fault::Endless}, {"one byte over", over, updatepeer::Fault::None}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Offer(c.body, c.fault);
+    EXPECT_EQ(Start(), 1);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(Exists("product.ini.tmp"));
+    EXPECT_TRUE(Logged("<error>The file[-product.ini.tmp] is larger than 1048576 bytes."));
     EXPECT_TRUE(Logged(kFailureLine));
     EXPECT_TRUE(windows.seen.empty());
     EXPECT_EQ(windows.flagBeforePrompt, 1);

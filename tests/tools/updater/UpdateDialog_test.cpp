@@ -436,6 +436,22 @@ TEST_F(UpdateDialogTest, AFailedStopInstallsNothingAndClosesOnceTheWorkerEnded) 
   EXPECT_TRUE(starts_.empty());
 }
 
+// The installed files are in place but the description is not: the dialog
+// shows a failed upgrade and neither claims success nor restarts the client.
+TEST_F(UpdateDialogTest, ADescriptionThatCannotBePutInPlaceShowsAFailedUpgrade) {
+  Write("product.ini/keep", "a folder where the description belongs");
+  Describe("2", {Serve("a.dat", "aa")});
+  Open({"2", "1"});
+  ASSERT_TRUE(pump_.Until([&] { return dialog_->Status() == "升级失败" || dialog_->Closed(); }));
+  pump_.Drain();
+  EXPECT_EQ(dialog_->Status(), "升级失败");
+  EXPECT_FALSE(Seen(statuses_, "升级成功"));
+  EXPECT_FALSE(dialog_->Closed());
+  EXPECT_TRUE(dialog_->UpgradeEnabled());
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"升级失败，将版本回退到升级前!", "没有找到可恢复的文件!"}));
+  EXPECT_TRUE(starts_.empty());
+}
+
 TEST_F(UpdateDialogTest, NoAnswerFromTheServerClosesUnlessTypeZero) {
   for (const std::string type : {"2", "0"}) {
     Open({type, "0"});

@@ -551,4 +551,74 @@ TEST_F(UpdateEngineTest, AFolderTargetThatCannotBeRemovedFailsTheStepAndRestores
   EXPECT_EQ(messages.back(), UM_UpdateFailed);
 }
 
+// A description or an archive that goes on past its bound fails its download
+// and leaves no file: a description at 1 MiB, an archive a little past its
+// stated size.
+TEST_F(UpdateEngineTest, DownloadsStopAtTheirBound) {
+  const std::string product = "/upd/default.aspx?brokenid=abc&&type=0";
+  const std::string self = "/upd/default.aspx?brokenid=abc&&type=1";
+  Describe("2", {});
+  server_.SetRoute(product, Route{"", updatepeer::Fault::Endless});
+  EXPECT_EQ(engine_->CheckProductVersion(), -1);
+  EXPECT_FALSE(Exists("2026121990507/product.ini"));
+  EXPECT_TRUE(log_.Has(1, "<error>The file[-" + W() + "/product.ini] is larger than 1048576 bytes."));
+  server_.SetRoute(self, Route{"", updatepeer::Fault::Endless});
+  EXPECT_EQ(engine_->CheckSelfUpdate(), -1);
+  EXPECT_FALSE(Exists("2026121990507/selfupdate.ini"));
+  // A description of exactly the bound is taken.
+  std::string full = updatepeer::BuildDescription("2", {});
+  full += std::string(HttpDownloader::kDescriptionLimit - full.size(), ';');
+  server_.SetRoute(product, Route{full});
+  MakeEngine(0);
+  EXPECT_EQ(engine_->CheckProductVersion(), 1);
+
+  DescriptionEntry archive = Serve("app.zip", {{"app.dat", std::string(1000, 'a')}}, "app.dat", ".", 0);
+  const std::string stated = archive.size;
+  const struct {
+    const char* what;
+    updatepeer::Fault fault;
+    int64_t extra;  // bytes served beyond the archive
+    bool ok;
+  } cases[] = {
+      {"endless", updatepeer::Fault::Endless, 0, false},
+      {"beyond size and margin", updatepeer::Fault::None, 64 * 1024 + 1, false},
+      {"within the margin", updatepeer::Fault::None, 64 * 1024, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Route route{Read("site_app.zip") + std::string(static_cast<size_t>(c.extra), '\0'), c.fault};
+    server_.SetRoute("/pkg/app.zip", route);
+    Write("served.zip", route.body);
+    DescriptionEntry served = archive;
+    served.MD5 = Md5File(At("served.zip").c_str());
+    Describe("2", {served});
+    MakeEngine(0);
+    sink_.posts.clear();
+    ASSERT_EQ(engine_->CheckProductVersion(), 1);
+    engine_->GetUpdateFiles();
+    EXPECT_EQ(engine_->DownloadFiles(), c.ok ? 0 : -1);
+    EXPECT_EQ(Exists("2026121990507/app.zip"), c.ok);
+    EXPECT_LE(sink_.ProgressSum(), std::stoll(stated) + 64 * 1024);
+  }
+}
+
+// A description that cannot be put in place fails the run, as any failed
+// install step: the back-up comes back and the dialog hears of a failure.
+TEST_F(UpdateEngineTest, AFailedDescriptionMoveFailsTheRunAndRestores) {
+  Write("back.ini", "[Back]\r\nName=3BAK\r\n");
+  Write("back/3BAK/app.dat", "backed up");
+  Write("app.dat", "old");
+  // A folder where the installed description belongs: the move cannot replace it.
+  Write("product.ini/keep", "x");
+  Describe("2", {Serve("app.zip", {{"app.dat", "new"}}, "app.dat", ".", 0)});
+  EXPECT_EQ(engine_->RunUpdate(), -1);
+  auto messages = sink_.Messages();
+  EXPECT_EQ(messages.back(), UM_UpdateFailed);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), UM_UpdateSucceeded), 0);
+  EXPECT_TRUE(log_.Has(1, "<error>Move file from " + W() + "/product.ini to " + root_ + "/product.ini fail."));
+  EXPECT_TRUE(log_.Has(1, "<error>Install files fail."));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"升级失败，将版本回退到升级前!", "恢复升级前成功!"}));
+  EXPECT_EQ(Read("app.dat"), "backed up");
+}
+
 }  // namespace
