@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "AccountOrderQueries.h"
+#include "AveragePriceView.h"
 #include "CKelvoDockingPane.h"
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
@@ -25,6 +27,7 @@
 #include "PublicData.h"
 #include "SystemConfigItem.h"
 #include "SystemConfigManager.h"
+#include "TradeDetailSource.h"
 #include "VirtualAccountManager.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
@@ -444,12 +447,19 @@ bool CMainFrame::IsFundPositionsQueried() const {
 
 PositionQueryView* CMainFrame::GetVirtualAccountView() const { return dynamic_cast<PositionQueryView*>(GetView(1)); }
 
-WndHandle CMainFrame::GetRealAccountWnd() const {
-  const DockedView* view = GetView(2);
+WndHandle CMainFrame::GetViewWnd(int paneId) const {
+  const DockedView* view = GetView(paneId);
   return view != nullptr ? view->GetViewWnd() : 0;
 }
 
-WndHandle CMainFrame::GetVirtualAccountWnd() const {
-  const DockedView* view = GetView(1);
-  return view != nullptr ? view->GetViewWnd() : 0;
+WndHandle CMainFrame::GetRealAccountWnd() const { return GetViewWnd(2); }
+
+WndHandle CMainFrame::GetVirtualAccountWnd() const { return GetViewWnd(1); }
+
+TradeDetailSource* CMainFrame::GetTradeDetailSource() const { return dynamic_cast<TradeDetailSource*>(GetView(10)); }
+
+AveragePriceView* CMainFrame::GetAveragePriceView() const { return dynamic_cast<AveragePriceView*>(GetView(6)); }
+
+AccountOrderQueries* CMainFrame::GetAccountOrderQueries() const {
+  return dynamic_cast<AccountOrderQueries*>(GetView(6));
 }

@@ -231,6 +231,8 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void RegisterView(int paneId, DockedView* view) override;
   void UnregisterView(int paneId, DockedView* view) override;
   DockedView* GetView(int paneId) const override;
+  // The registered window of a pane's view (0 without one).
+  WndHandle GetViewWnd(int paneId) const;
   LogFont GetCtrlFont() const override { return m_ctrlFont; }
   // The sound notices' manager; null before creation and after the destructor stopped it.
   CTipSoundManager* GetSoundManager() const override;
@@ -271,6 +273,14 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   // The windows of panes 2 and 1.
   WndHandle GetRealAccountWnd() const override;
   WndHandle GetVirtualAccountWnd() const override;
+  // The account-detail views: windows of panes 8, 6 and 10, and panes 10 and
+  // 6 as their neighbours reach them.
+  WndHandle GetPosDetailWnd() const override { return GetViewWnd(8); }
+  WndHandle GetAccountOrderWnd() const override { return GetViewWnd(6); }
+  WndHandle GetTradeDetailWnd() const override { return GetViewWnd(10); }
+  TradeDetailSource* GetTradeDetailSource() const override;
+  AveragePriceView* GetAveragePriceView() const override;
+  AccountOrderQueries* GetAccountOrderQueries() const override;
 
   // What the window shows and tests read.
   const Indicator& GetIndicator(int id) const;

@@ -26,6 +26,8 @@ class DockedView {
   virtual void ResetData() {}
   virtual void ClearData() {}
   virtual void ClearQuerying() {}
+  // Whether a query of the view's own runs (its 刷新 then sends nothing).
+  virtual bool IsQuerying() const { return false; }
   virtual void OnReLogin() {}
   virtual void OnFrontDisconnected() {}
   virtual void SubmitChecks() {}

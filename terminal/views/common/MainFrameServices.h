@@ -9,7 +9,9 @@
 #include "LogFont.h"
 #include "WndHandle.h"
 
+class AccountOrderQueries;
 class AccountRiskReceiver;
+class AveragePriceView;
 class CTipSoundManager;
 class CMarketInfoView;
 class ExportAllTracker;
@@ -19,6 +21,7 @@ class CKelvoDockingPane;
 class DockedView;
 class ProxyOrderDialog;
 class RealGroupPositionRules;
+class TradeDetailSource;
 struct ExternalOrderRecord;
 
 class MainFrameServices : public FramePanes {
@@ -137,6 +140,11 @@ class MainFrameServices : public FramePanes {
   virtual WndHandle GetPosDetailWnd() const { return 0; }
   virtual WndHandle GetAccountOrderWnd() const { return 0; }
   virtual WndHandle GetTradeDetailWnd() const { return 0; }
+  // The trade-detail view (pane 10) and the account-orders view (pane 6) as
+  // their neighbours reach them; null while a view does not exist.
+  virtual TradeDetailSource* GetTradeDetailSource() const { return nullptr; }
+  virtual AveragePriceView* GetAveragePriceView() const { return nullptr; }
+  virtual AccountOrderQueries* GetAccountOrderQueries() const { return nullptr; }
 
   // The fund-account view's positions: the total fund-position dialog's
   // window hears of each change (0 while it does not exist), and the

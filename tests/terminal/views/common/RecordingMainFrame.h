@@ -63,6 +63,9 @@ class RecordingMainFrame : public MainFrameServices {
   WndHandle GetPosDetailWnd() const override { return posDetailWnd; }
   WndHandle GetAccountOrderWnd() const override { return accountOrderWnd; }
   WndHandle GetTradeDetailWnd() const override { return tradeDetailWnd; }
+  TradeDetailSource* GetTradeDetailSource() const override { return tradeDetailSource; }
+  AveragePriceView* GetAveragePriceView() const override { return averagePriceView; }
+  AccountOrderQueries* GetAccountOrderQueries() const override { return accountOrderQueries; }
 
   // Set by the test.
   WndHandle mainWnd = 0;
@@ -83,6 +86,9 @@ class RecordingMainFrame : public MainFrameServices {
   WndHandle posDetailWnd = 0;
   WndHandle accountOrderWnd = 0;
   WndHandle tradeDetailWnd = 0;
+  TradeDetailSource* tradeDetailSource = nullptr;
+  AveragePriceView* averagePriceView = nullptr;
+  AccountOrderQueries* accountOrderQueries = nullptr;
 
  private:
   std::vector<std::string> m_calls;
