@@ -1,8 +1,15 @@
 // The scripted server's demo book, served to the client library.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "ConnectedClient.h"
@@ -11,6 +18,14 @@
 using namespace monitortest;
 
 namespace {
+
+// The record of a call, as its type.
+template <class T>
+T As(const Call& call) {
+  T record{};
+  std::memcpy(&record, call.record.data(), std::min(call.record.size(), sizeof record));
+  return record;
+}
 
 TEST(DemoBookParse, RejectsWhatItCannotRead) {
   const char* bad[] = {
@@ -140,12 +155,6 @@ class DemoBookPlans : public ConnectedClient {
     query.ID = id;
     pool ? m_client->ReqQryPoolInfo(&query, requestId) : m_client->ReqQryRiskPlan(&query, requestId);
   }
-  template <class T>
-  static T As(const Call& call) {
-    T record{};
-    std::memcpy(&record, call.record.data(), std::min(call.record.size(), sizeof record));
-    return record;
-  }
   riskpeer::DemoBook m_book;
 };
 
@@ -211,6 +220,279 @@ TEST_F(DemoBookPlans, HeldAnswersWaitForTheReleaseAndPushesArrive) {
   const auto band = As<QryNetValue2RiskPlanField>(m_spi.Named("OnRtnNetValue2RiskPlanUpdate")[0]);
   EXPECT_STREQ(band.InvestorID, "90001");
   EXPECT_EQ(band.AccountType, 1);
+}
+
+// An account's day served from a book: trades, orders, exercise orders and
+// position details of three fund-account records (two brokers, one account
+// id under both) and an operation account, and the run's order list changed
+// by order actions.
+constexpr const char* kDayBook =
+    "trade BrokerID=9999 InvestorID=80001 TradeID=t1 OrderSysID=11 InstrumentID=cu2505 ExchangeID=SHFE Volume=2\n"
+    "trade BrokerID=8888 InvestorID=80001 TradeID=t2 OrderSysID=13 InstrumentID=rb2505 ExchangeID=SHFE\n"
+    "trade BrokerID=9999 InvestorID=80002 TradeID=t3\n"
+    "trade InvestorID=90001 TradeID=t4\n"
+    "order BrokerID=9999 InvestorID=80001 OrderSysID=11 ExchangeID=SHFE OrderStatus=0 VolumeTraded=2\n"
+    "order BrokerID=9999 InvestorID=80001 OrderSysID=12 ExchangeID=SHFE OrderStatus=3 RequestID=5 VolumeTotal=4\n"
+    "order BrokerID=8888 InvestorID=80001 OrderSysID=13 ExchangeID=SHFE OrderStatus=1\n"
+    "order InvestorID=90001 OrderSysID=14 ExchangeID=DCE OrderStatus=a\n"
+    "order InvestorID=90001 OrderSysID=15 ExchangeID=DCE OrderStatus=5\n"
+    "order InvestorID=90001 OrderSysID=16 ExchangeID=DCE OrderStatus=d\n"
+    "order InvestorID=90001 OrderSysID=17 ExchangeID=DCE OrderStatus=4\n"
+    "execorder InvestorID=90001 ExecOrderRef=e1 InstrumentID=m2505-C-3000 Volume=2 ActionType=1\n"
+    "execorder InvestorID=90002 ExecOrderRef=e2\n"
+    "posdetail InvestorID=90001 TradeID=d1 InstrumentID=m2505 Volume=3 OpenPrice=3012.5 ExchangeID=DCE Margin=2400.5 "
+    "LastSettlementPrice=3001\n"
+    "posdetail BrokerID=9999 InvestorID=80001 TradeID=d2\n";
+
+enum class DayQuery { Trade, Order, UntradedOrder, ExecOrder, PositionDetail };
+
+class DemoBookDay : public ConnectedClient {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(m_book.Parse(kDayBook, &error)) << error;
+    m_orders = m_book.Serve(m_server);
+    ConnectedClient::SetUp();
+  }
+  static const char* Callback(DayQuery query) {
+    switch (query) {
+      case DayQuery::Trade: return "OnRspQryTrade";
+      case DayQuery::Order: return "OnRspQryOrder";
+      case DayQuery::UntradedOrder: return "OnRspQryUnTradeOrder";
+      case DayQuery::ExecOrder: return "OnRspQryExecOrder";
+      case DayQuery::PositionDetail: return "OnRspQryInvestorPositionDetail";
+    }
+    return "";
+  }
+  // The query's answer: each record's id (TradeID, OrderSysID, ExecOrderRef,
+  // TradeID), "" for the empty record of an empty answer; is-last on the last.
+  std::vector<std::string> Ask(DayQuery query, const char* broker, const char* investor) {
+    const int requestId = ++m_requestId;
+    // Every query of the day names the broker id at 0 and the account at 11.
+    char body[144] = {};
+    std::strcpy(body, broker);
+    std::strcpy(body + 11, investor);
+    switch (query) {
+      case DayQuery::Trade: m_client->ReqQryTrade(reinterpret_cast<QryTradeField*>(body), requestId); break;
+      case DayQuery::Order: m_client->ReqQryOrder(reinterpret_cast<QryOrderField*>(body), requestId); break;
+      case DayQuery::UntradedOrder:
+        m_client->ReqQryUnTradeOrder(reinterpret_cast<QryOrderField*>(body), requestId);
+        break;
+      case DayQuery::ExecOrder: m_client->ReqQryExecOrder(reinterpret_cast<QryExecOrderField*>(body), requestId); break;
+      case DayQuery::PositionDetail:
+        m_client->ReqQryInvestorPositionDetail(reinterpret_cast<QryInvestorPositionDetailField*>(body), requestId);
+        break;
+    }
+    std::vector<std::string> ids;
+    const char* name = Callback(query);
+    EXPECT_TRUE(Eventually([&] {
+      const std::vector<Call> calls = m_spi.Named(name);
+      return std::any_of(calls.begin(), calls.end(),
+                         [&](const Call& c) { return c.requestId == requestId && c.isLast; });
+    }));
+    for (const Call& call : m_spi.Named(name)) {
+      if (call.requestId != requestId) continue;
+      const char* r = call.record.data();
+      switch (query) {
+        case DayQuery::Trade: ids.push_back(r + offsetof(TradeField, TradeID)); break;
+        case DayQuery::Order:
+        case DayQuery::UntradedOrder: ids.push_back(r + offsetof(OrderField, OrderSysID)); break;
+        case DayQuery::ExecOrder: ids.push_back(r + offsetof(ExecOrderField, ExecOrderRef)); break;
+        case DayQuery::PositionDetail: ids.push_back(r + offsetof(InvestorPositionDetailField, TradeID)); break;
+      }
+    }
+    return ids;
+  }
+  static InputOrderActionField Action(const char* orderSysId, const char* exchangeId) {
+    InputOrderActionField action{};
+    std::strcpy(action.BrokerID, "9999");
+    std::strcpy(action.InvestorID, "80001");
+    action.RequestID = 5;
+    std::strcpy(action.ExchangeID, exchangeId);
+    std::strcpy(action.OrderSysID, orderSysId);
+    action.ActionFlag = 'F';
+    return action;
+  }
+  riskpeer::DemoBook m_book;
+  std::shared_ptr<riskpeer::DemoOrders> m_orders;
+  int m_requestId = 0;
+};
+
+TEST_F(DemoBookDay, QueriesGetTheRecordsOfTheAccountAtElevenAndOfTheBrokerIdAtZeroWhenGiven) {
+  using Ids = std::vector<std::string>;
+  struct Case {
+    DayQuery query;
+    const char* broker;
+    const char* investor;
+    Ids ids;
+  };
+  const std::vector<Case> cases = {
+      {DayQuery::Trade, "", "80001", {"t1", "t2"}},
+      {DayQuery::Trade, "9999", "80001", {"t1"}},
+      {DayQuery::Trade, "8888", "80001", {"t2"}},
+      {DayQuery::Trade, "9999", "80002", {"t3"}},
+      {DayQuery::Trade, "", "90001", {"t4"}},
+      {DayQuery::Trade, "9999", "90001", {""}},  // an operation account under a broker id: none
+      {DayQuery::Trade, "", "nobody", {""}},
+      {DayQuery::Order, "9999", "80001", {"11", "12"}},
+      {DayQuery::Order, "", "90001", {"14", "15", "16", "17"}},
+      {DayQuery::UntradedOrder, "", "80001", {"12", "13"}},
+      {DayQuery::UntradedOrder, "", "90001", {"14"}},  // not '5', 'd' or '4'
+      {DayQuery::UntradedOrder, "9999", "80002", {""}},
+      {DayQuery::ExecOrder, "", "90001", {"e1"}},
+      {DayQuery::ExecOrder, "", "90003", {""}},
+      {DayQuery::PositionDetail, "", "90001", {"d1"}},
+      {DayQuery::PositionDetail, "9999", "80001", {"d2"}},
+      {DayQuery::PositionDetail, "8888", "80001", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(Callback(c.query)) + " " + c.broker + "/" + c.investor);
+    EXPECT_EQ(Ask(c.query, c.broker, c.investor), c.ids);
+  }
+  // The records carry the book's fields, also past a detail's volume.
+  const auto detail = As<InvestorPositionDetailField>(m_spi.Named(Callback(DayQuery::PositionDetail))[0]);
+  EXPECT_STREQ(detail.InstrumentID, "m2505");
+  EXPECT_EQ(detail.Volume, 3);
+  const char* bytes = reinterpret_cast<const char*>(&detail);
+  double openPrice = 0, margin = 0, settlement = 0;
+  std::memcpy(&openPrice, bytes + 96, 8);
+  std::memcpy(&margin, bytes + 200, 8);
+  std::memcpy(&settlement, bytes + 232, 8);
+  EXPECT_EQ(openPrice, 3012.5);
+  EXPECT_STREQ(bytes + 152, "DCE");
+  EXPECT_EQ(margin, 2400.5);
+  EXPECT_EQ(settlement, 3001);
+  const ExecOrderField exercise = As<ExecOrderField>(m_spi.Named(Callback(DayQuery::ExecOrder))[0]);
+  EXPECT_EQ(exercise.Volume, 2);
+  EXPECT_EQ(exercise.ActionType, '1');
+  const TradeField trade = As<TradeField>(m_spi.Named(Callback(DayQuery::Trade))[0]);
+  EXPECT_STREQ(trade.OrderSysID, "11");
+  EXPECT_EQ(trade.Volume, 2);
+}
+
+TEST_F(DemoBookDay, AnActionCancelsAQueuedOrderPushesItAndTheQueriesAnswerFromTheChangedList) {
+  InputOrderActionField action = Action("12", "SHFE");
+  m_client->ReqOrderAction(&action, 40);
+  ASSERT_TRUE(m_spi.WaitFor("OnRtnOrder", 1));
+  const OrderField pushed = As<OrderField>(m_spi.Named("OnRtnOrder")[0]);
+  EXPECT_STREQ(pushed.OrderSysID, "12");
+  EXPECT_STREQ(pushed.InvestorID, "80001");
+  EXPECT_EQ(pushed.OrderStatus, '5');
+  EXPECT_EQ(pushed.UserForceClose, 7);
+  EXPECT_EQ(pushed.VolumeTotal, 4);
+  EXPECT_EQ(std::strlen(pushed.CancelTime), 8u) << pushed.CancelTime;
+  EXPECT_EQ(m_spi.Count("OnRspOrderAction"), 0u);
+
+  // The server received the request as sent, and keeps the change for the run.
+  riskpeer::Frame received;
+  ASSERT_TRUE(m_server.WaitFor(0x4000F, 1, 5000, &received));
+  EXPECT_EQ(received.header.requestId, 40u);
+  EXPECT_EQ(received.body, riskpeer::Bytes(action));
+  EXPECT_EQ(Ask(DayQuery::UntradedOrder, "9999", "80001"), std::vector<std::string>{""});
+  EXPECT_EQ(Ask(DayQuery::Order, "9999", "80001"), (std::vector<std::string>{"11", "12"}));
+  const std::vector<Call> orders = m_spi.Named("OnRspQryOrder");
+  EXPECT_EQ(As<OrderField>(orders.back()).OrderStatus, '5');
+  const std::vector<OrderField> listed = m_orders->List();
+  ASSERT_EQ(listed.size(), 7u);
+  EXPECT_EQ(listed[1].OrderStatus, '5');
+  EXPECT_EQ(listed[0].OrderStatus, '0');
+
+  // An order that joins the list is answered and can be cancelled.
+  OrderField inserted = listed[3];
+  std::strcpy(inserted.OrderSysID, "18");
+  inserted.OrderStatus = '3';
+  m_orders->Add(inserted);
+  EXPECT_EQ(Ask(DayQuery::UntradedOrder, "", "90001"), (std::vector<std::string>{"14", "18"}));
+}
+
+TEST_F(DemoBookDay, AnActionOnNoOrderStillInTheMarketIsAnsweredWithItsRequestAndAnError) {
+  struct Case {
+    const char* orderSysId;
+    const char* exchangeId;
+    int32_t errorId;
+  };
+  const Case cases[] = {
+      {"11", "SHFE", 32},  // filled
+      {"15", "DCE", 32},   // cancelled
+      {"17", "DCE", 32},   // out of the queue
+      {"12", "DCE", 31},   // another exchange's
+      {"99", "SHFE", 31},
+      {"", "", 31},
+  };
+  int requestId = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.orderSysId) + "/" + c.exchangeId);
+    InputOrderActionField action = Action(c.orderSysId, c.exchangeId);
+    m_client->ReqOrderAction(&action, ++requestId);
+    ASSERT_TRUE(m_spi.WaitFor("OnRspOrderAction", static_cast<size_t>(requestId - 100)));
+    const Call answer = m_spi.Named("OnRspOrderAction").back();
+    EXPECT_EQ(answer.requestId, requestId);
+    EXPECT_TRUE(answer.isLast);
+    EXPECT_EQ(answer.record, riskpeer::Bytes(action));
+    ASSERT_TRUE(answer.hasInfo);
+    EXPECT_EQ(answer.errorId, c.errorId);
+    EXPECT_FALSE(answer.errorMsg.empty());
+  }
+  // A cancel after them is the only push: none of them pushed anything, and
+  // none changed the list.
+  InputOrderActionField action = Action("16", "DCE");
+  m_client->ReqOrderAction(&action, 200);
+  ASSERT_TRUE(m_spi.WaitFor("OnRtnOrder", 1));
+  EXPECT_EQ(m_spi.Count("OnRtnOrder"), 1u);
+  EXPECT_STREQ(As<OrderField>(m_spi.Named("OnRtnOrder")[0]).OrderSysID, "16");
+  std::string statuses;
+  for (const OrderField& order : m_orders->List()) statuses += order.OrderStatus;
+  EXPECT_EQ(statuses, "031a554");
+}
+
+// The refusal as it goes over the wire, read from a plain socket.
+TEST(DemoBookOrderAction, TheRefusalIsTheRequestAndAnErrorBlockInOneLastAnswer) {
+  riskpeer::DemoBook book;
+  std::string error;
+  ASSERT_TRUE(book.Parse("order InvestorID=90001 OrderSysID=15 ExchangeID=DCE OrderStatus=5\n", &error)) << error;
+  riskpeer::ScriptedRiskServer server;
+  book.Serve(server);
+  ASSERT_TRUE(server.Start());
+  const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(server.Port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  timeval wait{5, 0};  // a deadline for a lost answer
+  setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+
+  InputOrderActionField action{};
+  std::strcpy(action.InvestorID, "90001");
+  std::strcpy(action.OrderSysID, "15");
+  std::strcpy(action.ExchangeID, "DCE");
+  action.ActionFlag = 'F';
+  action.RequestID = 9;
+  const std::string request = riskpeer::Encode(0x4000F, riskpeer::Bytes(action), 77);
+  ASSERT_EQ(send(sock, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  std::string answer;
+  const size_t expected = sizeof(KelvoPduHeader) + sizeof action + 88;
+  char buffer[4096];
+  while (answer.size() < expected) {
+    const ssize_t n = recv(sock, buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0) << "the answer ended after " << answer.size() << " bytes";
+    answer.append(buffer, static_cast<size_t>(n));
+  }
+  close(sock);
+  ASSERT_EQ(answer.size(), expected);
+  KelvoPduHeader header{};
+  std::memcpy(&header, answer.data(), sizeof header);
+  EXPECT_EQ(header.messageId, 0x2004000Fu);
+  EXPECT_EQ(header.requestId, 77u);
+  EXPECT_EQ(header.isLast, 1);
+  EXPECT_EQ(header.bodyLength, sizeof action + 88);
+  EXPECT_EQ(answer.substr(sizeof header, sizeof action), riskpeer::Bytes(action));
+  int32_t errorId = 0;
+  std::memcpy(&errorId, answer.data() + sizeof header + sizeof action, 4);
+  EXPECT_EQ(errorId, 32);
+  const std::string text = answer.substr(sizeof header + sizeof action + 4);
+  EXPECT_STREQ(text.c_str(), "报单已成交或已撤单，不能撤单");
 }
 
 }  // namespace

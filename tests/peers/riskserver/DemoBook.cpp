@@ -11,44 +11,43 @@
 #include <mutex>
 #include <sstream>
 
+#include "DemoOrders.h"
 #include "KVMonitorRecords.h"
+#include "RecordFields.h"
 
 namespace riskpeer {
 
 namespace {
 
-enum class Type { Text, Char, Int, Double };
-
-struct FieldInfo {
-  const char* name;
-  size_t offset;
-  size_t size;
-  Type type;
-};
-
-#define KV_TEXT(T, f) FieldInfo{#f, offsetof(T, f), sizeof(T::f), Type::Text}
-#define KV_CHAR(T, f) FieldInfo{#f, offsetof(T, f), 1, Type::Char}
-#define KV_INT(T, f) FieldInfo{#f, offsetof(T, f), 4, Type::Int}
-#define KV_DOUBLE(T, f) FieldInfo{#f, offsetof(T, f), 8, Type::Double}
-
 struct KindInfo {
   const char* kind;
-  uint32_t query;  // the request it answers
+  uint32_t query;  // the request it answers; 0: answered by a responder of its own
   size_t size;
   size_t accountOffset;  // the record's account id, or SIZE_MAX
   std::vector<FieldInfo> fields;
+  size_t queryAccountOffset = 0;        // where the query names the account
+  size_t brokerOffset = SIZE_MAX;       // the record's broker id, or SIZE_MAX: any broker
+  size_t queryBrokerOffset = SIZE_MAX;  // where the query names a broker id, or SIZE_MAX
 };
 
 // Members 1 to 5 of a pool record (the first member has its own fields).
 FieldInfo PoolMember(int k) {
   static const char* const names[] = {"", "Ins1", "Ins2", "Ins3", "Ins4", "Ins5"};
-  return FieldInfo{names[k], offsetof(PoolInfoField, Members) + (k - 1) * sizeof(PoolMemberField), 32, Type::Text};
+  return FieldInfo{names[k], offsetof(PoolInfoField, Members) + (k - 1) * sizeof(PoolMemberField), 32, FieldType::Text};
 }
 FieldInfo PoolMemberKind(int k) {
   static const char* const names[] = {"", "Kind1", "Kind2", "Kind3", "Kind4", "Kind5"};
   return FieldInfo{names[k], offsetof(PoolInfoField, Members) + (k - 1) * sizeof(PoolMemberField) + 32, 4,
-                   Type::Int};
+                   FieldType::Int};
 }
+
+// A field of a position detail after its volume, at its offset in the
+// 320-byte record: the shared record names its fields only up to Volume.
+constexpr FieldInfo PositionDetailField(const char* name, size_t offset, size_t size, FieldType type) {
+  return FieldInfo{name, offset, size, type};
+}
+static_assert(offsetof(InvestorPositionDetailField, Volume) + 4 <= 96 && 232 + 8 <= sizeof(InvestorPositionDetailField),
+              "the details' later fields lie after Volume, inside the record");
 
 const std::vector<KindInfo>& Kinds() {
   static const std::vector<KindInfo> kinds = {
@@ -111,13 +110,57 @@ const std::vector<KindInfo>& Kinds() {
         KV_INT(AccountGlobleConfigField, positionVolume), KV_DOUBLE(AccountGlobleConfigField, positionBalance),
         KV_INT(AccountGlobleConfigField, cancelTimes), KV_DOUBLE(AccountGlobleConfigField, append),
         KV_DOUBLE(AccountGlobleConfigField, forceClose), KV_CHAR(AccountGlobleConfigField, risktype)}},
+      // The account's day: its trades, its orders (answered from the run's
+      // order list, below), its exercise orders and its position details. The
+      // query names the account at 11 and, for a fund account, its broker id at 0.
+      {"trade", 0x40012, sizeof(TradeField), offsetof(TradeField, InvestorID),
+       {KV_TEXT(TradeField, BrokerID), KV_TEXT(TradeField, InvestorID), KV_TEXT(TradeField, InstrumentID),
+        KV_TEXT(TradeField, OrderRef), KV_TEXT(TradeField, UserID), KV_TEXT(TradeField, ExchangeID),
+        KV_TEXT(TradeField, TradeID), KV_CHAR(TradeField, Direction), KV_TEXT(TradeField, OrderSysID),
+        KV_CHAR(TradeField, OffsetFlag), KV_CHAR(TradeField, HedgeFlag), KV_DOUBLE(TradeField, Price),
+        KV_INT(TradeField, Volume), KV_TEXT(TradeField, TradeDate), KV_TEXT(TradeField, TradeTime),
+        KV_TEXT(TradeField, TradingDay)},
+       offsetof(QryTradeField, InvestorID), offsetof(TradeField, BrokerID), offsetof(QryTradeField, BrokerID)},
+      {"order", 0, sizeof(OrderField), offsetof(OrderField, InvestorID),
+       {KV_TEXT(OrderField, BrokerID), KV_TEXT(OrderField, InvestorID), KV_TEXT(OrderField, InstrumentID),
+        KV_TEXT(OrderField, OrderRef), KV_TEXT(OrderField, UserID), KV_CHAR(OrderField, OrderPriceType),
+        KV_CHAR(OrderField, Direction), KV_TEXT(OrderField, CombOffsetFlag), KV_TEXT(OrderField, CombHedgeFlag),
+        KV_DOUBLE(OrderField, LimitPrice), KV_INT(OrderField, VolumeTotalOriginal), KV_CHAR(OrderField, TimeCondition),
+        KV_CHAR(OrderField, VolumeCondition), KV_INT(OrderField, MinVolume), KV_INT(OrderField, RequestID),
+        KV_TEXT(OrderField, ExchangeID), KV_TEXT(OrderField, TradingDay), KV_TEXT(OrderField, OrderSysID),
+        KV_CHAR(OrderField, OrderStatus), KV_INT(OrderField, VolumeTraded), KV_INT(OrderField, VolumeTotal),
+        KV_TEXT(OrderField, InsertDate), KV_TEXT(OrderField, InsertTime), KV_TEXT(OrderField, UpdateTime),
+        KV_TEXT(OrderField, CancelTime), KV_INT(OrderField, FrontID), KV_INT(OrderField, SessionID),
+        KV_TEXT(OrderField, StatusMsg), KV_INT(OrderField, UserForceClose), KV_INT(OrderField, IsSwapOrder)},
+       offsetof(QryOrderField, InvestorID), offsetof(OrderField, BrokerID), offsetof(QryOrderField, BrokerID)},
+      {"execorder", 0x40024, sizeof(ExecOrderField), offsetof(ExecOrderField, InvestorID),
+       {KV_TEXT(ExecOrderField, BrokerID), KV_TEXT(ExecOrderField, InvestorID), KV_TEXT(ExecOrderField, InstrumentID),
+        KV_TEXT(ExecOrderField, ExecOrderRef), KV_TEXT(ExecOrderField, UserID), KV_INT(ExecOrderField, Volume),
+        KV_CHAR(ExecOrderField, OffsetFlag), KV_CHAR(ExecOrderField, HedgeFlag), KV_CHAR(ExecOrderField, ActionType),
+        KV_CHAR(ExecOrderField, PosiDirection), KV_TEXT(ExecOrderField, InsertTime),
+        KV_TEXT(ExecOrderField, CancelTime), KV_CHAR(ExecOrderField, ExecResult), KV_TEXT(ExecOrderField, StatusMsg)},
+       offsetof(QryExecOrderField, InvestorID), offsetof(ExecOrderField, BrokerID),
+       offsetof(QryExecOrderField, BrokerID)},
+      {"posdetail", 0x40010, sizeof(InvestorPositionDetailField), offsetof(InvestorPositionDetailField, InvestorID),
+       {KV_TEXT(InvestorPositionDetailField, InstrumentID), KV_TEXT(InvestorPositionDetailField, BrokerID),
+        KV_TEXT(InvestorPositionDetailField, InvestorID), KV_CHAR(InvestorPositionDetailField, HedgeFlag),
+        KV_CHAR(InvestorPositionDetailField, Direction), KV_TEXT(InvestorPositionDetailField, OpenDate),
+        KV_TEXT(InvestorPositionDetailField, TradeID), KV_INT(InvestorPositionDetailField, Volume),
+        PositionDetailField("OpenPrice", 96, 8, FieldType::Double),
+        PositionDetailField("ExchangeID", 152, 9, FieldType::Text),
+        PositionDetailField("PositionProfitByDate", 184, 8, FieldType::Double),
+        PositionDetailField("PositionProfitByTrade", 192, 8, FieldType::Double),
+        PositionDetailField("Margin", 200, 8, FieldType::Double),
+        PositionDetailField("LastSettlementPrice", 232, 8, FieldType::Double)},
+       offsetof(QryInvestorPositionDetailField, InvestorID), offsetof(InvestorPositionDetailField, BrokerID),
+       offsetof(QryInvestorPositionDetailField, BrokerID)},
       // Answered by their own responders below (query 0).
       {"band", 0, sizeof(NetValue2RiskPlanField), offsetof(NetValue2RiskPlanField, InvestorID),
        {KV_TEXT(NetValue2RiskPlanField, InvestorID), KV_CHAR(NetValue2RiskPlanField, AccountType),
         KV_TEXT(NetValue2RiskPlanField, BrokerID), KV_INT(NetValue2RiskPlanField, GroupObjID),
         KV_INT(NetValue2RiskPlanField, IsToAll),
-        FieldInfo{"Low", offsetof(NetValue2RiskPlanField, NetValueArea), 8, Type::Double},
-        FieldInfo{"High", offsetof(NetValue2RiskPlanField, NetValueArea) + 8, 8, Type::Double},
+        FieldInfo{"Low", offsetof(NetValue2RiskPlanField, NetValueArea), 8, FieldType::Double},
+        FieldInfo{"High", offsetof(NetValue2RiskPlanField, NetValueArea) + 8, 8, FieldType::Double},
         KV_INT(NetValue2RiskPlanField, RiskPlanId), KV_INT(NetValue2RiskPlanField, DayType),
         KV_DOUBLE(NetValue2RiskPlanField, Dis), KV_TEXT(NetValue2RiskPlanField, StartDate),
         KV_TEXT(NetValue2RiskPlanField, EndDate), KV_INT(NetValue2RiskPlanField, IntervalType)}},
@@ -148,50 +191,11 @@ const KindInfo& UserKind() {
   return kind;
 }
 
-#undef KV_TEXT
-#undef KV_CHAR
-#undef KV_INT
-#undef KV_DOUBLE
-
 const KindInfo* FindKind(const std::string& kind) {
   for (const KindInfo& info : Kinds()) {
     if (kind == info.kind) return &info;
   }
   return nullptr;
-}
-
-bool SetField(const KindInfo& kind, std::string& bytes, const std::string& name, const std::string& value) {
-  for (const FieldInfo& field : kind.fields) {
-    if (name != field.name) continue;
-    char* at = bytes.data() + field.offset;
-    switch (field.type) {
-      case Type::Text:
-        if (value.size() >= field.size) return false;
-        std::memcpy(at, value.data(), value.size());
-        return true;
-      case Type::Char:
-        if (value.size() != 1) return false;
-        *at = value[0];
-        return true;
-      case Type::Int: {
-        char* end = nullptr;
-        const long number = std::strtol(value.c_str(), &end, 10);
-        if (end == value.c_str() || *end != '\0') return false;
-        const int32_t v = static_cast<int32_t>(number);
-        std::memcpy(at, &v, 4);
-        return true;
-      }
-      case Type::Double: {
-        std::istringstream in(value);
-        in.imbue(std::locale::classic());
-        double v = 0;
-        if (!(in >> v) || !in.eof()) return false;
-        std::memcpy(at, &v, 8);
-        return true;
-      }
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -231,7 +235,8 @@ bool DemoBook::Parse(const std::string& text, std::string* error) {
       std::string pair;
       while (words >> pair) {
         const size_t equals = pair.find('=');
-        if (equals == std::string::npos || !SetField(UserKind(), user.answer, pair.substr(0, equals), pair.substr(equals + 1)))
+        if (equals == std::string::npos ||
+            !SetField(UserKind().fields, user.answer, pair.substr(0, equals), pair.substr(equals + 1)))
           return fail("bad user field " + pair);
       }
       m_users.push_back(user);
@@ -246,7 +251,7 @@ bool DemoBook::Parse(const std::string& text, std::string* error) {
     while (words >> pair) {
       const size_t equals = pair.find('=');
       if (equals == std::string::npos) return fail("expected field=value, got " + pair);
-      if (!SetField(*info, bytes, pair.substr(0, equals), pair.substr(equals + 1))) {
+      if (!SetField(info->fields, bytes, pair.substr(0, equals), pair.substr(equals + 1))) {
         return fail("bad field " + pair);
       }
     }
@@ -277,6 +282,33 @@ Frame AnswerFrame(const Frame& request, std::string body, bool isLast) {
   frame.header.isLast = isLast ? 1 : 0;
   frame.body = std::move(body);
   return frame;
+}
+
+constexpr uint32_t kMsgQryOrder = 0x4000D;
+constexpr uint32_t kMsgOrderAction = 0x4000F;
+constexpr uint32_t kMsgQryUnTradeOrder = 0x40021;
+constexpr uint32_t kMsgRtnOrder = 0x40198006;
+// The error ids of a refused order action.
+constexpr int32_t kErrorOrderNotListed = 31;
+constexpr int32_t kErrorOrderNotCancellable = 32;
+
+// The text of a field: at most size bytes from offset, up to a zero.
+std::string TextAt(const std::string& bytes, size_t offset, size_t size) {
+  if (offset >= bytes.size()) return std::string();
+  const char* at = bytes.data() + offset;
+  return std::string(at, strnlen(at, std::min(size, bytes.size() - offset)));
+}
+
+// Whether a record answers a query of its kind: the account the query names
+// (every account when it names none) and, when it gives one, its broker id.
+bool Answers(const KindInfo& kind, const std::string& record, const Frame& request) {
+  const std::string account = TextAt(request.body, kind.queryAccountOffset, sizeof(QryInvestorField::InvestorID));
+  if (kind.accountOffset != SIZE_MAX && !account.empty() &&
+      account != TextAt(record, kind.accountOffset, sizeof(QryInvestorField::InvestorID)))
+    return false;
+  if (kind.brokerOffset == SIZE_MAX || kind.queryBrokerOffset == SIZE_MAX) return true;
+  const std::string broker = TextAt(request.body, kind.queryBrokerOffset, sizeof(QryInvestorField::BrokerID));
+  return broker.empty() || broker == TextAt(record, kind.brokerOffset, sizeof(QryInvestorField::BrokerID));
 }
 
 int32_t IdAtStart(const std::string& bytes) {
@@ -335,7 +367,7 @@ void DemoBook::ServePlans(ScriptedRiskServer& server) const {
   });
 }
 
-void DemoBook::Serve(ScriptedRiskServer& server) const {
+std::shared_ptr<DemoOrders> DemoBook::Serve(ScriptedRiskServer& server) const {
   // The server's own copy of the users: a password change lasts while it runs.
   struct Users {
     std::mutex lock;
@@ -412,23 +444,59 @@ void DemoBook::Serve(ScriptedRiskServer& server) const {
   ServePlans(server);
   for (const KindInfo& kind : Kinds()) {
     if (kind.query == 0) continue;
-    const std::vector<std::string> records = Records(kind.kind);
-    const size_t accountOffset = kind.accountOffset;
-    const size_t size = kind.size;
-    server.OnRequest(kind.query, [records, accountOffset, size](const Frame& request) {
-      // The account a query names is the text at its start.
-      const std::string account(request.body.c_str(), strnlen(request.body.c_str(), std::min<size_t>(13, request.body.size())));
+    server.OnRequest(kind.query, [records = Records(kind.kind), info = &kind](const Frame& request) {
       std::vector<std::string> chosen;
       for (const std::string& record : records) {
-        if (accountOffset != SIZE_MAX && !account.empty() &&
-            account != std::string(record.c_str() + accountOffset)) {
-          continue;
-        }
-        chosen.push_back(record);
+        if (Answers(*info, record, request)) chosen.push_back(record);
       }
-      return AnswerFrames(request, chosen, static_cast<uint32_t>(size));
+      return AnswerFrames(request, chosen, static_cast<uint32_t>(info->size));
     });
   }
+  return ServeOrders(server);
+}
+
+std::shared_ptr<DemoOrders> DemoBook::ServeOrders(ScriptedRiskServer& server) const {
+  std::vector<OrderField> listed;
+  for (const std::string& bytes : Records("order")) {
+    OrderField order{};
+    std::memcpy(&order, bytes.data(), sizeof order);
+    listed.push_back(order);
+  }
+  auto orders = std::make_shared<DemoOrders>(std::move(listed));
+  const KindInfo* kind = FindKind("order");
+  auto answer = [orders, kind](const Frame& request, bool untradedOnly) {
+    std::vector<std::string> chosen;
+    for (const OrderField& order : orders->List()) {
+      if (untradedOnly && !DemoOrders::IsUntraded(order.OrderStatus)) continue;
+      const std::string bytes = Bytes(order);
+      if (Answers(*kind, bytes, request)) chosen.push_back(bytes);
+    }
+    return AnswerFrames(request, chosen, sizeof(OrderField));
+  };
+  server.OnRequest(kMsgQryOrder, [answer](const Frame& request) { return answer(request, false); });
+  server.OnRequest(kMsgQryUnTradeOrder, [answer](const Frame& request) { return answer(request, true); });
+  // An action cancels a listed order still in the market and pushes it;
+  // any other is answered with the request and an error block.
+  server.OnRequest(kMsgOrderAction, [orders, &server](const Frame& request) {
+    InputOrderActionField action{};
+    std::memcpy(&action, request.body.data(), std::min(request.body.size(), sizeof action));
+    char now[9] = "";
+    const std::time_t clock = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&clock, &local);
+    std::strftime(now, sizeof now, "%H:%M:%S", &local);
+    OrderField cancelled{};
+    const DemoOrders::CancelResult result = orders->ForceCancel(action.OrderSysID, action.ExchangeID, now, &cancelled);
+    if (result == DemoOrders::CancelResult::Cancelled) {
+      server.Send(kMsgRtnOrder, Bytes(cancelled));
+      return std::vector<Frame>();
+    }
+    const std::string error = result == DemoOrders::CancelResult::NotListed
+                                  ? ErrorBlock(kErrorOrderNotListed, "没有这笔报单")
+                                  : ErrorBlock(kErrorOrderNotCancellable, "报单已成交或已撤单，不能撤单");
+    return std::vector<Frame>{AnswerFrame(request, Bytes(action) + error, true)};
+  });
+  return orders;
 }
 
 }  // namespace riskpeer

@@ -15,16 +15,28 @@
 // accountstatus, accountamount, positionlimit, cancellimit, riskvalue (an
 // operation account's lines: AccountType=0 WarningLine=.. ForceCloseLine=..),
 // globalconfig, band (an operation account's net-value band: Low, High,
-// RiskPlanId, DayType, ...), plan (one rule of a risk plan) and pool (PoolId,
-// PoolName, Instrument, IsProduct, Ins1..Ins5, Kind1..Kind5). "quote" lines
-// are the quote front's and are skipped here. Fields are the record's own names (InvestorID, Balance,
-// InstrumentID, ...); a value runs to the next blank; texts are taken as
-// bytes. Records of one kind answer the query of that kind; money, position
-// and investor answers keep the records of the queried account when the query
-// names one.
+// RiskPlanId, DayType, ...), plan (one rule of a risk plan), pool (PoolId,
+// PoolName, Instrument, IsProduct, Ins1..Ins5, Kind1..Kind5), and an account's
+// day: trade, order, execorder (an exercise order) and posdetail (a position
+// detail: an opening trade still held, with OpenPrice, ExchangeID, Margin,
+// LastSettlementPrice, PositionProfitByDate and PositionProfitByTrade).
+// "quote" lines are the quote front's and are skipped here. Fields are the
+// record's own names (InvestorID, Balance, InstrumentID, ...); a value runs to
+// the next blank; texts are taken as bytes. Records of one kind answer the
+// query of that kind; money, position and investor answers keep the records
+// of the queried account when the query names one, and the day's kinds those
+// of the account the query names at its offset 11 and, when it gives one, of
+// its broker id at 0. The orders are the server's list for the run: the
+// order query answers with them, the untraded-order query with those in
+// status '1', '3' or 'a', and an order action (ReqOrderAction) cancels one
+// still in the market ('1', '3', 'a' to 'd'), which turns '5' with
+// UserForceClose 7 and is pushed to every client; an action naming no such
+// order is answered with the request and an error block.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DemoOrders.h"
 #include "ScriptedRiskServer.h"
 
 namespace riskpeer {
@@ -40,8 +52,10 @@ class DemoBook {
   // False with a message naming the line that could not be read.
   bool Load(const std::string& path, std::string* error);
   bool Parse(const std::string& text, std::string* error);
-  // Sets the server's answers: the login of the book's users and every query.
-  void Serve(ScriptedRiskServer& server) const;
+  // Sets the server's answers: the login of the book's users, every query
+  // and the order action. The orders of the run start as the book's; the
+  // server keeps them (the list it answers from is returned).
+  std::shared_ptr<DemoOrders> Serve(ScriptedRiskServer& server) const;
 
   const std::vector<DemoUser>& Users() const { return m_users; }
   // The records of a kind, as bytes.
@@ -50,6 +64,8 @@ class DemoBook {
  private:
   // The answers of the band, plan and pool queries.
   void ServePlans(ScriptedRiskServer& server) const;
+  // The answers of the order queries and the order action.
+  std::shared_ptr<DemoOrders> ServeOrders(ScriptedRiskServer& server) const;
   struct Record {
     std::string kind;
     std::string bytes;

@@ -309,6 +309,7 @@ void ScriptedRiskServer::Receive(Client& client) {
 
 void ScriptedRiskServer::Handle(int fd, const Frame& frame) {
   Responder responder;
+  Watcher watcher;
   bool reply = false;
   uint32_t lag = 0;
   {
@@ -321,10 +322,12 @@ void ScriptedRiskServer::Handle(int fd, const Frame& frame) {
       reply = m_heartbeatReplies;
       lag = m_heartbeatLag;
     } else {
+      watcher = m_watcher;
       auto found = m_responders.find(frame.header.messageId);
       if (found != m_responders.end()) responder = found->second;
     }
   }
+  if (watcher) watcher(frame);
   std::string out;
   if (reply) out = Encode(KelvoPdu::MsgHeartbeatReply, std::string(), frame.header.requestId - lag);
   if (responder) {
@@ -368,6 +371,11 @@ void ScriptedRiskServer::Handle(int fd, const Frame& frame) {
   if (out.empty()) return;
   std::lock_guard<std::mutex> sending(m_sendLock);
   SendTo(fd, out);
+}
+
+void ScriptedRiskServer::WatchReceived(Watcher watcher) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_watcher = std::move(watcher);
 }
 
 void ScriptedRiskServer::HoldAnswers(uint32_t messageId, HoldTest which) {

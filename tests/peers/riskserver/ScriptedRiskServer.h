@@ -96,6 +96,12 @@ class ScriptedRiskServer {
   // Closes every client connection (the listener stays).
   void CloseClients();
 
+  // Called on the server's thread with every message received but
+  // heartbeats, before it is answered: what it writes is written before the
+  // client can see an answer or a push that the message brought.
+  using Watcher = std::function<void(const Frame& received)>;
+  void WatchReceived(Watcher watcher);
+
   // What clients sent, in order (heartbeats included unless turned off).
   std::vector<Frame> Received();
   size_t Count(uint32_t messageId);
@@ -139,6 +145,7 @@ class ScriptedRiskServer {
   int m_accepted = 0;
   std::vector<Frame> m_received;
   std::map<uint32_t, Responder> m_responders;
+  Watcher m_watcher;
   std::map<uint32_t, HoldTest> m_holds;
   std::vector<std::pair<int, std::string>> m_held;  // descriptor, the answer's bytes
   std::map<uint32_t, size_t> m_hangUps;              // message id, frames sent before the hang-up

@@ -3,8 +3,10 @@
 // accounts' money revalued as that market walks: --rate steps a second
 // (default 2, as the quote front's quotes a second), --seed the walk's seed,
 // --start the time of step 0 in seconds since the epoch (default now; give
-// both peers the same one so they agree).
-//   riskserver [--host ADDR] [--port N] [--book FILE] [--rate N] [--seed N] [--start SECONDS]
+// both peers the same one so they agree). --record FILE writes every
+// trading request received to FILE, one JSON line each as it arrives (see
+// TradingRequestRecord.h), so a test or a demo can read what the terminal sent.
+//   riskserver [--host ADDR] [--port N] [--book FILE] [--rate N] [--seed N] [--start SECONDS] [--record FILE]
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "DemoDeskBook.h"
 #include "DemoMoneyFeed.h"
 #include "ScriptedRiskServer.h"
+#include "TradingRequestRecord.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   int port = 0;
   std::string book;
+  std::string record;
   double rate = 2;
   uint64_t seed = demodesk::kDemoSeed;
   auto start = riskpeer::DemoMoneyFeed::Clock::now();
@@ -44,13 +48,16 @@ int main(int argc, char** argv) {
       rate = std::atof(argv[++k]);
     } else if (arg == "--seed" && k + 1 < argc) {
       seed = std::strtoull(argv[++k], nullptr, 10);
+    } else if (arg == "--record" && k + 1 < argc) {
+      record = argv[++k];
     } else if (arg == "--start" && k + 1 < argc) {
       const double seconds = std::atof(argv[++k]);
       start = riskpeer::DemoMoneyFeed::Clock::time_point(std::chrono::duration_cast<riskpeer::DemoMoneyFeed::Clock::duration>(
           std::chrono::duration<double>(seconds)));
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--host ADDR] [--port N] [--book FILE] [--rate N] [--seed N] [--start SECONDS]\n",
+                   "usage: %s [--host ADDR] [--port N] [--book FILE] [--rate N] [--seed N] [--start SECONDS] "
+                   "[--record FILE]\n",
                    argv[0]);
       return 2;
     }
@@ -76,6 +83,21 @@ int main(int argc, char** argv) {
   // Nobody reads what this program receives; a demo runs for hours.
   server.SetKeepHeartbeats(false);
   demo.Serve(server);
+  std::FILE* recordFile = nullptr;
+  if (!record.empty()) {
+    recordFile = std::fopen(record.c_str(), "w");
+    if (recordFile == nullptr) {
+      std::fprintf(stderr, "riskserver: cannot write %s\n", record.c_str());
+      return 1;
+    }
+    // Only the server's thread writes; each line is out before its request is answered.
+    server.WatchReceived([recordFile](const riskpeer::Frame& frame) {
+      const std::string line = riskpeer::TradingRequestLine(frame);
+      if (line.empty()) return;
+      std::fprintf(recordFile, "%s\n", line.c_str());
+      std::fflush(recordFile);
+    });
+  }
   riskpeer::DemoMoneyFeed feed;
   const bool moving = !text.empty() && feed.Load(demo, text, seed, nullptr);
   if (moving) feed.Start(server, rate, start);
@@ -90,5 +112,6 @@ int main(int argc, char** argv) {
   while (!g_stop) pause();
   feed.Stop();
   server.Stop();
+  if (recordFile != nullptr) std::fclose(recordFile);
   return 0;
 }

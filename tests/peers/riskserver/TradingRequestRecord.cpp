@@ -1,0 +1,51 @@
+#include "TradingRequestRecord.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "KVMonitorRecords.h"
+#include "RecordFields.h"
+
+namespace riskpeer {
+
+namespace {
+
+struct TradingRequest {
+  uint32_t messageId;
+  const char* name;
+  size_t size;
+  std::vector<FieldInfo> fields;
+};
+
+const std::vector<TradingRequest>& TradingRequests() {
+  static const std::vector<TradingRequest> requests = {
+      {0x4000F, "ReqOrderAction", sizeof(InputOrderActionField),
+       {KV_TEXT(InputOrderActionField, BrokerID), KV_TEXT(InputOrderActionField, InvestorID),
+        KV_INT(InputOrderActionField, OrderActionRef), KV_TEXT(InputOrderActionField, OrderRef),
+        KV_INT(InputOrderActionField, RequestID), KV_INT(InputOrderActionField, FrontID),
+        KV_INT(InputOrderActionField, SessionID), KV_TEXT(InputOrderActionField, ExchangeID),
+        KV_TEXT(InputOrderActionField, OrderSysID), KV_CHAR(InputOrderActionField, ActionFlag),
+        KV_DOUBLE(InputOrderActionField, LimitPrice), KV_INT(InputOrderActionField, VolumeChange),
+        KV_TEXT(InputOrderActionField, UserID), KV_TEXT(InputOrderActionField, InstrumentID)}},
+  };
+  return requests;
+}
+
+}  // namespace
+
+std::string TradingRequestLine(const Frame& request) {
+  for (const TradingRequest& kind : TradingRequests()) {
+    if (kind.messageId != request.header.messageId) continue;
+    std::string record(kind.size, '\0');
+    record.replace(0, std::min(request.body.size(), kind.size), request.body.data(),
+                   std::min(request.body.size(), kind.size));
+    char head[96];
+    std::snprintf(head, sizeof head, "{\"messageId\":\"0x%08X\",\"requestId\":%d,\"request\":\"%s\",\"record\":",
+                  request.header.messageId, static_cast<int32_t>(request.header.requestId), kind.name);
+    return head + FieldsJson(kind.fields, record) + "}";
+  }
+  return std::string();
+}
+
+}  // namespace riskpeer
