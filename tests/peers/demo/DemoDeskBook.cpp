@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -27,28 +28,29 @@ struct Product {
   int monthsAhead;    // the contract month, from today's month
   double strikeStep;  // options on it at the strikes around the money; 0 for none
   int strikes;        // how many strikes (calls and puts at each)
+  int nightMinutes;   // the night session's length from 21:00; 0 for none
 };
 
 const Product kProducts[] = {
-    {"cu", "SHFE", 75000, 10, 5, 0.10, 0.07, 0, 2, 1000, 1},
-    {"al", "SHFE", 20000, 5, 5, 0.10, 0.07, 0, 2, 0, 0},
-    {"au", "SHFE", 600, 0.02, 1000, 0.08, 0.07, 0, 3, 10, 1},
-    {"rb", "SHFE", 3500, 1, 10, 0.10, 0.07, 1, 3, 0, 0},
-    {"hc", "SHFE", 3600, 1, 10, 0.10, 0.07, 1, 3, 0, 0},
-    {"ru", "SHFE", 15000, 5, 10, 0.10, 0.07, 1, 3, 0, 0},
-    {"m", "DCE", 3000, 1, 10, 0.08, 0.06, 2, 4, 50, 2},
-    {"i", "DCE", 800, 0.5, 100, 0.12, 0.09, 1, 3, 0, 0},
-    {"y", "DCE", 8000, 2, 10, 0.08, 0.06, 2, 3, 0, 0},
-    {"p", "DCE", 8500, 2, 10, 0.08, 0.06, 2, 3, 0, 0},
-    {"SR", "CZCE", 6000, 1, 10, 0.07, 0.06, 2, 3, 100, 1},
-    {"CF", "CZCE", 14000, 5, 5, 0.07, 0.06, 2, 3, 0, 0},
-    {"TA", "CZCE", 5000, 2, 5, 0.07, 0.06, 1, 3, 0, 0},
-    {"MA", "CZCE", 2500, 1, 10, 0.07, 0.06, 1, 3, 0, 0},
-    {"IF", "CFFEX", 3900, 0.2, 300, 0.12, 0.10, 3, 1, 0, 0},
-    {"IH", "CFFEX", 2650, 0.2, 300, 0.12, 0.10, 3, 1, 0, 0},
-    {"IC", "CFFEX", 5800, 0.2, 200, 0.12, 0.10, 3, 1, 0, 0},
-    {"sc", "INE", 520, 0.1, 1000, 0.10, 0.08, 1, 2, 10, 1},
-    {"nr", "INE", 12000, 5, 10, 0.10, 0.07, 0, 3, 0, 0},
+    {"cu", "SHFE", 75000, 10, 5, 0.10, 0.07, 0, 2, 1000, 1, 240},
+    {"al", "SHFE", 20000, 5, 5, 0.10, 0.07, 0, 2, 0, 0, 240},
+    {"au", "SHFE", 600, 0.02, 1000, 0.08, 0.07, 0, 3, 10, 1, 330},
+    {"rb", "SHFE", 3500, 1, 10, 0.10, 0.07, 1, 3, 0, 0, 120},
+    {"hc", "SHFE", 3600, 1, 10, 0.10, 0.07, 1, 3, 0, 0, 120},
+    {"ru", "SHFE", 15000, 5, 10, 0.10, 0.07, 1, 3, 0, 0, 120},
+    {"m", "DCE", 3000, 1, 10, 0.08, 0.06, 2, 4, 50, 2, 120},
+    {"i", "DCE", 800, 0.5, 100, 0.12, 0.09, 1, 3, 0, 0, 120},
+    {"y", "DCE", 8000, 2, 10, 0.08, 0.06, 2, 3, 0, 0, 120},
+    {"p", "DCE", 8500, 2, 10, 0.08, 0.06, 2, 3, 0, 0, 120},
+    {"SR", "CZCE", 6000, 1, 10, 0.07, 0.06, 2, 3, 100, 1, 120},
+    {"CF", "CZCE", 14000, 5, 5, 0.07, 0.06, 2, 3, 0, 0, 120},
+    {"TA", "CZCE", 5000, 2, 5, 0.07, 0.06, 1, 3, 0, 0, 120},
+    {"MA", "CZCE", 2500, 1, 10, 0.07, 0.06, 1, 3, 0, 0, 120},
+    {"IF", "CFFEX", 3900, 0.2, 300, 0.12, 0.10, 3, 1, 0, 0, 0},
+    {"IH", "CFFEX", 2650, 0.2, 300, 0.12, 0.10, 3, 1, 0, 0, 0},
+    {"IC", "CFFEX", 5800, 0.2, 200, 0.12, 0.10, 3, 1, 0, 0, 0},
+    {"sc", "INE", 520, 0.1, 1000, 0.10, 0.08, 1, 2, 10, 1, 330},
+    {"nr", "INE", 12000, 5, 10, 0.10, 0.07, 0, 3, 0, 0, 120},
 };
 // The product whose contract the book starts next to its upper limit.
 constexpr const char* kNearLimitProduct = "ru";
@@ -117,6 +119,7 @@ struct BookInstrument {
   int deliveryYear = 0;
   int deliveryMonth = 0;
   std::string productId;
+  int nightMinutes = 0;  // the night session's length from 21:00; 0 for none
 };
 
 std::string ContractId(const Product& product, Ymd month) {
@@ -151,6 +154,7 @@ std::vector<BookInstrument> MakeInstruments(const std::string& today, std::mt199
     future.deliveryMonth = month.month;
     future.sector = product.sector;
     future.productId = product.code;
+    future.nightMinutes = product.nightMinutes;
     future.expire = std::string(product.exchange) == "CFFEX" ? ThirdFriday(month.year, month.month)
                                                               : OnAWeekday(TextOf(Ymd{month.year, month.month, 15}));
     DemoInstrument& f = future.market;
@@ -180,6 +184,7 @@ std::vector<BookInstrument> MakeInstruments(const std::string& today, std::mt199
         option.sector = product.sector;
         option.expire = expire;
         option.productId = std::string(product.code) + "_o";
+        option.nightMinutes = product.nightMinutes;
         DemoInstrument& o = option.market;
         o.id = OptionId(future, call, strike);
         o.exchange = product.exchange;
@@ -242,6 +247,273 @@ double ProfitAt(const Account& account, const std::vector<BookInstrument>& instr
     profit += (h.isLong ? 1 : -1) * (prices[h.instrument] - m.preSettlement) * m.multiple * h.volume;
   }
   return profit;
+}
+
+// The moments of a trading day at which the book's orders and trades fall,
+// in the day's order: the night session from 21:00 of the evening before,
+// then the day session.
+const char* const kNightMoments[] = {"21:00:01", "21:05:30", "21:47:12", "22:30:00", "22:59:59",
+                                     "23:59:59", "00:30:00", "01:12:45", "02:29:59"};
+const char* const kDayMoments[] = {"09:00:00", "09:35:12", "09:59:30", "10:14:59", "10:45:00", "11:05:20",
+                                   "11:29:59", "13:30:00", "13:45:10", "14:02:41", "14:30:00", "14:59:59"};
+// The index futures' day session starts later than the others'.
+constexpr const char* kLateDayStart = "09:30:00";
+
+// Minutes from 21:00 to a night moment.
+int MinutesIntoNight(const std::string& moment) {
+  return ((std::stoi(moment.substr(0, 2)) + 3) % 24) * 60 + std::stoi(moment.substr(3, 2));
+}
+
+// count moments at which all the instruments trade, in the day's order:
+// half of them (as far as there are) in the night session when all trade
+// at night, the rest in the day session.
+std::vector<std::string> PickMoments(size_t count, const std::vector<const BookInstrument*>& trading,
+                                     std::mt19937_64& random) {
+  int night = 24 * 60;
+  bool lateStart = false;
+  for (const BookInstrument* b : trading) {
+    night = std::min(night, b->nightMinutes);
+    lateStart = lateStart || b->market.exchange == "CFFEX";
+  }
+  std::vector<std::string> nights;
+  for (const char* moment : kNightMoments)
+    if (MinutesIntoNight(moment) < night) nights.push_back(moment);
+  std::vector<std::string> days;
+  for (const char* moment : kDayMoments)
+    if (!lateStart || std::string(moment) >= kLateDayStart) days.push_back(moment);
+  const size_t atNight = std::min(count / 2, nights.size());
+  std::vector<std::string> picked;
+  std::sample(nights.begin(), nights.end(), std::back_inserter(picked), atNight, random);
+  std::sample(days.begin(), days.end(), std::back_inserter(picked), count - atNight, random);
+  return picked;
+}
+
+// The calendar date of a moment of the trading day today: the night session
+// is the evening of the weekday before, running past midnight.
+std::string DateOfMoment(const std::string& today, const std::string& moment) {
+  const int hour = std::stoi(moment.substr(0, 2));
+  if (hour >= 8 && hour < 20) return today;
+  int64_t evening = DemoMarket::DayNumber(today) - 1;
+  while (Weekday(DemoMarket::DateOfDay(evening)) >= 5) --evening;
+  return DemoMarket::DateOfDay(hour >= 20 ? evening : evening + 1);
+}
+
+struct DayTrade {
+  std::string moment;
+  int volume;
+  double price;
+};
+
+// One order of an account's day, with the trades that filled it.
+struct DayOrder {
+  size_t instrument;
+  bool buy;
+  char offset;  // '0' open, '3' close today
+  double limitPrice;
+  int volume;
+  char status;  // '0' filled, '1' partly filled and queued, '3' queued, '5' cancelled
+  std::string insertMoment;
+  std::string cancelMoment;  // of a cancelled order
+  std::vector<DayTrade> trades;
+
+  int Traded() const {
+    int traded = 0;
+    for (const DayTrade& t : trades) traded += t.volume;
+    return traded;
+  }
+  // The last change: the last trade, the cancel, or the insert.
+  const std::string& UpdateMoment() const {
+    if (!cancelMoment.empty()) return cancelMoment;
+    return trades.empty() ? insertMoment : trades.back().moment;
+  }
+};
+
+// The orders and trades of an account's day in one of its futures or two: an
+// opening order filled at two prices, with its close the same day (one order,
+// or one for each price); for most accounts a second opening order partly
+// filled and still queued, with its close; then an order queued away from the
+// market and one cancelled. Every opening trade has a close-today trade of
+// its volume at its price, so the day leaves the account's positions and
+// money as they were. The trades fall at night and day moments in the day's
+// order, the opening trades first.
+std::vector<DayOrder> MakeAccountDay(const Account& account, const std::vector<BookInstrument>& instruments,
+                                     std::mt19937_64& random) {
+  std::vector<size_t> futures;
+  for (const Holding& h : account.holdings)
+    if (instruments[h.instrument].market.productClass == '1') futures.push_back(h.instrument);
+  if (futures.empty()) return {};
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const size_t first = futures[static_cast<size_t>(between(0, static_cast<int>(futures.size()) - 1))];
+  const size_t second = futures[static_cast<size_t>(between(0, static_cast<int>(futures.size()) - 1))];
+  const DemoInstrument& a = instruments[first].market;
+  const DemoInstrument& b = instruments[second].market;
+  // Prices of the day: near the price the quotes start from, inside the limits.
+  auto inside = [](const DemoInstrument& m, double price) { return std::clamp(price, m.lower, m.upper); };
+  auto near = [&](const DemoInstrument& m) {
+    return inside(m, DemoMarket::RoundToTick(m.start * (1 + (unit(random) - 0.5) * 0.004), m.tick));
+  };
+  // At most four orders with trades: a split close only without the second pair.
+  const bool secondPair = unit(random) < 2.0 / 3;
+  const bool splitClose = !secondPair && unit(random) < 0.5;
+  const int secondTrades = secondPair ? between(1, 2) : 0;
+  std::vector<const BookInstrument*> trading = {&instruments[first]};
+  if (secondPair) trading.push_back(&instruments[second]);
+  const std::vector<std::string> moments = PickMoments(4 + 2 * static_cast<size_t>(secondTrades), trading, random);
+  size_t next = 0;
+
+  std::vector<DayOrder> day;
+  const bool buy = unit(random) < 0.5;
+  const int volume = between(2, 4);
+  const int firstPart = between(1, volume - 1);
+  const double p1 = near(a);
+  double p2 = inside(a, DemoMarket::RoundToTick(p1 + (unit(random) < 0.5 ? -1 : 1) * between(1, 3) * a.tick, a.tick));
+  if (p2 == p1) p2 = DemoMarket::RoundToTick(p1 + (p1 == a.upper ? -1 : 1) * a.tick, a.tick);
+  const DayTrade t1{moments[next], firstPart, p1};
+  const DayTrade t2{moments[next + 1], volume - firstPart, p2};
+  next += 2;
+  // A buy's limit is the highest price it takes, a sell's the lowest.
+  auto limitOf = [](bool buying, double x, double y) { return buying ? std::max(x, y) : std::min(x, y); };
+  day.push_back(DayOrder{first, buy, '0', limitOf(buy, p1, p2), volume, '0', t1.moment, "", {t1, t2}});
+
+  DayOrder partly;
+  if (secondPair) {
+    const bool buyB = unit(random) < 0.5;
+    const int tradedB = between(secondTrades, 3);
+    const double q = near(b);
+    partly = DayOrder{second, buyB, '0', q, tradedB + between(1, 2), '1', moments[next], "", {}};
+    const int firstB = secondTrades == 1 ? tradedB : between(1, tradedB - 1);
+    partly.trades.push_back(DayTrade{moments[next++], firstB, q});
+    if (secondTrades == 2) partly.trades.push_back(DayTrade{moments[next++], tradedB - firstB, q});
+    day.push_back(partly);
+  }
+
+  const DayTrade c1{moments[next], t1.volume, t1.price};
+  const DayTrade c2{moments[next + 1], t2.volume, t2.price};
+  next += 2;
+  if (splitClose) {
+    day.push_back(DayOrder{first, !buy, '3', c1.price, c1.volume, '0', c1.moment, "", {c1}});
+    day.push_back(DayOrder{first, !buy, '3', c2.price, c2.volume, '0', c2.moment, "", {c2}});
+  } else {
+    day.push_back(DayOrder{first, !buy, '3', limitOf(!buy, p1, p2), volume, '0', c1.moment, "", {c1, c2}});
+  }
+  if (secondPair) {
+    DayOrder close{second, !partly.buy, '3', partly.limitPrice, partly.Traded(), '0', moments[next], "", {}};
+    for (const DayTrade& t : partly.trades) close.trades.push_back(DayTrade{moments[next++], t.volume, t.price});
+    day.push_back(close);
+  }
+
+  // Away from the day's prices (within 0.2% and three ticks of the start)
+  // by more than 1%, or at a limit: queued all day, or cancelled.
+  auto away = [&](const DemoInstrument& m, bool buying) {
+    return inside(m, DemoMarket::RoundToTick(m.start * (buying ? 0.985 : 1.015), m.tick));
+  };
+  const bool buyQueued = unit(random) < 0.5;
+  const std::vector<std::string> queuedAt = PickMoments(1, {&instruments[first]}, random);
+  day.push_back(DayOrder{first, buyQueued, '0', away(a, buyQueued), between(1, 2), '3', queuedAt[0], "", {}});
+  const bool buyCancelled = unit(random) < 0.5;
+  const std::vector<std::string> cancelledAt = PickMoments(2, {&instruments[second]}, random);
+  day.push_back(DayOrder{second, buyCancelled, '0', away(b, buyCancelled), between(1, 3), '5', cancelledAt[0],
+                         cancelledAt[1], {}});
+  return day;
+}
+
+const char* StatusMessage(char status) {
+  switch (status) {
+    case '0': return "全部成交";
+    case '1': return "部分成交";
+    case '3': return "未成交";
+    case '5': return "已撤单";
+    default: return "";
+  }
+}
+
+// The running numbers of the book's orders and trades, unique in the book.
+struct BookNumbers {
+  int orderSysId = 100001;
+  int tradeId = 500001;
+  int earlierTradeId = 300001;  // the opening trades of the overnight positions
+};
+
+// The order and trade lines of an account's day.
+void WriteAccountDay(std::ostringstream& book, const Account& account, size_t index, const std::vector<DayOrder>& day,
+                     const std::vector<BookInstrument>& instruments, const std::string& today, BookNumbers& numbers) {
+  const std::string broker = account.fund ? std::string("BrokerID=") + kBroker + " " : "";
+  int orderRef = 0;
+  for (const DayOrder& order : day) {
+    const DemoInstrument& m = instruments[order.instrument].market;
+    const int ref = ++orderRef;
+    const int sysId = numbers.orderSysId++;
+    const int traded = order.Traded();
+    book << "order " << broker << "InvestorID=" << account.id << " InstrumentID=" << m.id << " OrderRef=" << ref
+         << " UserID=" << account.id << " OrderPriceType=2 Direction=" << (order.buy ? '0' : '1')
+         << " CombOffsetFlag=" << order.offset << " CombHedgeFlag=1 LimitPrice=" << Number(order.limitPrice)
+         << " VolumeTotalOriginal=" << order.volume << " TimeCondition=3 VolumeCondition=1 MinVolume=1"
+         << " RequestID=" << ref
+         << " ExchangeID=" << m.exchange << " TradingDay=" << today << " OrderSysID=" << sysId
+         << " OrderStatus=" << order.status << " VolumeTraded=" << traded << " VolumeTotal=" << order.volume - traded
+         << " InsertDate=" << DateOfMoment(today, order.insertMoment) << " InsertTime=" << order.insertMoment
+         << " UpdateTime=" << order.UpdateMoment();
+    if (!order.cancelMoment.empty()) book << " CancelTime=" << order.cancelMoment;
+    book << " FrontID=1 SessionID=" << 1001 + index << " StatusMsg=" << StatusMessage(order.status) << "\n";
+    for (const DayTrade& trade : order.trades) {
+      book << "trade " << broker << "InvestorID=" << account.id << " InstrumentID=" << m.id << " OrderRef=" << ref
+           << " UserID=" << account.id << " ExchangeID=" << m.exchange << " TradeID=" << numbers.tradeId++
+           << " Direction=" << (order.buy ? '0' : '1') << " OrderSysID=" << sysId << " OffsetFlag=" << order.offset
+           << " HedgeFlag=1 Price=" << Number(trade.price) << " Volume=" << trade.volume
+           << " TradeDate=" << DateOfMoment(today, trade.moment) << " TradeTime=" << trade.moment
+           << " TradingDay=" << today << "\n";
+    }
+  }
+}
+
+// An exercise order of each option an operation account holds (the book's
+// options are all bought), not yet executed by the exchange.
+void WriteExerciseOrders(std::ostringstream& book, const Account& account,
+                         const std::vector<BookInstrument>& instruments, std::mt19937_64& random) {
+  if (account.fund) return;
+  int ref = 0;
+  for (const Holding& h : account.holdings) {
+    if (instruments[h.instrument].market.productClass != '2') continue;
+    const std::vector<std::string> at = PickMoments(1, {&instruments[h.instrument]}, random);
+    book << "execorder InvestorID=" << account.id << " InstrumentID=" << instruments[h.instrument].market.id
+         << " ExecOrderRef=" << ++ref << " UserID=" << account.id
+         << " Volume=" << std::uniform_int_distribution<int>(1, std::min(h.volume, 3))(random)
+         << " OffsetFlag=1 HedgeFlag=1 ActionType=1 PosiDirection=0 InsertTime=" << at[0]
+         << " ExecResult=n StatusMsg=未执行\n";
+  }
+}
+
+// The details of an overnight position: one to three opening trades on
+// weekdays before today, summing to its volume, at its open price, sharing
+// its margin.
+void WritePositionDetails(std::ostringstream& book, const Account& account, const Holding& h,
+                          const BookInstrument& b, const std::string& today, std::mt19937_64& random,
+                          BookNumbers& numbers) {
+  const DemoInstrument& m = b.market;
+  const int parts = std::uniform_int_distribution<int>(1, std::min(h.volume, 3))(random);
+  std::vector<int> volumes(static_cast<size_t>(parts), h.volume / parts);
+  volumes.back() += h.volume % parts;
+  std::set<int64_t> days;
+  int64_t day = DemoMarket::DayNumber(today);
+  while (static_cast<int>(days.size()) < parts) {
+    day -= std::uniform_int_distribution<int>(1, 5)(random);
+    if (Weekday(DemoMarket::DateOfDay(day)) < 5) days.insert(day);
+  }
+  const double margin = HoldingMargin(b, h);
+  double marginLeft = std::round(margin * 100) / 100;
+  auto openDay = days.begin();  // oldest first
+  for (size_t k = 0; k < volumes.size(); ++k, ++openDay) {
+    const double share = k + 1 == volumes.size() ? marginLeft : std::round(margin * volumes[k] / h.volume * 100) / 100;
+    marginLeft -= share;
+    const double profit = (h.isLong ? 1 : -1) * (m.preSettlement - h.openPrice) * m.multiple * volumes[k];
+    book << "posdetail InstrumentID=" << m.id << (account.fund ? std::string(" BrokerID=") + kBroker : "")
+         << " InvestorID=" << account.id << " HedgeFlag=1 Direction=" << (h.isLong ? '0' : '1')
+         << " OpenDate=" << DemoMarket::DateOfDay(*openDay) << " TradeID=" << numbers.earlierTradeId++
+         << " Volume=" << volumes[k] << " OpenPrice=" << Number(h.openPrice) << " ExchangeID=" << m.exchange
+         << " Margin=" << Money2(share) << " LastSettlementPrice=" << Number(m.preSettlement)
+         << " PositionProfitByTrade=" << Money2(profit) << "\n";
+  }
 }
 
 }  // namespace
@@ -483,6 +755,22 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
            << " priceByVol=" << Number(h.openPrice) << " price=" << Number(b.market.preSettlement) << " todayvol=0\n";
     }
   }
+
+  // The days draw from a random sequence of their own, so the rest of the
+  // book stays as the seed makes it.
+  std::mt19937_64 dayRandom(seed * 104729 + 17);
+  BookNumbers numbers;
+  book << "\n# Each position's details: its opening trades before today.\n";
+  for (const Account& a : accounts)
+    for (const Holding& h : a.holdings)
+      WritePositionDetails(book, a, h, instruments[h.instrument], today, dayRandom, numbers);
+  book << "\n# The day's orders and trades: every opening trade closed today at its price, so positions and money "
+          "stand.\n";
+  for (size_t n = 0; n < accounts.size(); ++n)
+    WriteAccountDay(book, accounts[n], n, MakeAccountDay(accounts[n], instruments, dayRandom), instruments, today,
+                    numbers);
+  book << "\n# Exercise orders of the options the operation accounts hold.\n";
+  for (const Account& a : accounts) WriteExerciseOrders(book, a, instruments, dayRandom);
 
   // Bands: the day and the night session each in force over every net
   // value, a tighter plan below 0.95.

@@ -5,7 +5,10 @@
 // front starts from, money and positions that add up at those prices, risk
 // lines, net-value bands, risk plans and pools. The lines of a few accounts
 // are placed from the walk the peers will run, so those accounts start at
-// warning level or cross a line within the first steps.
+// warning level or cross a line within the first steps. Each account has a
+// day of orders and trades at night and day times that closes what it opens,
+// each position the details of its earlier opening trades, and the operation
+// accounts holding options an exercise order of each.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -4,8 +4,11 @@
 // risk server revalues them while the walk runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 #include <map>
 #include <set>
@@ -298,6 +301,233 @@ TEST(DemoMarket, BlackSeventySixKeepsPutCallParity) {
     EXPECT_GT(put, std::max(0.0, c.strike - c.forward) - 1e-9);
   }
   EXPECT_NEAR(demodesk::DemoMarket::Black76(true, 100, 100, 1, 0.2), 7.965567, 1e-5);
+}
+
+// The trading day's order of a "hh:mm:ss": the night session from 21:00
+// first, past midnight, then the day session.
+int TimeKey(const std::string& time) {
+  const int hour = std::stoi(time.substr(0, 2));
+  return (hour >= 20 ? hour - 24 : hour) * 10000 + std::stoi(time.substr(3, 2)) * 100 + std::stoi(time.substr(6, 2));
+}
+bool AtNight(const std::string& time) { return TimeKey(time) < 30000; }
+
+// Days the book is made for: a Monday (its night session is Friday's evening
+// and Saturday's early morning), mid-week, and today.
+const char* const kDays[] = {"20261228", "20270310"};
+
+std::vector<std::string> DaysToCheck() {
+  std::vector<std::string> days(std::begin(kDays), std::end(kDays));
+  days.push_back(Today());
+  return days;
+}
+
+TEST(DemoDeskDay, EveryOpeningTradeIsClosedTheSameDayAtItsPriceSoPositionsAndMoneyStand) {
+  for (const std::string& day : DaysToCheck()) {
+    SCOPED_TRACE(day);
+    const Made made = MakeBook(day);
+    std::map<std::string, std::vector<TradeField>> byAccount;
+    for (const TradeField& t : RecordsOf<TradeField>(made.book, "trade")) byAccount[Text(t.InvestorID)].push_back(t);
+    EXPECT_EQ(byAccount.size(), made.book.Records("investor").size()) << "every account trades";
+    bool midnight = false;
+    for (auto& [account, trades] : byAccount) {
+      SCOPED_TRACE(account);
+      EXPECT_GE(trades.size(), 3u);
+      EXPECT_LE(trades.size(), 8u);
+      std::set<std::string> orders;
+      std::map<std::string, std::set<double>> prices;
+      bool night = false;
+      bool daytime = false;
+      std::stable_sort(trades.begin(), trades.end(), [](const TradeField& a, const TradeField& b) {
+        return TimeKey(Text(a.TradeTime)) < TimeKey(Text(b.TradeTime));
+      });
+      // What the day's trades hold at each moment, by instrument, direction,
+      // price and volume: never less than nothing, nothing at the end.
+      std::map<std::string, int> open;
+      for (const TradeField& t : trades) {
+        orders.insert(Text(t.OrderSysID));
+        prices[Text(t.OrderSysID)].insert(t.Price);
+        const std::string time = Text(t.TradeTime);
+        night = night || AtNight(time);
+        daytime = daytime || !AtNight(time);
+        midnight = midnight || (TimeKey(time) >= 0 && AtNight(time));
+        EXPECT_EQ(Text(t.TradingDay), day);
+        // Night trades fall on the evening of the weekday before (a Monday's
+        // on Friday's) and past its midnight.
+        const int64_t date = demodesk::DemoMarket::DayNumber(Text(t.TradeDate));
+        const int64_t today = demodesk::DemoMarket::DayNumber(day);
+        int64_t evening = today - 1;
+        while ((evening % 7 + 10) % 7 >= 5) --evening;  // 0 is Monday
+        if (!AtNight(time)) {
+          EXPECT_EQ(date, today) << time;
+        } else {
+          EXPECT_EQ(date, TimeKey(time) < 0 ? evening : evening + 1) << time;
+        }
+        ASSERT_TRUE(t.OffsetFlag == '0' || t.OffsetFlag == '3') << t.OffsetFlag;
+        const bool opening = t.OffsetFlag == '0';
+        const char held = opening ? t.Direction : (t.Direction == '0' ? '1' : '0');
+        char key[128];
+        std::snprintf(key, sizeof key, "%s %c %.6f %d", t.InstrumentID, held, t.Price, t.Volume);
+        open[key] += opening ? 1 : -1;
+        EXPECT_GE(open[key], 0) << key << " closed before it was opened";
+      }
+      for (const auto& [key, count] : open) EXPECT_EQ(count, 0) << key << " stays open";
+      EXPECT_GE(orders.size(), 2u);
+      EXPECT_LE(orders.size(), 4u);
+      EXPECT_TRUE(std::any_of(prices.begin(), prices.end(), [](const auto& order) { return order.second.size() == 2; }))
+          << "an order filled at two prices";
+      EXPECT_TRUE(daytime);
+      // Index futures trade only by day; the others at night too.
+      const bool dayOnly = std::any_of(trades.begin(), trades.end(),
+                                       [](const TradeField& t) { return Text(t.ExchangeID) == "CFFEX"; });
+      EXPECT_TRUE(night || dayOnly);
+    }
+    EXPECT_TRUE(midnight) << "trades after midnight";
+  }
+}
+
+TEST(DemoDeskDay, OrdersAgreeWithTheirTradesAndEachAccountHasOneQueued) {
+  for (const std::string& day : DaysToCheck()) {
+    SCOPED_TRACE(day);
+    const Made made = MakeBook(day);
+    std::map<std::string, std::vector<TradeField>> tradesOf;  // by account and OrderSysID
+    for (const TradeField& t : RecordsOf<TradeField>(made.book, "trade"))
+      tradesOf[Text(t.InvestorID) + "/" + Text(t.OrderSysID)].push_back(t);
+    std::set<std::string> funds;
+    for (const InvestorField& i : RecordsOf<InvestorField>(made.book, "investor"))
+      if (!Text(i.BrokerID).empty()) funds.insert(Text(i.InvestorID));
+    std::set<std::string> sysIds;
+    std::set<char> statuses;
+    std::map<std::string, int> queued;
+    size_t matched = 0;
+    for (const OrderField& o : RecordsOf<OrderField>(made.book, "order")) {
+      const std::string account = Text(o.InvestorID);
+      SCOPED_TRACE(account + " " + Text(o.OrderSysID));
+      EXPECT_TRUE(sysIds.insert(Text(o.OrderSysID)).second) << "OrderSysID used twice";
+      statuses.insert(o.OrderStatus);
+      EXPECT_EQ(Text(o.BrokerID), funds.count(account) ? "9999" : "");
+      EXPECT_EQ(Text(o.TradingDay), day);
+      const std::vector<TradeField> trades = tradesOf[account + "/" + Text(o.OrderSysID)];
+      matched += trades.size();
+      int traded = 0;
+      for (const TradeField& t : trades) {
+        traded += t.Volume;
+        EXPECT_EQ(t.Direction, o.Direction);
+        EXPECT_EQ(t.OffsetFlag, o.CombOffsetFlag[0]);
+        EXPECT_EQ(Text(t.InstrumentID), Text(o.InstrumentID));
+        EXPECT_EQ(Text(t.ExchangeID), Text(o.ExchangeID));
+        EXPECT_EQ(Text(t.OrderRef), Text(o.OrderRef));
+        EXPECT_EQ(Text(t.BrokerID), Text(o.BrokerID));
+        EXPECT_TRUE(o.Direction == '0' ? t.Price <= o.LimitPrice : t.Price >= o.LimitPrice) << "traded past its limit";
+        EXPECT_GE(TimeKey(Text(t.TradeTime)), TimeKey(Text(o.InsertTime)));
+      }
+      EXPECT_EQ(o.VolumeTraded, traded);
+      EXPECT_EQ(o.VolumeTotal, o.VolumeTotalOriginal - traded);
+      switch (o.OrderStatus) {
+        case '0': EXPECT_EQ(traded, o.VolumeTotalOriginal); break;
+        case '1':
+          EXPECT_GT(traded, 0);
+          EXPECT_LT(traded, o.VolumeTotalOriginal);
+          break;
+        case '3': EXPECT_EQ(traded, 0); break;
+        case '5':
+          EXPECT_EQ(traded, 0);
+          EXPECT_GT(TimeKey(Text(o.CancelTime)), TimeKey(Text(o.InsertTime)));
+          break;
+        default: ADD_FAILURE() << "status " << o.OrderStatus;
+      }
+      if (o.OrderStatus == '1' || o.OrderStatus == '3') queued[account]++;
+      EXPECT_FALSE(Text(o.UpdateTime).empty());
+    }
+    EXPECT_EQ(matched, made.book.Records("trade").size()) << "every trade is of an order of its account";
+    EXPECT_EQ(statuses, (std::set<char>{'0', '1', '3', '5'}));
+    EXPECT_EQ(queued.size(), made.book.Records("investor").size());
+    bool nightOrder = false;
+    for (const OrderField& o : RecordsOf<OrderField>(made.book, "order"))
+      nightOrder = nightOrder || AtNight(Text(o.InsertTime));
+    EXPECT_TRUE(nightOrder);
+  }
+}
+
+TEST(DemoDeskDay, ExerciseOrdersAreOfTheOptionsOperationAccountsHold) {
+  for (const std::string& day : DaysToCheck()) {
+    SCOPED_TRACE(day);
+    const Made made = MakeBook(day);
+    std::map<std::string, char> classes;
+    for (const InstrumentField& i : RecordsOf<InstrumentField>(made.book, "instrument"))
+      classes[Text(i.InstrumentID)] = i.ProductClass;
+    std::set<std::string> operation;
+    for (const InvestorField& i : RecordsOf<InvestorField>(made.book, "investor"))
+      if (Text(i.BrokerID).empty()) operation.insert(Text(i.InvestorID));
+    std::map<std::string, int> heldOptions;  // account and instrument: volume
+    for (const InvestorPositionField& p : RecordsOf<InvestorPositionField>(made.book, "position"))
+      if (classes[Text(p.InstrumentID)] == '2' && operation.count(Text(p.InvestorID)))
+        heldOptions[Text(p.InvestorID) + " " + Text(p.InstrumentID)] = p.Direction == '0' ? p.Volume : 0;
+    std::set<std::string> exercised;
+    for (const ExecOrderField& e : RecordsOf<ExecOrderField>(made.book, "execorder")) {
+      const std::string key = Text(e.InvestorID) + " " + Text(e.InstrumentID);
+      SCOPED_TRACE(key);
+      ASSERT_EQ(heldOptions.count(key), 1u) << "not an option the operation account holds";
+      EXPECT_GT(e.Volume, 0);
+      EXPECT_LE(e.Volume, heldOptions[key]);
+      EXPECT_EQ(e.ActionType, '1');
+      EXPECT_EQ(e.PosiDirection, '0');
+      EXPECT_FALSE(Text(e.InsertTime).empty());
+      EXPECT_TRUE(Text(e.BrokerID).empty());
+      exercised.insert(key);
+    }
+    EXPECT_FALSE(exercised.empty());
+    EXPECT_EQ(exercised.size(), heldOptions.size());
+  }
+}
+
+// A position detail's fields after its volume, at their offsets in the record.
+double DetailNumber(const InvestorPositionDetailField& d, size_t offset) {
+  double value = 0;
+  std::memcpy(&value, reinterpret_cast<const char*>(&d) + offset, sizeof value);
+  return value;
+}
+constexpr size_t kOpenPriceAt = 96;
+constexpr size_t kExchangeIdAt = 152;
+constexpr size_t kMarginAt = 200;
+constexpr size_t kLastSettlementAt = 232;
+
+TEST(DemoDeskDay, EachOvernightPositionsDetailsAreOpeningTradesBeforeTodaySummingToIt) {
+  for (const std::string& day : DaysToCheck()) {
+    SCOPED_TRACE(day);
+    const Made made = MakeBook(day);
+    std::map<std::string, std::string> exchanges;
+    for (const InstrumentField& i : RecordsOf<InstrumentField>(made.book, "instrument"))
+      exchanges[Text(i.InstrumentID)] = Text(i.ExchangeID);
+    std::map<std::string, std::vector<InvestorPositionDetailField>> details;
+    std::set<std::string> tradeIds;
+    for (const InvestorPositionDetailField& d : RecordsOf<InvestorPositionDetailField>(made.book, "posdetail")) {
+      details[Text(d.InvestorID) + " " + Text(d.InstrumentID) + " " + d.Direction].push_back(d);
+      EXPECT_TRUE(tradeIds.insert(Text(d.TradeID)).second) << Text(d.TradeID);
+    }
+    const auto positions = RecordsOf<InvestorPositionField>(made.book, "position");
+    EXPECT_EQ(details.size(), positions.size()) << "details only of positions";
+    const int64_t today = demodesk::DemoMarket::DayNumber(day);
+    for (const InvestorPositionField& p : positions) {
+      const std::string key = Text(p.InvestorID) + " " + Text(p.InstrumentID) + " " + p.Direction;
+      SCOPED_TRACE(key);
+      int volume = 0;
+      double margin = 0;
+      for (const InvestorPositionDetailField& d : details[key]) {
+        volume += d.Volume;
+        margin += DetailNumber(d, kMarginAt);
+        EXPECT_EQ(Text(d.BrokerID), Text(p.BrokerID));
+        EXPECT_EQ(d.HedgeFlag, p.HedgeFlag);
+        EXPECT_EQ(DetailNumber(d, kOpenPriceAt), p.priceByVol);
+        EXPECT_EQ(DetailNumber(d, kLastSettlementAt), p.price);
+        EXPECT_STREQ(reinterpret_cast<const char*>(&d) + kExchangeIdAt, exchanges[Text(p.InstrumentID)].c_str());
+        const int64_t opened = demodesk::DemoMarket::DayNumber(Text(d.OpenDate));
+        EXPECT_LT(opened, today) << Text(d.OpenDate);
+        EXPECT_LT((opened % 7 + 10) % 7, 5) << Text(d.OpenDate) << " is a weekend";
+      }
+      EXPECT_EQ(volume, p.Volume);
+      EXPECT_NEAR(margin, p.Margin, 0.015);
+    }
+  }
 }
 
 }  // namespace
