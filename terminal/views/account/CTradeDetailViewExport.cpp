@@ -74,11 +74,8 @@ void CTradeDetailView::EndExportRequest(int requestId) {
 }
 
 void CTradeDetailView::FinishExportAll() {
-  if (m_ctx.frame != nullptr)
-    ReportPaneExport::FinishExportAll(m_ctx.log, kExportTag, m_ctx.frame->GetExportTracker(),
-                                      ExportAllTracker::TradeDetail);
-  else if (m_ctx.log != nullptr)
-    m_ctx.log->Trace(3, "[UI] ALLEXP end   %s", kExportTag);
+  if (m_ctx.frame != nullptr) m_ctx.frame->SetTradeDetailExported();
+  if (m_ctx.log != nullptr) m_ctx.log->Trace(3, "[UI] ALLEXP end   %s", kExportTag);
 }
 
 void CTradeDetailView::WriteExportFile(int requestId, const std::string& accountId) {
