@@ -5,9 +5,7 @@
 #include "CKelvoDockingPane.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
-#include "CKelvoReportHeader.h"
 #include "CommonHelpers.h"
-#include "Kelvo_Log.h"
 #include "LayoutWriter.h"
 #include "MainFrameServices.h"
 #include "MonitorApi.h"
@@ -83,11 +81,7 @@ CTradeDetailView::CTradeDetailView(const TradeDetailViewContext& context)
       LayoutPaneStyle(&m_detailPane.GetLayout()),
       m_ctx(context) {}
 
-CTradeDetailView::~CTradeDetailView() {
-  // Rows point at the trades: the tables go first.
-  ReleaseWindow();
-  for (ReportPaneGrid* pane : {&m_detailPane, &m_totalsPane, &m_orderPane, &m_pricePane}) pane->GetTable()->Clear();
-}
+CTradeDetailView::~CTradeDetailView() = default;
 
 const char* CTradeDetailView::DetailCaption(int column) {
   return column >= 0 && column < DetailColumnCount ? kDetailColumns[column].caption : "";

@@ -36,6 +36,23 @@ class TradeDetailQueriesTest : public TradeRoadTest {
   }
 };
 
+class TradeDetailStartTest : public TradeRoadTest {};
+
+TEST_F(TradeDetailStartTest, TheStartTitlesThePaneTakesSlot11AndTellsTheFrame) {
+  sessiontest::TestWindow mainWindow(false);
+  m_frame.mainWnd = mainWindow.Handle();
+  MakeRoadView();
+  EXPECT_EQ(m_api->GetWnd(SlotTradeDetailView), m_view->GetWnd());
+  EXPECT_EQ(m_frame.pane.title, View::kTitle);
+  EXPECT_FALSE(m_view->IsRefreshEnabled());
+  EXPECT_FALSE(m_view->IsQuerying());
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return mainWindow.Count(UM_ViewReady) == 1; }));
+  const std::string log = LogText();
+  const size_t begin = log.find("[UI] [TradeDet View Init]");
+  ASSERT_NE(begin, std::string::npos);
+  EXPECT_NE(log.find("[UI] [TradeDet View Init end]", begin), std::string::npos);
+}
+
 TEST_F(TradeDetailQueriesTest, RefreshSendsTheShownAccountsQuery) {
   const struct {
     const char* name;

@@ -163,12 +163,7 @@ class TradeDetailViewTest : public UpgradedConfigTest {
 
   // ---- messages handed to the view itself ----
   void Deliver(uint32_t message, WndPayload record = WndPayload(), intptr_t wParam = 0, intptr_t lParam = 0) {
-    WndMessage posted;
-    posted.wnd = m_view->GetWnd();
-    posted.message = message;
-    posted.wParam = wParam;
-    posted.lParam = lParam;
-    posted.record = std::move(record);
+    WndMessage posted{m_view->GetWnd(), message, wParam, lParam, std::move(record)};
     m_view->OnWndMessage(posted);
   }
   void Select(const char* account, const char* broker = "0001") {
