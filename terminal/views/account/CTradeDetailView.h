@@ -264,6 +264,8 @@ class CTradeDetailView : public ReportPaneView,
   void StartShownQuery();
   void AddEndRow();
   bool IsShownAccount(const TradeField& trade) const;
+  // While the frame exports all panes, an answer to one of the pane's export queries.
+  bool IsExportAnswer(int requestId);
 
   // Summaries.
   void FillSummaryRows(ReportPaneGrid& pane, const std::vector<const TradeAggregate*>& lines);

@@ -99,6 +99,10 @@ ReportRow* CTradeDetailView::NewDetailRow(const std::string& firstText) {
   return row;
 }
 
+bool CTradeDetailView::IsExportAnswer(int requestId) {
+  return m_ctx.frame != nullptr && m_ctx.frame->GetExportTracker().IsExportingAll() && IsExportRequest(requestId);
+}
+
 bool CTradeDetailView::IsShownAccount(const TradeField& trade) const {
   return m_bAccountShown && RecordText(trade.InvestorID) == m_strAccountId;
 }
@@ -158,7 +162,7 @@ void CTradeDetailView::StartShownQuery() {
 
 void CTradeDetailView::OnRspQryTrade(std::unique_ptr<TradeField> trade, int requestId) {
   if (trade == nullptr) return;
-  if (m_ctx.frame != nullptr && m_ctx.frame->GetExportTracker().IsExportingAll() && IsExportRequest(requestId)) {
+  if (IsExportAnswer(requestId)) {
     AddExportTrade(requestId, std::move(trade));
     return;
   }
@@ -177,7 +181,7 @@ void CTradeDetailView::OnRspQryTrade(std::unique_ptr<TradeField> trade, int requ
 }
 
 void CTradeDetailView::OnRspQryTradeFinish(int requestId) {
-  if (m_ctx.frame != nullptr && m_ctx.frame->GetExportTracker().IsExportingAll() && IsExportRequest(requestId)) {
+  if (IsExportAnswer(requestId)) {
     EndExportRequest(requestId);
     return;
   }
