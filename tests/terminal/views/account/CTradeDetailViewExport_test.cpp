@@ -15,7 +15,7 @@ namespace {
 using View = CTradeDetailView;
 
 // Two trades of two instruments: the day's first, then one of the night before.
-const std::vector<TradeSpec> kTwoTrades = {
+const std::vector<ServerTrade> kTwoTrades = {
     {.instrument = "rb2405", .tradeId = "11", .orderSysId = "100", .price = 3512, .volume = 2, .time = "21:05:30"},
     {.instrument = "IF2406", .tradeId = "12", .orderSysId = "101", .direction = '1', .offset = '3', .hedge = '3',
      .price = 3512.4, .volume = 1, .time = "09:30:00"},
@@ -183,8 +183,8 @@ TEST_F(TradeDetailExportAllTest, AFilePerOperationAccountWithTradesWhenItsQueryE
   m_view->OnRefresh();
   const int refreshId = TradeQueries(3).back().requestId;
   Answer(refreshId, {{.account = "8001", .orderSysId = "900"}});
-  std::vector<TradeSpec> v1Trades = kTwoTrades;
-  for (TradeSpec& spec : v1Trades) spec.account = "v1";
+  std::vector<ServerTrade> v1Trades = kTwoTrades;
+  for (ServerTrade& trade : v1Trades) trade.account = "v1";
   v1Trades[0].tradeId = " 11 ";
   v1Trades[1].offset = '6';
   v1Trades.push_back({.account = "v1", .instrument = "zz9999"});

@@ -24,7 +24,7 @@ class TradeDetailQueriesTest : public TradeRoadTest {
     MakeRoadView();
   }
   // 刷新 and the whole answer of its query; false when the road stopped.
-  bool RefreshAnswered(const std::vector<TradeSpec>& trades, size_t queriesSoFar) {
+  bool RefreshAnswered(const std::vector<ServerTrade>& trades, size_t queriesSoFar) {
     m_view->OnRefresh();
     TradeQueries(queriesSoFar + 1);
     Answer(LastTradeQueryId(), trades);

@@ -27,7 +27,7 @@ class TradeDetailRowsTest : public TradeDetailViewTest {};
 TEST_F(TradeDetailRowsTest, EachCellOfATradeRow) {
   const struct {
     const char* name;
-    TradeSpec trade;
+    ServerTrade trade;
     int column;
     const char* text;
     int32_t fore;

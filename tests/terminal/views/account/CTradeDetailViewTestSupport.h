@@ -87,7 +87,7 @@ class TradeFrame : public RecordingMainFrame {
 };
 
 // One trade as the server answers it (the fields the pane reads).
-struct TradeSpec {
+struct ServerTrade {
   const char* account = "8001";
   const char* instrument = "rb2405";
   const char* tradeId = "1";
@@ -100,21 +100,21 @@ struct TradeSpec {
   const char* time = "09:30:00";
 };
 
-inline TradeField Trade(const TradeSpec& spec) {
+inline TradeField Trade(const ServerTrade& from) {
   TradeField trade;
   std::memset(&trade, 0, sizeof trade);
   CopyText(trade.BrokerID, "0001");
-  CopyText(trade.InvestorID, spec.account);
-  CopyText(trade.InstrumentID, spec.instrument);
+  CopyText(trade.InvestorID, from.account);
+  CopyText(trade.InstrumentID, from.instrument);
   CopyText(trade.ExchangeID, "SHFE");
-  CopyText(trade.TradeID, spec.tradeId);
-  trade.Direction = spec.direction;
-  CopyText(trade.OrderSysID, spec.orderSysId);
-  trade.OffsetFlag = spec.offset;
-  trade.HedgeFlag = spec.hedge;
-  trade.Price = spec.price;
-  trade.Volume = spec.volume;
-  CopyText(trade.TradeTime, spec.time);
+  CopyText(trade.TradeID, from.tradeId);
+  trade.Direction = from.direction;
+  CopyText(trade.OrderSysID, from.orderSysId);
+  trade.OffsetFlag = from.offset;
+  trade.HedgeFlag = from.hedge;
+  trade.Price = from.price;
+  trade.Volume = from.volume;
+  CopyText(trade.TradeTime, from.time);
   return trade;
 }
 
@@ -171,10 +171,10 @@ class TradeDetailViewTest : public UpgradedConfigTest {
     Deliver(UM_SelectAccount, WndPayload(std::make_unique<AccountKey>(account, broker)), 0, kind);
   }
   // 刷新, the trades answered and the end of the answer.
-  void Query(const std::vector<TradeSpec>& trades, int requestId = 0) {
+  void Query(const std::vector<ServerTrade>& trades, int requestId = 0) {
     m_view->OnRefresh();
-    for (const TradeSpec& spec : trades)
-      Deliver(UM_RspQryTrade, WndPayload(std::make_unique<TradeField>(Trade(spec))), 0, requestId);
+    for (const ServerTrade& answered : trades)
+      Deliver(UM_RspQryTrade, WndPayload(std::make_unique<TradeField>(Trade(answered))), 0, requestId);
     Deliver(UM_RspQryTradeFinish, WndPayload(), 0, requestId);
   }
 
@@ -273,7 +273,7 @@ class TradeRoadTest : public TradeDetailViewTest {
 
   // An answer as the client library hands it over: its rows, then the last
   // (an answer without trades is one empty last row).
-  void Answer(int requestId, const std::vector<TradeSpec>& trades) {
+  void Answer(int requestId, const std::vector<ServerTrade>& trades) {
     RspInfoField ok{};
     for (size_t i = 0; i < trades.size(); ++i) {
       TradeField trade = Trade(trades[i]);

@@ -40,7 +40,7 @@ TEST_F(TradeDetailTotalsTest, TheThreeGridsHaveTheirFixedColumns) {
 TEST_F(TradeDetailTotalsTest, TradesAddUpInEachSummary) {
   const struct {
     const char* name;
-    std::vector<TradeSpec> trades;
+    std::vector<ServerTrade> trades;
     Lines totals;
     Lines orders;
     Lines prices;
