@@ -54,7 +54,7 @@ void CTradeDetailView::ExportAll(const std::string& /*folder*/) {
       m_exportRequests.Add(requestId, entry.second->accountId.c_str());
     }
   }
-  // Without an operation account nothing will answer: the part is done now.
+  // Without an operation account nothing will answer: the pane's export ends now.
   if (m_exportRequests.IsEmpty()) FinishExportAll();
 }
 

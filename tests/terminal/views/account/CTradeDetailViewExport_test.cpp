@@ -213,7 +213,7 @@ TEST_F(TradeDetailExportAllTest, AFilePerOperationAccountWithTradesWhenItsQueryE
   EXPECT_EQ(m_averagePrices.calls, (std::vector<std::string>{"8001|0001"}));
 }
 
-TEST_F(TradeDetailExportAllTest, WithoutOperationAccountsThePartIsDoneAtOnce) {
+TEST_F(TradeDetailExportAllTest, WithoutOperationAccountsTheMarkIsSetAtOnce) {
   Tracker().Start(m_folder);
   m_view->ExportAll(m_folder);
   EXPECT_EQ(m_view->GetExportRequestCount(), 0u);
@@ -223,7 +223,7 @@ TEST_F(TradeDetailExportAllTest, WithoutOperationAccountsThePartIsDoneAtOnce) {
   EXPECT_TRUE(FilesIn(m_folder).empty());
 }
 
-TEST_F(TradeDetailExportAllTest, AFileThatCannotBeWrittenIsListedAndThePartStillEnds) {
+TEST_F(TradeDetailExportAllTest, AFileThatCannotBeWrittenIsListedAndTheMarkStillFollows) {
   AddOperationAccount("v1");
   const std::string missing = At("missing/folder");
   Tracker().Start(missing);
