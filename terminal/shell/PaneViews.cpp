@@ -8,6 +8,8 @@
 #include "CRealAccountViewWidget.h"
 #include "CRiskAccountView.h"
 #include "CRiskAccountViewWidget.h"
+#include "CTradeDetailView.h"
+#include "CTradeDetailViewWidget.h"
 #include "CVirtualAccountView.h"
 #include "CVirtualAccountViewWidget.h"
 #include "ConfigObject.h"
@@ -132,6 +134,19 @@ PaneViewParts RiskPane(CKelvoServerRiskControlApp& app, MainFrameServices& frame
   return ShowView<CRiskAccountView, CRiskAccountViewWidget>(std::make_unique<CRiskAccountView>(context));
 }
 
+// Pane 10, "成交明细".
+PaneViewParts TradeDetailPane(CKelvoServerRiskControlApp& app, MainFrameServices& frame) {
+  TradeDetailViewContext context;
+  context.frame = &frame;
+  context.monitorApi = app.m_pMonitorApi;
+  context.cacheCenter = GetAppCacheCenter();
+  context.instruments = app.m_pInstrumentManager;
+  context.accounts = app.m_pVirtualAccountManager;
+  context.db = app.m_pConfigDB;
+  context.log = app.m_pLog;
+  return ShowView<CTradeDetailView, CTradeDetailViewWidget>(std::make_unique<CTradeDetailView>(context));
+}
+
 }  // namespace
 
 void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers,
@@ -140,5 +155,6 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
   registry.Register(1, [&app, shell](MainFrameServices& frame, int) { return OperationPane(app, shell, frame); });
   registry.Register(2, [&app, shell](MainFrameServices& frame, int) { return FundPane(app, shell, frame); });
   registry.Register(3, [&app](MainFrameServices& frame, int) { return RiskPane(app, frame); });
+  registry.Register(10, [&app](MainFrameServices& frame, int) { return TradeDetailPane(app, frame); });
   // Every other pane shows a placeholder until its view lands.
 }

@@ -61,6 +61,12 @@ class ReportPaneLayout {
   // The grid's row height follows the configured one of another grid of the
   // pane (read before this one); its own stored RowHeight is not used.
   void FollowRowHeightOf(const ReportPaneLayout* other) { m_pRowHeightSource = other; }
+  // The flash colour and flag the style row is stored with, whatever was
+  // read: for a pane that does not flash. Call after ReadStyle.
+  void SetStoredFlash(int32_t color, bool flick) {
+    m_clrFlick = color;
+    m_bFlick = flick;
+  }
 
   // --- Reading, when the grid is built. ---
   // Adds a column per stored row, in columnindex order. False when the query

@@ -17,6 +17,8 @@
 #include "CRealAccountViewWidget.h"
 #include "CRiskAccountView.h"
 #include "CRiskAccountViewWidget.h"
+#include "CTradeDetailView.h"
+#include "CTradeDetailViewWidget.h"
 #include "CVirtualAccountView.h"
 #include "CVirtualAccountViewWidget.h"
 #include "InstrumentManager.h"
@@ -342,6 +344,22 @@ TEST_F(RegisteredPanesTest, TheThreeAccountPanesShowTheirAccountsAndAnswerTheFra
                dynamic_cast<CRealAccountViewWidget*>(child) != nullptr ||
                dynamic_cast<CRiskAccountViewWidget*>(child) != nullptr;
   EXPECT_EQ(widgets, 3);
+}
+
+TEST_F(RegisteredPanesTest, TheTradeDetailPaneAnswersTheFrameForItsNeighbours) {
+  Sql("update panes set isvisible=1;");
+  OpenWithViews();
+  auto* trades = dynamic_cast<CTradeDetailView*>(frame->GetView(10));
+  ASSERT_NE(trades, nullptr);
+  // The fund-account view's selection and the account-orders view reach it through the frame.
+  EXPECT_NE(frame->GetTradeDetailWnd(), 0u);
+  EXPECT_EQ(frame->GetTradeDetailWnd(), trades->GetWnd());
+  EXPECT_EQ(frame->GetTradeDetailSource(), static_cast<TradeDetailSource*>(trades));
+  EXPECT_TRUE(trades->HasGrids());
+  int widgets = 0;
+  for (QWidget* child : window->findChildren<QWidget*>())
+    widgets += dynamic_cast<CTradeDetailViewWidget*>(child) != nullptr;
+  EXPECT_EQ(widgets, 1);
 }
 
 }  // namespace
