@@ -219,6 +219,7 @@ static_assert(offsetof(InvestorPositionField, FrozenVolume) == 124);
 static_assert(offsetof(InvestorPositionField, EntryType) == 128);
 static_assert(offsetof(InvestorPositionField, TASPOS) == 144);
 
+// One opening trade of a position still held.
 struct InvestorPositionDetailField {
   char InstrumentID[31];
   char BrokerID[11];
@@ -228,7 +229,17 @@ struct InvestorPositionDetailField {
   char OpenDate[9];  // yyyymmdd
   char TradeID[21];
   int32_t Volume;
-  char m_pad92[228];
+  double OpenPrice;
+  char m_pad104[48];
+  char ExchangeID[9];
+  char m_pad161[23];
+  double PositionProfitByDate;
+  double PositionProfitByTrade;
+  double Margin;
+  char m_pad208[24];
+  double LastSettlementPrice;
+  char m_pad240[79];
+  char TASFlag;  // '0' for a TAS trade
 };
 static_assert(sizeof(InvestorPositionDetailField) == 320);
 static_assert(offsetof(InvestorPositionDetailField, InstrumentID) == 0);
@@ -239,6 +250,13 @@ static_assert(offsetof(InvestorPositionDetailField, Direction) == 56);
 static_assert(offsetof(InvestorPositionDetailField, OpenDate) == 57);
 static_assert(offsetof(InvestorPositionDetailField, TradeID) == 66);
 static_assert(offsetof(InvestorPositionDetailField, Volume) == 88);
+static_assert(offsetof(InvestorPositionDetailField, OpenPrice) == 96);
+static_assert(offsetof(InvestorPositionDetailField, ExchangeID) == 152);
+static_assert(offsetof(InvestorPositionDetailField, PositionProfitByDate) == 184);
+static_assert(offsetof(InvestorPositionDetailField, PositionProfitByTrade) == 192);
+static_assert(offsetof(InvestorPositionDetailField, Margin) == 200);
+static_assert(offsetof(InvestorPositionDetailField, LastSettlementPrice) == 232);
+static_assert(offsetof(InvestorPositionDetailField, TASFlag) == 319);
 
 // Servers of the older version send the first 680 bytes.
 struct OrderField {

@@ -4,6 +4,8 @@
 
 #include "CKelvoServerRiskControlApp.h"
 #include "CMarketInfoView.h"
+#include "CPosDetailView.h"
+#include "CPosDetailViewWidget.h"
 #include "CRealAccountView.h"
 #include "CRealAccountViewWidget.h"
 #include "CRiskAccountView.h"
@@ -147,6 +149,20 @@ PaneViewParts TradeDetailPane(CKelvoServerRiskControlApp& app, MainFrameServices
   return ShowView<CTradeDetailView, CTradeDetailViewWidget>(std::make_unique<CTradeDetailView>(context));
 }
 
+// Pane 8, "持仓明细".
+PaneViewParts PosDetailPane(CKelvoServerRiskControlApp& app, MainFrameServices& frame) {
+  PosDetailViewContext context;
+  context.frame = &frame;
+  context.monitorApi = app.m_pMonitorApi;
+  context.instruments = app.m_pInstrumentManager;
+  context.accounts = app.m_pVirtualAccountManager;
+  context.db = app.m_pConfigDB;
+  context.publicData = app.m_pPublicData;
+  context.log = app.m_pLog;
+  context.cacheCenter = GetAppCacheCenter();
+  return ShowView<CPosDetailView, CPosDetailViewWidget>(std::make_unique<CPosDetailView>(context));
+}
+
 }  // namespace
 
 void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers,
@@ -156,5 +172,6 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
   registry.Register(2, [&app, shell](MainFrameServices& frame, int) { return FundPane(app, shell, frame); });
   registry.Register(3, [&app](MainFrameServices& frame, int) { return RiskPane(app, frame); });
   registry.Register(10, [&app](MainFrameServices& frame, int) { return TradeDetailPane(app, frame); });
+  registry.Register(8, [&app](MainFrameServices& frame, int) { return PosDetailPane(app, frame); });
   // Every other pane shows a placeholder until its view lands.
 }

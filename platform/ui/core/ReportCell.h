@@ -1,7 +1,7 @@
 #pragma once
 // One cell of a ReportTable row: what a virtual-mode grid shows in one item,
-// and the keys the table sorts by. -1 in a colour, the draw style, the icon
-// or a sort key means unset.
+// and the keys the table sorts by. -1 in a colour, the draw style, the icon,
+// the alignment or a sort key means unset.
 #include <cstdint>
 #include <string>
 
@@ -32,6 +32,9 @@ class ReportCell {
   // Index into the grid's image list.
   void SetIcon(int32_t icon) { m_nIcon = icon; }
   int32_t GetIcon() const { return m_nIcon; }
+  // Flags of ReportAlignment.h; -1 takes the column's.
+  void SetAlignment(int32_t alignment) { m_nAlignment = alignment; }
+  int32_t GetAlignment() const { return m_nAlignment; }
   // GBK text shown while the pointer rests on the cell; empty for none.
   void SetTooltip(const char* tooltip) { m_strTooltip = tooltip != nullptr ? tooltip : ""; }
   const std::string& GetTooltip() const { return m_strTooltip; }
@@ -45,5 +48,6 @@ class ReportCell {
   double m_dDoubleKey = -1.0;
   bool m_bBold = false;
   int32_t m_nIcon = -1;
+  int32_t m_nAlignment = -1;
   std::string m_strTooltip;
 };

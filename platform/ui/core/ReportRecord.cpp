@@ -31,6 +31,7 @@ void ReportRecord::GetItemMetrics(KELVO_REPORTRECORDITEM_DRAWARGS* args, KELVO_R
   if (cell->GetBackColor() != -1) metrics->clrBackground = cell->GetBackColor();
   if (cell->GetDrawStyle() != -1) metrics->nItemDrawStyle = cell->GetDrawStyle();
   if (cell->GetIcon() != -1) metrics->nItemIcon = cell->GetIcon();
+  if (cell->GetAlignment() != -1) metrics->nColumnAlignment = cell->GetAlignment();
   metrics->strTooltip = cell->GetTooltip();
   const CKelvoReportPaintManager* paint = args->pControl->GetPaintManager();
   metrics->pFont = cell->IsBold() ? &paint->GetBoldTextFont() : &paint->GetNormalTextFont();

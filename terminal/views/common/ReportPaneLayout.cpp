@@ -200,8 +200,8 @@ void ReportPaneLayout::WriteLayout(LayoutWriter& writer) const {
   const KelvoDBParam weight = KelvoDBParam::MakeInt(font.weight);
   const KelvoDBParam fore = KelvoDBParam::MakeInt(GetForeColor());
   const KelvoDBParam back = KelvoDBParam::MakeInt(GetBackColor());
-  const KelvoDBParam flick = KelvoDBParam::MakeInt(m_clrFlick);
-  const KelvoDBParam isFlick = KelvoDBParam::MakeInt(m_bFlick ? 1 : 0);
+  const KelvoDBParam flick = KelvoDBParam::MakeInt(m_bStoredFlash ? m_clrStoredFlick : m_clrFlick);
+  const KelvoDBParam isFlick = KelvoDBParam::MakeInt((m_bStoredFlash ? m_bStoredFlick : m_bFlick) ? 1 : 0);
   const KelvoDBParam rowHeight = KelvoDBParam::MakeInt(m_nRowHeight);
   const KelvoDBParam list = KelvoDBParam::MakeInt(m_nListId);
   switch (m_write) {

@@ -61,11 +61,12 @@ class ReportPaneLayout {
   // The grid's row height follows the configured one of another grid of the
   // pane (read before this one); its own stored RowHeight is not used.
   void FollowRowHeightOf(const ReportPaneLayout* other) { m_pRowHeightSource = other; }
-  // The flash colour and flag the style row is stored with, whatever was
-  // read: for a pane that does not flash. Call after ReadStyle.
+  // WriteLayout stores this flash colour and flag whatever was read or
+  // applied (a pane that does not flash).
   void SetStoredFlash(int32_t color, bool flick) {
-    m_clrFlick = color;
-    m_bFlick = flick;
+    m_bStoredFlash = true;
+    m_clrStoredFlick = color;
+    m_bStoredFlick = flick;
   }
 
   // --- Reading, when the grid is built. ---
@@ -126,6 +127,9 @@ class ReportPaneLayout {
   ReportTable* m_pRiskTable = nullptr;
   std::string m_strRiskKeyCaption;
   const ReportPaneLayout* m_pRowHeightSource = nullptr;
+  bool m_bStoredFlash = false;
+  int32_t m_clrStoredFlick = 0;
+  bool m_bStoredFlick = false;
 
   int m_nDefaultRowHeight = 0;
   int m_nRowHeight = 0;

@@ -140,6 +140,31 @@ TEST(KVMonitorRecords, PositionFromServerBytes) {
   EXPECT_EQ(position.TASPOS, 3);
 }
 
+TEST(KVMonitorRecords, PositionDetailFromServerBytes) {
+  WireBytes wire(320);
+  wire.Text(0, "rb2410").Text(31, "0001").Text(42, "80010001").Char(55, KVHedgeFlag::Speculation);
+  wire.Char(56, KVDirection::Sell).Text(57, "20240304").Text(66, "   778899").Int32(88, 4).Double(96, 3512.5);
+  wire.Text(152, "SHFE").Double(184, -120.5).Double(192, 80.25).Double(200, 14050.0).Double(232, 3498.0);
+  wire.Char(319, '0');
+
+  const auto detail = wire.As<InvestorPositionDetailField>();
+  EXPECT_STREQ(detail.InstrumentID, "rb2410");
+  EXPECT_STREQ(detail.BrokerID, "0001");
+  EXPECT_STREQ(detail.InvestorID, "80010001");
+  EXPECT_EQ(detail.HedgeFlag, '1');
+  EXPECT_EQ(detail.Direction, '1');
+  EXPECT_STREQ(detail.OpenDate, "20240304");
+  EXPECT_STREQ(detail.TradeID, "   778899");
+  EXPECT_EQ(detail.Volume, 4);
+  EXPECT_EQ(detail.OpenPrice, 3512.5);
+  EXPECT_STREQ(detail.ExchangeID, "SHFE");
+  EXPECT_EQ(detail.PositionProfitByDate, -120.5);
+  EXPECT_EQ(detail.PositionProfitByTrade, 80.25);
+  EXPECT_EQ(detail.Margin, 14050.0);
+  EXPECT_EQ(detail.LastSettlementPrice, 3498.0);
+  EXPECT_EQ(detail.TASFlag, '0');
+}
+
 TEST(KVMonitorRecords, MoneyFromServerBytes) {
   WireBytes wire(448);
   wire.Text(0, "0001").Text(11, "80010001");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -169,5 +170,16 @@ class RecordingClient : public CKVMonitorClientApi {
   std::string m_failExcept;
   bool m_released = false;
 };
+
+// Every client object the wrapper asks for is a new recording one, kept in
+// clients for the test: the wrapper only releases them, so clients must
+// outlive it.
+template <typename Wrapper>
+void RecordEveryClient(Wrapper& wrapper, std::vector<std::unique_ptr<RecordingClient>>& clients) {
+  wrapper.SetClientFactory([&clients] {
+    clients.push_back(std::make_unique<RecordingClient>());
+    return clients.back().get();
+  });
+}
 
 }  // namespace sessiontest

@@ -13,6 +13,8 @@
 #include "CKelvoDockingPaneLayout.h"
 #include "CKelvoReportRows.h"
 #include "CKelvoServerRiskControlApp.h"
+#include "CPosDetailView.h"
+#include "CPosDetailViewWidget.h"
 #include "CRealAccountView.h"
 #include "CRealAccountViewWidget.h"
 #include "CRiskAccountView.h"
@@ -360,6 +362,29 @@ TEST_F(RegisteredPanesTest, TheTradeDetailPaneAnswersTheFrameForItsNeighbours) {
   for (QWidget* child : window->findChildren<QWidget*>())
     widgets += dynamic_cast<CTradeDetailViewWidget*>(child) != nullptr;
   EXPECT_EQ(widgets, 1);
+}
+
+// Pane 8 shows the position-detail view, whose window the frame hands to the
+// fund-account view's selection.
+TEST_F(RegisteredPanesTest, ThePositionDetailPaneAnswersTheFrameAndHearsOfASelectedAccount) {
+  Sql("update panes set isvisible=1;");
+  OpenWithViews();
+  auto* details = dynamic_cast<CPosDetailView*>(frame->GetView(8));
+  auto* fund = dynamic_cast<CRealAccountView*>(frame->GetView(2));
+  ASSERT_NE(details, nullptr);
+  ASSERT_NE(fund, nullptr);
+  EXPECT_NE(frame->GetPosDetailWnd(), 0u);
+  EXPECT_EQ(frame->GetPosDetailWnd(), details->GetWnd());
+  ASSERT_NE(frame->FindPane(8), nullptr);
+  EXPECT_EQ(frame->FindPane(8)->GetTitle(), "持仓明细");
+  int widgets = 0;
+  for (QWidget* child : window->findChildren<QWidget*>()) widgets += dynamic_cast<CPosDetailViewWidget*>(child) != nullptr;
+  EXPECT_EQ(widgets, 1);
+
+  fund->SelectAccount(m_real->FindRealAccount("f1"));
+  PumpWindowMessages();
+  EXPECT_EQ(frame->FindPane(8)->GetTitle(), "持仓明细 账户: ");
+  EXPECT_FALSE(details->IsRefreshEnabled());
 }
 
 }  // namespace

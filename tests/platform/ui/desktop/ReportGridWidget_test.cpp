@@ -29,6 +29,7 @@
 #include "CKelvoReportRows.h"
 #include "ColorRef.h"
 #include "GbkText.h"
+#include "ReportAlignment.h"
 #include "ReportCell.h"
 #include "ReportGridModel.h"
 #include "ReportRecord.h"
@@ -172,6 +173,50 @@ TEST(ReportGridWidget, ColoursBoldIconsAndTooltipsOfTheCellsReachThePaintedItems
   pane.grid.RedrawControl();
   EXPECT_EQ(marked.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 255, 0));
   QFile::remove(icons);
+}
+
+// The horizontal extent of the dark pixels of a rectangle: where its text was drawn.
+std::pair<int, int> InkOf(const QImage& image, const QRect& rect) {
+  int left = rect.right() + 1;
+  int right = rect.left() - 1;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (QColor(image.pixel(x, y)).lightness() < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return {left, right};
+}
+
+TEST(ReportGridWidget, ACellsOwnAlignmentIsDrawnInPlaceOfItsColumns) {
+  VirtualPane pane(2, 2);
+  pane.columns[0]->SetAlignment(kAlignVCenter | kAlignLeft);
+  pane.columns[0]->SetWidth(160);
+  for (int row : {0, 1}) pane.table.GetRow(row)->GetCell(pane.columns[0])->SetText("W");
+  pane.table.GetRow(1)->GetCell(pane.columns[0])->SetAlignment(kAlignVCenter | kAlignRight);
+  CKelvoReportPaintManager* paint = pane.grid.GetPaintManager();
+  for (auto* color : {&paint->m_clrControlBack, &paint->m_clrSecondBack}) color->SetCustomValue(MakeColorRef(255, 255, 255));
+  for (auto* color : {&paint->m_clrWindowText, &paint->m_clrSecondText}) color->SetCustomValue(MakeColorRef(0, 0, 0));
+  paint->SetGridStyle(false, CKelvoReportPaintManager::kGridNoLines);
+  paint->SetGridStyle(true, CKelvoReportPaintManager::kGridNoLines);
+  pane.widget = std::make_unique<ReportGridWidget>(&pane.grid);
+  Show(pane.widget.get());
+  ReportGridModel* model = pane.widget->GetModel();
+  const auto horizontal = [&](int row) {
+    return model->index(row, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+  };
+  EXPECT_EQ(horizontal(0), Qt::AlignLeft);
+  EXPECT_EQ(horizontal(1), Qt::AlignRight);
+
+  QTreeView* view = pane.widget->GetTreeView();
+  const QImage image = view->viewport()->grab().toImage();
+  const QRect columnRect = view->visualRect(model->index(0, 0));
+  const auto [leftStart, leftEnd] = InkOf(image, columnRect);
+  const auto [rightStart, rightEnd] = InkOf(image, view->visualRect(model->index(1, 0)));
+  ASSERT_LE(leftStart, leftEnd);
+  ASSERT_LE(rightStart, rightEnd);
+  EXPECT_LT(leftEnd, columnRect.center().x());
+  EXPECT_GT(rightStart, columnRect.center().x());
 }
 
 TEST(ReportGridWidget, AHeaderClickSortsThroughTheTableAscendingThenDescending) {
