@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "CAccountOrderView.h"
+#include "CAccountOrderViewWidget.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CMarketInfoView.h"
 #include "CRealAccountView.h"
@@ -132,6 +134,21 @@ PaneViewParts RiskPane(CKelvoServerRiskControlApp& app, MainFrameServices& frame
   return ShowView<CRiskAccountView, CRiskAccountViewWidget>(std::make_unique<CRiskAccountView>(context));
 }
 
+// Pane 6, "所有报单".
+PaneViewParts AccountOrderPane(CKelvoServerRiskControlApp& app, MainFrameServices& frame) {
+  AccountOrderViewContext context;
+  context.frame = &frame;
+  context.monitorApi = app.m_pMonitorApi;
+  context.instruments = app.m_pInstrumentManager;
+  context.db = app.m_pConfigDB;
+  context.log = app.m_pLog;
+  context.cacheCenter = GetAppCacheCenter();
+  context.operationAccounts = app.m_pVirtualAccountManager;
+  context.fundAccounts = app.m_pRealAccountManager;
+  context.forceCloseRight = app.m_loginFields.m_chForceCloseRight == '0';
+  return ShowView<CAccountOrderView, CAccountOrderViewWidget>(std::make_unique<CAccountOrderView>(context));
+}
+
 }  // namespace
 
 void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers,
@@ -140,5 +157,6 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
   registry.Register(1, [&app, shell](MainFrameServices& frame, int) { return OperationPane(app, shell, frame); });
   registry.Register(2, [&app, shell](MainFrameServices& frame, int) { return FundPane(app, shell, frame); });
   registry.Register(3, [&app](MainFrameServices& frame, int) { return RiskPane(app, frame); });
+  registry.Register(6, [&app](MainFrameServices& frame, int) { return AccountOrderPane(app, frame); });
   // Every other pane shows a placeholder until its view lands.
 }
