@@ -10,7 +10,7 @@ namespace {
 
 using namespace AccountOrderColumns;
 
-class CellsTest : public AccountOrderViewTest {
+class AccountOrderCellsTest : public AccountOrderViewTest {
  protected:
   void SetUp() override {
     AccountOrderViewTest::SetUp();
@@ -26,7 +26,7 @@ class CellsTest : public AccountOrderViewTest {
   }
 };
 
-TEST_F(CellsTest, EachStatusHasItsTextAndColour) {
+TEST_F(AccountOrderCellsTest, EachStatusHasItsTextAndColour) {
   const struct {
     char status;
     const char* text;
@@ -47,7 +47,7 @@ TEST_F(CellsTest, EachStatusHasItsTextAndColour) {
   }
 }
 
-TEST_F(CellsTest, OffsetHedgeAndDirectionTextsAndColours) {
+TEST_F(AccountOrderCellsTest, OffsetHedgeAndDirectionTextsAndColours) {
   const struct {
     const char* offsets;
     int swap;
@@ -90,7 +90,7 @@ TEST_F(CellsTest, OffsetHedgeAndDirectionTextsAndColours) {
   }
 }
 
-TEST_F(CellsTest, NumbersFollowThePriceFormatAndSortByTheirKeys) {
+TEST_F(AccountOrderCellsTest, NumbersFollowThePriceFormatAndSortByTheirKeys) {
   OrderField order = Order("  000123", '1', "8001", "21:05:00", "IF2406");
   order.LimitPrice = 3512.4;
   order.VolumeTotalOriginal = 5;
@@ -132,7 +132,7 @@ TEST_F(CellsTest, NumbersFollowThePriceFormatAndSortByTheirKeys) {
 // The queue runs latest first by the row key, in which a night session
 // comes before the day; the time column sorts by the same key, a time
 // without three parts keeping no key.
-TEST_F(CellsTest, NightOrdersComeAfterTheDayInTheQueueAndBeforeItInTheTimeSort) {
+TEST_F(AccountOrderCellsTest, NightOrdersComeAfterTheDayInTheQueueAndBeforeItInTheTimeSort) {
   const struct {
     const char* sysId;
     const char* time;
@@ -161,7 +161,7 @@ TEST_F(CellsTest, NightOrdersComeAfterTheDayInTheQueueAndBeforeItInTheTimeSort) 
   EXPECT_EQ(std::vector<std::string>(sorted.begin() + 5, sorted.end()), (std::vector<std::string>{"4", "1", "5"}));
 }
 
-TEST_F(CellsTest, AnOrderOfAnUnknownInstrumentGetsNoRowNorAShareOfTheTotal) {
+TEST_F(AccountOrderCellsTest, AnOrderOfAnUnknownInstrumentGetsNoRowNorAShareOfTheTotal) {
   m_view->OnRefresh();
   AnswerOrders({Order("1", '3', "8001", "09:00:00", "zz9999"), Order("2", '3')});
   EXPECT_EQ(ShownOrders(), (std::vector<std::string>{"2"}));
@@ -169,7 +169,7 @@ TEST_F(CellsTest, AnOrderOfAnUnknownInstrumentGetsNoRowNorAShareOfTheTotal) {
   EXPECT_EQ(Total(m_view->GetSlot(VolumeOriginal)), "3");
 }
 
-TEST_F(CellsTest, AnExerciseOrderShowsItsCodesAsTexts) {
+TEST_F(AccountOrderCellsTest, AnExerciseOrderShowsItsCodesAsTexts) {
   m_view->OnExecCheck();
   m_view->OnRefresh();
   ExecOrderField sell = Exec("e1");
