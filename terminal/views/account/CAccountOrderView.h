@@ -271,11 +271,10 @@ class CAccountOrderView : public ReportPaneView,
   // The export of all panes (CAccountOrderViewExport.cpp).
   void OnExportRow(int requestId, std::unique_ptr<OrderField> order);
   void OnExportExecRow(int requestId, std::unique_ptr<ExecOrderField> order);
+  // Writes the request's file, adds its progress line and forgets it.
   void OnExportFinish(int requestId, bool exec);
   // The pane's part done: the frame's mark, then the end line.
   void FinishExportAll();
-  void WriteOrderFile(int requestId, const std::string& accountId);
-  void WriteExecFile(int requestId, const std::string& accountId);
 
   AccountOrderViewContext m_ctx;
   KelvoPrompt* m_pPrompt;

@@ -191,10 +191,26 @@ void CAccountOrderView::OnExportExecRow(int requestId, std::unique_ptr<ExecOrder
 
 void CAccountOrderView::OnExportFinish(int requestId, bool exec) {
   const std::string accountId = *m_exportRequests.Find(requestId);
-  if (exec)
-    WriteExecFile(requestId, accountId);
-  else
-    WriteOrderFile(requestId, accountId);
+  // An answer without rows makes no file.
+  std::string text;
+  bool rows = false;
+  if (exec) {
+    const auto found = m_exportExecOrders.find(requestId);
+    rows = found != m_exportExecOrders.end();
+    if (rows) text = ExecFileText(found->second.orders);
+  } else {
+    const auto found = m_exportOrders.find(requestId);
+    rows = found != m_exportOrders.end();
+    if (rows) text = OrderFileText(found->second.orders);
+  }
+  if (rows) {
+    const std::string path = ExportFileName::NumberedPath(m_strExportFolder, accountId, exec ? " 行权单" : " 所有委托",
+                                                          ExportFileName::LocalNow());
+    ReportPaneExport::WriteExportAllFile(path, text, GetFrame()->GetExportTracker(),
+                                         ReportPaneExport::NoticeProgressLine, nullptr);
+  } else {
+    Log(2, "<warn> [%s] no order", accountId.c_str());
+  }
   char line[128];
   std::snprintf(line, sizeof line, exec ? "已导完 %s 行权单" : "已导完 %s 的报单明细", accountId.c_str());
   GetFrame()->GetExportTracker().AppendExportMessage(line);
@@ -202,28 +218,4 @@ void CAccountOrderView::OnExportFinish(int requestId, bool exec) {
   m_exportOrders.erase(requestId);
   m_exportExecOrders.erase(requestId);
   if (m_exportRequests.IsEmpty()) FinishExportAll();
-}
-
-void CAccountOrderView::WriteOrderFile(int requestId, const std::string& accountId) {
-  const auto found = m_exportOrders.find(requestId);
-  if (found == m_exportOrders.end()) {
-    Log(2, "<warn> [%s] no order", accountId.c_str());
-    return;
-  }
-  const std::string path =
-      ExportFileName::NumberedPath(m_strExportFolder, accountId, " 所有委托", ExportFileName::LocalNow());
-  ReportPaneExport::WriteExportAllFile(path, OrderFileText(found->second.orders), GetFrame()->GetExportTracker(),
-                                       ReportPaneExport::NoticeProgressLine, nullptr);
-}
-
-void CAccountOrderView::WriteExecFile(int requestId, const std::string& accountId) {
-  const auto found = m_exportExecOrders.find(requestId);
-  if (found == m_exportExecOrders.end()) {
-    Log(2, "<warn> [%s] no order", accountId.c_str());
-    return;
-  }
-  const std::string path =
-      ExportFileName::NumberedPath(m_strExportFolder, accountId, " 行权单", ExportFileName::LocalNow());
-  ReportPaneExport::WriteExportAllFile(path, ExecFileText(found->second.orders), GetFrame()->GetExportTracker(),
-                                       ReportPaneExport::NoticeProgressLine, nullptr);
 }

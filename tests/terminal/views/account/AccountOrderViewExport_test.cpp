@@ -8,7 +8,6 @@
 
 #include "AccountOrderViewTestSupport.h"
 #include "ExportAllTracker.h"
-#include "KVMonitorQueryRecords.h"
 #include "KelvoFilePicker.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
@@ -77,21 +76,6 @@ class AccountOrderExportTest : public AccountOrderViewTest {
   std::unique_ptr<RealAccountManager> m_real;
   std::string m_folder;
 };
-
-QryOrderField OrderQuery(const char* account, const char* broker = "") {
-  QryOrderField query;
-  std::memset(&query, 0, sizeof query);
-  std::strcpy(query.InvestorID, account);
-  std::strcpy(query.BrokerID, broker);
-  return query;
-}
-
-QryExecOrderField ExecQuery(const char* account) {
-  QryExecOrderField query;
-  std::memset(&query, 0, sizeof query);
-  std::strcpy(query.InvestorID, account);
-  return query;
-}
 
 TEST_F(AccountOrderExportTest, TwoOperationAccountsAndAFundAccountAskFiveQueriesAndEndAfterTheFifthAnswer) {
   AddOperation("v2");

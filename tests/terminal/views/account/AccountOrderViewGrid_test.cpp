@@ -3,22 +3,17 @@
 // column read that leaves both grids bare, the style and layout it stores,
 // its menus, the controls' places, and every answer acknowledged to the cache
 // centre so the next message to any window follows at once.
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-
 #include "AccountOrderViewTestSupport.h"
 #include "CKelvoReportColumns.h"
 #include "CKelvoReportControl.h"
 #include "CKelvoReportHeader.h"
 #include "CKelvoReportPaintManager.h"
 #include "CTradeCacheCenter.h"
+#include "CacheCentreProbe.h"
 #include "KelvoFilePicker.h"
 #include "LayoutWriter.h"
 #include "ReportAlignment.h"
 #include "ShadeColor.h"
-#include "WndReceiver.h"
-#include "WndRegistration.h"
 
 namespace ordertest {
 namespace {
@@ -143,37 +138,8 @@ TEST_F(AccountOrderGridTest, TheControlsLieAlongTheTopAndTheGridsBelow) {
   }
 }
 
-// The window the centre hands its second message to.
-class NextWindow : public WndReceiver {
- public:
-  void OnWndMessage(WndMessage&) override { ++received; }
-  int received = 0;
-  WndRegistration registration{this};
-};
-
-struct PostedState {
-  std::mutex mutex;
-  std::condition_variable posted;
-  size_t posts = 0;
-};
-
 TEST_F(AccountOrderGridTest, EveryAnswerIsAcknowledgedAlsoWhenItIsDropped) {
-  auto state = std::make_shared<PostedState>();
-  WndSystem::Queue().SetWakeUp([state] {
-    std::lock_guard<std::mutex> hold(state->mutex);
-    ++state->posts;
-    state->posted.notify_all();
-  });
-  auto pumpUntil = [&](const NextWindow& next) {
-    for (;;) {
-      WndSystem::Queue().Pump();
-      if (next.received > 0) return true;
-      std::unique_lock<std::mutex> hold(state->mutex);
-      const size_t seen = state->posts;
-      if (WndSystem::Queue().GetPendingCount() > 0) continue;
-      if (!state->posted.wait_for(hold, std::chrono::seconds(10), [&] { return state->posts != seen; })) return false;
-    }
-  };
+  CacheCentreProbe probe;
   for (uint32_t message : {UM_RspQryOrder, UM_RspQryOrderFinish, UM_RspQryUnTradeOrder, UM_RspQryUnTradeOrderFinish,
                            UM_RspQryExecOrder, UM_RspQryExecOrderFinish}) {
     SCOPED_TRACE(message);
@@ -186,13 +152,12 @@ TEST_F(AccountOrderGridTest, EveryAnswerIsAcknowledgedAlsoWhenItIsDropped) {
     // Request id 12345 is none of the pane's: the record is dropped.
     centre.PostToQueue(m_view->GetWnd(), message, 0, 12345);
     centre.PostToQueue(next.registration.GetHandle(), UM_RtnOrder, 0, 0);
-    EXPECT_TRUE(pumpUntil(next));
+    EXPECT_TRUE(probe.PumpUntil(next));
     centre.Stop();
     m_view.reset();
     m_cacheCenter = nullptr;
     WndSystem::Queue().Clear();
   }
-  WndSystem::Queue().SetWakeUp(nullptr);
 }
 
 }  // namespace

@@ -3,27 +3,11 @@
 // rows of the query it sent last, nothing of another account, of an older
 // query or of an empty answer's zeroed end.
 #include "AccountOrderViewTestSupport.h"
-#include "KVMonitorQueryRecords.h"
 
 namespace ordertest {
 namespace {
 
 using namespace AccountOrderColumns;
-
-QryOrderField OrderQuery(const char* account, const char* broker = "") {
-  QryOrderField query;
-  std::memset(&query, 0, sizeof query);
-  std::strcpy(query.InvestorID, account);
-  std::strcpy(query.BrokerID, broker);
-  return query;
-}
-
-QryExecOrderField ExecQuery(const char* account) {
-  QryExecOrderField query;
-  std::memset(&query, 0, sizeof query);
-  std::strcpy(query.InvestorID, account);
-  return query;
-}
 
 struct Expected {
   const char* name;

@@ -19,6 +19,7 @@
 #include "CommonHelpers.h"
 #include "InstrumentManager.h"
 #include "InstrumentTestSupport.h"
+#include "KVMonitorQueryRecords.h"
 #include "KVMonitorSessionRecords.h"
 #include "KelvoPrompt.h"
 #include "MonitorApi.h"
@@ -46,6 +47,22 @@ using Column = AccountOrderColumns::Column;
 template <typename T>
 std::string Bytes(const T& record) {
   return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+// The queries the pane sends, as the client library is given them.
+inline QryOrderField OrderQuery(const char* account, const char* broker = "") {
+  QryOrderField query;
+  std::memset(&query, 0, sizeof query);
+  std::strcpy(query.InvestorID, account);
+  std::strcpy(query.BrokerID, broker);
+  return query;
+}
+
+inline QryExecOrderField ExecQuery(const char* account) {
+  QryExecOrderField query;
+  std::memset(&query, 0, sizeof query);
+  std::strcpy(query.InvestorID, account);
+  return query;
 }
 
 inline std::string ReadFile(const std::string& path) {
