@@ -8,7 +8,6 @@
 #include "CKelvoReportControl.h"
 #include "CKelvoReportHeader.h"
 #include "CKelvoReportPaintManager.h"
-#include "CTradeCacheCenter.h"
 #include "CacheCentreProbe.h"
 #include "KelvoFilePicker.h"
 #include "LayoutWriter.h"
@@ -143,17 +142,14 @@ TEST_F(AccountOrderGridTest, EveryAnswerIsAcknowledgedAlsoWhenItIsDropped) {
   for (uint32_t message : {UM_RspQryOrder, UM_RspQryOrderFinish, UM_RspQryUnTradeOrder, UM_RspQryUnTradeOrderFinish,
                            UM_RspQryExecOrder, UM_RspQryExecOrderFinish}) {
     SCOPED_TRACE(message);
-    // The clock stands still: only an acknowledgement lets the second message go.
-    CTradeCacheCenter centre([] { return 1000u; });
-    centre.Start(m_log.get());
-    m_cacheCenter = &centre;
-    MakeView();
-    NextWindow next;
     // Request id 12345 is none of the pane's: the record is dropped.
-    centre.PostToQueue(m_view->GetWnd(), message, 0, 12345);
-    centre.PostToQueue(next.registration.GetHandle(), UM_RtnOrder, 0, 0);
-    EXPECT_TRUE(probe.PumpUntil(next));
-    centre.Stop();
+    EXPECT_TRUE(probe.SecondMessageFollows(m_log.get(),
+                                           [this](CTradeCacheCenter* centre) {
+                                             m_cacheCenter = centre;
+                                             MakeView();
+                                             return m_view->GetWnd();
+                                           },
+                                           message, 12345));
     m_view.reset();
     m_cacheCenter = nullptr;
     WndSystem::Queue().Clear();

@@ -6,10 +6,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include "CTradeCacheCenter.h"
 #include "WndMessage.h"
+#include "WndMessageIds.h"
 #include "WndMessageQueue.h"
 #include "WndReceiver.h"
 #include "WndRegistration.h"
@@ -36,6 +39,23 @@ class CacheCentreProbe {
   ~CacheCentreProbe() { WndSystem::Queue().SetWakeUp(nullptr); }
   CacheCentreProbe(const CacheCentreProbe&) = delete;
   CacheCentreProbe& operator=(const CacheCentreProbe&) = delete;
+
+  // A centre whose clock stands still posts message (with lParam) to the
+  // window that makeView gives for it, then one to another window: true when
+  // that one arrives, which only the view's acknowledgement lets happen. The
+  // centre stops before this returns; the caller then lets the view go.
+  bool SecondMessageFollows(Kelvo_Log* log, const std::function<WndHandle(CTradeCacheCenter*)>& makeView,
+                            uint32_t message, intptr_t lParam = 0) {
+    CTradeCacheCenter centre([] { return 1000u; });
+    centre.Start(log);
+    const WndHandle wnd = makeView(&centre);
+    NextWindow next;
+    centre.PostToQueue(wnd, message, 0, lParam);
+    centre.PostToQueue(next.registration.GetHandle(), UM_RtnInvestorMoney, 0, 0);
+    const bool followed = PumpUntil(next);
+    centre.Stop();
+    return followed;
+  }
 
   // Pumps until next has its message; false when a post never came.
   bool PumpUntil(const NextWindow& next) {
