@@ -23,6 +23,7 @@
 #include "KVMonitorSessionRecords.h"
 #include "KelvoPrompt.h"
 #include "MonitorApi.h"
+#include "MonitorApiTestSupport.h"
 #include "PublicData.h"
 #include "RecordingClient.h"
 #include "RecordingMainFrame.h"
@@ -271,10 +272,7 @@ class AccountOrderViewTest : public UpgradedConfigTest {
   // The login accepted: queued queries start to go, direct requests go at once.
   void Login() {
     m_api->Connect();
-    RspUserLoginField login{};
-    std::strcpy(login.UserID, "risk01");
-    std::strcpy(login.TradingDay, "20261219");
-    std::strcpy(login.LoginTime, "09:30:15");
+    RspUserLoginField login = sessiontest::LoginAnswer();
     RspInfoField ok{};
     m_api->OnRspUserLogin(&login, &ok, 2);
   }
