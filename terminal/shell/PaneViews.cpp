@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "CAccountOrderView.h"
+#include "CAccountOrderViewWidget.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CMarketInfoView.h"
 #include "CPosDetailView.h"
@@ -163,6 +165,21 @@ PaneViewParts PosDetailPane(CKelvoServerRiskControlApp& app, MainFrameServices& 
   return ShowView<CPosDetailView, CPosDetailViewWidget>(std::make_unique<CPosDetailView>(context));
 }
 
+// Pane 6, "所有报单".
+PaneViewParts AccountOrderPane(CKelvoServerRiskControlApp& app, MainFrameServices& frame) {
+  AccountOrderViewContext context;
+  context.frame = &frame;
+  context.monitorApi = app.m_pMonitorApi;
+  context.instruments = app.m_pInstrumentManager;
+  context.db = app.m_pConfigDB;
+  context.log = app.m_pLog;
+  context.cacheCenter = GetAppCacheCenter();
+  context.operationAccounts = app.m_pVirtualAccountManager;
+  context.fundAccounts = app.m_pRealAccountManager;
+  context.forceCloseRight = app.m_loginFields.m_chForceCloseRight == '0';
+  return ShowView<CAccountOrderView, CAccountOrderViewWidget>(std::make_unique<CAccountOrderView>(context));
+}
+
 }  // namespace
 
 void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers,
@@ -173,5 +190,6 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
   registry.Register(3, [&app](MainFrameServices& frame, int) { return RiskPane(app, frame); });
   registry.Register(10, [&app](MainFrameServices& frame, int) { return TradeDetailPane(app, frame); });
   registry.Register(8, [&app](MainFrameServices& frame, int) { return PosDetailPane(app, frame); });
+  registry.Register(6, [&app](MainFrameServices& frame, int) { return AccountOrderPane(app, frame); });
   // Every other pane shows a placeholder until its view lands.
 }

@@ -47,6 +47,7 @@
   X(UM_AccountRiskNormal, 1071) \
   X(UM_AccountRiskNotice, 1072) \
   X(UM_RspQryOrder, 1073) \
+  X(UM_QueryAccountOrders, 1074) \
   X(UM_RspQryOrderFinish, 1075) \
   X(UM_RspOrderInsert, 1077) \
   X(UM_RspOrderAction, 1078) \

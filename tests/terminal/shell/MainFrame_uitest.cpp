@@ -9,8 +9,13 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "AccountOrderQueries.h"
 #include "AccountRiskStateList.h"
+#include "AveragePriceView.h"
+#include "CAccountOrderView.h"
+#include "CAccountOrderViewWidget.h"
 #include "CKelvoDockingPaneLayout.h"
+#include "CKelvoReportColumns.h"
 #include "CKelvoReportRows.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CPosDetailView.h"
@@ -385,6 +390,28 @@ TEST_F(RegisteredPanesTest, ThePositionDetailPaneAnswersTheFrameAndHearsOfASelec
   PumpWindowMessages();
   EXPECT_EQ(frame->FindPane(8)->GetTitle(), "持仓明细 账户: ");
   EXPECT_FALSE(details->IsRefreshEnabled());
+}
+
+// Pane 6 holds the account-orders view: the frame hands out its window and
+// its two faces for the neighbouring views, and the pane shows its widget.
+TEST_F(RegisteredPanesTest, PaneSixIsTheAccountOrdersViewTheFrameHandsToItsNeighbours) {
+  Sql("update panes set isvisible=1;");
+  OpenWithViews();
+  auto* orders = dynamic_cast<CAccountOrderView*>(frame->GetView(6));
+  ASSERT_NE(orders, nullptr);
+  EXPECT_NE(orders->GetWnd(), 0u);
+  EXPECT_EQ(frame->GetAccountOrderWnd(), orders->GetWnd());
+  EXPECT_EQ(frame->GetAveragePriceView(), static_cast<AveragePriceView*>(orders));
+  EXPECT_EQ(frame->GetAccountOrderQueries(), static_cast<AccountOrderQueries*>(orders));
+  EXPECT_FALSE(frame->GetView(6)->IsQuerying());
+  // Its grid took list 11, and it titled its pane.
+  EXPECT_EQ(orders->GetOrdersGrid()->GetColumns()->GetCount(), 17);
+  ASSERT_NE(frame->FindPane(6), nullptr);
+  EXPECT_EQ(frame->FindPane(6)->GetTitle(), "所有报单");
+  int widgets = 0;
+  for (QWidget* child : window->findChildren<QWidget*>())
+    widgets += dynamic_cast<CAccountOrderViewWidget*>(child) != nullptr;
+  EXPECT_EQ(widgets, 1);
 }
 
 }  // namespace
