@@ -88,7 +88,9 @@ void CForceCloseDlg::OnRadioClicked(Radio radio) {
 }
 
 void CForceCloseDlg::OnInstrumentSelChange(int index) {
-  ApplyInstrument(index >= 0 ? m_instrumentList.GetText(index) : m_strInstrumentText);
+  // A picked item is the box's text from now on.
+  if (index >= 0) m_strInstrumentText = m_instrumentList.GetText(index);
+  ApplyInstrument(m_strInstrumentText);
 }
 
 void CForceCloseDlg::OnInstrumentEditChange(const std::string& text) {

@@ -39,6 +39,7 @@ CXTFlatComboBox* MakeBox(QWidget* parent, int id, const SortedComboList& list) {
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   for (const std::string& entry : list.Entries()) box->addItem(FromGbk(entry));
+  box->setCurrentIndex(-1);
   return box;
 }
 
@@ -107,10 +108,8 @@ CForceCloseDlgWidget::CForceCloseDlgWidget(CForceCloseDlg& model, QWidget* paren
 
   connect(m_pAccount->lineEdit(), &QLineEdit::textChanged, this,
           [this](const QString& text) { m_model.m_strAccountText = ToGbk(text); });
-  connect(m_pInstrument, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-    m_model.m_strInstrumentText = ToGbk(m_pInstrument->itemText(index));
-    m_model.OnInstrumentSelChange(index);
-  });
+  connect(m_pInstrument, QOverload<int>::of(&QComboBox::activated), this,
+          [this](int index) { m_model.OnInstrumentSelChange(index); });
   connect(m_pInstrument->lineEdit(), &QLineEdit::textEdited, this,
           [this](const QString& text) { m_model.OnInstrumentEditChange(ToGbk(text)); });
   connect(m_pVolume, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.SetVolumeText(ToGbk(text)); });
