@@ -21,13 +21,12 @@
 #include "KelvoPrompt.h"
 #include "OperationViewTestSupport.h"
 #include "RiskServerSessionSupport.h"
+#include "ServerCloseRequests.h"
 #include "WndMessageLog.h"
 
 using namespace operationtest;
 
 namespace {
-
-constexpr uint32_t kMsgClosePosition = 0x40008;
 
 // v1 holds 5 lots of rb2410 long, 2 of them opened today, and 3 of m2409 short.
 const char* const kBook =
@@ -38,20 +37,7 @@ const char* const kBook =
     "Margin=3000 priceByVol=3300 price=3300\n"
     "money AccountID=v1 PreBalance=300000 CurrMargin=21000 Available=279000\n";
 
-struct Sent {
-  std::string instrument;
-  char direction;
-  int volume;
-  char offset;
-  char hedge;
-  double price;
-  bool operator==(const Sent&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Sent& s) {
-  return out << s.instrument << ' ' << s.direction << ' ' << s.volume << ' ' << s.offset << ' ' << s.hedge << ' '
-             << s.price;
-}
+using Sent = ReceivedClose;
 
 class ClearEndToEndTest : public OperationViewTest {
  protected:
@@ -98,18 +84,7 @@ class ClearEndToEndTest : public OperationViewTest {
   void RunQueued() {
     while (std::unique_ptr<AdmMsg> message = m_dm->TakeQueued()) m_dm->Dispatch(*message);
   }
-  std::vector<Sent> Closes() {
-    std::vector<Sent> out;
-    for (const riskpeer::Frame& frame : m_session.Server().Received()) {
-      if (frame.header.messageId != kMsgClosePosition) continue;
-      ClosePositionField close;
-      EXPECT_EQ(frame.body.size(), sizeof close);
-      std::memcpy(&close, frame.body.data(), sizeof close);
-      EXPECT_STREQ(close.AccountID, "v1");
-      out.push_back({close.InstrumentID, close.Direction, close.Volume, close.CombOffsetFlag, close.HedgeFlag, close.Price});
-    }
-    return out;
-  }
+  std::vector<Sent> Closes() { return ReceivedCloses(m_session.Server()); }
   std::unique_ptr<CForceCloseDlg> ForceCloseDialog(const ForceClosePresets& presets) {
     CForceCloseDlg::Services services;
     services.accounts = m_accounts.get();

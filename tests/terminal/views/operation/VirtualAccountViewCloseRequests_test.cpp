@@ -17,6 +17,7 @@
 #include "OperationViewTestSupport.h"
 #include "PositionSnapshot.h"
 #include "RiskServerSessionSupport.h"
+#include "ServerCloseRequests.h"
 #include "SessionTestSupport.h"
 #include "SystemConfigItem.h"
 
@@ -25,7 +26,6 @@ using C = AccountGridColumns::Column;
 
 namespace {
 
-constexpr uint32_t kMsgClosePosition = 0x40008;
 constexpr uint32_t kMsgUpdAccountStatus = 0x40015;
 constexpr uint32_t kMsgAccountAmountAnswer = 0x20040016;
 
@@ -49,19 +49,7 @@ struct Held {
   int volume = -1;  // -1: spec + hedge
 };
 
-// A close request as the server received it: every field and the bytes between them.
-struct Sent {
-  std::string instrument;
-  char direction;
-  int volume;
-  char offset;
-  char hedge;
-  bool operator==(const Sent&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Sent& s) {
-  return out << s.instrument << ' ' << s.direction << ' ' << s.volume << ' ' << s.offset << ' ' << s.hedge;
-}
+using Sent = ReceivedClose;
 
 class CloseRequestsTest : public OperationViewTest {
  protected:
@@ -129,24 +117,7 @@ class CloseRequestsTest : public OperationViewTest {
     // With the link down the pane can have sent nothing more either.
     if (api->IsLoggedIn() && api->ReqUpdAccountStatus(&marker, api->GetRequestID()) == 0)
       EXPECT_TRUE(m_session.Server().WaitFor(kMsgUpdAccountStatus, ++m_markers, 10000));
-    std::vector<Sent> out;
-    for (const riskpeer::Frame& frame : m_session.Server().Received()) {
-      if (frame.header.messageId != kMsgClosePosition) continue;
-      EXPECT_EQ(frame.body.size(), sizeof(ClosePositionField));
-      ClosePositionField close;
-      std::memcpy(&close, frame.body.data(), sizeof close);
-      EXPECT_STREQ(close.AccountID, "v1");
-      // Price 0 and nothing but zeros besides the fields.
-      ClosePositionField expected{};
-      std::strcpy(expected.AccountID, "v1");
-      std::strcpy(expected.InstrumentID, close.InstrumentID);
-      expected.Direction = close.Direction;
-      expected.Volume = close.Volume;
-      expected.CombOffsetFlag = close.CombOffsetFlag;
-      expected.HedgeFlag = close.HedgeFlag;
-      EXPECT_EQ(std::memcmp(&close, &expected, sizeof close), 0) << close.InstrumentID;
-      out.push_back({close.InstrumentID, close.Direction, close.Volume, close.CombOffsetFlag, close.HedgeFlag});
-    }
+    std::vector<Sent> out = ReceivedCloses(m_session.Server());
     out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(m_seen, out.size())));
     m_seen += out.size();
     return out;
@@ -227,6 +198,8 @@ TEST_F(CloseRequestsTest, ALostConnectionStopsTheClearAfterWhatWasSent) {
   // The link drops while the box of the third position is up.
   m_prompt.onBox = [this](const std::string& text) {
     if (text != CVirtualAccountView::kBadVolumeText) return;
+    // What was sent has arrived before the server hangs up (it would drop what it had not read).
+    ASSERT_TRUE(m_session.Server().WaitFor(kMsgClosePosition, 2, 10000));
     m_session.Server().CloseClients();
     ASSERT_TRUE(sessiontest::PumpUntil([this] { return !m_session.Api()->IsLoggedIn(); }));
   };
@@ -237,7 +210,6 @@ TEST_F(CloseRequestsTest, ALostConnectionStopsTheClearAfterWhatWasSent) {
                                {"m2409", '1', 7, 0, 0, 0, 0, 0}});
   EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{CVirtualAccountView::kBadVolumeText,
                                                    CVirtualAccountView::kDisconnectedText}));
-  ASSERT_TRUE(m_session.Server().WaitFor(kMsgClosePosition, 2, 10000));
   EXPECT_EQ(Received(), (std::vector<Sent>{{"m2409", '1', 1, '1', '1'}, {"rb2410", '0', 2, '4', '1'}}));
   // Disconnected from the start: nothing goes, one box.
   Answer(UM_ClearHedgePosData, {{"m2409", '0', 0, 0, 0, 3, 0, 0}});
