@@ -36,6 +36,7 @@ void CClearPosConfirmDlg::OnInitDialog() {
   for (CKelvoReportColumn* column : {state, account}) column->SetAlignment(kAlignVCenter);
   m_grid.Populate();
   for (const auto& entry : m_accounts.GetAccounts()) {
+    if (entry.second == nullptr) continue;
     auto* record = new CKelvoReportRecord();
     CKelvoReportRecordItem* tick = record->AddItem(new CKelvoReportRecordItem());
     tick->HasCheckbox(true);
