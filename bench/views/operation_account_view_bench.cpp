@@ -80,7 +80,10 @@ struct World : BenchInstallation {
     context.publicData = &publicData;
     context.log = &log;
     context.profitWayOne = false;
-    context.setTimer = [this](uint32_t, uint32_t owner) { timers.push_back(owner); };
+    context.setTimer = [this](uint32_t, uint32_t owner) {
+      timers.push_back(owner);
+      return true;
+    };
     view = std::make_unique<CVirtualAccountView>(context);
     view->OnInitialUpdate();
     view->SetRiskConfig(100, 100, 80, 100, 100, 90, 90);

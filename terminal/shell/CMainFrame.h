@@ -92,6 +92,8 @@ struct MainFrameNeighbours {
   std::function<std::unique_ptr<ProxyOrderDialog>()> makeProxyOrderDialog;
   // The near-delivery dialog, made once per run; a placeholder when empty.
   std::function<std::unique_ptr<NearDeliveryDialog>()> makeNearDeliveryDialog;
+  // The force-close dialog, modal, filled from the presets.
+  std::function<void(const ForceClosePresets& presets)> runForceCloseDlg;
 };
 
 class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTimerHandler {
@@ -254,6 +256,9 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void SetLastProxyOrderTexts(const std::string& account, const std::string& instrument) override;
   std::string GetLastProxyOrderAccount() const override { return m_strProxyAccount; }
   std::string GetLastProxyOrderInstrument() const override { return m_strProxyInstrument; }
+  void RunForceCloseDlg(const ForceClosePresets& presets) override {
+    if (m_neighbours.runForceCloseDlg) m_neighbours.runForceCloseDlg(presets);
+  }
   // The market view and its neighbours: the views that value positions and
   // the account-detail view, null and 0 while they do not exist.
   void SetMarketView(CMarketInfoView* view) override { m_pMarketView = view; }

@@ -4,6 +4,8 @@
 
 #include "CAccountOrderView.h"
 #include "CAccountOrderViewWidget.h"
+#include "CClearPosConfirmDlg.h"
+#include "CClearPosConfirmDlgWidget.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CMarketInfoView.h"
 #include "CPosDetailView.h"
@@ -93,6 +95,11 @@ PaneViewParts OperationPane(CKelvoServerRiskControlApp& app, const PaneViewShell
   context.forceCloseRight = app.m_loginFields.m_chForceCloseRight == '0';
   context.findPopup = shell.findPopup;
   context.hideFindPopup = shell.hideFindPopup;
+  context.login = &app.m_loginFields;
+  context.runClearPosDlg = [](CClearPosConfirmDlg& model) {
+    CClearPosConfirmDlgWidget dialog(model);
+    dialog.exec();
+  };
   // Without the risk engine (a start without the risk server) the pane queues nothing.
   std::unique_ptr<DataManagerAccountQueue> queue;
   if (app.GetDataManager() != nullptr) queue = std::make_unique<DataManagerAccountQueue>(app.GetDataManager());

@@ -5,12 +5,15 @@
 #include "CChangePasswordDlgWidget.h"
 #include "CConfigDlg.h"
 #include "CConfigDlgWidget.h"
+#include "CForceCloseDlg.h"
+#include "CForceCloseDlgWidget.h"
 #include "CFloatInstrumentSelDlg.h"
 #include "CFloatInstrumentSelDlgWidget.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CLockDlgWidget.h"
 #include "CMainFrame.h"
 #include "CTipSoundManager.h"
+#include "DataManagerAccountQueue.h"
 #include "FrameDataManager.h"
 #include "GbkText.h"
 #include "MainFrameSettingsHost.h"
@@ -140,6 +143,21 @@ void ShellMainFrame::FillNeighbours(MainFrameNeighbours& neighbours) {
   neighbours.moveFindPopup = [this](const FrameRect& rect) {
     if (m_pFindPopupWindow)
       m_pFindPopupWindow->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  };
+  neighbours.runForceCloseDlg = [this](const ForceClosePresets& presets) {
+    // Without the risk engine (a start without the risk server) nothing is queued.
+    std::unique_ptr<DataManagerAccountQueue> queue;
+    if (m_app.GetDataManager() != nullptr) queue = std::make_unique<DataManagerAccountQueue>(m_app.GetDataManager());
+    CForceCloseDlg::Services services;
+    services.accounts = m_app.m_pVirtualAccountManager;
+    services.instruments = m_app.m_pInstrumentManager;
+    services.systemConfig = m_app.m_pSystemConfig;
+    services.log = m_app.m_pLog;
+    services.queue = queue.get();
+    CForceCloseDlg model(services, *m_pPrompt);
+    model.SetPresets(presets);
+    CForceCloseDlgWidget dialog(model, m_pWindow.get());
+    dialog.exec();
   };
   neighbours.makeProxyOrderDialog = [this]() -> std::unique_ptr<ProxyOrderDialog> {
     auto dialog = std::make_unique<ProxyOrderPlaceholderDlg>(m_pFrame->GetMainWnd());

@@ -14,6 +14,9 @@ class KelvoPrompt {
   virtual ~KelvoPrompt() = default;
   // Yes and No buttons, the question icon: kYes or kNo.
   virtual int Question(const char* text, const char* caption) = 0;
+  // The same with No as the default button, for what cannot be undone. A
+  // prompt that has no such form of its own asks the plain question.
+  virtual int QuestionDefaultNo(const char* text, const char* caption) { return Question(text, caption); }
   virtual int Information(const char* text, const char* caption) = 0;
   virtual int Warning(const char* text, const char* caption) = 0;
   // OK and Cancel buttons, the warning icon: kOk or kCancel. A prompt that
@@ -27,7 +30,7 @@ class KelvoPrompt {
 // keeps what was asked: the prompt of the tests.
 class ScriptedPrompt : public KelvoPrompt {
  public:
-  enum Kind { kQuestion, kInformation, kWarning, kOkCancel };
+  enum Kind { kQuestion, kInformation, kWarning, kOkCancel, kQuestionDefaultNo };
   struct Asked {
     Kind kind;
     std::string text;
@@ -36,6 +39,9 @@ class ScriptedPrompt : public KelvoPrompt {
 
   void AddAnswer(int answer) { m_answers.push_back(answer); }
   int Question(const char* text, const char* caption) override { return Record(kQuestion, text, caption, kYes); }
+  int QuestionDefaultNo(const char* text, const char* caption) override {
+    return Record(kQuestionDefaultNo, text, caption, kYes);
+  }
   int Information(const char* text, const char* caption) override { return Record(kInformation, text, caption, kOk); }
   int Warning(const char* text, const char* caption) override { return Record(kWarning, text, caption, kOk); }
   int OkCancel(const char* text, const char* caption) override { return Record(kOkCancel, text, caption, kOk); }

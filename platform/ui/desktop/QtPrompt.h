@@ -7,6 +7,7 @@ class QWidget;
 class QtPrompt : public KelvoPrompt {
  public:
   explicit QtPrompt(QWidget* parent = nullptr) : m_pParent(parent) {}
+  // No is the default button, so QuestionDefaultNo is this very box.
   int Question(const char* text, const char* caption) override;
   int Information(const char* text, const char* caption) override;
   int Warning(const char* text, const char* caption) override;

@@ -30,6 +30,8 @@ class LoginSharedFields {
   char m_chRiskManager = 0;
   char m_chFundManager = 0;
   char m_chInvestManager = 0;
+  // 1 once "你的权限不能强平" of the stop-profit close was shown in this run.
+  uint8_t m_bNoForceCloseRightShown = 0;
   // 0 while the update prompt is open: the login dialog refuses meanwhile.
   // Written by the update-check thread.
   std::atomic<uint8_t> m_bUpdateDlgClosed{1};

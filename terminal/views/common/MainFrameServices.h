@@ -23,6 +23,7 @@ class ProxyOrderDialog;
 class RealGroupPositionRules;
 class TradeDetailSource;
 struct ExternalOrderRecord;
+struct ForceClosePresets;
 
 class MainFrameServices : public FramePanes {
  public:
@@ -91,6 +92,9 @@ class MainFrameServices : public FramePanes {
   virtual void SetLastProxyOrderTexts(const std::string& /*account*/, const std::string& /*instrument*/) {}
   virtual std::string GetLastProxyOrderAccount() const { return std::string(); }
   virtual std::string GetLastProxyOrderInstrument() const { return std::string(); }
+  // The force-close dialog, modal, filled from the presets; the opener has
+  // checked the force-close right.
+  virtual void RunForceCloseDlg(const ForceClosePresets& /*presets*/) {}
   // The export of all panes: whether one runs, its folder, a progress line.
   virtual bool IsExportingAll() const { return false; }
   virtual void SetExportingAll(bool /*exporting*/) {}

@@ -6,17 +6,21 @@
 #include "CTradeCacheCenter.h"
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
+#include "AccountValueMaps.h"
 #include "InvestorMoneyList.h"
 #include "KVMonitorRecords.h"
 #include "KelvoRecordSet.h"
 #include "Kelvo_Log.h"
 #include "MainFrameServices.h"
+#include "PositionSnapshot.h"
 #include "PostWndMessage.h"
+#include "ProductLimitRisk.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "SystemConfigItem.h"
 #include "SystemConfigManager.h"
 #include "VirtualAccount.h"
+#include "VirAccMoneyRecord.h"
 #include "VirtualAccountManager.h"
 #include "VirtualAccountQueue.h"
 #include "WndMessage.h"
@@ -38,9 +42,7 @@ CVirtualAccountView::CVirtualAccountView(const VirtualAccountViewContext& contex
       m_accountPane(&m_wndAccountGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteWithRiskAndFlash),
       m_batchPane(&m_wndBatchGrid, kListId, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing) {
   GetFlashEnds().SetTimer([this](uint32_t ms, uint32_t owner) {
-    if (!m_ctx.setTimer) return SetTimer(ms, owner) != 0;
-    m_ctx.setTimer(ms, owner);
-    return true;
+    return ArmTimer(ms, owner);
   });
   GetFlashEnds().SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
   SetAccountFind({FindSlot::OperationAccounts, context.findPopup, context.hideFindPopup, &m_wndAccountGrid,
@@ -163,10 +165,16 @@ void CVirtualAccountView::ReloadRows() {
 }
 
 void CVirtualAccountView::UpdateAllRows() {
-  for (VirtualAccount* account : m_ctx.accounts->GetDisplayOrder())
-    if (account != nullptr) UpdateAccountRow(account);
+  for (VirtualAccount* account : m_ctx.accounts->GetDisplayOrder()) {
+    if (account == nullptr) continue;
+    for (int mark = MarkMargin; mark <= MarkProfitRatio; ++mark) account->changedColumns[mark] = 1;
+    UpdateAccountRow(account);
+    Flash(static_cast<ReportRow*>(account->viewRow));
+  }
   UpdateTotals();
   m_wndAccountGrid.RedrawControl();
+  // Called outside any message: the rows' flash ends here.
+  GetFlashEnds().Arm();
 }
 
 bool CVirtualAccountView::OnQueryButton(const std::string& text) {
@@ -197,12 +205,9 @@ bool CVirtualAccountView::OnQueryButton(const std::string& text) {
 
 // ---- timers ----
 
-void CVirtualAccountView::ArmTimer(uint32_t ms, uint32_t owner) {
-  if (m_ctx.setTimer) {
-    m_ctx.setTimer(ms, owner);
-  } else {
-    SetTimer(ms, owner);
-  }
+bool CVirtualAccountView::ArmTimer(uint32_t ms, uint32_t owner) {
+  if (m_ctx.setTimer) return m_ctx.setTimer(ms, owner);
+  return SetTimer(ms, owner) != 0;
 }
 
 void CVirtualAccountView::OnTimer(uint32_t, uint32_t, uint32_t owner, uint32_t, uint32_t, const char*) {
@@ -298,9 +303,30 @@ void CVirtualAccountView::OnWndMessage(WndMessage& message) {
       OnFindAccount();
       break;
     case UM_RspQryVirAccountAmount:
-      // Handled with the risk engine's answers; acknowledged first so the next record may come.
       Acknowledge(message.message);
-      message.record.Reset();
+      OnRspQryVirAccountAmount(message.record.Take<AccountAmountField>());
+      break;
+    case UM_ClearSpecPosData:
+    case UM_ClearHedgePosData:
+      OnClearPosData(message.record.Take<PositionSnapshot>(), message.message == UM_ClearHedgePosData);
+      break;
+    case UM_StopProfitCloseData:
+      OnStopProfitCloseData(message.record.Take<ProductLimitRisk>());
+      break;
+    case UM_VirAccMoney:
+      OnVirAccMoney(message.record.Take<VirAccMoneyRecord>());
+      break;
+    case UM_VirAccRatios:
+      OnVirAccRatios(message.record.Take<AccountValueMaps>());
+      break;
+    case UM_VirAccDataChanged:
+      StartExposureTimer();
+      break;
+    case UM_VirAccData:
+      OnVirAccData(message.record.Take<AccountValueMaps>());
+      break;
+    case UM_RiskHappen:
+      OnRiskHappen(message.record.Take<char[]>());
       break;
     default:
       // Messages handled later free their records here.

@@ -25,6 +25,7 @@
 #include "VirtualAccountViewSettings.h"
 #include "WndHandle.h"
 
+class CClearPosConfirmDlg;
 class CKelvoReportColumn;
 class CKelvoReportRecord;
 class CFloatInstrumentSelDlg;
@@ -36,8 +37,11 @@ class ConfigDB;
 class InstrumentManager;
 class InvestorMoneyList;
 class Kelvo_Log;
+class LoginSharedFields;
 class MainFrameServices;
 class MonitorApi;
+class PositionInfo;
+class PositionSnapshot;
 class PublicData;
 class RealAccountManager;
 class ReportCell;
@@ -48,14 +52,18 @@ class VirtualAccountManager;
 class VirtualAccountQueue;
 class VirtualBatchAccountGroup;
 class VirtualBatchRow;
+struct AccountAmountField;
 struct AccountStatusField;
+struct AccountValueMaps;
 struct CancelTimesField;
 struct InvestorMoneyField;
 struct MarketRiskField;
+struct ProductLimitRisk;
 struct QryRiskValueField;
 struct RiskNoticeField;
 struct RiskValueField;
 struct ReportNotify;
+struct VirAccMoneyRecord;
 struct WndMessage;
 
 // What the view takes from the application and the frame; all borrowed.
@@ -81,9 +89,14 @@ struct VirtualAccountViewContext {
   // frame hides it; either may be null.
   CFloatInstrumentSelDlg* findPopup = nullptr;
   std::function<void()> hideFindPopup;
-  // Arms a one-shot timer; null: the view's own Kelvo_Timer. Tests record
-  // and fire with OnTimer by hand.
-  std::function<void(uint32_t ms, uint32_t owner)> setTimer;
+  // The login's fields: the flag of the "你的权限不能强平" shown once per run
+  // (null: shown every time).
+  LoginSharedFields* login = nullptr;
+  // Runs the clear-positions dialog modally over its model (批量清仓).
+  std::function<void(CClearPosConfirmDlg& dialog)> runClearPosDlg = nullptr;
+  // Arms a one-shot timer; false when none could be armed (no free slot).
+  // Null: the view's own Kelvo_Timer. Tests record and fire with OnTimer by hand.
+  std::function<bool(uint32_t ms, uint32_t owner)> setTimer;
 };
 
 class CVirtualAccountView : public ReportPaneView,
@@ -98,6 +111,9 @@ class CVirtualAccountView : public ReportPaneView,
   static constexpr uint32_t kRefreshTimer = 1;
   static constexpr uint32_t kRefreshMs = 5000;
   static constexpr uint32_t kDataTimer = 9;
+  static constexpr uint32_t kDataMs = 800;
+  // The exception-message pane, which shows the local notices (1096).
+  static constexpr int kMessagePane = 9;
   static constexpr uint32_t kFlashMs = 200;
   // Flash ends and rows are numbered from here on (1 and 9 are the view's own timers).
   static constexpr uint32_t kFirstRowNumber = 10;
@@ -105,6 +121,12 @@ class CVirtualAccountView : public ReportPaneView,
   static constexpr int32_t kRed = 0x0000FF;
   static constexpr int32_t kGreen = 0x00C800;
   static constexpr const char* kNotFoundText = "未找到该账户";
+  static constexpr const char* kNoRightText = "你的权限不能强平";
+  static constexpr const char* kDisconnectedText = "与服务器连接断开";
+  static constexpr const char* kBadVolumeText = "非法数量";
+  static constexpr const char* kBadInstrumentText = "合约非法";
+  static constexpr const char* kSpecFrozenText = "投机持仓存在冻结,请先将投机持仓挂单撤单,再进行平仓";
+  static constexpr const char* kHedgeFrozenText = "套保持仓存在冻结,请先将套保持仓挂单撤单,再进行平仓";
 
   // Account change marks (changedColumns), in the order the handlers use them.
   enum Mark {
@@ -116,7 +138,7 @@ class CVirtualAccountView : public ReportPaneView,
   static constexpr int kSettingsStartItem = 2;
   enum Command {
     CmdTextAndColors = 32791, CmdAutoFit = 32815, CmdExportRecords = 32806,
-    CmdBatchAutoFit = 32861, CmdBatchTextAndColors = 32862, CmdBatchExportRecords = 32863
+    CmdBatchAutoFit = 32861, CmdBatchTextAndColors = 32862, CmdBatchExportRecords = 32863, CmdBatchClear = 32854
   };
   // The items of the account grid's menu (popup 0, 操作) and of the batch
   // grid's (popup 16, 批量监控) that this pane carries now.
@@ -150,6 +172,18 @@ class CVirtualAccountView : public ReportPaneView,
   bool ExportRecords(bool batchGrid, KelvoFilePicker& picker, KelvoPrompt& prompt);
   CsvExportRules ExportRules(bool allColumns) const;
 
+  // ---- clearing positions ----
+  // The risk engine is asked for the account's positions (types 43 and 44);
+  // their answers become the close requests. Null does nothing; without the
+  // force-close right the box "你的权限不能强平".
+  void ClearSpecPositions(VirtualAccount* account);
+  void ClearHedgePositions(VirtualAccount* account);
+  // 批量清仓: the clear-positions dialog, modal, over the store and this view.
+  void OnBatchClear();
+  // Timer 9 (800 ms) once until its expiry; when it cannot be armed the
+  // exposure values are asked for at once.
+  void StartExposureTimer();
+
   // ---- grids ----
   CKelvoReportControl* GetAccountGrid() { return &m_wndAccountGrid; }
   CKelvoReportControl* GetBatchGrid() { return &m_wndBatchGrid; }
@@ -161,6 +195,12 @@ class CVirtualAccountView : public ReportPaneView,
   CKelvoReportRecord* GetTotalRecord() const;
   bool IsBatchEnabled() const { return m_bBatchEnabled; }
   bool IsShowBatch() const { return m_bShowBatch; }
+  // Which grid the pane shows; the check box's switch comes with the batch groups.
+  void SetShowBatch(bool show) { m_bShowBatch = show; }
+  // Whether the pane is on screen (its widget tells); a hidden pane shows neither grid.
+  void SetPaneShown(bool shown) { m_bPaneShown = shown; }
+  bool IsAccountGridVisible() const { return m_bPaneShown && !m_bShowBatch; }
+  bool IsBatchGridVisible() const { return m_bPaneShown && m_bShowBatch; }
   bool IsPagingMode() const { return m_bPagingMode; }
   float GetMoneyUnit() const { return m_fMoneyUnit; }
   bool IsFrozenNotInRisk() const { return m_bFrozenNotInRisk; }
@@ -245,7 +285,7 @@ class CVirtualAccountView : public ReportPaneView,
   ReportCell* CellOf(ReportRow* row, int column);
   bool IsBatchRow(const ReportRow* row);
   void SetRowTextColor(ReportRow* row, int32_t color);
-  void ArmTimer(uint32_t ms, uint32_t owner);
+  bool ArmTimer(uint32_t ms, uint32_t owner);
   // The row flashes until the end armed after the message (or call) that changed it.
   void Flash(ReportRow* row);
   void EndFlash(const std::vector<PaneRow*>& rows);
@@ -272,6 +312,23 @@ class CVirtualAccountView : public ReportPaneView,
   void OnFrontDisconnected() override;
   void OnAccountTimer(uint32_t owner);
 
+  // The risk engine's answers.
+  void OnClearPosData(std::unique_ptr<PositionSnapshot> snapshot, bool hedge);
+  // One close request of volume lots of the position's part; false when the
+  // wrapper refused it or the connection is down.
+  bool SendClose(const PositionInfo& position, int volume, char offset, char hedge);
+  bool IsConnected() const;
+  void OnStopProfitCloseData(std::unique_ptr<ProductLimitRisk> record);
+  // 1096 with a heap notice to the exception-message pane.
+  void PostLocalNotice(const std::string& text);
+  void OnVirAccMoney(std::unique_ptr<VirAccMoneyRecord> record);
+  void WriteOneSideRisk(ReportRow* row, double ratio);
+  void OnVirAccRatios(std::unique_ptr<AccountValueMaps> maps);
+  void OnVirAccData(std::unique_ptr<AccountValueMaps> maps);
+  void OnRiskHappen(std::unique_ptr<char[]> accountId);
+  void OnRspQryVirAccountAmount(std::unique_ptr<AccountAmountField> amount);
+  void ShowBox(const char* text);
+
   VirtualAccountViewContext m_ctx;
   CKelvoReportControl m_wndAccountGrid;
   CKelvoReportControl m_wndBatchGrid;
@@ -290,6 +347,7 @@ class CVirtualAccountView : public ReportPaneView,
   bool m_bLoaded = false;
   bool m_bPositionsQueried = false;
   bool m_bVirAccDataPending = false;
+  bool m_bPaneShown = true;
   int m_nPinnedCount = 0;
   VirtualBatchAccountGroup* m_pCurrentPageGroup = nullptr;
   // Stop-profit: accounts whose close request went for the current crossing.

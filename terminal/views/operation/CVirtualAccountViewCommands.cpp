@@ -59,6 +59,7 @@ PaneMenuItems CVirtualAccountView::ContextMenu(const PaneMenuTarget& target) {
 }
 
 void CVirtualAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
+  if (command == CmdBatchClear) return OnBatchClear();
   if (OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
                       [this] { AutoFitColumns(); }, [&] { ExportRecords(false, picker, prompt); }))
     return;

@@ -18,3 +18,12 @@ void DataManagerAccountQueue::ReqStopProfitCloseToQueue(WndHandle wnd, const cha
 }
 void DataManagerAccountQueue::ReqVirAccRatiosToQueue(WndHandle wnd) { m_pManager->ReqVirAccRatiosToQueue(wnd); }
 void DataManagerAccountQueue::ReqVirAccDataToQueue(WndHandle wnd) { m_pManager->ReqVirAccDataToQueue(wnd); }
+void DataManagerAccountQueue::ReqClearSpecPosToQueue(WndHandle wnd, const char* accountId) {
+  m_pManager->ReqClearSpecPosToQueue(wnd, accountId);
+}
+void DataManagerAccountQueue::ReqClearHedgePosToQueue(WndHandle wnd, const char* accountId) {
+  m_pManager->ReqClearHedgePosToQueue(wnd, accountId);
+}
+void DataManagerAccountQueue::CloseOrderToQueue(const ClosePositionField& record, int mode, WndHandle replyWnd) {
+  m_pManager->CloseOrderToQueue(record, mode, replyWnd);
+}

@@ -19,4 +19,8 @@ class VirtualAccountQueue {
   virtual void ReqStopProfitCloseToQueue(WndHandle wnd, const char* accountId) = 0;
   virtual void ReqVirAccRatiosToQueue(WndHandle wnd) = 0;
   virtual void ReqVirAccDataToQueue(WndHandle wnd) = 0;
+  // The account's positions for clearing its speculative (43) or hedge (44)
+  // part; the answers are 1207 and 1208 to wnd.
+  virtual void ReqClearSpecPosToQueue(WndHandle wnd, const char* accountId) = 0;
+  virtual void ReqClearHedgePosToQueue(WndHandle wnd, const char* accountId) = 0;
 };

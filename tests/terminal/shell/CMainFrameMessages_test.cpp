@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ForceClosePresets.h"
 #include "MainFrameTestSupport.h"
 
 namespace {
@@ -230,6 +231,30 @@ TEST_F(MainFrameMessagesTest, CommandsLogAndReachTheirViews) {
   frame->OnCommand(32772);
   EXPECT_EQ(settingsItem, 0);
   EXPECT_FALSE(frame->OnCommand(12345));
+}
+
+TEST_F(MainFrameTest, TheForceCloseDialogRunsThroughItsNeighbourWithThePresets) {
+  Make();
+  ForceClosePresets presets;
+  presets.accountId = "8001";
+  // Without the neighbour nothing runs.
+  frame->RunForceCloseDlg(presets);
+  frame.reset();
+  std::vector<ForceClosePresets> runs;
+  neighbours.runForceCloseDlg = [&runs](const ForceClosePresets& given) { runs.push_back(given); };
+  Make();
+  presets.instrumentId = "rb2410";
+  presets.direction = '1';
+  presets.offset = '4';
+  presets.volume = 3;
+  static_cast<MainFrameServices&>(*frame).RunForceCloseDlg(presets);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].accountId, "8001");
+  EXPECT_EQ(runs[0].instrumentId, "rb2410");
+  EXPECT_EQ(runs[0].direction, '1');
+  EXPECT_EQ(runs[0].offset, '4');
+  EXPECT_EQ(runs[0].volume, 3);
+  EXPECT_EQ(runs[0].hedge, '1');
 }
 
 }  // namespace

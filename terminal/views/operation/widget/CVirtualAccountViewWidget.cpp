@@ -49,6 +49,21 @@ CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, 
   m_pBatchGrid->setVisible(view->IsShowBatch());
   m_pAccountGrid->setVisible(!view->IsShowBatch());
   connect(m_pButton, &QPushButton::clicked, this, [this] { OnQuery(); });
+  // The pane's boxes (the clearing requests' among them) go over this widget.
+  view->SetPrompt(&GetPrompt());
+  view->SetPaneShown(false);
+}
+
+CVirtualAccountViewWidget::~CVirtualAccountViewWidget() { m_pView->SetPrompt(nullptr); }
+
+void CVirtualAccountViewWidget::showEvent(QShowEvent* event) {
+  ReportPaneWidget::showEvent(event);
+  m_pView->SetPaneShown(true);
+}
+
+void CVirtualAccountViewWidget::hideEvent(QHideEvent* event) {
+  ReportPaneWidget::hideEvent(event);
+  m_pView->SetPaneShown(false);
 }
 
 void CVirtualAccountViewWidget::OnQuery() {

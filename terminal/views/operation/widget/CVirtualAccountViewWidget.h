@@ -14,12 +14,18 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
  public:
   // The view must outlive the widget.
   explicit CVirtualAccountViewWidget(CVirtualAccountView* view, QWidget* parent = nullptr);
+  ~CVirtualAccountViewWidget() override;
 
   ReportGridWidget* GetAccountGridWidget() const { return m_pAccountGrid; }
   ReportGridWidget* GetBatchGridWidget() const { return m_pBatchGrid; }
   QLineEdit* GetQueryEdit() const { return m_pEdit; }
   QPushButton* GetQueryButton() const { return m_pButton; }
   QCheckBox* GetBatchCheckBox() const { return m_pCheck; }
+
+ protected:
+  // The pane on screen or not: a hidden pane's grids are not visible.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void OnQuery();

@@ -2,6 +2,7 @@
 // A main frame for the views' tests: it records what views call on it and
 // hands out what a test gives it (its window, the neighbouring views, the
 // export tracker).
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,10 @@ class RecordingMainFrame : public MainFrameServices {
   TradeDetailSource* GetTradeDetailSource() const override { return tradeDetailSource; }
   AveragePriceView* GetAveragePriceView() const override { return averagePriceView; }
   AccountOrderQueries* GetAccountOrderQueries() const override { return accountOrderQueries; }
+  DockedView* GetView(int paneId) const override {
+    const auto found = views.find(paneId);
+    return found != views.end() ? found->second : nullptr;
+  }
 
   // Set by the test.
   WndHandle mainWnd = 0;
@@ -89,6 +94,8 @@ class RecordingMainFrame : public MainFrameServices {
   TradeDetailSource* tradeDetailSource = nullptr;
   AveragePriceView* averagePriceView = nullptr;
   AccountOrderQueries* accountOrderQueries = nullptr;
+  // The frame's views by pane id.
+  std::map<int, DockedView*> views;
 
  private:
   std::vector<std::string> m_calls;

@@ -63,7 +63,7 @@ class RiskAccountPane : public risktest::RiskAccountViewTest, public testing::Wi
     m_operationView = std::make_unique<CVirtualAccountView>(VirtualAccountViewContext{
         .frame = &m_frame, .accounts = m_virtuals.get(), .fundAccounts = m_reals.get(),
         .systemConfig = m_system.get(), .db = m_db.get(), .publicData = &m_publicData, .log = m_log.get(),
-        .hideFindPopup = {}, .setTimer = [](uint32_t, uint32_t) {}});
+        .hideFindPopup = {}, .setTimer = [](uint32_t, uint32_t) { return true; }});
     m_operationView->OnInitialUpdate(96);
     m_operationView->SetRiskConfig(100, 100, 80, 100, 90, 90, 90);
     m_fundView = std::make_unique<CRealAccountView>(RealAccountViewContext{

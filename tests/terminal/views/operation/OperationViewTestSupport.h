@@ -56,6 +56,12 @@ class RecordingAccountQueue : public VirtualAccountQueue {
   }
   void ReqVirAccRatiosToQueue(WndHandle) override { calls.push_back("ReqVirAccRatios"); }
   void ReqVirAccDataToQueue(WndHandle) override { calls.push_back("ReqVirAccData"); }
+  void ReqClearSpecPosToQueue(WndHandle, const char* accountId) override {
+    calls.push_back(std::string("ReqClearSpecPos ") + accountId);
+  }
+  void ReqClearHedgePosToQueue(WndHandle, const char* accountId) override {
+    calls.push_back(std::string("ReqClearHedgePos ") + accountId);
+  }
   int Count(const std::string& call) const {
     int n = 0;
     for (const auto& c : calls) n += c == call ? 1 : 0;
@@ -116,7 +122,11 @@ class OperationViewTest : public UpgradedConfigTest {
     context.log = m_log.get();
     context.profitWayOne = m_profitWayOne;
     context.forceCloseRight = m_forceCloseRight;
-    context.setTimer = [this](uint32_t ms, uint32_t owner) { m_timers.emplace_back(ms, owner); };
+    context.setTimer = [this](uint32_t ms, uint32_t owner) {
+      if (!m_timersArm) return false;
+      m_timers.emplace_back(ms, owner);
+      return true;
+    };
     if (configure) configure(context);
     m_view = std::make_unique<CVirtualAccountView>(context);
     m_view->OnInitialUpdate();
@@ -197,6 +207,8 @@ class OperationViewTest : public UpgradedConfigTest {
   bool m_profitWayOne = false;
   bool m_forceCloseRight = true;
   std::vector<std::pair<uint32_t, uint32_t>> m_timers;
+  // False: no timer can be armed (as when the timer slots are used up).
+  bool m_timersArm = true;
   std::unique_ptr<CVirtualAccountView> m_view;
 };
 

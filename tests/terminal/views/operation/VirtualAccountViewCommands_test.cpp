@@ -150,7 +150,7 @@ TEST_F(CommandsTest, FindSelectsTheTypedAccountAndHidesThePopup) {
   context.systemConfig = m_system.get();
   context.findPopup = &popup;
   context.hideFindPopup = [&hidden] { ++hidden; };
-  context.setTimer = [](uint32_t, uint32_t) {};
+  context.setTimer = [](uint32_t, uint32_t) { return true; };
   m_view = std::make_unique<CVirtualAccountView>(context);
   m_view->OnInitialUpdate();
   popup.LoadAccounts("8002");

@@ -135,7 +135,7 @@ TEST_F(OperationViewTest, WithoutTheForceCloseRightEveryRowShowsImageEleven) {
   context.db = m_db.get();
   context.systemConfig = m_system.get();
   context.forceCloseRight = false;
-  context.setTimer = [](uint32_t, uint32_t) {};
+  context.setTimer = [](uint32_t, uint32_t) { return true; };
   m_view = std::make_unique<CVirtualAccountView>(context);
   m_view->OnInitialUpdate();
   EXPECT_EQ(Cell(m_accounts->GetVirtualAccount("8001"), C::OpenStatus)->GetIcon(), 11);

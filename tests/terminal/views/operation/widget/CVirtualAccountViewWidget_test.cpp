@@ -57,3 +57,16 @@ TEST_F(OperationViewTest, WidgetShowsTheAccountGridTheBarAndTheMenus) {
   ASSERT_NE(batch, nullptr);
   EXPECT_EQ(batch->actions()[2]->data().toInt(), 32863);
 }
+
+TEST_F(OperationViewTest, WidgetTellsWhetherThePaneIsOnScreen) {
+  AddAccount("8001");
+  MakeView();
+  CVirtualAccountViewWidget widget(m_view.get());
+  EXPECT_FALSE(m_view->IsAccountGridVisible());
+  widget.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(m_view->IsAccountGridVisible());
+  widget.hide();
+  EXPECT_FALSE(m_view->IsAccountGridVisible());
+  EXPECT_FALSE(m_view->IsBatchGridVisible());
+}
