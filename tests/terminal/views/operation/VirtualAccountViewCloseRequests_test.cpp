@@ -44,9 +44,9 @@ class HookedPrompt : public ScriptedPrompt {
 struct Held {
   const char* instrument;
   char direction;
-  int spec, specToday, specFrozen;
+  int speculation, speculationToday, speculationFrozen;
   int hedge, hedgeToday, hedgeFrozen;
-  int volume = -1;  // -1: spec + hedge
+  int volume = -1;  // -1: speculation + hedge
 };
 
 using Sent = ReceivedClose;
@@ -96,13 +96,13 @@ class CloseRequestsTest : public OperationViewTest {
       std::strcpy(position.AccountID, "v1");
       std::strcpy(position.InstrumentID, h.instrument);
       position.Direction = h.direction;
-      position.SpecVolume = h.spec;
-      position.TodayVolume = h.specToday;
-      position.FrozenVolume = h.specFrozen;
+      position.SpecVolume = h.speculation;
+      position.TodayVolume = h.speculationToday;
+      position.FrozenVolume = h.speculationFrozen;
       position.HedgeVolume = h.hedge;
       position.HedgeTodayVolume = h.hedgeToday;
       position.HedgeFrozenVolume = h.hedgeFrozen;
-      position.Volume = h.volume >= 0 ? h.volume : h.spec + h.hedge;
+      position.Volume = h.volume >= 0 ? h.volume : h.speculation + h.hedge;
       snapshot->AddCopy(position);
     }
     Deliver(message, WndPayload(std::move(snapshot)));
