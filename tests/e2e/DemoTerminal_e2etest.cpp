@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,7 @@
 #include "LoginSharedFields.h"
 #include "DockingPane.h"
 #include "MainFrameWindow.h"
+#include "MonitorApi.h"
 #include "PaneLayout.h"
 #include "OsFiles.h"
 #include "PeriodTimer.h"
@@ -512,6 +514,317 @@ TEST(DemoTerminal, FillsItsPanesAndAccountsCrossTheirLinesAsTheStreamRuns) {
   EXPECT_TRUE(seen.forceClose);
   EXPECT_TRUE(seen.fundAtRisk);
   EXPECT_TRUE(seen.saved) << KELVO_SCREENSHOT;
+}
+
+// ---- the account-detail panes over the book's day ----
+
+// The field=value pairs of the book's lines of a kind ("trade", "order", ...).
+using BookLine = std::map<std::string, std::string>;
+std::vector<BookLine> BookLines(const std::string& path, const std::string& kind) {
+  std::vector<BookLine> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != kind) continue;
+    BookLine fields;
+    while (words >> word) {
+      const size_t equals = word.find('=');
+      if (equals != std::string::npos) fields[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    lines.push_back(fields);
+  }
+  return lines;
+}
+
+// A field of a record line as written: a text without its quotes, a number as it stands.
+std::string JsonField(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return "<none>";
+  size_t begin = at + key.size();
+  if (line.compare(begin, 1, "\"") == 0) {
+    ++begin;
+    return line.substr(begin, line.find('"', begin) - begin);
+  }
+  return line.substr(begin, line.find_first_of(",}", begin) - begin);
+}
+
+// The order actions of an account in the risk server's record.
+std::vector<std::string> RecordedActions(const std::string& path, const std::string& account) {
+  std::vector<std::string> actions;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (JsonField(line, "request") == "ReqOrderAction" && JsonField(line, "InvestorID") == account)
+      actions.push_back(line);
+  return actions;
+}
+
+std::string CellText(ReportTable* table, int row, const CKelvoReportColumn* column) {
+  const ReportRow* shown = table->GetRow(row);
+  const ReportCell* cell = shown != nullptr && column != nullptr ? shown->FindCell(column) : nullptr;
+  return cell != nullptr ? cell->GetText() : std::string();
+}
+// The text of a grid's last row under its first column: a pane's end row.
+std::string LastRowText(CKelvoReportControl* grid, ReportTable* table) {
+  const int rows = table->GetRowCount();
+  return rows > 0 ? CellText(table, rows - 1, grid->GetColumns()->GetAt(0)) : std::string();
+}
+
+// The distinct values of some fields over the book's records, joined by "|".
+std::set<std::string> Distinct(const std::vector<BookLine>& lines, const std::vector<std::string>& fields) {
+  std::set<std::string> keys;
+  for (const BookLine& line : lines) {
+    std::string key;
+    for (const std::string& field : fields) key += line.at(field) + "|";
+    keys.insert(key);
+  }
+  return keys;
+}
+
+// One step of a user's session: what it does, then what shows it done
+// (which also checks what it shows).
+struct SessionStep {
+  const char* name;
+  std::function<void()> start;
+  std::function<bool()> done;
+};
+
+TEST(DemoTerminal, TheAccountDetailPanesShowAnAccountsDayOfTheBook) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), true));
+
+  // A fund account with orders still queued, its day in the book; an
+  // operation account with position details.
+  const std::vector<BookLine> allOrders = BookLines(desk.book, "order");
+  std::string fundId;
+  std::string brokerId;
+  for (const BookLine& order : allOrders) {
+    if (order.count("BrokerID") == 0 || (order.at("OrderStatus") != "1" && order.at("OrderStatus") != "3")) continue;
+    fundId = order.at("InvestorID");
+    brokerId = order.at("BrokerID");
+    break;
+  }
+  ASSERT_FALSE(fundId.empty());
+  const auto ofFund = [&](const BookLine& line) {
+    return line.at("InvestorID") == fundId && line.count("BrokerID") != 0 && line.at("BrokerID") == brokerId;
+  };
+  std::vector<BookLine> trades;
+  for (const BookLine& trade : BookLines(desk.book, "trade"))
+    if (ofFund(trade)) trades.push_back(trade);
+  std::vector<BookLine> orders;
+  std::map<std::string, BookLine> queued;  // by OrderSysID
+  for (const BookLine& order : allOrders) {
+    if (!ofFund(order)) continue;
+    orders.push_back(order);
+    const std::string& status = order.at("OrderStatus");
+    if (status == "1" || status == "3") queued[order.at("OrderSysID")] = order;
+  }
+  // A filled order and the average of its trades' prices.
+  std::string filledId;
+  double filledAverage = 0;
+  for (const BookLine& order : orders) {
+    if (order.at("OrderStatus") != "0") continue;
+    double amount = 0;
+    int volume = 0;
+    for (const BookLine& trade : trades) {
+      if (trade.at("OrderSysID") != order.at("OrderSysID")) continue;
+      amount += std::atof(trade.at("Price").c_str()) * std::atoi(trade.at("Volume").c_str());
+      volume += std::atoi(trade.at("Volume").c_str());
+    }
+    if (volume == 0) continue;
+    filledId = order.at("OrderSysID");
+    filledAverage = amount / volume;
+    break;
+  }
+  ASSERT_FALSE(trades.empty());
+  ASSERT_FALSE(filledId.empty());
+  std::string operationId;
+  std::vector<std::string> detailIds;
+  for (const BookLine& detail : BookLines(desk.book, "posdetail")) {
+    if (detail.count("BrokerID") != 0) continue;
+    if (operationId.empty()) operationId = detail.at("InvestorID");
+    if (detail.at("InvestorID") == operationId) detailIds.push_back(detail.at("TradeID"));
+  }
+  ASSERT_FALSE(detailIds.empty());
+  // When each trade of the book happened, as "yyyymmdd hh:mm:ss".
+  std::map<std::string, std::string> tradeMoments;
+  for (const BookLine& trade : trades)
+    tradeMoments[trade.at("TradeID")] = trade.at("TradeDate") + " " + trade.at("TradeTime");
+  std::map<std::string, BookLine> ordersById;
+  for (const BookLine& order : orders) ordersById[order.at("OrderSysID")] = order;
+  const std::map<std::string, std::string> statusTexts = {
+      {"0", "全部成交"}, {"1", "部分成交还在队列中"}, {"3", "未成交还在队列中"}, {"5", "撤单"}};
+
+  CRealAccountView* fundPane = nullptr;
+  CTradeDetailView* tradePane = nullptr;
+  CAccountOrderView* orderPane = nullptr;
+  CPosDetailView* detailPane = nullptr;
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  const auto orderStatus = [&](const std::string& orderSysId) {
+    ReportTable* table = orderPane->GetOrdersTable();
+    for (int i = 0; i < table->GetRowCount(); ++i) {
+      const OrderField* order = CAccountOrderView::OrderOf(table->GetRow(i));
+      if (order != nullptr && orderSysId == order->OrderSysID)
+        return CellText(table, i, orderPane->GetSlot(AccountOrderColumns::Status));
+    }
+    return std::string("<no row>");
+  };
+  const auto totalCaption = [&] {
+    CKelvoReportRecord* total = orderPane->GetTotalRecord();
+    return total != nullptr && total->GetItem(0) != nullptr ? total->GetItem(0)->GetCaption() : std::string();
+  };
+
+  const std::vector<SessionStep> steps = {
+      {"the frame with its panes, logged in, the fund account shown", nullptr,
+       [&] {
+         fundPane = ViewOf<CRealAccountView>(shellFrame, 2);
+         tradePane = ViewOf<CTradeDetailView>(shellFrame, 10);
+         orderPane = ViewOf<CAccountOrderView>(shellFrame, 6);
+         detailPane = ViewOf<CPosDetailView>(shellFrame, 8);
+         RealAccount* account = application->m_pRealAccountManager->FindRealAccount(fundId.c_str());
+         return fundPane != nullptr && tradePane != nullptr && orderPane != nullptr && detailPane != nullptr &&
+                application->m_pMonitorApi != nullptr && application->m_pMonitorApi->IsLoggedIn() &&
+                account != nullptr && account->viewRow != nullptr;
+       }},
+      {"the fund account selected in its pane",
+       [&] { fundPane->SelectAccount(application->m_pRealAccountManager->FindRealAccount(fundId.c_str())); },
+       [&] {
+         return tradePane->GetAccountId() == fundId && tradePane->GetBrokerId() == brokerId &&
+                orderPane->GetAccountId() == fundId;
+       }},
+      {"刷新 in the trade-detail pane", [&] { tradePane->OnRefresh(); },
+       [&] {
+         CKelvoReportControl* grid = tradePane->GetGrid(CTradeDetailView::kDetailGridId);
+         ReportTable* table = tradePane->GetTable(CTradeDetailView::kDetailGridId);
+         if (tradePane->IsQuerying() || LastRowText(grid, table) != CTradeDetailView::kEndText) return false;
+         // Every trade of the book, latest first, the end row last.
+         EXPECT_EQ(table->GetRowCount(), static_cast<int>(trades.size()) + 1);
+         std::set<std::string> shown;
+         std::vector<std::string> moments;
+         for (int i = 0; i + 1 < table->GetRowCount(); ++i) {
+           const std::string id = CellText(table, i, tradePane->GetDetailColumn(CTradeDetailView::TradeId));
+           shown.insert(id);
+           moments.push_back(tradeMoments.count(id) != 0 ? tradeMoments.at(id) : "<not in the book>");
+         }
+         std::set<std::string> booked;
+         for (const BookLine& trade : trades) booked.insert(trade.at("TradeID"));
+         EXPECT_EQ(shown, booked);
+         EXPECT_TRUE(std::is_sorted(moments.begin(), moments.end(), std::greater<>()))
+             << ::testing::PrintToString(moments);
+         // The summaries: a line per instrument, direction, offset and hedge,
+         // per order, and per instrument, direction and price.
+         EXPECT_EQ(tradePane->GetTable(CTradeDetailView::kTotalsGridId)->GetRowCount(),
+                   static_cast<int>(Distinct(trades, {"InstrumentID", "Direction", "OffsetFlag", "HedgeFlag"}).size()));
+         EXPECT_EQ(tradePane->GetTable(CTradeDetailView::kOrderGridId)->GetRowCount(),
+                   static_cast<int>(Distinct(trades, {"OrderSysID"}).size()));
+         EXPECT_EQ(tradePane->GetTable(CTradeDetailView::kPriceGridId)->GetRowCount(),
+                   static_cast<int>(Distinct(trades, {"InstrumentID", "Direction", "Price"}).size()));
+         return true;
+       }},
+      {"刷新 in the account-orders pane", [&] { orderPane->OnRefresh(); },
+       [&] {
+         if (tradePane->IsQuerying() || totalCaption() != "合计:") return false;
+         ReportTable* table = orderPane->GetOrdersTable();
+         EXPECT_EQ(table->GetRowCount(), static_cast<int>(orders.size()));
+         std::vector<std::string> moments;
+         for (int i = 0; i < table->GetRowCount(); ++i) {
+           const OrderField* order = CAccountOrderView::OrderOf(table->GetRow(i));
+           if (order == nullptr || ordersById.count(order->OrderSysID) == 0) {
+             ADD_FAILURE() << "row " << i << " shows no order of the book";
+             continue;
+           }
+           const BookLine& booked = ordersById.at(order->OrderSysID);
+           moments.push_back(booked.at("InsertDate") + " " + booked.at("InsertTime"));
+           EXPECT_EQ(CellText(table, i, orderPane->GetSlot(AccountOrderColumns::Status)),
+                     statusTexts.at(booked.at("OrderStatus")))
+               << order->OrderSysID;
+           if (filledId != order->OrderSysID) continue;
+           // The filled order's 成交均价, from the trade-detail pane's trades.
+           const ReportCell* average =
+               table->GetRow(i)->FindCell(orderPane->GetSlot(AccountOrderColumns::AveragePrice));
+           EXPECT_NE(average, nullptr);
+           if (average == nullptr) continue;
+           EXPECT_NEAR(average->GetDoubleKey(), filledAverage, 1e-6);
+           EXPECT_NEAR(std::atof(average->GetText().c_str()), filledAverage, 0.5) << average->GetText();
+         }
+         EXPECT_TRUE(std::is_sorted(moments.begin(), moments.end(), std::greater<>()))
+             << ::testing::PrintToString(moments);
+         return true;
+       }},
+      {"全撤: the queued orders cancelled and pushed back", [&] { orderPane->OnAllCancel(); },
+       [&] {
+         if (RecordedActions(desk.record, fundId).size() < queued.size()) return false;
+         for (const auto& [id, order] : queued)
+           if (orderStatus(id) != "撤单") return false;
+         // One forced cancel per queued order, with the order's own request id.
+         std::map<std::string, int> actions;
+         for (const std::string& line : RecordedActions(desk.record, fundId)) {
+           const std::string id = JsonField(line, "OrderSysID");
+           ++actions[id];
+           EXPECT_EQ(JsonField(line, "ActionFlag"), "F") << line;
+           const auto order = queued.find(id);
+           if (order == queued.end()) {
+             ADD_FAILURE() << "a cancel of an order not queued: " << line;
+             continue;
+           }
+           EXPECT_EQ(JsonField(line, "RequestID"), order->second.at("RequestID")) << line;
+         }
+         EXPECT_EQ(actions.size(), queued.size());
+         for (const auto& [id, count] : actions) EXPECT_EQ(count, 1) << id;
+         return true;
+       }},
+      {"an operation account's key posted to the position-detail pane",
+       [&] {
+         auto key = std::make_unique<AccountKey>(operationId.c_str(), "");
+         EXPECT_TRUE(PostWndMessage(shellFrame->GetFrame().GetPosDetailWnd(), UM_SelectAccount, key,
+                                    CPosDetailView::kOperationAccountKind));
+       },
+       [&] { return detailPane->GetAccountId() == operationId && detailPane->IsRefreshEnabled(); }},
+      {"刷新 in the position-detail pane", [&] { detailPane->OnClickRefresh(); },
+       [&] {
+         ReportTable* table = detailPane->GetTable();
+         if (detailPane->IsQuerying() || LastRowText(detailPane->GetGrid(), table) != CPosDetailView::kEndText)
+           return false;
+         // The book's details in the order they came, each opened before today.
+         std::vector<std::string> ids;
+         for (int i = 0; i + 1 < table->GetRowCount(); ++i) {
+           ids.push_back(CellText(table, i, detailPane->GetColumn(PosDetailColumns::TradeId)));
+           EXPECT_EQ(CellText(table, i, detailPane->GetColumn(PosDetailColumns::PositionType)), "昨仓") << ids.back();
+         }
+         EXPECT_EQ(ids, detailIds);
+         return true;
+       }},
+  };
+
+  size_t next = 0;
+  bool started = false;
+  std::string stuck;
+  Seen seen;
+  const auto began = std::chrono::steady_clock::now();
+  RunTerminal(
+      desk.home, seen, [] {},
+      [&](Terminal& terminal) {
+        application = &terminal.app;
+        shellFrame = terminal.frame;
+        const bool over = std::chrono::steady_clock::now() - began > std::chrono::milliseconds(kDeadlineMs);
+        if (shellFrame != nullptr && !over) {
+          if (!started && steps[next].start) steps[next].start();
+          started = true;
+          if (!steps[next].done()) return;
+          started = false;
+          if (++next < steps.size()) return;
+        } else if (next < steps.size()) {
+          stuck = steps[next].name;
+        }
+        terminal.watch.stop();
+        QCoreApplication::exit(0);
+      });
+  desk.Stop();
+  EXPECT_TRUE(seen.loginDriven);
+  EXPECT_TRUE(seen.frameShown);
+  EXPECT_EQ(next, steps.size()) << "still waiting for: " << stuck;
 }
 
 }  // namespace

@@ -309,9 +309,10 @@ class AccountPanesServerTest : public UpgradedConfigTest {
   // ---- what the panes show ----
   // The detail grid's 合约, 成交编号, 委托编号 and 成交时间, row by row.
   std::vector<std::string> TradeRows() {
-    return RowTexts(m_trades->GetTable(TradeView::kDetailGridId),
-                    {m_trades->GetDetailColumn(TradeView::Instrument), m_trades->GetDetailColumn(TradeView::TradeId),
-                     m_trades->GetDetailColumn(TradeView::OrderSysId), m_trades->GetDetailColumn(TradeView::TradeTime)});
+    std::vector<CKelvoReportColumn*> columns;
+    for (int column : {TradeView::Instrument, TradeView::TradeId, TradeView::OrderSysId, TradeView::TradeTime})
+      columns.push_back(m_trades->GetDetailColumn(column));
+    return RowTexts(m_trades->GetTable(TradeView::kDetailGridId), columns);
   }
   std::vector<std::string> SummaryRows(int gridId) {
     return RowTexts(m_trades->GetTable(gridId), AllColumns(m_trades->GetGrid(gridId)));
@@ -323,7 +324,8 @@ class AccountPanesServerTest : public UpgradedConfigTest {
   }
   std::vector<std::string> ExecRows() {
     std::vector<CKelvoReportColumn*> slots;
-    for (int column = 0; column < AccountOrderColumns::ExecCount; ++column) slots.push_back(m_orders->GetExecSlot(column));
+    for (int column = 0; column < AccountOrderColumns::ExecCount; ++column)
+      slots.push_back(m_orders->GetExecSlot(column));
     return RowTexts(m_orders->GetExecTable(), slots);
   }
   std::vector<std::string> DetailRows() {
@@ -417,7 +419,8 @@ TEST_F(AccountPanesServerTest, RefreshShowsTheBooksTradesOfTheAccountLatestFirst
             (std::vector<std::string>{"IF2406|买|开仓|3900.2000|1|投机", "rb2405|卖|平今|3501.0000|3|投机",
                                       "rb2405|买|开仓|3502.0000|3|投机"}));
   EXPECT_EQ(SummaryRows(TradeView::kOrderGridId),
-            (std::vector<std::string>{"rb2405|买|开仓|3502.0000|3|投机|100001", "rb2405|卖|平今|3501.0000|3|投机|100002",
+            (std::vector<std::string>{"rb2405|买|开仓|3502.0000|3|投机|100001",
+                                      "rb2405|卖|平今|3501.0000|3|投机|100002",
                                       "IF2406|买|开仓|3900.2000|1|投机|100003"}));
   EXPECT_EQ(SummaryRows(TradeView::kPriceGridId),
             (std::vector<std::string>{"IF2406|买|3900.2000|1", "rb2405|买|3500.0000|1", "rb2405|买|3503.0000|2",
@@ -594,7 +597,8 @@ TEST_F(AccountPanesServerTest, TheExportOfAllPanesWritesTheBooksFiles) {
       {u8(u8"91001 所有委托"),
        orderHeader +
            "IF2406,卖,投机,3901.00,开仓,2,100201,全部成交,0,2,13:00:00,13:00:00,中国金融交易所,IF2406,\r\n"
-           "rb2405,买,投机,3440.00,开仓,0,100202,未成交还在队列中,1,1,13:05:00,13:05:00,上海期货交易所,螺纹钢2405,\r\n"},
+           "rb2405,买,投机,3440.00,开仓,0,100202,未成交还在队列中,1,1,13:05:00,13:05:00,上海期货交易所,"
+           "螺纹钢2405,\r\n"},
       {u8(u8"80001 所有委托"),
        orderHeader +
            "rb2405,买,投机,3503.00,开仓,3,100001,全部成交,0,3,21:05:30,23:59:59,上海期货交易所,螺纹钢2405,\r\n"
