@@ -499,8 +499,7 @@ TEST_F(AccountPanesServerTest, AConfirmedDoubleClickReachesTheServerAndItsPushCa
   ASSERT_EQ(m_prompt.GetAsked().size(), 1u);
   EXPECT_EQ(m_prompt.GetAsked()[0].text, CAccountOrderView::kCancelQuestion);
 
-  riskpeer::Frame received;
-  ASSERT_TRUE(m_server.WaitFor(MsgOrderAction, 1, 10000, &received));
+  ASSERT_TRUE(m_server.WaitFor(MsgOrderAction, 1, 10000));
   InputOrderActionField expected;
   std::memset(&expected, 0, sizeof expected);
   std::strcpy(expected.InvestorID, "91001");
@@ -513,13 +512,15 @@ TEST_F(AccountPanesServerTest, AConfirmedDoubleClickReachesTheServerAndItsPushCa
   expected.ActionFlag = 'F';
   std::strcpy(expected.UserID, "91001");
   std::strcpy(expected.InstrumentID, "rb2405");
-  ASSERT_EQ(received.body.size(), 456u);
-  EXPECT_EQ(received.body, riskpeer::Bytes(expected));
-  EXPECT_NE(received.header.requestId, 22u);
-
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return OrderStatusText("100202") == "撤单"; }));
   EXPECT_EQ(OrderStatusText("100201"), "全部成交");
-  EXPECT_EQ(m_server.Count(MsgOrderAction), 1u);
+  std::vector<riskpeer::Frame> actions;
+  for (const riskpeer::Frame& frame : m_server.Received())
+    if (frame.header.messageId == MsgOrderAction) actions.push_back(frame);
+  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_EQ(actions[0].body.size(), 456u);
+  EXPECT_EQ(actions[0].body, riskpeer::Bytes(expected));
+  EXPECT_NE(actions[0].header.requestId, 22u);
 }
 
 // 刷新 in the pane, or the operation-account pane's own query followed by
