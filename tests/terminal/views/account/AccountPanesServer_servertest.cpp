@@ -206,7 +206,7 @@ class AccountPanesServerTest : public UpgradedConfigTest {
     m_api->RegisterWnd(m_frameWindow.Handle(), SlotMainFrame);
     MakeViews();
     SetAllWindowsReady();
-    Login();
+    ASSERT_NO_FATAL_FAILURE(Login());
   }
   void TearDown() override {
     m_frameWindow.orders = nullptr;
