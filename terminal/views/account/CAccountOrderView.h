@@ -174,6 +174,17 @@ class CAccountOrderView : public ReportPaneView,
   size_t GetExecCount() const { return m_execOrders.size(); }
   // A pushed order (the frame's 1056; the record stays the caller's).
   void OnRtnOrder(const OrderField& order) override;
+  // The steps of a finished orders answer (outside the untraded filter), in
+  // the order its handler takes them, before the total row.
+  // The orders latest first.
+  void SortOrders() { m_orders.SortLatestFirst(); }
+  // The untraded queue made anew from the queued orders; the table is
+  // emptied first, as its rows may point into that queue.
+  void CopyUntradedOrders();
+  // The trade-detail pane's trades by order, for the average prices.
+  void RefillTrades();
+  // The orders table anew from the queue of the status filter.
+  void RebuildByFilter();
 
   // ---- AveragePriceView, AccountOrderQueries ----
   void RefreshAveragePrices(const std::string& accountId, const std::string& brokerId) override;
@@ -240,7 +251,6 @@ class CAccountOrderView : public ReportPaneView,
   // An answer row of the shown account goes into the queue; others are freed.
   void QueueAnswer(AccountOrderQueue& queue, std::unique_ptr<OrderField> order);
   void ClearAnswerTable();
-  void RefillTrades();
   void FreeExecOrders() { m_execOrders.clear(); }
   // Empties both queues and the exercise list (the table first: its rows point into them).
   void ClearOrders();
@@ -248,7 +258,6 @@ class CAccountOrderView : public ReportPaneView,
   // Rows (CAccountOrderViewRows.cpp).
   // The orders table anew from the queue (those with a status of filter, or all).
   void RebuildFrom(AccountOrderQueue& queue, const char* statuses = nullptr);
-  void RebuildByFilter();
   void AddOrderRow(OrderField* order);
   void WriteAverageCells(ReportRow* row, const OrderField& order, const InstrumentInfo& instrument);
   void AddExecRow(const ExecOrderField& order);

@@ -219,20 +219,24 @@ void CAccountOrderView::OnRspQryOrderFinish(WndMessage& message) {
     return;
   }
   if (m_nStatusFilter != FilterUntraded) {
-    m_orders.SortLatestFirst();
-    // The rows may point into the untraded queue, made anew from the orders here.
-    GetOrdersTable()->Clear();
-    m_untraded.Clear();
-    m_orders.ForEach([this](AccountOrderItem& item) {
-      if (!AccountOrderCells::IsQueuedStatus(item.GetOrder()->OrderStatus)) return;
-      m_untraded.Add(std::make_unique<OrderField>(*item.GetOrder()), item.GetKey());
-    });
+    SortOrders();
+    CopyUntradedOrders();
   }
   m_bQuerying = false;
   RefillTrades();
   RebuildByFilter();
   UpdateTotalRow();
   ShowOrders();
+}
+
+void CAccountOrderView::CopyUntradedOrders() {
+  GetOrdersTable()->Clear();
+  m_pSelectedRow = nullptr;
+  m_untraded.Clear();
+  m_orders.ForEach([this](AccountOrderItem& item) {
+    if (!AccountOrderCells::IsQueuedStatus(item.GetOrder()->OrderStatus)) return;
+    m_untraded.Add(std::make_unique<OrderField>(*item.GetOrder()), item.GetKey());
+  });
 }
 
 void CAccountOrderView::OnRspQryUnTradeOrderFinish(WndMessage& message) {

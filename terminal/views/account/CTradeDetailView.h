@@ -185,6 +185,11 @@ class CTradeDetailView : public ReportPaneView,
   void ClearQuerying() override { m_bQuerying = false; }
   // The trades the view holds (those of the running or last shown query).
   size_t GetTradeCount() const { return m_trades.size(); }
+  // A held trade (borrowed), in arrival order until the answer's end sorts them.
+  TradeField* GetTrade(size_t index) const { return m_trades[index].trade.get(); }
+  // The first step of a shown answer's end: latest first, trades of one time
+  // in arrival order.
+  void SortTrades();
 
   // "hh:mm:ss" as a key that orders a trading day from its night session on:
   // hours from 20 count as the evening before (h - 24); any text not of three
