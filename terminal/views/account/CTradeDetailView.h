@@ -227,6 +227,8 @@ class CTradeDetailView : public ReportPaneView,
   // A trade's value under a detail-grid column, empty for an unknown instrument.
   std::string FormatExportValue(const CKelvoReportColumn& column, const TradeField& trade) const;
   size_t GetExportRequestCount() const { return m_exportRequests.GetCount(); }
+  // The trades kept for export requests whose files are not written yet.
+  size_t GetExportTradeCount() const;
 
   // ---- menus and the one-grid export ----
   PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
