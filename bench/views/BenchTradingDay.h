@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "BenchInstallation.h"
 #include "CommonHelpers.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
@@ -32,16 +33,8 @@ inline std::string InstrumentId(int i) {
 
 inline void AddInstruments(InstrumentManager& store) {
   for (int i = 0; i < kInstruments; ++i) {
-    auto* instrument = new InstrumentInfo;
-    CopyText(instrument->InstrumentID, InstrumentId(i).c_str());
+    InstrumentInfo* instrument = NewBenchFutures(InstrumentId(i));
     CopyText(instrument->InstrumentName, ("合约" + InstrumentId(i)).c_str());
-    CopyText(instrument->ProductID, "pp");
-    CopyText(instrument->ExchangeID, "SHFE");
-    instrument->ProductClass = '1';
-    instrument->InstrumentType = '1';
-    instrument->VolumeMultiple = 10;
-    instrument->PriceTick = 1;
-    instrument->CompleteLoadedFields();
     store.AddInstrument(instrument);
   }
 }

@@ -14,7 +14,6 @@
 // Baselines in the same run: std::sort of the 50,000 row keys; per push, a
 // hash-map look-up by OrderSysID and one row's cells written anew.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "ApplicationObjects.h"
 #include "BenchFrame.h"
 #include "BenchInstallation.h"
+#include "BenchPaneTiming.h"
 #include "BenchTradingDay.h"
 #include "CAccountOrderView.h"
 #include "CAccountOrderViewWidget.h"
@@ -119,42 +119,23 @@ struct World : BenchInstallation {
     // Never connected: the panes' queries wait in its queue.
     api = std::make_unique<MonitorApi>(&log, "127.0.0.1", 1);
 
-    TradeDetailViewContext tradeContext;
-    tradeContext.frame = &frame;
-    tradeContext.monitorApi = api.get();
-    tradeContext.instruments = instruments.get();
-    tradeContext.db = db.get();
-    tradeContext.log = &log;
-    tradeView = std::make_unique<CTradeDetailView>(tradeContext);
+    tradeView = std::make_unique<CTradeDetailView>(Context<TradeDetailViewContext>());
     tradeView->OnInitialUpdate();
-
-    AccountOrderViewContext orderContext;
-    orderContext.frame = &frame;
-    orderContext.monitorApi = api.get();
-    orderContext.instruments = instruments.get();
-    orderContext.db = db.get();
-    orderContext.log = &log;
-    orderView = std::make_unique<CAccountOrderView>(orderContext);
+    orderView = std::make_unique<CAccountOrderView>(Context<AccountOrderViewContext>());
     orderView->OnInitialUpdate();
     orderWidget = std::make_unique<CAccountOrderViewWidget>(orderView.get());
-    orderWidget->resize(1200, 800);
-    orderWidget->show();
     frame.trades = tradeView.get();
     frame.orders = orderView.get();
-
-    PosDetailViewContext detailContext;
-    detailContext.frame = &frame;
-    detailContext.monitorApi = api.get();
-    detailContext.instruments = instruments.get();
-    detailContext.db = db.get();
+    PosDetailViewContext detailContext = Context<PosDetailViewContext>();
     detailContext.publicData = &publicData;
-    detailContext.log = &log;
     detailContext.prices = &prices;
     detailView = std::make_unique<CPosDetailView>(detailContext);
     detailView->OnInitialUpdate();
     detailWidget = std::make_unique<CPosDetailViewWidget>(detailView.get());
-    detailWidget->resize(1200, 800);
-    detailWidget->show();
+    for (QWidget* widget : std::initializer_list<QWidget*>{orderWidget.get(), detailWidget.get()}) {
+      widget->resize(1200, 800);
+      widget->show();
+    }
 
     for (ReportPaneView* view : std::initializer_list<ReportPaneView*>{tradeView.get(), orderView.get(), detailView.get()}) {
       WndMessage select{view->GetWnd(), UM_SelectAccount, 0, CTradeDetailView::kOperationAccountKind,
@@ -176,6 +157,17 @@ struct World : BenchInstallation {
     SetApplicationObjects(nullptr, nullptr, nullptr);
   }
 
+  // What the three panes' contexts share.
+  template <class PaneContext>
+  PaneContext Context() {
+    PaneContext context;
+    context.frame = &frame;
+    context.monitorApi = api.get();
+    context.instruments = instruments.get();
+    context.db = db.get();
+    context.log = &log;
+    return context;
+  }
   static void Deliver(ReportPaneView& view, uint32_t message, WndPayload record = WndPayload(), intptr_t lParam = 0) {
     WndMessage m{view.GetWnd(), message, 0, lParam, std::move(record)};
     view.OnWndMessage(m);
@@ -219,91 +211,46 @@ struct World : BenchInstallation {
 
 std::unique_ptr<World> g_world;
 
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-void ReportPeak(benchmark::State& state) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;
-}
-
 // ---- the orders answer ----
 
 void BM_OrdersAnswer_Whole1075(benchmark::State& state) {
   World& w = *g_world;
-  double handler = 0, repaint = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    w.AnswerOrders(kOrders);
-    QApplication::processEvents();
-    state.ResumeTiming();
-    const auto start = Clock::now();
-    w.FinishOrders();
-    handler += Since(start);
-    const auto painted = Clock::now();
-    QApplication::processEvents();
-    repaint += Since(painted);
-  }
+  RunHandlerAndRepaint(
+      state, "ms",
+      [&] {
+        w.AnswerOrders(kOrders);
+        QApplication::processEvents();
+      },
+      [&] { w.FinishOrders(); });
   w.shownOrders = kOrders;
-  const double n = static_cast<double>(state.iterations());
-  state.counters["handler_ms"] = handler / n * 1000;
-  state.counters["repaint_ms"] = repaint / n * 1000;
   state.counters["rows"] = w.orderView->GetOrdersTable()->GetRowCount();
   state.counters["untraded"] = static_cast<double>(w.orderView->GetUntradedCount());
-  ReportPeak(state);
+  ReportPeakRss(state);
 }
 
 // The handler's steps, each timed, over a fresh answer per iteration.
 void BM_OrdersAnswer_Steps(benchmark::State& state) {
   World& w = *g_world;
-  double sort = 0, copies = 0, trades = 0, rebuild = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    w.AnswerOrders(kOrders);
-    state.ResumeTiming();
-    auto start = Clock::now();
-    w.orderView->SortOrders();
-    sort += Since(start);
-    start = Clock::now();
-    w.orderView->CopyUntradedOrders();
-    copies += Since(start);
-    start = Clock::now();
-    w.orderView->RefillTrades();
-    trades += Since(start);
-    start = Clock::now();
-    w.orderView->RebuildByFilter();
-    rebuild += Since(start);
-    state.PauseTiming();
-    // The rest of the end: the flag, the total row, the grid.
-    w.FinishOrders();
-    QApplication::processEvents();
-    state.ResumeTiming();
-  }
+  const auto means = TimeSteps(
+      state, [&] { w.AnswerOrders(kOrders); }, [&] { w.orderView->SortOrders(); },
+      [&] { w.orderView->CopyUntradedOrders(); }, [&] { w.orderView->RefillTrades(); },
+      [&] { w.orderView->RebuildByFilter(); });
+  // The rest of the end: the flag, the total row, the grid.
+  w.FinishOrders();
+  QApplication::processEvents();
   w.shownOrders = kOrders;
-  const double n = static_cast<double>(state.iterations());
-  state.counters["sort_ms"] = sort / n * 1000;
-  state.counters["untraded_copies_ms"] = copies / n * 1000;
-  state.counters["collect_trades_ms"] = trades / n * 1000;
-  state.counters["rebuild_ms"] = rebuild / n * 1000;
-  state.counters["steps_ms"] = (sort + copies + trades + rebuild) / n * 1000;
+  state.counters["sort_ms"] = means[0] * 1000;
+  state.counters["untraded_copies_ms"] = means[1] * 1000;
+  state.counters["collect_trades_ms"] = means[2] * 1000;
+  state.counters["rebuild_ms"] = means[3] * 1000;
+  state.counters["steps_ms"] = (means[0] + means[1] + means[2] + means[3]) * 1000;
 }
 
 void BM_RefreshAveragePrices(benchmark::State& state) {
   World& w = *g_world;
   if (w.shownOrders != kOrders) w.ShowOrders(kOrders);
-  double handler = 0, repaint = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    w.orderView->RefreshAveragePrices(kAccount, "");
-    handler += Since(start);
-    const auto painted = Clock::now();
-    QApplication::processEvents();
-    repaint += Since(painted);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["handler_ms"] = handler / n * 1000;
-  state.counters["repaint_ms"] = repaint / n * 1000;
+  RunHandlerAndRepaint(
+      state, "ms", [] {}, [&] { w.orderView->RefreshAveragePrices(kAccount, ""); });
   state.counters["rows"] = w.orderView->GetOrdersTable()->GetRowCount();
 }
 
@@ -311,17 +258,10 @@ void BM_Baseline_StdSortOfTheRowKeys(benchmark::State& state) {
   std::vector<int> answered;
   for (int o = 0; o < kOrders; ++o) answered.push_back(AccountOrderCells::RowKey(tradingday::OrderTime(o)));
   std::vector<int> keys;
-  double total = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    keys = answered;
-    state.ResumeTiming();
-    const auto start = Clock::now();
-    std::sort(keys.begin(), keys.end(), std::greater<int>());
-    total += Since(start);
-    benchmark::DoNotOptimize(keys.data());
-  }
-  state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000;
+  const double each =
+      TimeSteps(state, [&] { keys = answered; }, [&] { std::sort(keys.begin(), keys.end(), std::greater<int>()); })[0];
+  benchmark::DoNotOptimize(keys.data());
+  state.counters["ms"] = each * 1000;
 }
 
 // ---- pushes ----
@@ -343,24 +283,14 @@ void BM_OnRtnOrder(benchmark::State& state) {
   World& w = *g_world;
   const int held = static_cast<int>(state.range(0));
   w.ShowOrders(held);
-  double handler = 0, repaint = 0;
   int push = 0;
-  for (auto _ : state) {
-    const OrderField order = Pushed(PushedOrder(push++, held));
-    const auto start = Clock::now();
-    w.orderView->OnRtnOrder(order);
-    handler += Since(start);
-    const auto painted = Clock::now();
-    QApplication::processEvents();
-    repaint += Since(painted);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["handler_us"] = handler / n * 1e6;
-  state.counters["repaint_us"] = repaint / n * 1e6;
-  state.counters["pushes_per_s"] = n / handler;
-  state.counters["pushes_per_s_painted"] = n / (handler + repaint);
+  OrderField order;
+  const HandlerTimes mean = RunHandlerAndRepaint(
+      state, "us", [&] { order = Pushed(PushedOrder(push++, held)); }, [&] { w.orderView->OnRtnOrder(order); });
+  state.counters["pushes_per_s"] = 1 / mean.handler;
+  state.counters["pushes_per_s_painted"] = 1 / (mean.handler + mean.repaint);
   state.counters["rows"] = w.orderView->GetOrdersTable()->GetRowCount();
-  ReportPeak(state);
+  ReportPeakRss(state);
 }
 
 // One row's cells as the pane writes them for an order.
@@ -416,76 +346,61 @@ void BM_Baseline_HashLookupAndOneRow(benchmark::State& state) {
   }
   TradesByOrder trades;
   w.tradeView->CollectTradesByOrder(trades);
-  double total = 0;
   int push = 0;
-  for (auto _ : state) {
-    const OrderField order = Pushed(PushedOrder(push++, held));
-    const auto start = Clock::now();
-    const auto found = orders.find(RecordText(order.OrderSysID));
-    if (found != orders.end()) {
-      found->second.order = order;
-      const InstrumentInfo* instrument = w.instruments->FindInstrument(RecordText(order.InstrumentID).c_str());
-      const double average = AccountOrderCells::AverageFillPrice(order, trades, nullptr);
-      WriteRow(*found->second.row, *w.orderView, found->second.order, *instrument, average);
-    }
-    total += Since(start);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["handler_us"] = total / n * 1e6;
-  state.counters["pushes_per_s"] = n / total;
+  OrderField order;
+  const double each = TimeSteps(
+      state, [&] { order = Pushed(PushedOrder(push++, held)); },
+      [&] {
+        const auto found = orders.find(RecordText(order.OrderSysID));
+        if (found == orders.end()) return;
+        found->second.order = order;
+        const InstrumentInfo* instrument = w.instruments->FindInstrument(RecordText(order.InstrumentID).c_str());
+        const double average = AccountOrderCells::AverageFillPrice(order, trades, nullptr);
+        WriteRow(*found->second.row, *w.orderView, found->second.order, *instrument, average);
+      })[0];
+  state.counters["handler_us"] = each * 1e6;
+  state.counters["pushes_per_s"] = 1 / each;
 }
 
 // ---- position details ----
 
+// 刷新 of the shown account; its rows not yet answered.
+void StartDetailQuery(World& w) {
+  w.detailView->ClearQuerying();
+  w.detailView->OnClickRefresh();
+}
+
 void BM_Details_Per1086(benchmark::State& state) {
   World& w = *g_world;
   std::vector<WndPayload> rows;
-  double handler = 0, repaint = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    w.detailView->ClearQuerying();
-    w.detailView->OnClickRefresh();
-    rows.clear();
-    for (int d = 0; d < kDetails; ++d) rows.emplace_back(std::make_unique<InvestorPositionDetailField>(Detail(d)));
-    QApplication::processEvents();
-    state.ResumeTiming();
-    const auto start = Clock::now();
-    for (WndPayload& row : rows) World::Deliver(*w.detailView, UM_RspQryInvestorPositionDetail, std::move(row));
-    handler += Since(start);
-    const auto painted = Clock::now();
-    QApplication::processEvents();
-    repaint += Since(painted);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["handler_ms"] = handler / n * 1000;
-  state.counters["ns_per_1086"] = handler / n / kDetails * 1e9;
-  state.counters["repaint_ms"] = repaint / n * 1000;
+  const HandlerTimes mean = RunHandlerAndRepaint(
+      state, "ms",
+      [&] {
+        StartDetailQuery(w);
+        rows.clear();
+        for (int d = 0; d < kDetails; ++d) rows.emplace_back(std::make_unique<InvestorPositionDetailField>(Detail(d)));
+        QApplication::processEvents();
+      },
+      [&] {
+        for (WndPayload& row : rows) World::Deliver(*w.detailView, UM_RspQryInvestorPositionDetail, std::move(row));
+      });
+  state.counters["ns_per_1086"] = mean.handler / kDetails * 1e9;
   state.counters["rows"] = w.detailView->GetTable()->GetRowCount();
-  ReportPeak(state);
+  ReportPeakRss(state);
 }
 
 void BM_Details_The1088(benchmark::State& state) {
   World& w = *g_world;
-  double handler = 0, repaint = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    w.detailView->ClearQuerying();
-    w.detailView->OnClickRefresh();
-    for (int d = 0; d < kDetails; ++d)
-      World::Deliver(*w.detailView, UM_RspQryInvestorPositionDetail,
-                     WndPayload(std::make_unique<InvestorPositionDetailField>(Detail(d))));
-    QApplication::processEvents();
-    state.ResumeTiming();
-    const auto start = Clock::now();
-    World::Deliver(*w.detailView, UM_RspQryInvestorPositionDetailFinish);
-    handler += Since(start);
-    const auto painted = Clock::now();
-    QApplication::processEvents();
-    repaint += Since(painted);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["handler_us"] = handler / n * 1e6;
-  state.counters["repaint_us"] = repaint / n * 1e6;
+  RunHandlerAndRepaint(
+      state, "us",
+      [&] {
+        StartDetailQuery(w);
+        for (int d = 0; d < kDetails; ++d)
+          World::Deliver(*w.detailView, UM_RspQryInvestorPositionDetail,
+                         WndPayload(std::make_unique<InvestorPositionDetailField>(Detail(d))));
+        QApplication::processEvents();
+      },
+      [&] { World::Deliver(*w.detailView, UM_RspQryInvestorPositionDetailFinish); });
   state.counters["rows"] = w.detailView->GetTable()->GetRowCount();
 }
 

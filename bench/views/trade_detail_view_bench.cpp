@@ -14,7 +14,6 @@
 // run: std::sort of the same 100,000 time keys, and a
 // std::map<std::string, std::vector<TradeField>> built from the same trades.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include "ApplicationObjects.h"
 #include "BenchFrame.h"
 #include "BenchInstallation.h"
+#include "BenchPaneTiming.h"
 #include "BenchTradingDay.h"
 #include "CTradeDetailView.h"
 #include "CTradeDetailViewWidget.h"
@@ -147,36 +147,17 @@ struct World : BenchInstallation {
 
 std::unique_ptr<World> g_world;
 
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// The peak resident set of the process so far.
-void ReportPeak(benchmark::State& state) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;
-}
-
 // timed() per iteration after an untimed setup(); its mean in ms, and per
 // item in ns when items is not 0.
 void Run(benchmark::State& state, const std::function<void()>& setup, const std::function<void()>& timed,
          int items) {
-  double total = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    setup();
-    state.ResumeTiming();
-    const auto start = Clock::now();
-    timed();
-    total += Since(start);
-  }
-  const double each = total / static_cast<double>(state.iterations());
+  const double each = TimeSteps(state, setup, timed)[0];
   state.counters["ms"] = each * 1000;
   if (items != 0) {
     state.counters["ns_per_item"] = each / items * 1e9;
     state.counters["items_per_s"] = items / each;
   }
-  ReportPeak(state);
+  ReportPeakRss(state);
 }
 
 void BM_Answer_Per1099(benchmark::State& state) {
@@ -194,28 +175,19 @@ void BM_Answer_Per1099(benchmark::State& state) {
 
 void BM_Answer_Whole1101(benchmark::State& state) {
   World& w = *g_world;
-  double handler = 0, repaint = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    w.StartQuery();
-    std::vector<WndPayload> rows = w.AnswerRows();
-    w.DeliverRows(rows);
-    QApplication::processEvents();
-    state.ResumeTiming();
-    const auto start = Clock::now();
-    w.Deliver(UM_RspQryTradeFinish);
-    handler += Since(start);
-    const auto painted = Clock::now();
-    QApplication::processEvents();
-    repaint += Since(painted);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["handler_ms"] = handler / n * 1000;
-  state.counters["repaint_ms"] = repaint / n * 1000;
+  RunHandlerAndRepaint(
+      state, "ms",
+      [&] {
+        w.StartQuery();
+        std::vector<WndPayload> rows = w.AnswerRows();
+        w.DeliverRows(rows);
+        QApplication::processEvents();
+      },
+      [&] { w.Deliver(UM_RspQryTradeFinish); });
   state.counters["detail_rows"] = w.view->GetTable(CTradeDetailView::kDetailGridId)->GetRowCount();
   state.counters["totals_lines"] = static_cast<double>(w.view->GetTotalsLines().size());
   state.counters["order_lines"] = static_cast<double>(w.view->GetOrderLines().size());
-  ReportPeak(state);
+  ReportPeakRss(state);
 }
 
 // ---- the end's steps, each over the held day ----
@@ -286,26 +258,13 @@ void BM_Step_Fills(benchmark::State& state) {
   if (w.view->GetTradeCount() != static_cast<size_t>(kTrades)) w.ShowDay();
   const int grids[] = {CTradeDetailView::kTotalsGridId, CTradeDetailView::kOrderGridId,
                        CTradeDetailView::kPriceGridId};
-  double totals = 0, orders = 0, prices = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (int grid : grids) w.view->GetTable(grid)->Clear();
-    state.ResumeTiming();
-    auto start = Clock::now();
-    w.view->FillTotalsGrid();
-    totals += Since(start);
-    start = Clock::now();
-    w.view->FillOrderTotalsGrid();
-    orders += Since(start);
-    start = Clock::now();
-    w.view->FillPriceTotalsGrid();
-    prices += Since(start);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ms"] = (totals + orders + prices) / n * 1000;
-  state.counters["totals_ms"] = totals / n * 1000;
-  state.counters["order_ms"] = orders / n * 1000;
-  state.counters["price_ms"] = prices / n * 1000;
+  const auto means = TimeSteps(
+      state, [&] { for (int grid : grids) w.view->GetTable(grid)->Clear(); }, [&] { w.view->FillTotalsGrid(); },
+      [&] { w.view->FillOrderTotalsGrid(); }, [&] { w.view->FillPriceTotalsGrid(); });
+  state.counters["ms"] = (means[0] + means[1] + means[2]) * 1000;
+  state.counters["totals_ms"] = means[0] * 1000;
+  state.counters["order_ms"] = means[1] * 1000;
+  state.counters["price_ms"] = means[2] * 1000;
   state.counters["rows"] = w.view->GetTable(CTradeDetailView::kTotalsGridId)->GetRowCount() +
                            w.view->GetTable(CTradeDetailView::kOrderGridId)->GetRowCount() +
                            w.view->GetTable(CTradeDetailView::kPriceGridId)->GetRowCount();
@@ -382,12 +341,12 @@ void BM_ExportAll_FirstAnswerToMark(benchmark::State& state) {
       break;
     }
     state.ResumeTiming();
-    const auto start = Clock::now();
+    const auto start = BenchClock::now();
     for (size_t k = 0; k < requests.size(); ++k) {
       for (WndPayload& row : answers[k]) w.Deliver(UM_RspQryTrade, std::move(row), requests[k]);
       w.Deliver(UM_RspQryTradeFinish, WndPayload(), requests[k]);
     }
-    total += Since(start);
+    total += SecondsSince(start);
     if (!w.frame.exportTracker.IsMarkSet(ExportAllTracker::TradeDetail)) {
       state.SkipWithError("no mark");
       break;
@@ -399,7 +358,7 @@ void BM_ExportAll_FirstAnswerToMark(benchmark::State& state) {
   state.counters["files"] = static_cast<double>(
       std::distance(std::filesystem::directory_iterator(w.ExportFolder()), std::filesystem::directory_iterator()));
   state.counters["progress_lines"] = static_cast<double>(w.frame.exportTracker.GetProgressLines().size());
-  ReportPeak(state);
+  ReportPeakRss(state);
   std::filesystem::remove_all(w.ExportFolder());
 }
 
