@@ -1,7 +1,8 @@
 #pragma once
 // What the report panes' benchmarks start from: a temporary installation
 // folder with the shipped config.dat open and the program log writing under
-// it; and their main, which runs them over an offscreen application.
+// it, the futures instruments of their books; and their main, which runs
+// them over an offscreen application.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
+#include "InstrumentInfo.h"
 #include "KelvoDBLoader.h"
 #include "Kelvo_Log.h"
 #include "Kelvo_Base.h"
@@ -39,6 +41,20 @@ struct BenchInstallation {
   KelvoDBLoader loader;
   std::unique_ptr<ConfigDB> db;
 };
+
+// A futures instrument of SHFE product pp, 10 units a lot, tick 1; for the store.
+inline InstrumentInfo* NewBenchFutures(const std::string& instrumentId) {
+  auto* instrument = new InstrumentInfo;
+  CopyText(instrument->InstrumentID, instrumentId.c_str());
+  CopyText(instrument->ProductID, "pp");
+  CopyText(instrument->ExchangeID, "SHFE");
+  instrument->ProductClass = '1';
+  instrument->InstrumentType = '1';
+  instrument->VolumeMultiple = 10;
+  instrument->PriceTick = 1;
+  instrument->CompleteLoadedFields();
+  return instrument;
+}
 
 // Makes the world after the application and frees it before.
 template <class World>

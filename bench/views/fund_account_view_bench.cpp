@@ -65,18 +65,7 @@ struct World : BenchInstallation {
     db->Execute("update lists set isflick=1 where listid=6");
 
     instruments = std::make_unique<InstrumentManager>(db.get(), &log, nullptr);
-    for (int i = 0; i < kInstruments; ++i) {
-      auto* instrument = new InstrumentInfo;
-      CopyText(instrument->InstrumentID, InstrumentId(i).c_str());
-      CopyText(instrument->ProductID, "pp");
-      CopyText(instrument->ExchangeID, "SHFE");
-      instrument->ProductClass = '1';
-      instrument->InstrumentType = '1';
-      instrument->VolumeMultiple = 10;
-      instrument->PriceTick = 1;
-      instrument->CompleteLoadedFields();
-      instruments->AddInstrument(instrument);
-    }
+    for (int i = 0; i < kInstruments; ++i) instruments->AddInstrument(NewBenchFutures(InstrumentId(i)));
     SetApplicationObjects(instruments.get(), &publicData, nullptr);
     accounts = std::make_unique<RealAccountManager>(instruments.get(), db.get());
     char id[16];

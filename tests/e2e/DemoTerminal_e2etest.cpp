@@ -1,11 +1,13 @@
 // The demo end to end: the scripted risk server and quote front serve the
 // demo book made for today, the terminal starts in a temporary installation
 // folder as its program does, logs in through the login dialog's model, runs
-// the start-up chain, and shows its main frame; then the panes must hold every
-// account of the book, accounts must reach the warning and the force-close
-// level as the stream runs (faster than the demo's two quotes a second), and
-// the market view must show every instrument with a last price. The main
-// frame's screenshot is saved at the end.
+// the start-up chain, and shows its main frame. Then either the panes must
+// hold every account of the book, accounts must reach the warning and the
+// force-close level as the stream runs (faster than the demo's two quotes a
+// second), and the market view must show every instrument with a last price,
+// with the main frame's screenshot saved at the end; or the account-detail
+// panes must show one account's day of the book as a user asks for it, and
+// the forced cancels they send must reach the risk server's record.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,18 +28,28 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AccountKey.h"
 #include "AccountRiskState.h"
 #include "AccountRiskStateList.h"
+#include "CAccountOrderView.h"
+#include "CKelvoReportColumns.h"
+#include "CKelvoReportControl.h"
+#include "CKelvoReportRecord.h"
+#include "CKelvoReportRecordItem.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CLoginDlg.h"
 #include "CLoginDlgWidget.h"
 #include "CMainFrame.h"
 #include "CMarketInfoView.h"
+#include "CPosDetailView.h"
+#include "CRealAccountView.h"
+#include "CTradeDetailView.h"
 #include "DialogShellWindows.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
@@ -46,17 +59,23 @@
 #include "LoginSharedFields.h"
 #include "DockingPane.h"
 #include "MainFrameWindow.h"
+#include "MonitorApi.h"
 #include "PaneLayout.h"
 #include "OsFiles.h"
 #include "PeriodTimer.h"
+#include "PostWndMessage.h"
 #include "QtPrompt.h"
 #include "QtWndTimers.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
+#include "ReportCell.h"
+#include "ReportRow.h"
+#include "ReportTable.h"
 #include "SessionObjects.h"
 #include "ShellMainFrame.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
+#include "WndMessageIds.h"
 
 namespace {
 
@@ -268,42 +287,75 @@ int CountLines(const std::string& path, const std::string& prefix) {
   return count;
 }
 
-TEST(DemoTerminal, FillsItsPanesAndAccountsCrossTheirLinesAsTheStreamRuns) {
-  char folder[] = "/tmp/kelvo-demo-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string home = folder;
-  const std::string book = home + "/demo.book";
-  ASSERT_EQ(RunProgram("ConfigDbUpgrade", {}, home), 0);
-  ASSERT_EQ(RunProgram("demobook", {"--out", book}, home), 0);
-  const std::vector<std::string> instruments = BookInstruments(book);
-  const int bookFund = CountLines(book, "investor InvestorID=") - CountLines(book, "investor InvestorID=91");
-  const int bookOperation = CountLines(book, "investor InvestorID=91");
-  ASSERT_GE(instruments.size(), 28u);
+// A temporary installation folder with config.dat and today's demo book,
+// both peers serving the book on free loopback ports as scripts/run starts
+// them, and their addresses in config.dat. With a record file the risk
+// server writes every trading request it receives there. The folder goes
+// at the end; KELVO_DEMO_KEEP keeps it (its logs) for a look.
+class DemoDesk {
+ public:
+  ~DemoDesk() {
+    Stop();
+    if (home.empty()) return;
+    std::error_code ignored;
+    if (std::getenv("KELVO_DEMO_KEEP") == nullptr) {
+      fs::remove_all(home, ignored);
+    } else {
+      std::printf("demo run: kept %s\n", home.c_str());
+    }
+  }
+  // A failed step fails the test fatally.
+  void Start(const std::string& rate, bool recording) {
+    char folder[] = "/tmp/kelvo-demo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    home = folder;
+    book = home + "/demo.book";
+    ASSERT_EQ(RunProgram("ConfigDbUpgrade", {}, home), 0);
+    ASSERT_EQ(RunProgram("demobook", {"--out", book}, home), 0);
+    char start[32];
+    std::snprintf(start, sizeof start, "%.3f",
+                  std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+    std::vector<std::string> riskArgs = {"--host", "127.0.0.1", "--port", "0", "--book", book, "--rate", rate,
+                                         "--start", start};
+    if (recording) {
+      record = home + "/record.jsonl";
+      riskArgs.insert(riskArgs.end(), {"--record", record});
+    }
+    ASSERT_TRUE(risk.Start("riskserver", riskArgs));
+    ASSERT_TRUE(quotes.Start("quotefront", {"--host", "127.0.0.1", "--port", "0", "--book", book, "--rate", rate,
+                                            "--start", start}));
+    ASSERT_EQ(RunProgram("ConfigDbAddress", {risk.Host(), risk.Port()}, home), 0);
+    ASSERT_EQ(RunProgram("ConfigDbAddress", {"--market", quotes.Host(), quotes.Port()}, home), 0);
+  }
+  void Stop() {
+    quotes.Stop();
+    risk.Stop();
+  }
 
-  char start[32];
-  std::snprintf(start, sizeof start, "%.3f",
-                std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
-  const std::string rate = std::to_string(EnvNumber("KELVO_DEMO_RATE", kRate));
-  const double holdMs = EnvNumber("KELVO_DEMO_HOLD_SECONDS", 0) * 1000;
+  std::string home;
+  std::string book;
+  std::string record;
   Peer risk;
   Peer quotes;
-  ASSERT_TRUE(risk.Start("riskserver", {"--host", "127.0.0.1", "--port", "0", "--book", book, "--rate", rate,
-                                        "--start", start}));
-  ASSERT_TRUE(quotes.Start("quotefront", {"--host", "127.0.0.1", "--port", "0", "--book", book, "--rate", rate,
-                                          "--start", start}));
-  ASSERT_EQ(RunProgram("ConfigDbAddress", {risk.Host(), risk.Port()}, home), 0);
-  ASSERT_EQ(RunProgram("ConfigDbAddress", {"--market", quotes.Host(), quotes.Port()}, home), 0);
+};
 
-  // As the program's main does, in the installation folder.
+// What a watch of the running terminal is given.
+struct Terminal {
+  CKelvoServerRiskControlApp& app;
+  ShellMainFrame* frame;  // null before the frame is made and after it went
+  QTimer& watch;
+};
+
+// Runs the terminal in home as the program's main does, the login driven
+// through the dialog's model. Once the frame is shown, shown is called and
+// then tick between the frame's events every 100 ms; tick ends the event
+// loop when it has seen what it waits for.
+void RunTerminal(const std::string& home, Seen& seen, const std::function<void()>& shown,
+                 const std::function<void(Terminal&)>& tick) {
   const fs::path before = fs::current_path();
   ASSERT_EQ(chdir(home.c_str()), 0);
   OsLayer::SetProgramFolder(home.c_str());
   kvbase_init();
-  Seen seen;
-  const auto began = std::chrono::steady_clock::now();
-  auto elapsedMs = [&] {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-  };
   {
     int argc = 1;
     char name[] = "KelvoServerRiskControl";
@@ -320,96 +372,14 @@ TEST(DemoTerminal, FillsItsPanesAndAccountsCrossTheirLinesAsTheStreamRuns) {
     app.SetUiThreadCall([&application](std::function<void()> call) {
       QMetaObject::invokeMethod(&application, std::move(call), Qt::QueuedConnection);
     });
-    // Looks at the models between the frame's events until everything was
-    // seen or the deadline passed, then saves the frame and ends the loop.
     QTimer watch;
     watch.setInterval(100);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      ShellMainFrame* frame = windows.Frame();
-      const auto* market = ViewOf<CMarketInfoView>(frame, 7);
-      std::ostringstream missing;
-      int shownFund = 0;
-      for (const auto& [id, account] : app.m_pRealAccountManager->GetAccounts())
-        shownFund += account->viewRow != nullptr ? 1 : 0;
-      int shownOperation = 0;
-      for (const auto& [id, account] : app.m_pVirtualAccountManager->GetAccounts())
-        shownOperation += account->viewRow != nullptr ? 1 : 0;
-      seen.fundAccounts = shownFund;
-      seen.operationAccounts = shownOperation;
-      if (shownFund != bookFund) missing << "fund rows " << shownFund << "/" << bookFund << "; ";
-      if (shownOperation != bookOperation) missing << "operation rows " << shownOperation << "/" << bookOperation << "; ";
-      if (market == nullptr) {
-        missing << "no market view; ";
-      } else {
-        seen.marketRows = market->GetRowCount();
-        int priced = 0;
-        for (const std::string& id : instruments) {
-          double last = 0;
-          priced += market->GetLastPrice(id.c_str(), last) && last > 0 ? 1 : 0;
-        }
-        if (priced != static_cast<int>(instruments.size()))
-          missing << "priced instruments " << priced << "/" << instruments.size() << "; ";
-      }
-      const AccountRiskStateList& states = *app.m_pRiskAccountManager;
-      seen.atWarning = 0;
-      seen.atForceClose = 0;
-      seen.fundsAtRisk = 0;
-      for (int k = 0; k < states.GetCount(); ++k) {
-        const AccountRiskState* state = states.GetAt(k);
-        if (state->virtualAccount != nullptr) seen.atWarning += state->HasKind1() ? 1 : 0;
-        if (state->virtualAccount != nullptr) seen.atForceClose += state->HasKind2() ? 1 : 0;
-        if (state->realAccount != nullptr) seen.fundsAtRisk += state->HasKind0() ? 1 : 0;
-        if (state->virtualAccount != nullptr && state->HasKind1() && !seen.warning) {
-          seen.warning = true;
-          seen.warningMs = elapsedMs();
-          seen.warningAccounts.push_back(state->virtualAccount->accountId.c_str());
-        }
-        if (state->virtualAccount != nullptr && state->HasKind2() && !seen.forceClose) {
-          seen.forceClose = true;
-          seen.forceCloseMs = elapsedMs();
-          seen.forceCloseAccounts.push_back(state->virtualAccount->accountId.c_str());
-        }
-        if (state->realAccount != nullptr && state->HasKind0()) seen.fundAtRisk = true;
-      }
-      if (missing.str().empty() && !seen.panesFilled) {
-        seen.panesFilled = true;
-        seen.panesFilledMs = elapsedMs();
-      }
-      seen.missing = missing.str();
-      const bool done = seen.panesFilled && seen.warning && seen.forceClose && seen.fundAtRisk;
-      const bool held = elapsedMs() - seen.shownMs >= holdMs;
-      if (!(done && held) && elapsedMs() < kDeadlineMs + holdMs) return;
-      watch.stop();
-      seen.endMs = elapsedMs();
-      if (frame == nullptr) {
-        QCoreApplication::exit(0);
-        return;
-      }
-      // The picture shows the demo's panes: the others are closed, as their
-      // buttons would, and without a window manager nothing maximises the
-      // frame, so it is given a screen's size and the panes their heights.
-      MainFrameWindow& window = frame->GetWindow();
-      for (int pane = 1; pane <= 30; ++pane)
-        if (pane != 1 && pane != 2 && pane != 3 && pane != 7) window.GetPaneLayout()->ClosePane(pane);
-      window.setGeometry(0, 0, 1440, 900);
-      QList<QDockWidget*> docks;
-      QList<int> heights;
-      for (auto [pane, height] : {std::pair{1, 250}, {2, 250}, {3, 150}, {7, 190}}) {
-        for (DockingPane* dock : window.findChildren<DockingPane*>()) {
-          if (dock->GetID() != pane) continue;
-          docks.append(dock);
-          heights.append(height);
-        }
-      }
-      window.resizeDocks(docks, heights, Qt::Vertical);
-      // The grids repaint their visible rows on their own timers before the picture.
-      QTimer::singleShot(1500, &window, [&seen, &window] {
-        seen.saved = window.grab().save(QString::fromUtf8(KELVO_SCREENSHOT));
-        QCoreApplication::exit(0);
-      });
+      Terminal terminal{app, windows.Frame(), watch};
+      tick(terminal);
     });
     windows.OnShown([&] {
-      seen.shownMs = elapsedMs();
+      shown();
       watch.start();
     });
     if (app.InitInstance()) application.exec();
@@ -419,8 +389,112 @@ TEST(DemoTerminal, FillsItsPanesAndAccountsCrossTheirLinesAsTheStreamRuns) {
   PeriodTimer::Shutdown();
   kvbase_fini();
   fs::current_path(before);
-  quotes.Stop();
-  risk.Stop();
+}
+
+TEST(DemoTerminal, FillsItsPanesAndAccountsCrossTheirLinesAsTheStreamRuns) {
+  const std::string rate = std::to_string(EnvNumber("KELVO_DEMO_RATE", kRate));
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(rate, false));
+  const std::string& book = desk.book;
+  const std::vector<std::string> instruments = BookInstruments(book);
+  const int bookFund = CountLines(book, "investor InvestorID=") - CountLines(book, "investor InvestorID=91");
+  const int bookOperation = CountLines(book, "investor InvestorID=91");
+  ASSERT_GE(instruments.size(), 28u);
+  const double holdMs = EnvNumber("KELVO_DEMO_HOLD_SECONDS", 0) * 1000;
+
+  Seen seen;
+  const auto began = std::chrono::steady_clock::now();
+  auto elapsedMs = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  };
+  // Looks at the models between the frame's events until everything was
+  // seen or the deadline passed, then saves the frame and ends the loop.
+  RunTerminal(desk.home, seen, [&] { seen.shownMs = elapsedMs(); }, [&](Terminal& terminal) {
+    ShellMainFrame* frame = terminal.frame;
+    CKelvoServerRiskControlApp& app = terminal.app;
+    const auto* market = ViewOf<CMarketInfoView>(frame, 7);
+    std::ostringstream missing;
+    int shownFund = 0;
+    for (const auto& [id, account] : app.m_pRealAccountManager->GetAccounts())
+      shownFund += account->viewRow != nullptr ? 1 : 0;
+    int shownOperation = 0;
+    for (const auto& [id, account] : app.m_pVirtualAccountManager->GetAccounts())
+      shownOperation += account->viewRow != nullptr ? 1 : 0;
+    seen.fundAccounts = shownFund;
+    seen.operationAccounts = shownOperation;
+    if (shownFund != bookFund) missing << "fund rows " << shownFund << "/" << bookFund << "; ";
+    if (shownOperation != bookOperation) missing << "operation rows " << shownOperation << "/" << bookOperation << "; ";
+    if (market == nullptr) {
+      missing << "no market view; ";
+    } else {
+      seen.marketRows = market->GetRowCount();
+      int priced = 0;
+      for (const std::string& id : instruments) {
+        double last = 0;
+        priced += market->GetLastPrice(id.c_str(), last) && last > 0 ? 1 : 0;
+      }
+      if (priced != static_cast<int>(instruments.size()))
+        missing << "priced instruments " << priced << "/" << instruments.size() << "; ";
+    }
+    const AccountRiskStateList& states = *app.m_pRiskAccountManager;
+    seen.atWarning = 0;
+    seen.atForceClose = 0;
+    seen.fundsAtRisk = 0;
+    for (int k = 0; k < states.GetCount(); ++k) {
+      const AccountRiskState* state = states.GetAt(k);
+      if (state->virtualAccount != nullptr) seen.atWarning += state->HasKind1() ? 1 : 0;
+      if (state->virtualAccount != nullptr) seen.atForceClose += state->HasKind2() ? 1 : 0;
+      if (state->realAccount != nullptr) seen.fundsAtRisk += state->HasKind0() ? 1 : 0;
+      if (state->virtualAccount != nullptr && state->HasKind1() && !seen.warning) {
+        seen.warning = true;
+        seen.warningMs = elapsedMs();
+        seen.warningAccounts.push_back(state->virtualAccount->accountId.c_str());
+      }
+      if (state->virtualAccount != nullptr && state->HasKind2() && !seen.forceClose) {
+        seen.forceClose = true;
+        seen.forceCloseMs = elapsedMs();
+        seen.forceCloseAccounts.push_back(state->virtualAccount->accountId.c_str());
+      }
+      if (state->realAccount != nullptr && state->HasKind0()) seen.fundAtRisk = true;
+    }
+    if (missing.str().empty() && !seen.panesFilled) {
+      seen.panesFilled = true;
+      seen.panesFilledMs = elapsedMs();
+    }
+    seen.missing = missing.str();
+    const bool done = seen.panesFilled && seen.warning && seen.forceClose && seen.fundAtRisk;
+    const bool held = elapsedMs() - seen.shownMs >= holdMs;
+    if (!(done && held) && elapsedMs() < kDeadlineMs + holdMs) return;
+    terminal.watch.stop();
+    seen.endMs = elapsedMs();
+    if (frame == nullptr) {
+      QCoreApplication::exit(0);
+      return;
+    }
+    // The picture shows the demo's panes: the others are closed, as their
+    // buttons would, and without a window manager nothing maximises the
+    // frame, so it is given a screen's size and the panes their heights.
+    MainFrameWindow& window = frame->GetWindow();
+    for (int pane = 1; pane <= 30; ++pane)
+      if (pane != 1 && pane != 2 && pane != 3 && pane != 7) window.GetPaneLayout()->ClosePane(pane);
+    window.setGeometry(0, 0, 1440, 900);
+    QList<QDockWidget*> docks;
+    QList<int> heights;
+    for (auto [pane, height] : {std::pair{1, 250}, {2, 250}, {3, 150}, {7, 190}}) {
+      for (DockingPane* dock : window.findChildren<DockingPane*>()) {
+        if (dock->GetID() != pane) continue;
+        docks.append(dock);
+        heights.append(height);
+      }
+    }
+    window.resizeDocks(docks, heights, Qt::Vertical);
+    // The grids repaint their visible rows on their own timers before the picture.
+    QTimer::singleShot(1500, &window, [&seen, &window] {
+      seen.saved = window.grab().save(QString::fromUtf8(KELVO_SCREENSHOT));
+      QCoreApplication::exit(0);
+    });
+  });
+  desk.Stop();
 
   std::printf("demo run: %d fund and %d operation accounts shown, %zu market rows, %zu instruments\n",
               seen.fundAccounts, seen.operationAccounts, seen.marketRows, instruments.size());
@@ -432,7 +506,7 @@ TEST(DemoTerminal, FillsItsPanesAndAccountsCrossTheirLinesAsTheStreamRuns) {
   std::printf("demo run: at the end (%.0f s after the frame was shown) %d operation accounts at warning, %d at force "
               "close, %d fund accounts at risk; %s",
               (seen.endMs - seen.shownMs) / 1000, seen.atWarning, seen.atForceClose, seen.fundsAtRisk,
-              quotes.Rest().c_str());
+              desk.quotes.Rest().c_str());
   EXPECT_TRUE(seen.loginDriven);
   EXPECT_TRUE(seen.frameShown);
   EXPECT_TRUE(seen.panesFilled) << seen.missing;
@@ -440,13 +514,317 @@ TEST(DemoTerminal, FillsItsPanesAndAccountsCrossTheirLinesAsTheStreamRuns) {
   EXPECT_TRUE(seen.forceClose);
   EXPECT_TRUE(seen.fundAtRisk);
   EXPECT_TRUE(seen.saved) << KELVO_SCREENSHOT;
-  // KELVO_DEMO_KEEP keeps the installation folder (its logs) for a look.
-  std::error_code ignored;
-  if (std::getenv("KELVO_DEMO_KEEP") == nullptr) {
-    fs::remove_all(home, ignored);
-  } else {
-    std::printf("demo run: kept %s\n", home.c_str());
+}
+
+// ---- the account-detail panes over the book's day ----
+
+// The field=value pairs of the book's lines of a kind ("trade", "order", ...).
+using BookLine = std::map<std::string, std::string>;
+std::vector<BookLine> BookLines(const std::string& path, const std::string& kind) {
+  std::vector<BookLine> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != kind) continue;
+    BookLine fields;
+    while (words >> word) {
+      const size_t equals = word.find('=');
+      if (equals != std::string::npos) fields[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    lines.push_back(fields);
   }
+  return lines;
+}
+
+// A field of a record line as written: a text without its quotes, a number as it stands.
+std::string JsonField(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return "<none>";
+  size_t begin = at + key.size();
+  if (line.compare(begin, 1, "\"") == 0) {
+    ++begin;
+    return line.substr(begin, line.find('"', begin) - begin);
+  }
+  return line.substr(begin, line.find_first_of(",}", begin) - begin);
+}
+
+// The order actions of an account in the risk server's record.
+std::vector<std::string> RecordedActions(const std::string& path, const std::string& account) {
+  std::vector<std::string> actions;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (JsonField(line, "request") == "ReqOrderAction" && JsonField(line, "InvestorID") == account)
+      actions.push_back(line);
+  return actions;
+}
+
+std::string CellText(ReportTable* table, int row, const CKelvoReportColumn* column) {
+  const ReportRow* shown = table->GetRow(row);
+  const ReportCell* cell = shown != nullptr && column != nullptr ? shown->FindCell(column) : nullptr;
+  return cell != nullptr ? cell->GetText() : std::string();
+}
+// The text of a grid's last row under its first column: a pane's end row.
+std::string LastRowText(CKelvoReportControl* grid, ReportTable* table) {
+  const int rows = table->GetRowCount();
+  return rows > 0 ? CellText(table, rows - 1, grid->GetColumns()->GetAt(0)) : std::string();
+}
+
+// The distinct values of some fields over the book's records, joined by "|".
+std::set<std::string> Distinct(const std::vector<BookLine>& lines, const std::vector<std::string>& fields) {
+  std::set<std::string> keys;
+  for (const BookLine& line : lines) {
+    std::string key;
+    for (const std::string& field : fields) key += line.at(field) + "|";
+    keys.insert(key);
+  }
+  return keys;
+}
+
+// One step of a user's session: what it does, then what shows it done
+// (which also checks what it shows).
+struct SessionStep {
+  const char* name;
+  std::function<void()> start;
+  std::function<bool()> done;
+};
+
+TEST(DemoTerminal, TheAccountDetailPanesShowAnAccountsDayOfTheBook) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), true));
+
+  // A fund account with orders still queued, its day in the book; an
+  // operation account with position details.
+  const std::vector<BookLine> allOrders = BookLines(desk.book, "order");
+  std::string fundId;
+  std::string brokerId;
+  for (const BookLine& order : allOrders) {
+    if (order.count("BrokerID") == 0 || (order.at("OrderStatus") != "1" && order.at("OrderStatus") != "3")) continue;
+    fundId = order.at("InvestorID");
+    brokerId = order.at("BrokerID");
+    break;
+  }
+  ASSERT_FALSE(fundId.empty());
+  const auto ofFund = [&](const BookLine& line) {
+    return line.at("InvestorID") == fundId && line.count("BrokerID") != 0 && line.at("BrokerID") == brokerId;
+  };
+  std::vector<BookLine> trades;
+  for (const BookLine& trade : BookLines(desk.book, "trade"))
+    if (ofFund(trade)) trades.push_back(trade);
+  std::vector<BookLine> orders;
+  std::map<std::string, BookLine> queued;  // by OrderSysID
+  for (const BookLine& order : allOrders) {
+    if (!ofFund(order)) continue;
+    orders.push_back(order);
+    const std::string& status = order.at("OrderStatus");
+    if (status == "1" || status == "3") queued[order.at("OrderSysID")] = order;
+  }
+  // A filled order and the average of its trades' prices.
+  std::string filledId;
+  double filledAverage = 0;
+  for (const BookLine& order : orders) {
+    if (order.at("OrderStatus") != "0") continue;
+    double amount = 0;
+    int volume = 0;
+    for (const BookLine& trade : trades) {
+      if (trade.at("OrderSysID") != order.at("OrderSysID")) continue;
+      amount += std::atof(trade.at("Price").c_str()) * std::atoi(trade.at("Volume").c_str());
+      volume += std::atoi(trade.at("Volume").c_str());
+    }
+    if (volume == 0) continue;
+    filledId = order.at("OrderSysID");
+    filledAverage = amount / volume;
+    break;
+  }
+  ASSERT_FALSE(trades.empty());
+  ASSERT_FALSE(filledId.empty());
+  std::string operationId;
+  std::vector<std::string> detailIds;
+  for (const BookLine& detail : BookLines(desk.book, "posdetail")) {
+    if (detail.count("BrokerID") != 0) continue;
+    if (operationId.empty()) operationId = detail.at("InvestorID");
+    if (detail.at("InvestorID") == operationId) detailIds.push_back(detail.at("TradeID"));
+  }
+  ASSERT_FALSE(detailIds.empty());
+  // When each trade of the book happened, as "yyyymmdd hh:mm:ss".
+  std::map<std::string, std::string> tradeMoments;
+  for (const BookLine& trade : trades)
+    tradeMoments[trade.at("TradeID")] = trade.at("TradeDate") + " " + trade.at("TradeTime");
+  std::map<std::string, BookLine> ordersById;
+  for (const BookLine& order : orders) ordersById[order.at("OrderSysID")] = order;
+  const std::map<std::string, std::string> statusTexts = {
+      {"0", "全部成交"}, {"1", "部分成交还在队列中"}, {"3", "未成交还在队列中"}, {"5", "撤单"}};
+
+  CRealAccountView* fundPane = nullptr;
+  CTradeDetailView* tradePane = nullptr;
+  CAccountOrderView* orderPane = nullptr;
+  CPosDetailView* detailPane = nullptr;
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  const auto orderStatus = [&](const std::string& orderSysId) {
+    ReportTable* table = orderPane->GetOrdersTable();
+    for (int i = 0; i < table->GetRowCount(); ++i) {
+      const OrderField* order = CAccountOrderView::OrderOf(table->GetRow(i));
+      if (order != nullptr && orderSysId == order->OrderSysID)
+        return CellText(table, i, orderPane->GetSlot(AccountOrderColumns::Status));
+    }
+    return std::string("<no row>");
+  };
+  const auto totalCaption = [&] {
+    CKelvoReportRecord* total = orderPane->GetTotalRecord();
+    return total != nullptr && total->GetItem(0) != nullptr ? total->GetItem(0)->GetCaption() : std::string();
+  };
+
+  const std::vector<SessionStep> steps = {
+      {"the frame with its panes, logged in, the fund account shown", nullptr,
+       [&] {
+         fundPane = ViewOf<CRealAccountView>(shellFrame, 2);
+         tradePane = ViewOf<CTradeDetailView>(shellFrame, 10);
+         orderPane = ViewOf<CAccountOrderView>(shellFrame, 6);
+         detailPane = ViewOf<CPosDetailView>(shellFrame, 8);
+         RealAccount* account = application->m_pRealAccountManager->FindRealAccount(fundId.c_str());
+         return fundPane != nullptr && tradePane != nullptr && orderPane != nullptr && detailPane != nullptr &&
+                application->m_pMonitorApi != nullptr && application->m_pMonitorApi->IsLoggedIn() &&
+                account != nullptr && account->viewRow != nullptr;
+       }},
+      {"the fund account selected in its pane",
+       [&] { fundPane->SelectAccount(application->m_pRealAccountManager->FindRealAccount(fundId.c_str())); },
+       [&] {
+         return tradePane->GetAccountId() == fundId && tradePane->GetBrokerId() == brokerId &&
+                orderPane->GetAccountId() == fundId;
+       }},
+      {"刷新 in the trade-detail pane", [&] { tradePane->OnRefresh(); },
+       [&] {
+         CKelvoReportControl* grid = tradePane->GetGrid(CTradeDetailView::kDetailGridId);
+         ReportTable* table = tradePane->GetTable(CTradeDetailView::kDetailGridId);
+         if (tradePane->IsQuerying() || LastRowText(grid, table) != CTradeDetailView::kEndText) return false;
+         // Every trade of the book, latest first, the end row last.
+         EXPECT_EQ(table->GetRowCount(), static_cast<int>(trades.size()) + 1);
+         std::set<std::string> shown;
+         std::vector<std::string> moments;
+         for (int i = 0; i + 1 < table->GetRowCount(); ++i) {
+           const std::string id = CellText(table, i, tradePane->GetDetailColumn(CTradeDetailView::TradeId));
+           shown.insert(id);
+           moments.push_back(tradeMoments.count(id) != 0 ? tradeMoments.at(id) : "<not in the book>");
+         }
+         std::set<std::string> booked;
+         for (const BookLine& trade : trades) booked.insert(trade.at("TradeID"));
+         EXPECT_EQ(shown, booked);
+         EXPECT_TRUE(std::is_sorted(moments.begin(), moments.end(), std::greater<>()))
+             << ::testing::PrintToString(moments);
+         // The summaries: a line per instrument, direction, offset and hedge,
+         // per order, and per instrument, direction and price.
+         EXPECT_EQ(tradePane->GetTable(CTradeDetailView::kTotalsGridId)->GetRowCount(),
+                   static_cast<int>(Distinct(trades, {"InstrumentID", "Direction", "OffsetFlag", "HedgeFlag"}).size()));
+         EXPECT_EQ(tradePane->GetTable(CTradeDetailView::kOrderGridId)->GetRowCount(),
+                   static_cast<int>(Distinct(trades, {"OrderSysID"}).size()));
+         EXPECT_EQ(tradePane->GetTable(CTradeDetailView::kPriceGridId)->GetRowCount(),
+                   static_cast<int>(Distinct(trades, {"InstrumentID", "Direction", "Price"}).size()));
+         return true;
+       }},
+      {"刷新 in the account-orders pane", [&] { orderPane->OnRefresh(); },
+       [&] {
+         if (tradePane->IsQuerying() || totalCaption() != "合计:") return false;
+         ReportTable* table = orderPane->GetOrdersTable();
+         EXPECT_EQ(table->GetRowCount(), static_cast<int>(orders.size()));
+         std::vector<std::string> moments;
+         for (int i = 0; i < table->GetRowCount(); ++i) {
+           const OrderField* order = CAccountOrderView::OrderOf(table->GetRow(i));
+           if (order == nullptr || ordersById.count(order->OrderSysID) == 0) {
+             ADD_FAILURE() << "row " << i << " shows no order of the book";
+             continue;
+           }
+           const BookLine& booked = ordersById.at(order->OrderSysID);
+           moments.push_back(booked.at("InsertDate") + " " + booked.at("InsertTime"));
+           EXPECT_EQ(CellText(table, i, orderPane->GetSlot(AccountOrderColumns::Status)),
+                     statusTexts.at(booked.at("OrderStatus")))
+               << order->OrderSysID;
+           if (filledId != order->OrderSysID) continue;
+           // The filled order's 成交均价, from the trade-detail pane's trades.
+           const ReportCell* average =
+               table->GetRow(i)->FindCell(orderPane->GetSlot(AccountOrderColumns::AveragePrice));
+           EXPECT_NE(average, nullptr);
+           if (average == nullptr) continue;
+           EXPECT_NEAR(average->GetDoubleKey(), filledAverage, 1e-6);
+           EXPECT_NEAR(std::atof(average->GetText().c_str()), filledAverage, 0.5) << average->GetText();
+         }
+         EXPECT_TRUE(std::is_sorted(moments.begin(), moments.end(), std::greater<>()))
+             << ::testing::PrintToString(moments);
+         return true;
+       }},
+      {"全撤: the queued orders cancelled and pushed back", [&] { orderPane->OnAllCancel(); },
+       [&] {
+         if (RecordedActions(desk.record, fundId).size() < queued.size()) return false;
+         for (const auto& [id, order] : queued)
+           if (orderStatus(id) != "撤单") return false;
+         // One forced cancel per queued order, with the order's own request id.
+         std::map<std::string, int> actions;
+         for (const std::string& line : RecordedActions(desk.record, fundId)) {
+           const std::string id = JsonField(line, "OrderSysID");
+           ++actions[id];
+           EXPECT_EQ(JsonField(line, "ActionFlag"), "F") << line;
+           const auto order = queued.find(id);
+           if (order == queued.end()) {
+             ADD_FAILURE() << "a cancel of an order not queued: " << line;
+             continue;
+           }
+           EXPECT_EQ(JsonField(line, "RequestID"), order->second.at("RequestID")) << line;
+         }
+         EXPECT_EQ(actions.size(), queued.size());
+         for (const auto& [id, count] : actions) EXPECT_EQ(count, 1) << id;
+         return true;
+       }},
+      {"an operation account's key posted to the position-detail pane",
+       [&] {
+         auto key = std::make_unique<AccountKey>(operationId.c_str(), "");
+         EXPECT_TRUE(PostWndMessage(shellFrame->GetFrame().GetPosDetailWnd(), UM_SelectAccount, key,
+                                    CPosDetailView::kOperationAccountKind));
+       },
+       [&] { return detailPane->GetAccountId() == operationId && detailPane->IsRefreshEnabled(); }},
+      {"刷新 in the position-detail pane", [&] { detailPane->OnClickRefresh(); },
+       [&] {
+         ReportTable* table = detailPane->GetTable();
+         if (detailPane->IsQuerying() || LastRowText(detailPane->GetGrid(), table) != CPosDetailView::kEndText)
+           return false;
+         // The book's details in the order they came, each opened before today.
+         std::vector<std::string> ids;
+         for (int i = 0; i + 1 < table->GetRowCount(); ++i) {
+           ids.push_back(CellText(table, i, detailPane->GetColumn(PosDetailColumns::TradeId)));
+           EXPECT_EQ(CellText(table, i, detailPane->GetColumn(PosDetailColumns::PositionType)), "昨仓") << ids.back();
+         }
+         EXPECT_EQ(ids, detailIds);
+         return true;
+       }},
+  };
+
+  size_t next = 0;
+  bool started = false;
+  std::string stuck;
+  Seen seen;
+  const auto began = std::chrono::steady_clock::now();
+  RunTerminal(
+      desk.home, seen, [] {},
+      [&](Terminal& terminal) {
+        application = &terminal.app;
+        shellFrame = terminal.frame;
+        const bool over = std::chrono::steady_clock::now() - began > std::chrono::milliseconds(kDeadlineMs);
+        if (shellFrame != nullptr && !over) {
+          if (!started && steps[next].start) steps[next].start();
+          started = true;
+          if (!steps[next].done()) return;
+          started = false;
+          if (++next < steps.size()) return;
+        } else if (next < steps.size()) {
+          stuck = steps[next].name;
+        }
+        terminal.watch.stop();
+        QCoreApplication::exit(0);
+      });
+  desk.Stop();
+  EXPECT_TRUE(seen.loginDriven);
+  EXPECT_TRUE(seen.frameShown);
+  EXPECT_EQ(next, steps.size()) << "still waiting for: " << stuck;
 }
 
 }  // namespace

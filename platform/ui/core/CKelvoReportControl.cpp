@@ -311,8 +311,11 @@ CKelvoReportRecordItem* CKelvoReportControl::GetItem(CKelvoReportRow* row, const
 }
 
 bool CKelvoReportControl::IsItemEditable(CKelvoReportRow* row, CKelvoReportColumn* column) const {
+  return IsItemEditable(GetItem(row, column), column);
+}
+
+bool CKelvoReportControl::IsItemEditable(const CKelvoReportRecordItem* item, const CKelvoReportColumn* column) const {
   if (!m_bAllowEdit || column == nullptr || !column->IsEditable()) return false;
-  const CKelvoReportRecordItem* item = GetItem(row, column);
   return item != nullptr && item->IsEditable();
 }
 

@@ -114,6 +114,8 @@ class CKelvoReportControl {
   // The item a row shows in a column, or null.
   CKelvoReportRecordItem* GetItem(CKelvoReportRow* row, const CKelvoReportColumn* column) const;
   bool IsItemEditable(CKelvoReportRow* row, CKelvoReportColumn* column) const;
+  // The same for the item itself (null: not editable).
+  bool IsItemEditable(const CKelvoReportRecordItem* item, const CKelvoReportColumn* column) const;
 
   // The rows of the tree's top level (in virtual mode: every row).
   int GetTopRowCount() const;

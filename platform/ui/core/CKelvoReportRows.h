@@ -21,6 +21,8 @@ class CKelvoReportRows {
   CKelvoReportRow* GetAt(int i);
   // The shown row of a record, or null.
   CKelvoReportRow* Find(const CKelvoReportRecord* record) const;
+  // Virtual mode: the row objects made so far, one per row asked for.
+  int GetMadeRowCount() const { return static_cast<int>(m_virtualRows.size()); }
 
  private:
   friend class CKelvoReportControl;

@@ -237,13 +237,22 @@ QVariant ReportGridModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 Qt::ItemFlags ReportGridModel::flags(const QModelIndex& index) const {
-  CKelvoReportRow* row = RowOf(index);
   CKelvoReportColumn* column = ColumnOf(index.column());
-  if (row == nullptr || column == nullptr) return Qt::ItemIsDropEnabled;
+  const CKelvoReportRecordItem* item = nullptr;
+  if (index.isValid() && m_pControl != nullptr && !m_bFooter && m_pControl->IsVirtualMode()) {
+    // Every virtual row shows the virtual record, whose items answer for all
+    // of them: the view asks every row's flags at each reset, and that makes
+    // no row object.
+    if (index.row() >= m_pControl->GetRows()->GetCount() || column == nullptr) return Qt::ItemIsDropEnabled;
+    item = m_pControl->GetVirtualRecord()->GetItem(column);
+  } else {
+    CKelvoReportRow* row = RowOf(index);
+    if (row == nullptr || column == nullptr) return Qt::ItemIsDropEnabled;
+    item = m_pControl->GetItem(row, column);
+  }
   Qt::ItemFlags out = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  const CKelvoReportRecordItem* item = m_pControl->GetItem(row, column);
   if (item != nullptr && item->GetHasCheckbox()) out |= Qt::ItemIsUserCheckable;
-  if (!m_bFooter && m_pControl->IsItemEditable(row, column)) out |= Qt::ItemIsEditable;
+  if (!m_bFooter && m_pControl->IsItemEditable(item, column)) out |= Qt::ItemIsEditable;
   const int drag = m_pControl->GetDragDropFlags();
   if (!m_bFooter && (drag & (kReportDragWithin | kReportDragOut)) != 0) out |= Qt::ItemIsDragEnabled;
   if (!m_bFooter && (drag & (kReportDragWithin | kReportDropIn)) != 0) out |= Qt::ItemIsDropEnabled;

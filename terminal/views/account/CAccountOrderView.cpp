@@ -161,6 +161,8 @@ void CAccountOrderView::OnExecNotify(const ReportNotify& notify) {
 void CAccountOrderView::SortByHeader(ReportPaneGrid& pane, CKelvoReportColumn* column) {
   if (!pane.GetGrid()->GetReportHeader()->IsAllowColumnSort()) return;
   ReportTable* table = pane.GetTable();
+  // Sorted rows are no longer in queue order.
+  if (&pane == &m_ordersPane) m_shownRows.queue = nullptr;
   table->Sort(column);
   table->SetAscending(column->IsSortedIncreasing());
   pane.GetGrid()->RedrawControl();

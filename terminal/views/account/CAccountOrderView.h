@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "AccountOrderColumns.h"
@@ -174,6 +175,20 @@ class CAccountOrderView : public ReportPaneView,
   size_t GetExecCount() const { return m_execOrders.size(); }
   // A pushed order (the frame's 1056; the record stays the caller's).
   void OnRtnOrder(const OrderField& order) override;
+  // The steps of a finished orders answer (outside the untraded filter), in
+  // the order its handler takes them, before the total row.
+  // The orders latest first.
+  void SortOrders() {
+    m_shownRows.queue = nullptr;
+    m_orders.SortLatestFirst();
+  }
+  // The untraded queue made anew from the queued orders; the table is
+  // emptied first, as its rows may point into that queue.
+  void CopyUntradedOrders();
+  // The trade-detail pane's trades by order, for the average prices.
+  void RefillTrades();
+  // The orders table anew from the queue of the status filter.
+  void RebuildByFilter();
 
   // ---- AveragePriceView, AccountOrderQueries ----
   void RefreshAveragePrices(const std::string& accountId, const std::string& brokerId) override;
@@ -240,7 +255,6 @@ class CAccountOrderView : public ReportPaneView,
   // An answer row of the shown account goes into the queue; others are freed.
   void QueueAnswer(AccountOrderQueue& queue, std::unique_ptr<OrderField> order);
   void ClearAnswerTable();
-  void RefillTrades();
   void FreeExecOrders() { m_execOrders.clear(); }
   // Empties both queues and the exercise list (the table first: its rows point into them).
   void ClearOrders();
@@ -248,13 +262,19 @@ class CAccountOrderView : public ReportPaneView,
   // Rows (CAccountOrderViewRows.cpp).
   // The orders table anew from the queue (those with a status of filter, or all).
   void RebuildFrom(AccountOrderQueue& queue, const char* statuses = nullptr);
-  void RebuildByFilter();
-  void AddOrderRow(OrderField* order);
+  // Whether the orders table is still what RebuildFrom made of the whole queue.
+  bool IsWholeQueueShown(const AccountOrderQueue& queue) const;
+  // A row of the queue shown whole, made or deleted with its share of the sums.
+  void AddShownRow(OrderField* order);
+  void RemoveShownRow(const OrderField& order);
+  // The order's row, appended; null for an order of an unknown instrument.
+  ReportRow* AddOrderRow(OrderField* order);
   void WriteAverageCells(ReportRow* row, const OrderField& order, const InstrumentInfo& instrument);
   void AddExecRow(const ExecOrderField& order);
   CKelvoReportRecord* EnsureTotalRecord();
   // 查询结束 or 合计: with the volume sums.
   void UpdateTotalRow();
+  void WriteTotalRow(long long traded, long long original, long long untraded);
   void ClearTotalRow();
   void ShowExecTotalRow();
   void ShowOrders();
@@ -298,6 +318,17 @@ class CAccountOrderView : public ReportPaneView,
 
   AccountOrderQueue m_orders;
   AccountOrderQueue m_untraded;
+  // The orders table as RebuildFrom made it of a whole queue, kept up while
+  // pushes change single rows: the queue (null once the table, that queue or
+  // the trades may differ from a rebuild), the instruments it was made under,
+  // each order's row and the rows' volume sums.
+  struct WholeQueueRows {
+    const AccountOrderQueue* queue = nullptr;
+    uint64_t instrumentGeneration = 0;
+    std::unordered_map<const OrderField*, ReportRow*> rowOf;
+    long long traded = 0, original = 0, untraded = 0;
+  };
+  WholeQueueRows m_shownRows;
   // Latest first.
   std::vector<ExecEntry> m_execOrders;
   TradesByOrder m_trades;

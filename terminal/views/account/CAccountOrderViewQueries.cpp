@@ -60,6 +60,7 @@ void CAccountOrderView::OnWndMessage(WndMessage& message) {
 }
 
 void CAccountOrderView::ClearOrders() {
+  m_shownRows.queue = nullptr;
   GetOrdersTable()->Clear();
   m_pSelectedRow = nullptr;
   m_orders.Clear();
@@ -156,6 +157,7 @@ void CAccountOrderView::Refresh() {
   }
   ShowOrders();
   m_trades.clear();
+  m_shownRows.queue = nullptr;
 }
 
 const std::string* CAccountOrderView::ExportRequestOf(int requestId) const {
@@ -165,6 +167,7 @@ const std::string* CAccountOrderView::ExportRequestOf(int requestId) const {
 
 void CAccountOrderView::ClearAnswerTable() {
   if (!m_bClearOnFirstAnswer) return;
+  m_shownRows.queue = nullptr;
   GetOrdersTable()->Clear();
   m_pSelectedRow = nullptr;
   m_bClearOnFirstAnswer = false;
@@ -178,6 +181,7 @@ void CAccountOrderView::QueueAnswer(AccountOrderQueue& queue, std::unique_ptr<Or
   if (!m_bAccountChosen || investor.empty() || investor != m_strAccountId) return;
   const int key = AccountOrderCells::RowKey(RecordText(order->InsertTime));
   queue.Add(std::move(order), key);
+  m_shownRows.queue = nullptr;
 }
 
 void CAccountOrderView::OnRspQryOrder(WndMessage& message) {
@@ -219,20 +223,25 @@ void CAccountOrderView::OnRspQryOrderFinish(WndMessage& message) {
     return;
   }
   if (m_nStatusFilter != FilterUntraded) {
-    m_orders.SortLatestFirst();
-    // The rows may point into the untraded queue, made anew from the orders here.
-    GetOrdersTable()->Clear();
-    m_untraded.Clear();
-    m_orders.ForEach([this](AccountOrderItem& item) {
-      if (!AccountOrderCells::IsQueuedStatus(item.GetOrder()->OrderStatus)) return;
-      m_untraded.Add(std::make_unique<OrderField>(*item.GetOrder()), item.GetKey());
-    });
+    SortOrders();
+    CopyUntradedOrders();
   }
   m_bQuerying = false;
   RefillTrades();
   RebuildByFilter();
   UpdateTotalRow();
   ShowOrders();
+}
+
+void CAccountOrderView::CopyUntradedOrders() {
+  m_shownRows.queue = nullptr;
+  GetOrdersTable()->Clear();
+  m_pSelectedRow = nullptr;
+  m_untraded.Clear();
+  m_orders.ForEach([this](AccountOrderItem& item) {
+    if (!AccountOrderCells::IsQueuedStatus(item.GetOrder()->OrderStatus)) return;
+    m_untraded.Add(std::make_unique<OrderField>(*item.GetOrder()), item.GetKey());
+  });
 }
 
 void CAccountOrderView::OnRspQryUnTradeOrderFinish(WndMessage& message) {
@@ -243,6 +252,7 @@ void CAccountOrderView::OnRspQryUnTradeOrderFinish(WndMessage& message) {
     return;
   }
   m_bQuerying = false;
+  m_shownRows.queue = nullptr;
   m_untraded.SortLatestFirst();
   RebuildFrom(m_untraded);
   UpdateTotalRow();
@@ -294,6 +304,8 @@ void CAccountOrderView::OnRspQryExecOrderFinish(WndMessage& message) {
 }
 
 void CAccountOrderView::RefillTrades() {
+  // The rows' average prices were made from the trades held before.
+  m_shownRows.queue = nullptr;
   m_trades.clear();
   if (TradeDetailSource* source = GetFrame() != nullptr ? GetFrame()->GetTradeDetailSource() : nullptr)
     source->CollectTradesByOrder(m_trades);
@@ -305,15 +317,32 @@ void CAccountOrderView::OnRtnOrder(const OrderField& order) {
   AccountOrderItem* queued = m_orders.Find(orderSysId);
   // Another account's order, or one this query did not list, changes nothing.
   if (untraded == nullptr && queued == nullptr) return;
-  GetOrdersTable()->Clear();
+  // The whole queue is listed again. When the table already lists it as a
+  // rebuild would, the rebuilt rows differ in the pushed order's row alone:
+  // only that one is made, not every row of the queue.
+  AccountOrderQueue& shown = m_nStatusFilter == FilterUntraded ? m_untraded : m_orders;
+  const bool oneRow = IsWholeQueueShown(shown);
+  AccountOrderItem* shownItem = &shown == &m_untraded ? untraded : queued;
+  // The rows point into the queues: they go first.
+  if (!oneRow)
+    GetOrdersTable()->Clear();
+  else if (shownItem != nullptr)
+    RemoveShownRow(*shownItem->GetOrder());
   m_pSelectedRow = nullptr;
-  if (untraded != nullptr) AccountOrderQueue::Remove(untraded);
+  m_untraded.Remove(untraded);
+  OrderField* copy = nullptr;
   if (queued != nullptr) {
-    AccountOrderQueue::Remove(queued);
-    m_orders.Add(std::make_unique<OrderField>(order), 0);
+    m_orders.Remove(queued);
+    copy = m_orders.Add(std::make_unique<OrderField>(order), 0).GetOrder();
   }
-  RebuildFrom(m_nStatusFilter == FilterUntraded ? m_untraded : m_orders);
-  UpdateTotalRow();
+  if (oneRow) {
+    // Last, as the copy is last in the queue.
+    if (copy != nullptr && &shown == &m_orders) AddShownRow(copy);
+    WriteTotalRow(m_shownRows.traded, m_shownRows.original, m_shownRows.untraded);
+  } else {
+    RebuildFrom(shown);
+    UpdateTotalRow();
+  }
   ShowOrders();
 }
 

@@ -120,19 +120,52 @@ void CAccountOrderView::RebuildByFilter() {
 void CAccountOrderView::RebuildFrom(AccountOrderQueue& queue, const char* statuses) {
   GetOrdersTable()->Clear();
   m_pSelectedRow = nullptr;
+  m_shownRows = WholeQueueRows();
+  // A filter leaves orders out: only a whole queue is kept up by pushes.
+  if (statuses == nullptr) {
+    queue.ForEach([this](AccountOrderItem& item) { AddShownRow(item.GetOrder()); });
+    m_shownRows.queue = &queue;
+    m_shownRows.instrumentGeneration = m_ctx.instruments != nullptr ? m_ctx.instruments->GetGeneration() : 0;
+    return;
+  }
   queue.ForEach([this, statuses](AccountOrderItem& item) {
     const char status = item.GetOrder()->OrderStatus;
-    if (statuses != nullptr && (status == '\0' || std::strchr(statuses, status) == nullptr)) return;
+    if (status == '\0' || std::strchr(statuses, status) == nullptr) return;
     AddOrderRow(item.GetOrder());
   });
 }
 
-void CAccountOrderView::AddOrderRow(OrderField* order) {
+bool CAccountOrderView::IsWholeQueueShown(const AccountOrderQueue& queue) const {
+  // Instruments learnt since would give rows to orders that had none.
+  const uint64_t generation = m_ctx.instruments != nullptr ? m_ctx.instruments->GetGeneration() : 0;
+  return m_shownRows.queue == &queue && generation == m_shownRows.instrumentGeneration;
+}
+
+void CAccountOrderView::AddShownRow(OrderField* order) {
+  ReportRow* row = AddOrderRow(order);
+  if (row == nullptr) return;
+  m_shownRows.rowOf[order] = row;
+  m_shownRows.traded += order->VolumeTraded;
+  m_shownRows.original += order->VolumeTotalOriginal;
+  m_shownRows.untraded += order->VolumeTotal;
+}
+
+void CAccountOrderView::RemoveShownRow(const OrderField& order) {
+  const auto found = m_shownRows.rowOf.find(&order);
+  if (found == m_shownRows.rowOf.end()) return;
+  GetOrdersTable()->RemoveRow(found->second);
+  m_shownRows.rowOf.erase(found);
+  m_shownRows.traded -= order.VolumeTraded;
+  m_shownRows.original -= order.VolumeTotalOriginal;
+  m_shownRows.untraded -= order.VolumeTotal;
+}
+
+ReportRow* CAccountOrderView::AddOrderRow(OrderField* order) {
   const std::string instrumentId = RecordText(order->InstrumentID);
   const InstrumentInfo* instrument =
       m_ctx.instruments != nullptr ? m_ctx.instruments->FindInstrument(instrumentId.c_str()) : nullptr;
   // An order of an instrument the store does not know gets no row.
-  if (instrument == nullptr) return;
+  if (instrument == nullptr) return nullptr;
   auto* row = new ReportRow();
   row->SetBookmark(order);
   PutCell(row, m_slots[Instrument], instrumentId);
@@ -159,6 +192,7 @@ void CAccountOrderView::AddOrderRow(OrderField* order) {
   PutDoubleKey(PutCell(row, m_slots[OrderAmount], Amount(amount)), amount);
   WriteAverageCells(row, *order, *instrument);
   GetOrdersTable()->AddRow(row);
+  return row;
 }
 
 void CAccountOrderView::WriteAverageCells(ReportRow* row, const OrderField& order, const InstrumentInfo& instrument) {
@@ -196,7 +230,6 @@ CKelvoReportRecord* CAccountOrderView::EnsureTotalRecord() {
 }
 
 void CAccountOrderView::UpdateTotalRow() {
-  CKelvoReportRecord* total = EnsureTotalRecord();
   ReportTable* table = GetOrdersTable();
   long long traded = 0, original = 0, untraded = 0;
   for (int i = 0; i < table->GetRowCount(); ++i) {
@@ -206,7 +239,13 @@ void CAccountOrderView::UpdateTotalRow() {
     original += order->VolumeTotalOriginal;
     untraded += order->VolumeTotal;
   }
-  if (CKelvoReportRecordItem* first = total->GetItem(0)) first->SetCaption(table->GetRowCount() > 0 ? "合计:" : "查询结束");
+  WriteTotalRow(traded, original, untraded);
+}
+
+void CAccountOrderView::WriteTotalRow(long long traded, long long original, long long untraded) {
+  CKelvoReportRecord* total = EnsureTotalRecord();
+  if (CKelvoReportRecordItem* first = total->GetItem(0))
+    first->SetCaption(GetOrdersTable()->GetRowCount() > 0 ? "合计:" : "查询结束");
   SetTotalItem(total, m_slots[VolumeTraded], std::to_string(traded));
   SetTotalItem(total, m_slots[VolumeOriginal], std::to_string(original));
   SetTotalItem(total, m_slots[VolumeTotal], std::to_string(untraded));

@@ -185,6 +185,11 @@ class CTradeDetailView : public ReportPaneView,
   void ClearQuerying() override { m_bQuerying = false; }
   // The trades the view holds (those of the running or last shown query).
   size_t GetTradeCount() const { return m_trades.size(); }
+  // A held trade (borrowed), in arrival order until the answer's end sorts them.
+  TradeField* GetTrade(size_t index) const { return m_trades[index].trade.get(); }
+  // The first step of a shown answer's end: latest first, trades of one time
+  // in arrival order.
+  void SortTrades();
 
   // "hh:mm:ss" as a key that orders a trading day from its night session on:
   // hours from 20 count as the evening before (h - 24); any text not of three
@@ -222,6 +227,8 @@ class CTradeDetailView : public ReportPaneView,
   // A trade's value under a detail-grid column, empty for an unknown instrument.
   std::string FormatExportValue(const CKelvoReportColumn& column, const TradeField& trade) const;
   size_t GetExportRequestCount() const { return m_exportRequests.GetCount(); }
+  // The trades kept for export requests whose files are not written yet.
+  size_t GetExportTradeCount() const;
 
   // ---- menus and the one-grid export ----
   PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;

@@ -67,10 +67,18 @@ void CTradeDetailView::EndExportRequest(int requestId) {
   if (found == nullptr) return;
   const std::string accountId = *found;
   WriteExportFile(requestId, accountId);
+  // Written: an export over many accounts keeps no account's trades longer.
+  m_exportBuckets.erase(requestId);
   if (m_ctx.frame != nullptr)
     m_ctx.frame->GetExportTracker().AppendExportMessage("已导完 " + accountId + " 的成交明细");
   m_exportRequests.Remove(requestId);
   if (m_exportRequests.IsEmpty()) FinishExportAll();
+}
+
+size_t CTradeDetailView::GetExportTradeCount() const {
+  size_t count = 0;
+  for (const auto& bucket : m_exportBuckets) count += bucket.second.size();
+  return count;
 }
 
 void CTradeDetailView::FinishExportAll() {

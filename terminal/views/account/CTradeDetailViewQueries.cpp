@@ -185,9 +185,7 @@ void CTradeDetailView::OnRspQryTradeFinish(int requestId) {
     EndExportRequest(requestId);
     return;
   }
-  // Latest first; trades of one time keep their arrival order.
-  std::stable_sort(m_trades.begin(), m_trades.end(),
-                   [](const ReceivedTrade& a, const ReceivedTrade& b) { return a.key > b.key; });
+  SortTrades();
   // The rows and summaries are made from the trades held, so an end that
   // comes twice never shows a trade twice.
   ClearTablesAndStores();
@@ -209,6 +207,11 @@ void CTradeDetailView::OnRspQryTradeFinish(int requestId) {
   if (m_ctx.frame != nullptr)
     if (AveragePriceView* orders = m_ctx.frame->GetAveragePriceView())
       orders->RefreshAveragePrices(m_strAccountId, m_strBrokerId);
+}
+
+void CTradeDetailView::SortTrades() {
+  std::stable_sort(m_trades.begin(), m_trades.end(),
+                   [](const ReceivedTrade& a, const ReceivedTrade& b) { return a.key > b.key; });
 }
 
 void CTradeDetailView::AddEndRow() {

@@ -113,6 +113,11 @@ TEST(ReportGridWidget, VirtualModeWithManyRowsAsksOnlyForTheCellsItPaints) {
   EXPECT_LE(*pane.asked.rbegin(), visibleRows);
   EXPECT_LE(pane.calls, visibleRows * 4);
   EXPECT_EQ(pane.widget->GetModel()->rowCount(), 100000);
+  // The view's layout asks every row's flags: no row object comes of that.
+  EXPECT_LE(pane.grid.GetRows()->GetMadeRowCount(), visibleRows);
+  EXPECT_EQ(pane.widget->GetModel()->flags(pane.widget->GetModel()->index(99999, 1)),
+            Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  EXPECT_EQ(pane.widget->GetModel()->flags(pane.widget->GetModel()->index(100000, 1)), Qt::ItemIsDropEnabled);
 
   // Scrolled to the end, it asks for the last rows only.
   pane.widget->GetTreeView()->verticalScrollBar()->setValue(pane.widget->GetTreeView()->verticalScrollBar()->maximum());

@@ -1,9 +1,14 @@
 // Pushed orders and average fill prices: a push of a listed order leaves the
 // untraded copies, moves to the end of the queue and lists the whole queue;
-// any other push changes nothing. The trade-detail pane's trades give each
-// order its average price, again whenever that pane's query of the shown
-// account is shown.
+// any other push changes nothing. When the table lists that queue already,
+// a push makes only its own row, and the table is still what a rebuild of
+// every row makes. The trade-detail pane's trades give each order its
+// average price, again whenever that pane's query of the shown account is
+// shown.
+#include <algorithm>
+
 #include "AccountOrderViewTestSupport.h"
+#include "CKelvoReportControl.h"
 
 namespace ordertest {
 namespace {
@@ -17,6 +22,25 @@ class AccountOrderPushesTest : public AccountOrderViewTest {
     AccountOrderViewTest::SetUp();
     MakeView();
     Select("8001");
+  }
+  // Each row of the orders table, top first: every column's cell with its
+  // text, keys, colour and style.
+  std::vector<std::string> Snapshot() const {
+    std::vector<std::string> rows;
+    for (int i = 0; i < m_view->GetOrdersTable()->GetRowCount(); ++i) {
+      std::string row;
+      for (int column = 0; column < AccountOrderColumns::Count; ++column) {
+        const ReportCell* cell = Cell(i, column);
+        if (cell == nullptr) {
+          row += "<none>;";
+          continue;
+        }
+        row += cell->GetText() + "/" + std::to_string(cell->GetIntKey()) + "/" + std::to_string(cell->GetDoubleKey()) +
+               "/" + std::to_string(cell->GetForeColor()) + "/" + std::to_string(cell->GetDrawStyle()) + ";";
+      }
+      rows.push_back(row);
+    }
+    return rows;
   }
   // Queued latest first: A (untraded), B (filled), C (partly filled), D (no order number).
   static std::vector<OrderField> Book() {
@@ -67,6 +91,102 @@ TEST_F(AccountOrderPushesTest, APushOfAQueuedOrderOrAnyOtherChangesWhatTheTableS
     EXPECT_EQ(m_view->GetOrderCount(), 4u);
     if (c.statusOfLast != nullptr) EXPECT_EQ(Text(static_cast<int>(c.shown.size()) - 1, Status), c.statusOfLast);
     EXPECT_EQ(Total(nullptr), "合计:");
+  }
+}
+
+// Pushes one after another under each filter and after what makes the rows
+// differ from a rebuild (a header sort, new trades, an instrument learnt):
+// the rows end as a rebuild of the queue the push lists makes them, cell by
+// cell, and the total row sums them.
+TEST_F(AccountOrderPushesTest, PushedRowsEndAsARebuildOfTheListedQueueMakesThem) {
+  const auto book = [] {
+    std::vector<OrderField> orders = {
+        Order("A", '3', "8001", "10:00:00"), Order("B", '0', "8001", "09:00:00"),
+        Order("C", '1', "8001", "08:00:00"), Order("D", '3', "8001", "07:30:00", "zz9999"),
+        Order("E", '1', "8001", "07:00:00"), Order("E", '3', "8001", "06:00:00"),
+        Order("F", '5', "8001", "05:00:00"), Order("G", '3', "8001", "04:00:00"),
+        Order("H", '3', "8001", "03:00:00", "zz9999")};
+    // One number at two exchanges: a push finds the first in queue order.
+    std::strcpy(orders[5].ExchangeID, "DCE");
+    return orders;
+  };
+  const auto pushed = [](const char* sysId, char status, int traded) {
+    OrderField order = Order(sysId, status);
+    order.VolumeTraded = traded;
+    order.VolumeTotal = 3 - traded;
+    std::strcpy(order.UpdateTime, "11:00:00");
+    return order;
+  };
+  const std::vector<OrderField> pushes = {pushed("A", '0', 3), pushed("E", '5', 1), pushed("C", '0', 3),
+                                          pushed("A", '5', 3), pushed("D", '5', 0), pushed("E", '0', 3)};
+  enum Before { Nothing, HeaderSort, NewTrades, InstrumentLearnt };
+  const struct {
+    const char* name;
+    int filter;
+    Before before;
+  } cases[] = {
+      {"all", CAccountOrderView::FilterAll, Nothing},
+      {"filled: the first push drops the filter", CAccountOrderView::FilterFilled, Nothing},
+      {"untraded", CAccountOrderView::FilterUntraded, Nothing},
+      {"sorted by a header", CAccountOrderView::FilterAll, HeaderSort},
+      {"new trades of a queued order", CAccountOrderView::FilterAll, NewTrades},
+      // Last: the instrument stays learnt.
+      {"an instrument learnt", CAccountOrderView::FilterAll, InstrumentLearnt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_trades.trades.clear();
+    MakeView();
+    Select("8001");
+    m_trades.Add("A", '0', 100, 1);
+    m_trades.Add("B", '0', 101, 1);
+    m_trades.Add("C", '0', 102, 1);
+    m_view->SetStatusFilter(c.filter);
+    m_view->OnRefresh();
+    if (c.filter == CAccountOrderView::FilterUntraded) {
+      std::vector<OrderField> queued;
+      for (const OrderField& order : book())
+        if (order.OrderStatus == '1' || order.OrderStatus == '3') queued.push_back(order);
+      AnswerUntraded(queued);
+    } else {
+      AnswerOrders(book());
+    }
+    switch (c.before) {
+      case HeaderSort:
+        // Earliest first, unlike the queue.
+        m_view->GetOrdersGrid()->OnHeaderClick(m_view->GetSlot(InsertTime));
+        ASSERT_EQ(ShownOrders().front(), "G");
+        break;
+      case NewTrades: {
+        // A queued row keeps its price: only a rebuild shows G's new trade.
+        m_trades.Add("G", '0', 110, 1);
+        m_view->RefreshAveragePrices("8001", "");
+        const Strings ids = ShownOrders();
+        const int g = static_cast<int>(std::find(ids.begin(), ids.end(), "G") - ids.begin());
+        ASSERT_EQ(Text(g, AveragePrice), "0");
+        break;
+      }
+      case InstrumentLearnt:
+        m_instruments->AddInstrument(MakeFutures("zz9999", "zz", "SHFE", 1, 10));
+        break;
+      case Nothing:
+        break;
+    }
+    for (const OrderField& order : pushes) m_view->OnRtnOrder(order);
+    const std::vector<std::string> shown = Snapshot();
+    long long traded = 0, original = 0, untraded = 0;
+    for (int i = 0; i < m_view->GetOrdersTable()->GetRowCount(); ++i) {
+      const OrderField* order = CAccountOrderView::OrderOf(m_view->GetOrdersTable()->GetRow(i));
+      traded += order->VolumeTraded;
+      original += order->VolumeTotalOriginal;
+      untraded += order->VolumeTotal;
+    }
+    EXPECT_EQ(Total(m_view->GetSlot(VolumeTraded)), std::to_string(traded));
+    EXPECT_EQ(Total(m_view->GetSlot(VolumeOriginal)), std::to_string(original));
+    EXPECT_EQ(Total(m_view->GetSlot(VolumeTotal)), std::to_string(untraded));
+    if (c.filter != CAccountOrderView::FilterUntraded) m_view->SetStatusFilter(CAccountOrderView::FilterAll);
+    m_view->RebuildByFilter();
+    EXPECT_EQ(shown, Snapshot());
   }
 }
 

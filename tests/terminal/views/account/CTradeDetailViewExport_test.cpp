@@ -209,6 +209,8 @@ TEST_F(TradeDetailExportAllTest, AFilePerOperationAccountWithTradesWhenItsQueryE
   EXPECT_EQ(LogCount("[UI] ALLEXP begin TrdDet"), 1);
   EXPECT_EQ(LogCount("[UI] ALLEXP end   TrdDet"), 1);
   EXPECT_EQ(m_view->GetExportRequestCount(), 0u);
+  // Each account's trades go once its file is written.
+  EXPECT_EQ(m_view->GetExportTradeCount(), 0u);
   // Only the shown query refreshed the orders' average prices.
   EXPECT_EQ(m_averagePrices.calls, (std::vector<std::string>{"8001|0001"}));
 }
