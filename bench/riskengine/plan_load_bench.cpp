@@ -18,14 +18,12 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +40,7 @@
 #include "Kelvo_Log.h"
 #include "MonitorApi.h"
 #include "MonitorTimings.h"
+#include "PostWaker.h"
 #include "PublicData.h"
 #include "ScriptedRiskServer.h"
 #include "SessionObjects.h"
@@ -125,18 +124,8 @@ double PeakRssMb() {
 // Counts the plan view's 1185s and wakes the waiting thread on every post.
 class PlanView : public WndReceiver {
  public:
-  PlanView() {
-    handle = WndSystem::Registry().Register(this);
-    WndSystem::Queue().SetWakeUp([this] {
-      {
-        std::lock_guard<std::mutex> hold(m_lock);
-        ++m_posts;
-      }
-      m_changed.notify_all();
-    });
-  }
+  PlanView() { handle = WndSystem::Registry().Register(this); }
   ~PlanView() override {
-    WndSystem::Queue().SetWakeUp(nullptr);
     WndSystem::Registry().Unregister(handle);
     WndSystem::Queue().Clear();
   }
@@ -148,18 +137,7 @@ class PlanView : public WndReceiver {
   // Pumps until done() holds; false after limit without it.
   template <class Done>
   bool PumpUntil(Done done, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-      uint64_t seen = 0;
-      {
-        std::lock_guard<std::mutex> hold(m_lock);
-        seen = m_posts;
-      }
-      WndSystem::Queue().Pump();
-      if (done()) return true;
-      std::unique_lock<std::mutex> hold(m_lock);
-      if (!m_changed.wait_until(hold, deadline, [&] { return m_posts != seen; })) return done();
-    }
+    return m_waker.PumpUntil(done, limit);
   }
 
   WndHandle handle = 0;
@@ -168,9 +146,7 @@ class PlanView : public WndReceiver {
   CTradeCacheCenter* center = nullptr;
 
  private:
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  uint64_t m_posts = 0;
+  PostWaker m_waker;
 };
 
 // What both runs share: a log in a folder of its own, the shared data at
