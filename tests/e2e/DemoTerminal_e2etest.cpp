@@ -560,14 +560,21 @@ std::string JsonField(const std::string& line, const std::string& name) {
   return line.substr(begin, line.find_first_of(",}", begin) - begin);
 }
 
-// The order actions of an account in the risk server's record.
-std::vector<std::string> RecordedActions(const std::string& path, const std::string& account) {
-  std::vector<std::string> actions;
+// The requests of one kind (as the record names them) of an account in the
+// risk server's record, in the order received; the record's field of that
+// name holds the account.
+std::vector<std::string> RecordedRequests(const std::string& path, const std::string& request,
+                                          const std::string& accountField, const std::string& account) {
+  std::vector<std::string> requests;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);)
-    if (JsonField(line, "request") == "ReqOrderAction" && JsonField(line, "InvestorID") == account)
-      actions.push_back(line);
-  return actions;
+    if (JsonField(line, "request") == request && JsonField(line, accountField) == account) requests.push_back(line);
+  return requests;
+}
+
+// The order actions of a fund account in the risk server's record.
+std::vector<std::string> RecordedActions(const std::string& path, const std::string& account) {
+  return RecordedRequests(path, "ReqOrderAction", "InvestorID", account);
 }
 
 std::string CellText(ReportTable* table, int row, const CKelvoReportColumn* column) {
@@ -857,12 +864,7 @@ TEST(DemoTerminal, TheAccountDetailPanesShowAnAccountsDayOfTheBook) {
 
 // The close requests of an account in the risk server's record, in the order received.
 std::vector<std::string> RecordedCloses(const std::string& path, const std::string& account) {
-  std::vector<std::string> closes;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
-    if (JsonField(line, "request") == "ReqOffsetOrder" && JsonField(line, "AccountID") == account)
-      closes.push_back(line);
-  return closes;
+  return RecordedRequests(path, "ReqOffsetOrder", "AccountID", account);
 }
 
 // A close request as the record shows it: instrument, direction, volume, offset, hedge and price.

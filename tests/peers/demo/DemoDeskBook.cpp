@@ -216,7 +216,7 @@ struct Holding {
   size_t instrument;
   bool isLong;
   int volume;
-  double openPrice;   // of the lots held overnight
+  double openPrice;     // of the lots held overnight
   int todayVolume = 0;  // of volume, bought or sold today at the settlement price
 };
 
