@@ -7,7 +7,11 @@
 // second), and the market view must show every instrument with a last price,
 // with the main frame's screenshot saved at the end; or the account-detail
 // panes must show one account's day of the book as a user asks for it, and
-// the forced cancels they send must reach the risk server's record.
+// the forced cancels they send must reach the risk server's record; or the
+// operation-account pane must show the risk engine's figures of the account
+// whose SHFE position holds lots of today, and clearing that account through
+// the clear dialog must reach the record as closes of yesterday's and then
+// today's lots.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,14 +39,17 @@
 #include <string>
 #include <vector>
 
+#include "AccountGridColumns.h"
 #include "AccountKey.h"
 #include "AccountRiskState.h"
 #include "AccountRiskStateList.h"
 #include "CAccountOrderView.h"
+#include "CClearPosConfirmDlg.h"
 #include "CKelvoReportColumns.h"
 #include "CKelvoReportControl.h"
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
+#include "CKelvoReportRecords.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CLoginDlg.h"
 #include "CLoginDlgWidget.h"
@@ -50,11 +58,13 @@
 #include "CPosDetailView.h"
 #include "CRealAccountView.h"
 #include "CTradeDetailView.h"
+#include "CVirtualAccountView.h"
 #include "DialogShellWindows.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
 #include "KVMonitorClientLibrary.h"
 #include "KelvoApplication.h"
+#include "KelvoPrompt.h"
 #include "Kelvo_Base.h"
 #include "LoginSharedFields.h"
 #include "DockingPane.h"
@@ -550,14 +560,21 @@ std::string JsonField(const std::string& line, const std::string& name) {
   return line.substr(begin, line.find_first_of(",}", begin) - begin);
 }
 
-// The order actions of an account in the risk server's record.
-std::vector<std::string> RecordedActions(const std::string& path, const std::string& account) {
-  std::vector<std::string> actions;
+// The requests of one kind (as the record names them) of an account in the
+// risk server's record, in the order received; the record's field of that
+// name holds the account.
+std::vector<std::string> RecordedRequests(const std::string& path, const std::string& request,
+                                          const std::string& accountField, const std::string& account) {
+  std::vector<std::string> requests;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);)
-    if (JsonField(line, "request") == "ReqOrderAction" && JsonField(line, "InvestorID") == account)
-      actions.push_back(line);
-  return actions;
+    if (JsonField(line, "request") == request && JsonField(line, accountField) == account) requests.push_back(line);
+  return requests;
+}
+
+// The order actions of a fund account in the risk server's record.
+std::vector<std::string> RecordedActions(const std::string& path, const std::string& account) {
+  return RecordedRequests(path, "ReqOrderAction", "InvestorID", account);
 }
 
 std::string CellText(ReportTable* table, int row, const CKelvoReportColumn* column) {
@@ -589,6 +606,41 @@ struct SessionStep {
   std::function<void()> start;
   std::function<bool()> done;
 };
+
+// Runs the terminal over the desk and takes the steps one after the other
+// between the frame's events: each started once, then looked at until it is
+// done or the deadline passed. The steps reach the application and the frame
+// through the two pointers, set at every look.
+void RunSteps(DemoDesk& desk, const std::vector<SessionStep>& steps, CKelvoServerRiskControlApp*& application,
+              ShellMainFrame*& shellFrame) {
+  size_t next = 0;
+  bool started = false;
+  std::string stuck;
+  Seen seen;
+  const auto began = std::chrono::steady_clock::now();
+  RunTerminal(
+      desk.home, seen, [] {},
+      [&](Terminal& terminal) {
+        application = &terminal.app;
+        shellFrame = terminal.frame;
+        const bool over = std::chrono::steady_clock::now() - began > std::chrono::milliseconds(kDeadlineMs);
+        if (shellFrame != nullptr && !over) {
+          if (!started && steps[next].start) steps[next].start();
+          started = true;
+          if (!steps[next].done()) return;
+          started = false;
+          if (++next < steps.size()) return;
+        } else if (next < steps.size()) {
+          stuck = steps[next].name;
+        }
+        terminal.watch.stop();
+        QCoreApplication::exit(0);
+      });
+  desk.Stop();
+  EXPECT_TRUE(seen.loginDriven);
+  EXPECT_TRUE(seen.frameShown);
+  EXPECT_EQ(next, steps.size()) << "still waiting for: " << stuck;
+}
 
 TEST(DemoTerminal, TheAccountDetailPanesShowAnAccountsDayOfTheBook) {
   DemoDesk desk;
@@ -641,12 +693,16 @@ TEST(DemoTerminal, TheAccountDetailPanesShowAnAccountsDayOfTheBook) {
   ASSERT_FALSE(filledId.empty());
   std::string operationId;
   std::vector<std::string> detailIds;
+  std::map<std::string, std::string> openDates;  // by TradeID
   for (const BookLine& detail : BookLines(desk.book, "posdetail")) {
     if (detail.count("BrokerID") != 0) continue;
     if (operationId.empty()) operationId = detail.at("InvestorID");
-    if (detail.at("InvestorID") == operationId) detailIds.push_back(detail.at("TradeID"));
+    if (detail.at("InvestorID") != operationId) continue;
+    detailIds.push_back(detail.at("TradeID"));
+    openDates[detail.at("TradeID")] = detail.at("OpenDate");
   }
   ASSERT_FALSE(detailIds.empty());
+  const std::string tradingDay = trades.front().at("TradingDay");
   // When each trade of the book happened, as "yyyymmdd hh:mm:ss".
   std::map<std::string, std::string> tradeMoments;
   for (const BookLine& trade : trades)
@@ -787,44 +843,160 @@ TEST(DemoTerminal, TheAccountDetailPanesShowAnAccountsDayOfTheBook) {
          ReportTable* table = detailPane->GetTable();
          if (detailPane->IsQuerying() || LastRowText(detailPane->GetGrid(), table) != CPosDetailView::kEndText)
            return false;
-         // The book's details in the order they came, each opened before today.
+         // The book's details in the order they came, those opened before today as yesterday's.
          std::vector<std::string> ids;
          for (int i = 0; i + 1 < table->GetRowCount(); ++i) {
            ids.push_back(CellText(table, i, detailPane->GetColumn(PosDetailColumns::TradeId)));
-           EXPECT_EQ(CellText(table, i, detailPane->GetColumn(PosDetailColumns::PositionType)), "昨仓") << ids.back();
+           const bool today = openDates.count(ids.back()) != 0 && openDates.at(ids.back()) == tradingDay;
+           EXPECT_EQ(CellText(table, i, detailPane->GetColumn(PosDetailColumns::PositionType)),
+                     today ? "今仓" : "昨仓")
+               << ids.back();
          }
          EXPECT_EQ(ids, detailIds);
          return true;
        }},
   };
 
-  size_t next = 0;
-  bool started = false;
-  std::string stuck;
-  Seen seen;
-  const auto began = std::chrono::steady_clock::now();
-  RunTerminal(
-      desk.home, seen, [] {},
-      [&](Terminal& terminal) {
-        application = &terminal.app;
-        shellFrame = terminal.frame;
-        const bool over = std::chrono::steady_clock::now() - began > std::chrono::milliseconds(kDeadlineMs);
-        if (shellFrame != nullptr && !over) {
-          if (!started && steps[next].start) steps[next].start();
-          started = true;
-          if (!steps[next].done()) return;
-          started = false;
-          if (++next < steps.size()) return;
-        } else if (next < steps.size()) {
-          stuck = steps[next].name;
-        }
-        terminal.watch.stop();
-        QCoreApplication::exit(0);
-      });
-  desk.Stop();
-  EXPECT_TRUE(seen.loginDriven);
-  EXPECT_TRUE(seen.frameShown);
-  EXPECT_EQ(next, steps.size()) << "still waiting for: " << stuck;
+  RunSteps(desk, steps, application, shellFrame);
+}
+
+// ---- clearing an operation account ----
+
+// The close requests of an account in the risk server's record, in the order received.
+std::vector<std::string> RecordedCloses(const std::string& path, const std::string& account) {
+  return RecordedRequests(path, "ReqOffsetOrder", "AccountID", account);
+}
+
+// A close request as the record shows it: instrument, direction, volume, offset, hedge and price.
+std::string CloseOf(const std::string& line) {
+  return JsonField(line, "InstrumentID") + " " + JsonField(line, "Direction") + " " + JsonField(line, "Volume") + " " +
+         JsonField(line, "CombOffsetFlag") + " " + JsonField(line, "HedgeFlag") + " " + JsonField(line, "Price");
+}
+
+TEST(DemoTerminal, TheOperationPaneShowsTheEnginesFiguresAndAClearClosesYesterdaysThenTodaysLots) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), true));
+
+  // The book's position with lots opened today, of an operation account on SHFE.
+  std::string accountId;
+  std::string instrumentId;
+  for (const BookLine& position : BookLines(desk.book, "position")) {
+    if (position.at("todayvol") == "0") continue;
+    accountId = position.at("InvestorID");
+    instrumentId = position.at("InstrumentID");
+  }
+  ASSERT_FALSE(accountId.empty()) << "no lots of today in the book";
+  std::map<std::string, BookLine> instruments;
+  for (const BookLine& instrument : BookLines(desk.book, "instrument"))
+    instruments[instrument.at("InstrumentID")] = instrument;
+  ASSERT_EQ(instruments[instrumentId].at("ExchangeID"), "SHFE");
+  // What the engine makes of the account's positions: their net cost (long
+  // less short, at the open price) and the margin of its long less its short
+  // positions; and the closes a clear sends, a split into yesterday's and
+  // today's lots on SHFE and INE, one close elsewhere.
+  double netCost = 0;
+  double marginDifference = 0;
+  std::multiset<std::string> clears;
+  std::string yesterdayClose;
+  std::string todayClose;
+  for (const BookLine& position : BookLines(desk.book, "position")) {
+    if (position.at("InvestorID") != accountId) continue;
+    const BookLine& instrument = instruments[position.at("InstrumentID")];
+    const bool isLong = position.at("Direction") == "0";
+    const int volume = std::atoi(position.at("Volume").c_str());
+    const int today = std::atoi(position.at("todayvol").c_str());
+    netCost += (isLong ? 1 : -1) * volume * std::atof(position.at("priceByVol").c_str()) *
+               std::atof(instrument.at("VolumeMultiple").c_str());
+    marginDifference += (isLong ? 1 : -1) * std::atof(position.at("Margin").c_str());
+    const std::string exchange = instrument.at("ExchangeID");
+    const std::string close = position.at("InstrumentID") + " " + (isLong ? "1" : "0") + " ";
+    if (exchange != "SHFE" && exchange != "INE") {
+      clears.insert(close + std::to_string(volume) + " 1 1 0");
+      continue;
+    }
+    if (volume - today > 0) clears.insert(close + std::to_string(volume - today) + " 4 1 0");
+    if (today > 0) clears.insert(close + std::to_string(today) + " 3 1 0");
+    if (position.at("InstrumentID") != instrumentId) continue;
+    yesterdayClose = close + std::to_string(volume - today) + " 4 1 0";
+    todayClose = close + std::to_string(today) + " 3 1 0";
+    ASSERT_GT(volume - today, 0);
+  }
+  ASSERT_NE(netCost, 0);
+  ASSERT_NE(marginDifference, 0);
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CVirtualAccountView* pane = nullptr;
+  VirtualAccount* account = nullptr;
+  // Answers the clear's two questions and would show any box of the pane.
+  ScriptedPrompt prompt;
+  const auto cell = [&](int column) -> const ReportCell* {
+    ReportRow* row = static_cast<ReportRow*>(account->viewRow);
+    return row != nullptr && pane->GetColumn(column) != nullptr ? row->FindCell(pane->GetColumn(column)) : nullptr;
+  };
+
+  const std::vector<SessionStep> steps = {
+      {"the frame with its panes, logged in, the account shown", nullptr,
+       [&] {
+         pane = ViewOf<CVirtualAccountView>(shellFrame, 1);
+         account = application->m_pVirtualAccountManager->GetVirtualAccount(accountId.c_str());
+         return pane != nullptr && application->m_pMonitorApi != nullptr &&
+                application->m_pMonitorApi->IsLoggedIn() && account != nullptr && account->viewRow != nullptr;
+       }},
+      {"the engine's 净持仓成本 and 单边风险度 in the account's row", nullptr,
+       [&] {
+         const ReportCell* cost = cell(AccountGridColumns::NetPositionCost);
+         const ReportCell* ratio = cell(AccountGridColumns::OneSideRisk);
+         EXPECT_NE(cost, nullptr);
+         EXPECT_NE(ratio, nullptr);
+         if (cost == nullptr || ratio == nullptr) return true;
+         if (std::atof(cost->GetText().c_str()) == 0 || std::atof(ratio->GetText().c_str()) == 0) return false;
+         EXPECT_NEAR(cost->GetDoubleKey(), netCost, 1e-6 * std::fabs(netCost)) << cost->GetText();
+         EXPECT_NEAR(std::atof(cost->GetText().c_str()), netCost, 0.01) << cost->GetText();
+         // Over the dynamic equity the engine had when it answered; the quotes have moved the pane's a little since.
+         const double expected = std::fabs(marginDifference) / account->DanimicProfit;
+         std::printf("demo run: %s net position cost %s (book %.2f), one-sided ratio %s (book margins over the pane's "
+                     "equity %.4f%%)\n",
+                     accountId.c_str(), cost->GetText().c_str(), netCost, ratio->GetText().c_str(), expected * 100);
+         EXPECT_NEAR(ratio->GetDoubleKey() / 100000, expected, 0.02 * expected) << ratio->GetText();
+         EXPECT_NEAR(std::atof(ratio->GetText().c_str()), ratio->GetDoubleKey() / 1000, 0.005) << ratio->GetText();
+         return true;
+       }},
+      {"批量清仓 of the account: ticked, confirmed twice, its closes in the record",
+       [&] {
+         pane->SetPrompt(&prompt);
+         CClearPosConfirmDlg dialog(*application->m_pVirtualAccountManager, *pane, prompt);
+         dialog.OnInitDialog();
+         CKelvoReportRecords* records = dialog.GetGrid().GetRecords();
+         for (int i = 0; i < records->GetCount(); ++i)
+           if (CClearPosConfirmDlg::AccountOf(records->GetAt(i)) == account)
+             records->GetAt(i)->GetItem(0)->SetChecked(true);
+         dialog.OnOK();
+         EXPECT_TRUE(dialog.IsEnded());
+       },
+       [&] {
+         const std::vector<std::string> lines = RecordedCloses(desk.record, accountId);
+         if (lines.size() < clears.size()) return false;
+         std::multiset<std::string> sent;
+         std::vector<std::string> ofInstrument;
+         for (const std::string& line : lines) {
+           sent.insert(CloseOf(line));
+           if (JsonField(line, "InstrumentID") == instrumentId) ofInstrument.push_back(CloseOf(line));
+         }
+         EXPECT_EQ(sent, clears);
+         // Yesterday's lots first, then today's.
+         EXPECT_EQ(ofInstrument, (std::vector<std::string>{yesterdayClose, todayClose}));
+         EXPECT_EQ(JsonField(lines.front(), "SecondAccountID"), "");
+         return true;
+       }},
+  };
+
+  RunSteps(desk, steps, application, shellFrame);
+  // The two questions of the clear, and no box.
+  std::vector<std::string> asked;
+  for (const ScriptedPrompt::Asked& question : prompt.GetAsked()) asked.push_back(question.text);
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{CClearPosConfirmDlg::kFirstQuestion, CClearPosConfirmDlg::kSecondQuestion}));
 }
 
 }  // namespace

@@ -93,6 +93,15 @@ TEST(RiskServerRecord, EachTradingRequestIsALineWithEveryFieldByNameWrittenBefor
   QryOrderField query{};
   std::strcpy(query.InvestorID, "80001");
   client->ReqQryOrder(&query, 40);
+  ClosePositionField close{};
+  std::strcpy(close.AccountID, "910001");
+  std::strcpy(close.InstrumentID, "cu2505");
+  close.Direction = '1';
+  close.Volume = 3;
+  close.Price = 75010.5;
+  close.CombOffsetFlag = '4';
+  close.HedgeFlag = '1';
+  client->ReqOffsetOrder(&close, 39);
   InputOrderActionField cancel{};
   std::strcpy(cancel.BrokerID, "9999");
   std::strcpy(cancel.InvestorID, "80001");
@@ -122,7 +131,11 @@ TEST(RiskServerRecord, EachTradingRequestIsALineWithEveryFieldByNameWrittenBefor
            R"("ActionFlag":")" + flag + R"(","LimitPrice":0.1,"VolumeChange":-3,"UserID":"\u00b2\u00d9",)"
            R"("InstrumentID":"cu2505"}})";
   };
-  EXPECT_EQ(Lines(record), (std::vector<std::string>{expected(41, 'F'), expected(-1, '0')}));
+  const std::string closeLine =
+      R"({"messageId":"0x00040008","requestId":39,"request":"ReqOffsetOrder","record":{"AccountID":"910001",)"
+      R"("SecondAccountID":"","InstrumentID":"cu2505","Direction":"1","Volume":3,"Price":75010.5,)"
+      R"("CombOffsetFlag":"4","HedgeFlag":"1"}})";
+  EXPECT_EQ(Lines(record), (std::vector<std::string>{closeLine, expected(41, 'F'), expected(-1, '0')}));
   client->Release();
   program.Stop();
   fs::remove_all(folder);

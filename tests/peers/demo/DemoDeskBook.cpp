@@ -60,6 +60,7 @@ const char* const kOperationGroups[] = {"日内交易组", "套利组"};
 constexpr int kFundAccounts = 60;
 constexpr int kOperationAccounts = 20;
 constexpr int kPlacedAccounts = 3;  // of each placed kind
+constexpr int kTodayLots = 2;       // the lots one position holds from today
 constexpr const char* kBroker = "9999";
 
 std::string Number(double value) {
@@ -215,8 +216,15 @@ struct Holding {
   size_t instrument;
   bool isLong;
   int volume;
-  double openPrice;
+  double openPrice;     // of the lots held overnight
+  int todayVolume = 0;  // of volume, bought or sold today at the settlement price
 };
+
+// The open price over all the position's lots.
+double AverageOpenPrice(const BookInstrument& instrument, const Holding& holding) {
+  const int overnight = holding.volume - holding.todayVolume;
+  return (holding.openPrice * overnight + instrument.market.preSettlement * holding.todayVolume) / holding.volume;
+}
 
 struct Account {
   std::string id;
@@ -302,6 +310,7 @@ struct DayTrade {
   std::string moment;
   int volume;
   double price;
+  int tradeId = 0;  // given as the trade is written
 };
 
 // One order of an account's day, with the trades that filled it.
@@ -435,12 +444,12 @@ struct BookNumbers {
   int earlierTradeId = 300001;  // the opening trades of the overnight positions
 };
 
-// The order and trade lines of an account's day.
-void WriteAccountDay(std::ostringstream& book, const Account& account, size_t index, const std::vector<DayOrder>& day,
+// The order and trade lines of an account's day; each trade gets its id.
+void WriteAccountDay(std::ostringstream& book, const Account& account, size_t index, std::vector<DayOrder>& day,
                      const std::vector<BookInstrument>& instruments, const std::string& today, BookNumbers& numbers) {
   const std::string broker = account.fund ? std::string("BrokerID=") + kBroker + " " : "";
   int orderRef = 0;
-  for (const DayOrder& order : day) {
+  for (DayOrder& order : day) {
     const DemoInstrument& m = instruments[order.instrument].market;
     const int ref = ++orderRef;
     const int sysId = numbers.orderSysId++;
@@ -456,9 +465,10 @@ void WriteAccountDay(std::ostringstream& book, const Account& account, size_t in
          << " UpdateTime=" << order.UpdateMoment();
     if (!order.cancelMoment.empty()) book << " CancelTime=" << order.cancelMoment;
     book << " FrontID=1 SessionID=" << 1001 + index << " StatusMsg=" << StatusMessage(order.status) << "\n";
-    for (const DayTrade& trade : order.trades) {
+    for (DayTrade& trade : order.trades) {
+      trade.tradeId = numbers.tradeId++;
       book << "trade " << broker << "InvestorID=" << account.id << " InstrumentID=" << m.id << " OrderRef=" << ref
-           << " UserID=" << account.id << " ExchangeID=" << m.exchange << " TradeID=" << numbers.tradeId++
+           << " UserID=" << account.id << " ExchangeID=" << m.exchange << " TradeID=" << trade.tradeId
            << " Direction=" << (order.buy ? '0' : '1') << " OrderSysID=" << sysId << " OffsetFlag=" << order.offset
            << " HedgeFlag=1 Price=" << Number(trade.price) << " Volume=" << trade.volume
            << " TradeDate=" << DateOfMoment(today, trade.moment) << " TradeTime=" << trade.moment
@@ -484,16 +494,36 @@ void WriteExerciseOrders(std::ostringstream& book, const Account& account,
   }
 }
 
-// The details of an overnight position: one to three opening trades on
-// weekdays before today, summing to its volume, at its open price, sharing
-// its margin.
+// A position detail: lots of a position opened on one day by one trade.
+void WriteDetail(std::ostringstream& book, const Account& account, const Holding& h, const BookInstrument& b,
+                 const std::string& openDate, int tradeId, int volume, double openPrice, double margin) {
+  const DemoInstrument& m = b.market;
+  const double profit = (h.isLong ? 1 : -1) * (m.preSettlement - openPrice) * m.multiple * volume;
+  book << "posdetail InstrumentID=" << m.id << (account.fund ? std::string(" BrokerID=") + kBroker : "")
+       << " InvestorID=" << account.id << " HedgeFlag=1 Direction=" << (h.isLong ? '0' : '1')
+       << " OpenDate=" << openDate << " TradeID=" << tradeId << " Volume=" << volume
+       << " OpenPrice=" << Number(openPrice) << " ExchangeID=" << m.exchange << " Margin=" << Money2(margin)
+       << " LastSettlementPrice=" << Number(m.preSettlement) << " PositionProfitByTrade=" << Money2(profit) << "\n";
+}
+
+// The share of a position's margin (to the cent) that its lots held
+// overnight carry; the lots opened today carry the rest.
+double OvernightMargin(const BookInstrument& b, const Holding& h) {
+  const double margin = HoldingMargin(b, h);
+  const double overnight = h.todayVolume == 0 ? margin : margin * (h.volume - h.todayVolume) / h.volume;
+  return std::round(overnight * 100) / 100;
+}
+
+// The details of a position's lots held overnight: one to three opening
+// trades on weekdays before today, summing to those lots, at their open
+// price, sharing their margin.
 void WritePositionDetails(std::ostringstream& book, const Account& account, const Holding& h,
                           const BookInstrument& b, const std::string& today, std::mt19937_64& random,
                           BookNumbers& numbers) {
-  const DemoInstrument& m = b.market;
-  const int parts = std::uniform_int_distribution<int>(1, std::min(h.volume, 3))(random);
-  std::vector<int> volumes(static_cast<size_t>(parts), h.volume / parts);
-  volumes.back() += h.volume % parts;
+  const int overnight = h.volume - h.todayVolume;
+  const int parts = std::uniform_int_distribution<int>(1, std::min(overnight, 3))(random);
+  std::vector<int> volumes(static_cast<size_t>(parts), overnight / parts);
+  volumes.back() += overnight % parts;
   std::set<int64_t> days;
   int64_t day = DemoMarket::DayNumber(today);
   while (static_cast<int>(days.size()) < parts) {
@@ -501,19 +531,30 @@ void WritePositionDetails(std::ostringstream& book, const Account& account, cons
     if (Weekday(DemoMarket::DateOfDay(day)) < 5) days.insert(day);
   }
   const double margin = HoldingMargin(b, h);
-  double marginLeft = std::round(margin * 100) / 100;
+  double marginLeft = OvernightMargin(b, h);
   auto openDay = days.begin();  // oldest first
   for (size_t k = 0; k < volumes.size(); ++k, ++openDay) {
     const double share = k + 1 == volumes.size() ? marginLeft : std::round(margin * volumes[k] / h.volume * 100) / 100;
     marginLeft -= share;
-    const double profit = (h.isLong ? 1 : -1) * (m.preSettlement - h.openPrice) * m.multiple * volumes[k];
-    book << "posdetail InstrumentID=" << m.id << (account.fund ? std::string(" BrokerID=") + kBroker : "")
-         << " InvestorID=" << account.id << " HedgeFlag=1 Direction=" << (h.isLong ? '0' : '1')
-         << " OpenDate=" << DemoMarket::DateOfDay(*openDay) << " TradeID=" << numbers.earlierTradeId++
-         << " Volume=" << volumes[k] << " OpenPrice=" << Number(h.openPrice) << " ExchangeID=" << m.exchange
-         << " Margin=" << Money2(share) << " LastSettlementPrice=" << Number(m.preSettlement)
-         << " PositionProfitByTrade=" << Money2(profit) << "\n";
+    WriteDetail(book, account, h, b, DemoMarket::DateOfDay(*openDay), numbers.earlierTradeId++, volumes[k],
+                h.openPrice, share);
   }
+}
+
+// The opening order of a position's lots bought (or sold) today, filled at
+// the day session's open at the settlement price, so the position's price
+// and the account's money hold for them too.
+DayOrder TodayLotsOrder(const BookInstrument& b, const Holding& h) {
+  const double price = b.market.preSettlement;
+  const DayTrade opened{kDayMoments[0], h.todayVolume, price};
+  return DayOrder{h.instrument, h.isLong, '0', price, h.todayVolume, '0', opened.moment, "", {opened}};
+}
+
+// The detail of the lots opened today, by the trade that opened them.
+void WriteTodayDetail(std::ostringstream& book, const Account& account, const Holding& h, const BookInstrument& b,
+                      const std::string& today, const DayTrade& opened) {
+  const double margin = std::round(HoldingMargin(b, h) * 100) / 100 - OvernightMargin(b, h);
+  WriteDetail(book, account, h, b, today, opened.tradeId, opened.volume, opened.price, margin);
 }
 
 }  // namespace
@@ -598,8 +639,27 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
     addHolding(accounts[next % kFundAccounts], k, false);
     ++next;
   }
+  // Lots opened today: in the first operation account holding an SHFE
+  // futures position with lots from before beside them.
+  Account* todayAccount = nullptr;
+  Holding* todayHolding = nullptr;
+  for (Account& a : accounts) {
+    if (a.fund || todayHolding != nullptr) continue;
+    for (Holding& h : a.holdings) {
+      const DemoInstrument& m = instruments[h.instrument].market;
+      if (m.exchange != "SHFE" || m.productClass != '1' || h.volume < kTodayLots + 1) continue;
+      h.todayVolume = kTodayLots;
+      todayAccount = &a;
+      todayHolding = &h;
+      break;
+    }
+  }
 
   if (summary != nullptr) *summary = DemoDeskSummary{};
+  if (summary != nullptr && todayHolding != nullptr) {
+    summary->todayLotsAccount = todayAccount->id;
+    summary->todayLotsInstrument = instruments[todayHolding->instrument].market.id;
+  }
   std::uniform_real_distribution<double> usage(0.25, 0.6);
   std::uniform_real_distribution<double> operationUsage(0.12, 0.28);
   std::uniform_real_distribution<double> closeProfit(-8000, 8000);
@@ -745,14 +805,15 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
          << " CloseProfit=" << Money2(a.closeProfit) << " PositionProfit=" << Money2(profit)
          << " Commission=" << Money2(a.commission) << " MarketValue=" << Money2(balance) << "\n";
   }
-  book << "\n# Overnight positions, priced at the settlement price.\n";
+  book << "\n# Positions, priced at the settlement price; todayvol lots were opened today at it.\n";
   for (const Account& a : accounts) {
     for (const Holding& h : a.holdings) {
       const BookInstrument& b = instruments[h.instrument];
       book << "position InvestorID=" << a.id << (a.fund ? std::string(" BrokerID=") + kBroker : "")
            << " ProductID=" << b.productId << " InstrumentID=" << b.market.id << " HedgeFlag=1 Direction="
            << (h.isLong ? '0' : '1') << " Volume=" << h.volume << " Margin=" << Money2(HoldingMargin(b, h))
-           << " priceByVol=" << Number(h.openPrice) << " price=" << Number(b.market.preSettlement) << " todayvol=0\n";
+           << " priceByVol=" << Number(AverageOpenPrice(b, h)) << " price=" << Number(b.market.preSettlement)
+           << " todayvol=" << h.todayVolume << "\n";
     }
   }
 
@@ -760,15 +821,26 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
   // book stays as the seed makes it.
   std::mt19937_64 dayRandom(seed * 104729 + 17);
   BookNumbers numbers;
-  book << "\n# Each position's details: its opening trades before today.\n";
+  book << "\n# Each position's details: its opening trades before today (those of today follow the day's trades).\n";
   for (const Account& a : accounts)
     for (const Holding& h : a.holdings)
       WritePositionDetails(book, a, h, instruments[h.instrument], today, dayRandom, numbers);
   book << "\n# The day's orders and trades: every opening trade closed today at its price, so positions and money "
-          "stand.\n";
-  for (size_t n = 0; n < accounts.size(); ++n)
-    WriteAccountDay(book, accounts[n], n, MakeAccountDay(accounts[n], instruments, dayRandom), instruments, today,
-                    numbers);
+          "stand, but for the lots a position holds from today.\n";
+  for (size_t n = 0; n < accounts.size(); ++n) {
+    std::vector<DayOrder> day = MakeAccountDay(accounts[n], instruments, dayRandom);
+    const bool keeps = &accounts[n] == todayAccount;
+    if (keeps) {
+      const BookInstrument& b = instruments[todayHolding->instrument];
+      book << "# " << todayAccount->id << " keeps the " << todayHolding->todayVolume << " lots of " << b.market.id
+           << " its last order opens: the position's todayvol, with their detail.\n";
+      day.push_back(TodayLotsOrder(b, *todayHolding));
+    }
+    WriteAccountDay(book, accounts[n], n, day, instruments, today, numbers);
+    if (keeps)
+      WriteTodayDetail(book, *todayAccount, *todayHolding, instruments[todayHolding->instrument], today,
+                       day.back().trades.back());
+  }
   book << "\n# Exercise orders of the options the operation accounts hold.\n";
   for (const Account& a : accounts) WriteExerciseOrders(book, a, instruments, dayRandom);
 

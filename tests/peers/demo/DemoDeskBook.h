@@ -8,7 +8,9 @@
 // warning level or cross a line within the first steps. Each account has a
 // day of orders and trades at night and day times that closes what it opens,
 // each position the details of its earlier opening trades, and the operation
-// accounts holding options an exercise order of each.
+// accounts holding options an exercise order of each. One operation account's
+// SHFE futures position holds 2 lots opened today (its todayvol): the day's
+// last order of the account opens them and stays open, with their detail.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ struct DemoDeskSummary {
   std::vector<std::string> fundCrossing;        // equity falls below margin within kCrossingSteps
   std::vector<std::string> operationAtWarning;  // between the warning and the force-close line at step 0
   std::vector<std::string> operationCrossing;   // crosses the force-close line within kCrossingSteps
+  // The operation account and SHFE instrument whose position holds lots opened today.
+  std::string todayLotsAccount;
+  std::string todayLotsInstrument;
 };
 
 // The book's text; today is yyyymmdd.

@@ -321,18 +321,24 @@ std::vector<std::string> DaysToCheck() {
   return days;
 }
 
-TEST(DemoDeskDay, EveryOpeningTradeIsClosedTheSameDayAtItsPriceSoPositionsAndMoneyStand) {
+TEST(DemoDeskDay, EveryOpeningTradeButTodaysLotsIsClosedTheSameDayAtItsPriceSoPositionsAndMoneyStand) {
   for (const std::string& day : DaysToCheck()) {
     SCOPED_TRACE(day);
     const Made made = MakeBook(day);
+    // The lots positions hold from today, by account, instrument and direction.
+    std::map<std::string, std::map<std::string, int>> heldToday;
+    for (const InvestorPositionField& p : RecordsOf<InvestorPositionField>(made.book, "position"))
+      if (p.todayvol != 0) heldToday[Text(p.InvestorID)][Text(p.InstrumentID) + " " + p.Direction] = p.todayvol;
     std::map<std::string, std::vector<TradeField>> byAccount;
     for (const TradeField& t : RecordsOf<TradeField>(made.book, "trade")) byAccount[Text(t.InvestorID)].push_back(t);
     EXPECT_EQ(byAccount.size(), made.book.Records("investor").size()) << "every account trades";
     bool midnight = false;
     for (auto& [account, trades] : byAccount) {
       SCOPED_TRACE(account);
+      // The order that opens today's lots comes on top of the day.
+      const size_t todayOrders = heldToday[account].size();
       EXPECT_GE(trades.size(), 3u);
-      EXPECT_LE(trades.size(), 8u);
+      EXPECT_LE(trades.size(), 8u + todayOrders);
       std::set<std::string> orders;
       std::map<std::string, std::set<double>> prices;
       bool night = false;
@@ -341,8 +347,10 @@ TEST(DemoDeskDay, EveryOpeningTradeIsClosedTheSameDayAtItsPriceSoPositionsAndMon
         return TimeKey(Text(a.TradeTime)) < TimeKey(Text(b.TradeTime));
       });
       // What the day's trades hold at each moment, by instrument, direction,
-      // price and volume: never less than nothing, nothing at the end.
+      // price and volume: never less than nothing; at the end, by instrument
+      // and direction, the positions' lots from today.
       std::map<std::string, int> open;
+      std::map<std::string, int> left;
       for (const TradeField& t : trades) {
         orders.insert(Text(t.OrderSysID));
         prices[Text(t.OrderSysID)].insert(t.Price);
@@ -369,10 +377,12 @@ TEST(DemoDeskDay, EveryOpeningTradeIsClosedTheSameDayAtItsPriceSoPositionsAndMon
         std::snprintf(key, sizeof key, "%s %c %.6f %d", t.InstrumentID, held, t.Price, t.Volume);
         open[key] += opening ? 1 : -1;
         EXPECT_GE(open[key], 0) << key << " closed before it was opened";
+        left[Text(t.InstrumentID) + " " + held] += opening ? t.Volume : -t.Volume;
       }
-      for (const auto& [key, count] : open) EXPECT_EQ(count, 0) << key << " stays open";
+      std::erase_if(left, [](const auto& entry) { return entry.second == 0; });
+      EXPECT_EQ(left, heldToday[account]) << "what stays open";
       EXPECT_GE(orders.size(), 2u);
-      EXPECT_LE(orders.size(), 4u);
+      EXPECT_LE(orders.size(), 4u + todayOrders);
       EXPECT_TRUE(std::any_of(prices.begin(), prices.end(), [](const auto& order) { return order.second.size() == 2; }))
           << "an order filled at two prices";
       EXPECT_TRUE(daytime);
@@ -382,6 +392,34 @@ TEST(DemoDeskDay, EveryOpeningTradeIsClosedTheSameDayAtItsPriceSoPositionsAndMon
       EXPECT_TRUE(night || dayOnly);
     }
     EXPECT_TRUE(midnight) << "trades after midnight";
+  }
+}
+
+// One SHFE position of an operation account holds lots of today beside
+// yesterday's, the case where a close names which lots it closes.
+TEST(DemoDeskDay, OneOperationAccountsSHFEFuturesHoldLotsOpenedTodayBesideOlderOnes) {
+  for (const std::string& day : DaysToCheck()) {
+    SCOPED_TRACE(day);
+    const Made made = MakeBook(day);
+    std::map<std::string, InstrumentField> instruments;
+    for (const InstrumentField& i : RecordsOf<InstrumentField>(made.book, "instrument"))
+      instruments[Text(i.InstrumentID)] = i;
+    std::set<std::string> operation;
+    for (const InvestorField& i : RecordsOf<InvestorField>(made.book, "investor"))
+      if (Text(i.BrokerID).empty()) operation.insert(Text(i.InvestorID));
+    std::vector<InvestorPositionField> withToday;
+    for (const InvestorPositionField& p : RecordsOf<InvestorPositionField>(made.book, "position"))
+      if (p.todayvol != 0) withToday.push_back(p);
+    ASSERT_EQ(withToday.size(), 1u);
+    const InvestorPositionField& p = withToday[0];
+    EXPECT_EQ(Text(p.InvestorID), made.summary.todayLotsAccount);
+    EXPECT_EQ(Text(p.InstrumentID), made.summary.todayLotsInstrument);
+    EXPECT_EQ(operation.count(Text(p.InvestorID)), 1u);
+    const InstrumentField& instrument = instruments[Text(p.InstrumentID)];
+    EXPECT_EQ(Text(instrument.ExchangeID), "SHFE");
+    EXPECT_EQ(instrument.ProductClass, '1');
+    EXPECT_EQ(p.todayvol, 2);
+    EXPECT_GT(p.Volume, p.todayvol);
   }
 }
 
@@ -491,13 +529,17 @@ constexpr size_t kExchangeIdAt = 152;
 constexpr size_t kMarginAt = 200;
 constexpr size_t kLastSettlementAt = 232;
 
-TEST(DemoDeskDay, EachOvernightPositionsDetailsAreOpeningTradesBeforeTodaySummingToIt) {
+TEST(DemoDeskDay, EachPositionsDetailsAreItsOpeningTradesSummingToIt) {
   for (const std::string& day : DaysToCheck()) {
     SCOPED_TRACE(day);
     const Made made = MakeBook(day);
     std::map<std::string, std::string> exchanges;
     for (const InstrumentField& i : RecordsOf<InstrumentField>(made.book, "instrument"))
       exchanges[Text(i.InstrumentID)] = Text(i.ExchangeID);
+    // The day's opening trades, by trade id.
+    std::map<std::string, TradeField> openedToday;
+    for (const TradeField& t : RecordsOf<TradeField>(made.book, "trade"))
+      if (t.OffsetFlag == '0') openedToday[Text(t.TradeID)] = t;
     std::map<std::string, std::vector<InvestorPositionDetailField>> details;
     std::set<std::string> tradeIds;
     for (const InvestorPositionDetailField& d : RecordsOf<InvestorPositionDetailField>(made.book, "posdetail")) {
@@ -511,20 +553,34 @@ TEST(DemoDeskDay, EachOvernightPositionsDetailsAreOpeningTradesBeforeTodaySummin
       const std::string key = Text(p.InvestorID) + " " + Text(p.InstrumentID) + " " + p.Direction;
       SCOPED_TRACE(key);
       int volume = 0;
+      int todayVolume = 0;
+      double cost = 0;
       double margin = 0;
       for (const InvestorPositionDetailField& d : details[key]) {
         volume += d.Volume;
+        cost += DetailNumber(d, kOpenPriceAt) * d.Volume;
         margin += DetailNumber(d, kMarginAt);
         EXPECT_EQ(Text(d.BrokerID), Text(p.BrokerID));
         EXPECT_EQ(d.HedgeFlag, p.HedgeFlag);
-        EXPECT_EQ(DetailNumber(d, kOpenPriceAt), p.priceByVol);
         EXPECT_EQ(DetailNumber(d, kLastSettlementAt), p.price);
         EXPECT_STREQ(reinterpret_cast<const char*>(&d) + kExchangeIdAt, exchanges[Text(p.InstrumentID)].c_str());
         const int64_t opened = demodesk::DemoMarket::DayNumber(Text(d.OpenDate));
-        EXPECT_LT(opened, today) << Text(d.OpenDate);
         EXPECT_LT((opened % 7 + 10) % 7, 5) << Text(d.OpenDate) << " is a weekend";
+        if (opened < today) continue;
+        // Lots of today: opened by one of the day's trades, at its price and volume.
+        EXPECT_EQ(opened, today) << Text(d.OpenDate);
+        todayVolume += d.Volume;
+        const auto trade = openedToday.find(Text(d.TradeID));
+        ASSERT_NE(trade, openedToday.end()) << "no opening trade " << Text(d.TradeID) << " today";
+        EXPECT_EQ(Text(trade->second.InvestorID), Text(p.InvestorID));
+        EXPECT_EQ(Text(trade->second.InstrumentID), Text(p.InstrumentID));
+        EXPECT_EQ(trade->second.Direction, p.Direction);
+        EXPECT_EQ(trade->second.Volume, d.Volume);
+        EXPECT_EQ(trade->second.Price, DetailNumber(d, kOpenPriceAt));
       }
       EXPECT_EQ(volume, p.Volume);
+      EXPECT_EQ(todayVolume, p.todayvol);
+      EXPECT_NEAR(cost / volume, p.priceByVol, 1e-6 * p.priceByVol) << "the open price is the details' average";
       EXPECT_NEAR(margin, p.Margin, 0.015);
     }
   }

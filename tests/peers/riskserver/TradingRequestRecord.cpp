@@ -20,6 +20,11 @@ struct TradingRequest {
 
 const std::vector<TradingRequest>& TradingRequests() {
   static const std::vector<TradingRequest> requests = {
+      {0x40008, "ReqOffsetOrder", sizeof(ClosePositionField),
+       {KV_TEXT(ClosePositionField, AccountID), KV_TEXT(ClosePositionField, SecondAccountID),
+        KV_TEXT(ClosePositionField, InstrumentID), KV_CHAR(ClosePositionField, Direction),
+        KV_INT(ClosePositionField, Volume), KV_DOUBLE(ClosePositionField, Price),
+        KV_CHAR(ClosePositionField, CombOffsetFlag), KV_CHAR(ClosePositionField, HedgeFlag)}},
       {0x4000F, "ReqOrderAction", sizeof(InputOrderActionField),
        {KV_TEXT(InputOrderActionField, BrokerID), KV_TEXT(InputOrderActionField, InvestorID),
         KV_INT(InputOrderActionField, OrderActionRef), KV_TEXT(InputOrderActionField, OrderRef),
