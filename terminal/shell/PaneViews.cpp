@@ -62,6 +62,18 @@ PaneViewParts ShowView(std::unique_ptr<View> view) {
   return parts;
 }
 
+// A view whose risk-engine queue is the data manager's, made here and
+// destroyed with the view; without the risk engine (a start without the risk
+// server) the view queues nothing.
+template <typename View, typename Widget, typename Queue, typename Context>
+PaneViewParts ShowViewOverEngine(CKelvoServerRiskControlApp& app, Context& context) {
+  std::unique_ptr<Queue> queue;
+  if (app.GetDataManager() != nullptr) queue = std::make_unique<Queue>(app.GetDataManager());
+  context.queue = queue.get();
+  using Owning = OwningView<View, Context, Queue>;
+  return ShowView<View, Widget>(std::make_unique<Owning>(context, std::move(queue)));
+}
+
 // Pane 7, "行情".
 PaneViewParts MarketPane(CKelvoServerRiskControlApp& app, WndTimers& timers, MainFrameServices& frame) {
   auto registrar = std::make_unique<RiskEngineMarketWnd>(app);
@@ -103,12 +115,7 @@ PaneViewParts OperationPane(CKelvoServerRiskControlApp& app, const PaneViewShell
     CClearPosConfirmDlgWidget dialog(model);
     dialog.exec();
   };
-  // Without the risk engine (a start without the risk server) the pane queues nothing.
-  std::unique_ptr<DataManagerAccountQueue> queue;
-  if (app.GetDataManager() != nullptr) queue = std::make_unique<DataManagerAccountQueue>(app.GetDataManager());
-  context.queue = queue.get();
-  using View = OwningView<CVirtualAccountView, VirtualAccountViewContext, DataManagerAccountQueue>;
-  return ShowView<CVirtualAccountView, CVirtualAccountViewWidget>(std::make_unique<View>(context, std::move(queue)));
+  return ShowViewOverEngine<CVirtualAccountView, CVirtualAccountViewWidget, DataManagerAccountQueue>(app, context);
 }
 
 // Pane 2, "资金账户".
@@ -206,12 +213,7 @@ PaneViewParts AccountInfoPane(CKelvoServerRiskControlApp& app, WndTimers& timers
   context.timers = &timers;
   context.forceCloseRight = app.m_loginFields.m_chForceCloseRight == '0';
   context.orderRight = app.m_loginFields.m_chOrderRight == '0';
-  // Without the risk engine (a start without the risk server) the pane queues nothing.
-  std::unique_ptr<DataManagerAccountInfoQueue> queue;
-  if (app.GetDataManager() != nullptr) queue = std::make_unique<DataManagerAccountInfoQueue>(app.GetDataManager());
-  context.queue = queue.get();
-  using View = OwningView<CAccountInfoView, AccountInfoViewContext, DataManagerAccountInfoQueue>;
-  return ShowView<CAccountInfoView, CAccountInfoViewWidget>(std::make_unique<View>(context, std::move(queue)));
+  return ShowViewOverEngine<CAccountInfoView, CAccountInfoViewWidget, DataManagerAccountInfoQueue>(app, context);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "AccountInfoQueue.h"
 #include "ApplicationObjects.h"
 #include "CAccountInfoView.h"
-#include "CKelvoDockingPane.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
 #include "CKelvoReportControl.h"
@@ -39,6 +38,7 @@
 #include "ReportRow.h"
 #include "ReportTable.h"
 #include "SystemConfigManager.h"
+#include "TitledDockingPane.h"
 #include "ViewsTestSupport.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
@@ -99,20 +99,10 @@ class CountingTimers : public ManualWndTimers {
   int lastInterval = 0;
 };
 
-class TitledPane : public CKelvoDockingPane {
+// The view's docking pane, keeping its title.
+class TitledPane : public TitledDockingPane {
  public:
-  int GetID() const override { return View::kPaneId; }
-  void SetTitle(const char* text) override { title = text; }
-  std::string GetTitle() const override { return title; }
-  bool IsClosed() const override { return false; }
-  bool IsHidden() const override { return false; }
-  bool IsFloating() const override { return false; }
-  bool IsSelected() const override { return true; }
-  void Close() override {}
-  int GetOptions() const override { return 0; }
-  void SetOptions(int) override {}
-  void SetItemColor(int32_t) override {}
-  std::string title;
+  TitledPane() : TitledDockingPane(View::kPaneId) {}
 };
 
 class InfoFrame : public RecordingMainFrame {
