@@ -263,7 +263,8 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   // the account-detail view, null and 0 while they do not exist.
   void SetMarketView(CMarketInfoView* view) override { m_pMarketView = view; }
   CMarketInfoView* GetMarketView() const override { return m_pMarketView; }
-  WndHandle GetAccountInfoWnd() const override { return 0; }
+  // The positions pane (4), which the market view and the account panes post to.
+  WndHandle GetAccountInfoWnd() const override { return GetViewWnd(4); }
   MarketQuoteReceiver* GetTotalPosSelectView() const override { return nullptr; }
   // The fund-account pane (2) when it values positions on quotes.
   MarketQuoteReceiver* GetRealAccountView() const override;

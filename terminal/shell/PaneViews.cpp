@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "CAccountInfoView.h"
+#include "CAccountInfoViewWidget.h"
 #include "CAccountOrderView.h"
 #include "CAccountOrderViewWidget.h"
 #include "CClearPosConfirmDlg.h"
@@ -20,6 +22,7 @@
 #include "CVirtualAccountViewWidget.h"
 #include "ConfigObject.h"
 #include "DataManager.h"
+#include "DataManagerAccountInfoQueue.h"
 #include "DataManagerAccountQueue.h"
 #include "MarketInfoWidget.h"
 #include "MarketWndRegistrar.h"
@@ -57,6 +60,18 @@ PaneViewParts ShowView(std::unique_ptr<View> view) {
   parts.view = std::move(view);
   parts.makeWidget = [shown](QWidget* parent) -> QWidget* { return new Widget(shown, parent); };
   return parts;
+}
+
+// A view whose risk-engine queue is the data manager's, made here and
+// destroyed with the view; without the risk engine (a start without the risk
+// server) the view queues nothing.
+template <typename View, typename Widget, typename Queue, typename Context>
+PaneViewParts ShowViewOverEngine(CKelvoServerRiskControlApp& app, Context& context) {
+  std::unique_ptr<Queue> queue;
+  if (app.GetDataManager() != nullptr) queue = std::make_unique<Queue>(app.GetDataManager());
+  context.queue = queue.get();
+  using Owning = OwningView<View, Context, Queue>;
+  return ShowView<View, Widget>(std::make_unique<Owning>(context, std::move(queue)));
 }
 
 // Pane 7, "行情".
@@ -100,12 +115,7 @@ PaneViewParts OperationPane(CKelvoServerRiskControlApp& app, const PaneViewShell
     CClearPosConfirmDlgWidget dialog(model);
     dialog.exec();
   };
-  // Without the risk engine (a start without the risk server) the pane queues nothing.
-  std::unique_ptr<DataManagerAccountQueue> queue;
-  if (app.GetDataManager() != nullptr) queue = std::make_unique<DataManagerAccountQueue>(app.GetDataManager());
-  context.queue = queue.get();
-  using View = OwningView<CVirtualAccountView, VirtualAccountViewContext, DataManagerAccountQueue>;
-  return ShowView<CVirtualAccountView, CVirtualAccountViewWidget>(std::make_unique<View>(context, std::move(queue)));
+  return ShowViewOverEngine<CVirtualAccountView, CVirtualAccountViewWidget, DataManagerAccountQueue>(app, context);
 }
 
 // Pane 2, "资金账户".
@@ -187,6 +197,25 @@ PaneViewParts AccountOrderPane(CKelvoServerRiskControlApp& app, MainFrameService
   return ShowView<CAccountOrderView, CAccountOrderViewWidget>(std::make_unique<CAccountOrderView>(context));
 }
 
+// Pane 4, "当前持仓".
+PaneViewParts AccountInfoPane(CKelvoServerRiskControlApp& app, WndTimers& timers, MainFrameServices& frame) {
+  AccountInfoViewContext context;
+  context.frame = &frame;
+  context.operationAccounts = app.m_pVirtualAccountManager;
+  context.fundAccounts = app.m_pRealAccountManager;
+  context.instruments = app.m_pInstrumentManager;
+  context.monitorApi = app.m_pMonitorApi;
+  context.cacheCenter = GetAppCacheCenter();
+  context.systemConfig = app.m_pSystemConfig;
+  context.db = app.m_pConfigDB;
+  context.publicData = app.m_pPublicData;
+  context.log = app.m_pLog;
+  context.timers = &timers;
+  context.forceCloseRight = app.m_loginFields.m_chForceCloseRight == '0';
+  context.orderRight = app.m_loginFields.m_chOrderRight == '0';
+  return ShowViewOverEngine<CAccountInfoView, CAccountInfoViewWidget, DataManagerAccountInfoQueue>(app, context);
+}
+
 }  // namespace
 
 void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers,
@@ -198,5 +227,6 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
   registry.Register(10, [&app](MainFrameServices& frame, int) { return TradeDetailPane(app, frame); });
   registry.Register(8, [&app](MainFrameServices& frame, int) { return PosDetailPane(app, frame); });
   registry.Register(6, [&app](MainFrameServices& frame, int) { return AccountOrderPane(app, frame); });
+  registry.Register(4, [&app, &timers](MainFrameServices& frame, int) { return AccountInfoPane(app, timers, frame); });
   // Every other pane shows a placeholder until its view lands.
 }

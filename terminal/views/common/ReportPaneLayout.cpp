@@ -93,9 +93,10 @@ bool ReportPaneLayout::ReadColumns(ConfigDB& db, Kelvo_Log* log) {
   }
   for (; !rows->IsEOF(); rows->Next()) {
     const std::string caption = rows->GetText(0);
+    if (!m_strSkippedCaption.empty() && caption == m_strSkippedCaption) continue;
     const int icon = !m_strIconCaption.empty() && caption == m_strIconCaption ? m_nHeaderIcon : -1;
-    m_pGrid->AddColumn(new CKelvoReportColumn(rows->GetInt(1), caption.c_str(), rows->GetInt(2), true, icon, true,
-                                              rows->GetInt(3) != 0));
+    m_pGrid->AddColumn(new CKelvoReportColumn(rows->GetInt(1), caption.c_str(), rows->GetInt(2), m_bColumnsAutoSize,
+                                              icon, true, rows->GetInt(3) != 0));
   }
   rows->Release();
   m_nColumnCount = m_pGrid->GetColumns()->GetCount();
@@ -115,6 +116,7 @@ bool ReportPaneLayout::ReadStyle(ConfigDB& db, Kelvo_Log* log) {
   }
   CKelvoReportPaintManager* paint = m_pGrid->GetPaintManager();
   LogFont font = paint->GetTextFont();
+  const int32_t formerHeight = font.height;
   font.SetFaceName(rows->GetText(0));
   font.height = rows->GetInt(1);
   font.weight = rows->GetInt(2);
@@ -133,7 +135,7 @@ bool ReportPaneLayout::ReadStyle(ConfigDB& db, Kelvo_Log* log) {
   ApplyColors(rows->GetInt(foreColumn), rows->GetInt(foreColumn + 1));
   rows->Release();
   if (m_pRowHeightSource != nullptr) rowHeight = m_pRowHeightSource->GetRowHeight();
-  ApplyRowHeight(rowHeight, font.height);
+  ApplyRowHeight(rowHeight, m_bPadForFormerFont ? formerHeight : font.height);
   return true;
 }
 

@@ -61,6 +61,14 @@ class ReportPaneLayout {
   // The grid's row height follows the configured one of another grid of the
   // pane (read before this one); its own stored RowHeight is not used.
   void FollowRowHeightOf(const ReportPaneLayout* other) { m_pRowHeightSource = other; }
+  // A row height that follows the font is padded for the grid's font as it
+  // was before the stored one was read (the positions grid of the account
+  // detail pane), not for the stored font.
+  void PadRowHeightForFormerFont(bool former) { m_bPadForFormerFont = former; }
+  // ReadColumns leaves out a stored row of this caption.
+  void SetSkippedCaption(const char* caption) { m_strSkippedCaption = caption != nullptr ? caption : ""; }
+  // The columns ReadColumns adds size themselves with the grid (the default) or not.
+  void SetColumnsAutoSize(bool autoSize) { m_bColumnsAutoSize = autoSize; }
   // WriteLayout stores this flash colour and flag whatever was read or
   // applied (a pane that does not flash).
   void SetStoredFlash(int32_t color, bool flick) {
@@ -127,6 +135,9 @@ class ReportPaneLayout {
   ReportTable* m_pRiskTable = nullptr;
   std::string m_strRiskKeyCaption;
   const ReportPaneLayout* m_pRowHeightSource = nullptr;
+  bool m_bPadForFormerFont = false;
+  std::string m_strSkippedCaption;
+  bool m_bColumnsAutoSize = true;
   bool m_bStoredFlash = false;
   int32_t m_clrStoredFlick = 0;
   bool m_bStoredFlick = false;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "CAccountOrderView.h"
-#include "CKelvoDockingPane.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
@@ -31,6 +30,7 @@
 #include "ReportRow.h"
 #include "ReportTable.h"
 #include "TradeDetailSource.h"
+#include "TitledDockingPane.h"
 #include "ViewsTestSupport.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
@@ -71,22 +71,10 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class TitledPane : public CKelvoDockingPane {
+// The view's docking pane, keeping its title.
+class TitledPane : public TitledDockingPane {
  public:
-  int GetID() const override { return CAccountOrderView::kPaneId; }
-  void SetTitle(const char* title) override { m_title = title; }
-  std::string GetTitle() const override { return m_title; }
-  bool IsClosed() const override { return false; }
-  bool IsHidden() const override { return false; }
-  bool IsFloating() const override { return false; }
-  bool IsSelected() const override { return true; }
-  void Close() override {}
-  int GetOptions() const override { return 0; }
-  void SetOptions(int) override {}
-  void SetItemColor(int32_t) override {}
-
- private:
-  std::string m_title;
+  TitledPane() : TitledDockingPane(CAccountOrderView::kPaneId) {}
 };
 
 // The trade-detail pane as the orders pane reaches it.

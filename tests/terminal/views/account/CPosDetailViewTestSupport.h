@@ -15,7 +15,6 @@
 
 #include "AccountKey.h"
 #include "ApplicationObjects.h"
-#include "CKelvoDockingPane.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
 #include "CPosDetailView.h"
@@ -32,6 +31,7 @@
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "ReportTable.h"
+#include "TitledDockingPane.h"
 #include "ViewsTestSupport.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
@@ -57,20 +57,10 @@ std::string Bytes(const T& record) {
   return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-class TitledPane : public CKelvoDockingPane {
+// The view's docking pane, keeping its title.
+class TitledPane : public TitledDockingPane {
  public:
-  int GetID() const override { return CPosDetailView::kPaneId; }
-  void SetTitle(const char* title) override { this->title = title; }
-  std::string GetTitle() const override { return title; }
-  bool IsClosed() const override { return false; }
-  bool IsHidden() const override { return false; }
-  bool IsFloating() const override { return false; }
-  bool IsSelected() const override { return true; }
-  void Close() override {}
-  int GetOptions() const override { return 0; }
-  void SetOptions(int) override {}
-  void SetItemColor(int32_t) override {}
-  std::string title;
+  TitledPane() : TitledDockingPane(CPosDetailView::kPaneId) {}
 };
 
 class FixedPrices : public MarketPriceSource {

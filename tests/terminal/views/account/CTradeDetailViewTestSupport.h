@@ -16,7 +16,6 @@
 #include "AccountKey.h"
 #include "ApplicationObjects.h"
 #include "AveragePriceView.h"
-#include "CKelvoDockingPane.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
 #include "CTradeCacheCenter.h"
@@ -36,6 +35,7 @@
 #include "ReportTable.h"
 #include "SessionObjects.h"
 #include "SessionTestSupport.h"
+#include "TitledDockingPane.h"
 #include "ViewsTestSupport.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
@@ -53,20 +53,9 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // A docking pane that keeps the title it is given.
-class TitledPane : public CKelvoDockingPane {
+class TitledPane : public TitledDockingPane {
  public:
-  int GetID() const override { return CTradeDetailView::kPaneId; }
-  void SetTitle(const char* text) override { title = text; }
-  std::string GetTitle() const override { return title; }
-  bool IsClosed() const override { return false; }
-  bool IsHidden() const override { return false; }
-  bool IsFloating() const override { return false; }
-  bool IsSelected() const override { return true; }
-  void Close() override {}
-  int GetOptions() const override { return 0; }
-  void SetOptions(int) override {}
-  void SetItemColor(int32_t) override {}
-  std::string title;
+  TitledPane() : TitledDockingPane(CTradeDetailView::kPaneId) {}
 };
 
 // The account-orders view as the pane reaches it: "account|broker" per call.

@@ -1,0 +1,366 @@
+#pragma once
+// The positions pane "当前持仓" (pane 4): the current positions of one
+// subject and, on its second tab, the subject's order-cancel counts. The
+// subject is an operation account or a fund account chosen in the account
+// panes (1069), or a product group chosen in the product-group pane (1160).
+// An operation account's rows come from the risk engine's snapshot (1196); a
+// fund account's from the fund-account store, revalued from the market view;
+// a group's from its members' positions summed per instrument and direction.
+// Under the grids sits the control row of a manual force close.
+//
+// The positions grid takes its columns from list 8 and the cancel grid from
+// list 7; both grids show rows of a table in virtual mode. Each position row
+// owns the pane's copy of its position and is found by "instrument+direction"
+// through the row index.
+//
+// User-interface thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AccountDetailView.h"
+#include "AccountInfoViewSettings.h"
+#include "CKelvoReportControl.h"
+#include "LayoutPaneStyle.h"
+#include "LogFont.h"
+#include "PositionCells.h"
+#include "ReportPaneGrid.h"
+#include "ReportPaneView.h"
+#include "RowIndex.h"
+
+class AccountInfoQueue;
+class CKelvoDockingPane;
+class CKelvoReportColumn;
+class CKelvoReportRecord;
+class CTradeCacheCenter;
+class CancelTimesInfo;
+class ConfigDB;
+class InstrumentManager;
+class KelvoFilePicker;
+class KelvoPrompt;
+class Kelvo_Log;
+class MainFrameServices;
+class MonitorApi;
+class PositionInfo;
+class PositionSnapshot;
+class PublicData;
+class RealAccount;
+class RealAccountManager;
+class RealGroup;
+class ReportRow;
+class SystemConfigManager;
+class VirtualAccount;
+class VirtualAccountManager;
+class WndTimers;
+struct MarketRow;
+struct PositionQueryTexts;
+struct ReportNotify;
+struct WndMessage;
+
+// What the view takes from the application and the frame; all borrowed, any
+// may be null (tests).
+struct AccountInfoViewContext {
+  MainFrameServices* frame = nullptr;
+  VirtualAccountManager* operationAccounts = nullptr;
+  RealAccountManager* fundAccounts = nullptr;
+  InstrumentManager* instruments = nullptr;
+  MonitorApi* monitorApi = nullptr;
+  // Null: the application's.
+  CTradeCacheCenter* cacheCenter = nullptr;
+  SystemConfigManager* systemConfig = nullptr;
+  ConfigDB* db = nullptr;
+  PublicData* publicData = nullptr;
+  Kelvo_Log* log = nullptr;
+  // The redraw timer; null: the totals are refreshed at once.
+  WndTimers* timers = nullptr;
+  // Null without the risk engine: nothing is queued.
+  AccountInfoQueue* queue = nullptr;
+  // The login's rights ('0' = granted).
+  bool forceCloseRight = true;
+  bool orderRight = true;
+  // The market view's row of an instrument; empty: the frame's market view.
+  std::function<MarketRow*(const char*)> marketRows;
+};
+
+// The two grids with their tables and layouts, made before the style family
+// that points at their layouts.
+struct AccountInfoGrids {
+  AccountInfoGrids();
+  CKelvoReportControl m_positionsGrid;
+  CKelvoReportControl m_cancelGrid;
+  ReportPaneGrid m_positionsPane;
+  ReportPaneGrid m_cancelPane;
+};
+
+class CAccountInfoView : public ReportPaneView,
+                         private AccountInfoGrids,
+                         public LayoutPaneStyle,
+                         public AccountDetailView,
+                         public AccountInfoViewSettings {
+ public:
+  static constexpr int kPaneId = 4;
+  static constexpr int kPositionsListId = 8;
+  static constexpr int kCancelListId = 7;
+  static constexpr int kPositionsGridId = 8;
+  static constexpr int kCancelGridId = 7;
+  static constexpr int kSettingsStartItem = 4;
+  static constexpr int kRedrawTimer = 1;
+  static constexpr int kRedrawMs = 500;
+  static constexpr int32_t kFooterColor = 0x969696;
+  // lParam of UM_ShowAccountInfo.
+  static constexpr intptr_t kOperationAccountKind = 3;
+  static constexpr intptr_t kFundAccountKind = 4;
+  // System settings read: the global per-trade ratio (text, percent) and the
+  // hidden 全部清仓 button.
+  static constexpr int kGlobalProfitRatioSetting = 15;
+  static constexpr int kHideClearAllSetting = 21;
+
+  static constexpr const char* kTitle = "当前持仓";
+  static constexpr const char* kAccountTitle = "当前持仓 账户:";
+  static constexpr const char* kGroupTitle = "当前持仓 产品:";
+  static constexpr const char* kTotalCaption = "合计:";
+  // The stored column of list 8 that the grid never shows.
+  static constexpr const char* kSkippedCaption = "投保";
+
+  // Menu 165, popup 3.
+  enum Command { CmdTextAndColors = 32795, CmdAutoFit = 32831, CmdExportRecords = 32832 };
+
+  // The child controls, by control id.
+  enum ControlId {
+    IdForceClose = 5,
+    IdPriceEdit = 6,
+    IdVolumeEdit = 7,
+    IdInstrumentBox = 8,
+    IdInstrumentLabel = 9,
+    IdPriceLabel = 10,
+    IdVolumeLabel = 11,
+    IdHedge = 12,
+    IdSpeculation = 13,
+    IdClearAll = 14,
+    IdHedgeOnly = 15,
+    IdPositionsTab = 100,
+    IdCancelTab = 101,
+  };
+  enum class ControlKind { RadioButton, GradientButton, Label, Edit, FramedLabel };
+  // Which of the pane's fonts a control shows.
+  enum class ControlFont { Controls, Bold, Frame };
+  struct Control {
+    int id;
+    ControlKind kind;
+    std::string text;  // GBK
+    bool shown = true;
+    bool enabled = true;
+    bool checked = false;
+    ControlFont font = ControlFont::Controls;
+  };
+
+  // Makes the child controls; the grids come at OnInitialUpdate. Names
+  // itself the application's account-detail view.
+  explicit CAccountInfoView(const AccountInfoViewContext& context);
+  // Clears the application's account-detail view when it is this one.
+  ~CAccountInfoView() override;
+  CAccountInfoView(const CAccountInfoView&) = delete;
+  CAccountInfoView& operator=(const CAccountInfoView&) = delete;
+
+  void OnWndMessage(WndMessage& message) override;
+
+  // ---- the controls ----
+  // The thirteen, in the order they are made.
+  const std::vector<Control>& GetControls() const { return m_controls; }
+  // Null for an id the pane lacks.
+  const Control* GetControl(int id) const;
+  // Called whenever a control's text or state changes (null: nobody listens).
+  void SetControlsHandler(std::function<void()> handler) { m_controlsHandler = std::move(handler); }
+  // Arial at 11.5 points of the screen; the bold 20-pixel Arial of the
+  // volume edit and the instrument box; the frame's font of the two buttons.
+  const LogFont& GetControlFont() const { return m_controlFont; }
+  const LogFont& GetBoldFont() const { return m_boldFont; }
+  const LogFont& GetButtonFont() const { return m_buttonFont; }
+  // Commands 100 and 101: the positions grid or the cancel grid on show.
+  void OnSelectPositionsTab();
+  void OnSelectCancelTab();
+  int GetSelectedTab() const { return m_nSelectedTab; }
+  int GetShownGridId() const { return m_nSelectedTab == 0 ? kPositionsGridId : kCancelGridId; }
+  // What the user typed into the volume edit.
+  void SetVolumeText(const std::string& text);
+
+  // Where the widget puts its children for a client area of width x height.
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+  };
+  struct PaneLayout {
+    Rect positionsTab, cancelTab, grids;
+    Rect instrumentLabel, instrumentBox, speculation, hedge, volumeLabel, volumeEdit, forceClose, clearAll, hedgeOnly;
+  };
+  static PaneLayout OnSize(int width, int height);
+
+  // ---- the grids ----
+  CKelvoReportControl* GetPositionsGrid() { return &m_positionsGrid; }
+  CKelvoReportControl* GetCancelGrid() { return &m_cancelGrid; }
+  ReportTable* GetPositionsTable() { return m_positionsPane.GetTable(); }
+  ReportTable* GetCancelTable() { return m_cancelPane.GetTable(); }
+  ReportPaneLayout& GetPositionsLayout() { return m_positionsPane.GetLayout(); }
+  ReportPaneLayout& GetCancelLayout() { return m_cancelPane.GetLayout(); }
+  const PositionColumns& GetColumns() const { return m_columns; }
+  CKelvoReportColumn* GetCancelInstrumentColumn() const { return m_pCancelInstrument; }
+  CKelvoReportColumn* GetCancelCountColumn() const { return m_pCancelCount; }
+  // The pane's copy of the position a row shows; null for another row.
+  static PositionInfo* PositionOf(const ReportRow* row);
+  // The copy of the cancel count a row shows; null for a group's rows.
+  static CancelTimesInfo* CancelTimesOf(const ReportRow* row);
+  // The row of an instrument and direction, through the row index.
+  ReportRow* FindPositionRow(const char* instrumentId, char direction) const;
+  // The row a force close acts on, and the index of the row last clicked.
+  ReportRow* GetCloseRow() const { return m_pCloseRow; }
+  int GetSelectedRow() const { return m_nSelectedRow; }
+  CKelvoReportColumn* GetSortColumn() const { return m_pSortColumn; }
+  // The total row, null when the positions grid was not built.
+  CKelvoReportRecord* GetTotalRecord() const;
+
+  // ---- the subject ----
+  // The title the docking pane shows ("" before the first subject).
+  const std::string& GetTitle() const { return m_strTitle; }
+  RealGroup* GetShownGroup() const { return m_pShownGroup; }
+  const PositionSnapshot* GetSnapshot() const { return m_snapshot.get(); }
+  // The 只显示套保 filter: the rows show the hedge parts alone (the position
+  // commands switch it and rebuild).
+  bool IsHedgeOnly() const { return m_bHedgeOnly; }
+  void SetHedgeOnly(bool hedgeOnly) { m_bHedgeOnly = hedgeOnly; }
+
+  // ---- rows ----
+  // An operation account's rows from the snapshot held, a fund account's
+  // from the store, a group's from its members.
+  void RebuildOperationPositions();
+  void RebuildFundPositions();
+  void RebuildGroupPositions();
+  // Every cell of one row from the position, as the shown subject has it.
+  bool FillPositionRow(ReportRow& row, const PositionInfo& position);
+
+  // ---- the redraw throttle ----
+  // The totals are refreshed once, kRedrawMs after the first of any number
+  // of requests.
+  void RequestRedraw();
+  bool IsRedrawPending() const { return m_bRedrawPending; }
+  // The total row from the rows shown.
+  void RefreshTotals();
+
+  // ---- AccountDetailView ----
+  RealAccount* GetShownRealAccount() const override { return m_pShownReal; }
+  VirtualAccount* GetShownVirtualAccount() const override { return m_pShownVirtual; }
+  bool IsShowingGroup() const override { return m_pShownGroup != nullptr; }
+  void OnRealPositionChanged(PositionInfo* /*position*/) override {}
+
+  // ---- AccountInfoViewSettings ----
+  void ShowClearAllButton(bool show) override;
+  void ReadRiskProductConfig() override {}
+
+  // ---- the list-style page (positions grid; the cancel grid as the second) ----
+  void ApplyStyle(const ListStyle& style) override;
+  void ApplyCancelStyle(const ListStyle& style) override;
+  bool ShowsFundAccount() const override { return m_pShownReal != nullptr; }
+
+  // ---- menus ----
+  PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
+  void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
+
+  // ---- the main frame (DockedView) ----
+  bool SaveLayout(LayoutWriter& writer) override;
+  // The grid on show.
+  void AutoFitColumns() override;
+  void ExportAll(const std::string& folder) override;
+  // Drops every row; the subject stays.
+  void ResetData() override;
+  void SetDockingPane(CKelvoDockingPane* pane) override { m_pDockingPane = pane; }
+
+ private:
+  // A row of the positions grid, owning the pane's copy of its position.
+  class PositionRow;
+  // A row of the cancel grid, owning its copy of the count (none for a group).
+  class CancelRow;
+
+  void BuildPane(int pixelsPerInch) override;
+  void BuildGrids(int pixelsPerInch);
+  // False when the stored columns could not be read.
+  bool BuildCancelGrid();
+  bool BuildPositionsGrid();
+  void AddTotalRow();
+  void OnPositionsNotify(const ReportNotify& notify);
+  void OnClickRow(const ReportNotify& notify);
+  // The volume a force close of the row's position would take to bring the
+  // shown operation account back over its line; -1 for none.
+  int SuggestCloseVolume(const PositionInfo& position) const;
+
+  Control* FindControl(int id);
+  void SetControlText(int id, const std::string& text);
+  void SetControlEnabled(int id, bool enabled);
+  void NotifyControls();
+  void SetTitle(const std::string& title);
+  void ApplyForceCloseRight();
+
+  // ---- subjects (CAccountInfoViewSubjects.cpp) ----
+  void OnReciveShowAccountInfo(intptr_t account, intptr_t kind);
+  void OnReciveShowGroupInfo(RealGroup* group);
+  // A member's positions changed while its group is shown.
+  void OnReciveRealPositionsUpdated(const RealAccount* account);
+  void OnRspAccountPositions(std::unique_ptr<PositionSnapshot> snapshot);
+  void OnReqQryInvestorPosition(std::unique_ptr<PositionQueryTexts> texts);
+  void ShowFundAccount(RealAccount* account);
+  void ChangeSubject(int kind, const char* id);
+  void EmptyCloseEdits();
+  // The market view's instruments of the shown account (UM_RegMDInstrument).
+  void RegisterOperationInstruments();
+  void RegisterFundInstruments();
+  void RegisterInstruments(const std::vector<std::string>& ids);
+  void OnTimer(intptr_t id);
+
+  // ---- cancel counts (CAccountInfoViewCancel.cpp) ----
+  template <typename Account>
+  void RebuildCancelTimes(const Account& account, bool operation);
+  void RebuildGroupCancelTimes();
+  void OnCancelTimesChanged(std::unique_ptr<CancelTimesInfo> info);
+  void AddCancelRow(std::unique_ptr<CancelTimesInfo> info, const char* instrumentId, int count);
+  void ClearCancelRows();
+
+  // ---- position rows (CAccountInfoViewRows.cpp) ----
+  PositionCellInputs CellInputs() const;
+  std::function<MarketRow*(const char*)> MarketRows() const;
+  // Drops every row with its copy, the index and the row of a force close;
+  // the grid shows the empty table.
+  void ClearPositionRows();
+  // Appends the row and indexes it.
+  void AddPositionRow(ReportRow* row, const PositionInfo& shown);
+  // The remembered sort, then the grid over the table.
+  void ShowRebuiltRows();
+  void ApplyStoredRowHeight();
+
+  AccountInfoViewContext m_ctx;
+  std::vector<Control> m_controls;
+  std::function<void()> m_controlsHandler;
+  LogFont m_controlFont;
+  LogFont m_boldFont;
+  LogFont m_buttonFont;
+  CKelvoDockingPane* m_pDockingPane = nullptr;
+  std::string m_strTitle;
+
+  PositionColumns m_columns;
+  CKelvoReportColumn* m_pCancelInstrument = nullptr;
+  CKelvoReportColumn* m_pCancelCount = nullptr;
+  bool m_bPositionsBuilt = false;
+
+  VirtualAccount* m_pShownVirtual = nullptr;
+  RealAccount* m_pShownReal = nullptr;
+  RealGroup* m_pShownGroup = nullptr;
+  std::unique_ptr<PositionSnapshot> m_snapshot;
+
+  RowIndex m_rowIndex;
+  int m_nSelectedRow = 0;
+  ReportRow* m_pCloseRow = nullptr;
+  CKelvoReportColumn* m_pSortColumn = nullptr;
+  bool m_bSortAscending = true;
+  bool m_bHedgeOnly = false;
+  int m_nSelectedTab = 0;
+  bool m_bRedrawPending = false;
+};

@@ -1,0 +1,111 @@
+// The positions pane's widget, offscreen: the tabs above the grids, the
+// control row at the view's rectangles on white, a tab switching the grid on
+// show, the rows of a shown account, a clicked row filling the instrument box,
+// and the menu with 自动调整列宽 fitting the grid on show only.
+#include "CAccountInfoViewWidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+
+#include "CAccountInfoViewTestSupport.h"
+#include "CGradientButton.h"
+#include "GbkText.h"
+#include "KelvoBitmaps.h"
+#include "PaneMenuProbe.h"
+#include "QtConvert.h"
+#include "ReportGridModel.h"
+#include "ReportGridWidget.h"
+
+namespace infotest {
+namespace {
+
+using AccountInfoWidgetTest = AccountInfoViewTest;
+
+TEST_F(AccountInfoWidgetTest, ShowsTheTabsTheGridsAndTheControlRow) {
+  RealAccount* account = AddFund("9001");
+  Hold(account, {.instrument = "rb2405", .spec = 2});
+  Hold(account, {.instrument = "cu2406", .direction = '1', .spec = 1});
+  MakeView();
+  CAccountInfoViewWidget widget(m_view.get());
+  widget.resize(900, 400);
+  widget.show();
+  QApplication::processEvents();
+
+  EXPECT_EQ(widget.palette().color(QPalette::Window), QColor(Qt::white));
+  EXPECT_EQ(widget.GetPositionsGridWidget()->geometry(), QRect(0, 20, 900, 355));
+  EXPECT_TRUE(widget.GetPositionsGridWidget()->isVisible());
+  EXPECT_FALSE(widget.GetCancelGridWidget()->isVisible());
+  auto* positionsTab = static_cast<QRadioButton*>(widget.GetControlWidget(View::IdPositionsTab));
+  auto* cancelTab = static_cast<QRadioButton*>(widget.GetControlWidget(View::IdCancelTab));
+  EXPECT_EQ(positionsTab->geometry(), QRect(4, 0, 150, 20));
+  EXPECT_EQ(positionsTab->text(), QString::fromUtf16(u"持仓信息"));
+  EXPECT_TRUE(positionsTab->isChecked());
+  auto* forceClose = static_cast<CGradientButton*>(widget.GetControlWidget(View::IdForceClose));
+  EXPECT_EQ(forceClose->geometry(), QRect(385, 377, 50, 23));
+  EXPECT_EQ(forceClose->text(), FromGbk("强平 "));
+  EXPECT_EQ(widget.GetControlWidget(View::IdHedgeOnly)->geometry(), QRect(540, 377, 90, 23));
+  EXPECT_FALSE(widget.GetControlWidget(View::IdPriceEdit)->isVisible());
+  EXPECT_FALSE(widget.GetControlWidget(View::IdPriceLabel)->isVisible());
+  EXPECT_TRUE(static_cast<QRadioButton*>(widget.GetControlWidget(View::IdSpeculation))->isChecked());
+  EXPECT_EQ(widget.GetControlWidget(View::IdVolumeEdit)->font(), ToQFont(m_view->GetBoldFont()));
+  EXPECT_TRUE(widget.GetControlWidget(View::IdVolumeEdit)->font().bold());
+  EXPECT_EQ(widget.GetControlWidget(View::IdHedge)->font(), ToQFont(m_view->GetControlFont()));
+
+  // A shown account's rows, and a click that picks one.
+  Show(account);
+  ReportGridModel* model = widget.GetPositionsGridWidget()->GetModel();
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_FALSE(forceClose->isEnabled());
+  ClickRow(1);
+  EXPECT_EQ(static_cast<QLabel*>(widget.GetControlWidget(View::IdInstrumentBox))->text(), QString("rb2405"));
+  // What the user types reaches the view.
+  auto* volume = static_cast<QLineEdit*>(widget.GetControlWidget(View::IdVolumeEdit));
+  volume->setFocus();
+  QTest::keyClicks(volume, "3x");
+  EXPECT_EQ(m_view->GetControl(View::IdVolumeEdit)->text, "3");
+
+  cancelTab->click();
+  QApplication::processEvents();
+  EXPECT_EQ(m_view->GetSelectedTab(), 1);
+  EXPECT_TRUE(cancelTab->isChecked());
+  EXPECT_FALSE(positionsTab->isChecked());
+  EXPECT_TRUE(widget.GetCancelGridWidget()->isVisible());
+  EXPECT_FALSE(widget.GetPositionsGridWidget()->isVisible());
+  EXPECT_FALSE(volume->isEnabled());
+}
+
+TEST_F(AccountInfoWidgetTest, TheMenuFitsTheGridOnShow) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::red);
+  for (int id : {185, 186}) KelvoBitmaps::Register(id, pixmap);
+  MakeView();
+  CAccountInfoViewWidget widget(m_view.get());
+  widget.resize(900, 400);
+  widget.show();
+  QApplication::processEvents();
+  std::unique_ptr<QMenu> menu(widget.BuildContextMenu({View::kCancelGridId, PaneMenuTarget::DataRow}));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  for (QAction* action : menu->actions()) EXPECT_FALSE(action->icon().isNull());
+
+  CKelvoReportColumn* positionsFirst = m_view->GetPositionsGrid()->GetColumns()->GetAt(0);
+  CKelvoReportColumn* cancelFirst = m_view->GetCancelGrid()->GetColumns()->GetAt(0);
+  positionsFirst->SetWidth(1);
+  cancelFirst->SetWidth(1);
+  static_cast<QRadioButton*>(widget.GetControlWidget(View::IdCancelTab))->click();
+  RightClickMenu([this] { m_view->GetCancelGrid()->OnRowClick(NM_RCLICK, nullptr, nullptr, 5, 5); },
+                 View::CmdAutoFit);
+  EXPECT_EQ(positionsFirst->GetWidth(), 1);
+  EXPECT_GT(cancelFirst->GetWidth(), 1);
+  static_cast<QRadioButton*>(widget.GetControlWidget(View::IdPositionsTab))->click();
+  RightClickMenu([this] { m_view->GetPositionsGrid()->OnRowClick(NM_RCLICK, nullptr, nullptr, 5, 5); },
+                 View::CmdAutoFit);
+  EXPECT_GT(positionsFirst->GetWidth(), 1);
+}
+
+}  // namespace
+}  // namespace infotest
