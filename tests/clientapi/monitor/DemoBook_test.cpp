@@ -88,7 +88,10 @@ class DemoBookServed : public ConnectedClient {
                              "money BrokerID=9999 AccountID=80001 Balance=100.5\n"
                              "money BrokerID=9999 AccountID=80002 Balance=200\n"
                              "position InvestorID=80001 BrokerID=9999 InstrumentID=rb2405 Volume=3\n"
-                             "position InvestorID=80001 BrokerID=9999 InstrumentID=cu2403 Volume=4\n",
+                             "position InvestorID=80001 BrokerID=9999 InstrumentID=cu2403 Volume=4\n"
+                             "canceltimes InvestorID=80001 BrokerID=9999 InstrumentID=rb2405 Times=7\n"
+                             "canceltimes InvestorID=90001 InstrumentID=m2505 Times=2\n"
+                             "canceltimes InvestorID=90001 InstrumentID=rb2405 Times=3\n",
                              &error))
         << error;
     m_book.Serve(m_server);
@@ -126,6 +129,41 @@ TEST_F(DemoBookServed, LoginAndQueriesAreAnswered) {
   const std::vector<Call> rows = m_spi.Named("OnRspQryInvestorPosition");
   EXPECT_FALSE(rows[0].isLast);
   EXPECT_TRUE(rows[1].isLast);
+}
+
+TEST_F(DemoBookServed, CancelCountsAreAnsweredByTheAccountTheQueryNames) {
+  struct Case {
+    const char* account;
+    const char* broker;
+    std::vector<std::string> counts;  // instrument:times, "" for the empty record of an empty answer
+  };
+  const std::vector<Case> cases = {
+      {"", "", {"rb2405:7", "m2505:2", "rb2405:3"}},
+      {"90001", "", {"m2505:2", "rb2405:3"}},
+      {"80001", "9999", {"rb2405:7"}},
+      {"80001", "8888", {"rb2405:7"}},  // the broker id does not narrow it
+      {"nobody", "", {":0"}},
+  };
+  int requestId = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.account) + "/" + c.broker);
+    QryInvestorInstrumentField query{};
+    std::strcpy(query.InvestorID, c.account);
+    std::strcpy(query.BrokerID, c.broker);
+    m_client->ReqQryCancelTimes(&query, ++requestId);
+    ASSERT_TRUE(Eventually([&] {
+      const std::vector<Call> calls = m_spi.Named("OnRspQryCancelTimes");
+      return std::any_of(calls.begin(), calls.end(),
+                         [&](const Call& call) { return call.requestId == requestId && call.isLast; });
+    }));
+    std::vector<std::string> counts;
+    for (const Call& call : m_spi.Named("OnRspQryCancelTimes")) {
+      if (call.requestId != requestId) continue;
+      const CancelTimesField times = As<CancelTimesField>(call);
+      counts.push_back(std::string(times.InstrumentID) + ":" + std::to_string(times.Times));
+    }
+    EXPECT_EQ(counts, c.counts);
+  }
 }
 
 class DemoBookPlans : public ConnectedClient {

@@ -100,6 +100,12 @@ const std::vector<KindInfo>& Kinds() {
        {KV_TEXT(PositionLimitField, AccountID), KV_TEXT(PositionLimitField, BrokerID),
         KV_TEXT(PositionLimitField, Product), KV_INT(PositionLimitField, MaxPositionVolume),
         KV_DOUBLE(PositionLimitField, MaxPositionBalance)}},
+      // An account's cancel count in an instrument; the query names the
+      // account at 0 (every account when empty), whatever broker id it gives.
+      {"canceltimes", 0x40003, sizeof(CancelTimesField), offsetof(CancelTimesField, InvestorID),
+       {KV_TEXT(CancelTimesField, InvestorID), KV_TEXT(CancelTimesField, BrokerID),
+        KV_TEXT(CancelTimesField, InstrumentID), KV_INT(CancelTimesField, Times)},
+       offsetof(QryInvestorInstrumentField, InvestorID)},
       {"cancellimit", 0x40004, sizeof(CancelLimitField), SIZE_MAX,
        {KV_TEXT(CancelLimitField, AccountID), KV_TEXT(CancelLimitField, BrokerID), KV_INT(CancelLimitField, Volume)}},
       {"riskvalue", 0x4001A, sizeof(RiskValueField), offsetof(RiskValueField, InvestorID),
