@@ -3,6 +3,7 @@
 // concern it, and the market view's registration of its instruments.
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "AccountInfoQueue.h"
 #include "CAccountInfoView.h"
@@ -152,9 +153,11 @@ void CAccountInfoView::OnReqQryInvestorPosition(std::unique_ptr<PositionQueryTex
 
 void CAccountInfoView::RegisterOperationInstruments() {
   if (m_pShownVirtual == nullptr) return;
+  // First seen first; the set keeps the look-up for a repeat off the list.
   std::vector<std::string> ids;
+  std::unordered_set<std::string> seen;
   for (const auto& position : m_pShownVirtual->positions)
-    if (std::find(ids.begin(), ids.end(), position->InstrumentID) == ids.end()) ids.emplace_back(position->InstrumentID);
+    if (seen.insert(position->InstrumentID).second) ids.emplace_back(position->InstrumentID);
   RegisterInstruments(ids);
 }
 

@@ -268,6 +268,27 @@ TEST_F(AccountInfoSubjectsTest, TheShownAccountsInstrumentsGoToTheMarketView) {
   m_frame.marketView = nullptr;
 }
 
+// Not ascending: each id once, where the store first has it.
+TEST_F(AccountInfoSubjectsTest, AnOperationAccountsInstrumentsGoOnceEachInTheOrderFirstSeen) {
+  MarketViewContext marketContext;
+  marketContext.frame = &m_frame;
+  CMarketInfoView market(marketContext);
+  m_frame.marketView = &market;
+  VirtualAccount* operation = AddOperation("8001");
+  Hold(operation, {.instrument = "rb2405", .spec = 1});
+  Hold(operation, {.instrument = "IF2406", .spec = 1});
+  Hold(operation, {.instrument = "rb2405", .direction = '1', .spec = 1});
+  Hold(operation, {.instrument = "cu2406", .spec = 1});
+  Hold(operation, {.instrument = "IF2406", .direction = '1', .spec = 1});
+  MakeView();
+
+  Show(operation);
+  Snapshot("8001", {{.instrument = "rb2405", .spec = 1}});
+  WndSystem::Queue().Pump();
+  EXPECT_EQ(market.GetForwardedList(), (std::vector<std::string>{"rb2405", "IF2406", "cu2406"}));
+  m_frame.marketView = nullptr;
+}
+
 TEST_F(AccountInfoSubjectsTest, TenRedrawRequestsRefreshTheTotalsOnce) {
   MakeView();
   for (int i = 0; i < 10; ++i) Deliver(UM_AccInfoRefresh);
