@@ -396,20 +396,15 @@ void BM_Group_1160(benchmark::State& state) {
   ReportPeakRss(state);
 }
 
-void BM_Group_AggregateKeyed(benchmark::State& state) {
-  World& w = *g_world;
-  size_t aggregates = 0;
-  const double each = TimeSteps(
-      state, [] {}, [&] { aggregates = AggregateGroupPositions(w.group.m_vecMembers).size(); })[0];
-  state.counters["ms"] = each * 1000;
-  state.counters["aggregates"] = static_cast<double>(aggregates);
-}
+// The pane's keyed aggregation, or the baseline's walk of the aggregates
+// made so far; the same aggregates in the same order.
+using Aggregation = std::vector<std::unique_ptr<PositionInfo>> (*)(const std::vector<RealAccount*>&);
 
-void BM_Baseline_GroupAggregateLinear(benchmark::State& state) {
+void BM_GroupAggregation(benchmark::State& state, Aggregation aggregate) {
   World& w = *g_world;
   size_t aggregates = 0;
   const double each = TimeSteps(
-      state, [] {}, [&] { aggregates = AggregateGroupPositionsLinear(w.group.m_vecMembers).size(); })[0];
+      state, [] {}, [&] { aggregates = aggregate(w.group.m_vecMembers).size(); })[0];
   state.counters["ms"] = each * 1000;
   state.counters["aggregates"] = static_cast<double>(aggregates);
 }
@@ -439,8 +434,12 @@ BENCHMARK(BM_FundAccount_RebuildAndTotals)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_FundAccount_HeaderSort)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_OperationAccount_1196)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Group_1160)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Group_AggregateKeyed)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Baseline_GroupAggregateLinear)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_GroupAggregation, keyed, &AggregateGroupPositions)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_GroupAggregation, baseline_linear, &AggregateGroupPositionsLinear)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_Baseline_CopyThePositions)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

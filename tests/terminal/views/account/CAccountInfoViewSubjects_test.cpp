@@ -26,6 +26,24 @@ class AccountInfoSubjectsTest : public AccountInfoViewTest {
     for (Cols::Column column : kOperationColumns) visible += m_view->GetColumns()[column]->IsVisible() ? 1 : 0;
     return visible;
   }
+  // The market view the frame hands out while it lives.
+  class FrameMarketView {
+   public:
+    explicit FrameMarketView(InfoFrame& frame) : m_frame(frame), m_view(ContextOf(frame)) {
+      frame.marketView = &m_view;
+    }
+    ~FrameMarketView() { m_frame.marketView = nullptr; }
+    const std::vector<std::string>& Forwarded() const { return m_view.GetForwardedList(); }
+
+   private:
+    static MarketViewContext ContextOf(InfoFrame& frame) {
+      MarketViewContext context;
+      context.frame = &frame;
+      return context;
+    }
+    InfoFrame& m_frame;
+    CMarketInfoView m_view;
+  };
 };
 
 TEST_F(AccountInfoSubjectsTest, ShowingAnAccountByKind) {
@@ -236,10 +254,7 @@ TEST_F(AccountInfoSubjectsTest, AChangedCountReplacesItsRowOrAddsOne) {
 }
 
 TEST_F(AccountInfoSubjectsTest, TheShownAccountsInstrumentsGoToTheMarketView) {
-  MarketViewContext marketContext;
-  marketContext.frame = &m_frame;
-  CMarketInfoView market(marketContext);
-  m_frame.marketView = &market;
+  FrameMarketView market(m_frame);
   VirtualAccount* operation = AddOperation("8001");
   Hold(operation, {.instrument = "cu2406", .spec = 1});
   Hold(operation, {.instrument = "rb2405", .spec = 1});
@@ -254,26 +269,22 @@ TEST_F(AccountInfoSubjectsTest, TheShownAccountsInstrumentsGoToTheMarketView) {
   // A fund account's ids in ascending order, when it is shown.
   Show(fund);
   WndSystem::Queue().Pump();
-  EXPECT_EQ(market.GetForwardedList(), (std::vector<std::string>{"IF2406", "rb2405"}));
+  EXPECT_EQ(market.Forwarded(), (std::vector<std::string>{"IF2406", "rb2405"}));
   // An operation account's as its store has them, first seen first, once its snapshot is here.
   Show(operation);
   WndSystem::Queue().Pump();
-  EXPECT_EQ(market.GetForwardedList(), (std::vector<std::string>{"IF2406", "rb2405"}));
+  EXPECT_EQ(market.Forwarded(), (std::vector<std::string>{"IF2406", "rb2405"}));
   Snapshot("8001", {{.instrument = "cu2406", .spec = 1}});
   WndSystem::Queue().Pump();
-  EXPECT_EQ(market.GetForwardedList(), (std::vector<std::string>{"cu2406", "rb2405"}));
+  EXPECT_EQ(market.Forwarded(), (std::vector<std::string>{"cu2406", "rb2405"}));
   // An account without positions sends nothing.
   Show(empty);
   EXPECT_EQ(WndSystem::Queue().GetPendingCount(), 0u);
-  m_frame.marketView = nullptr;
 }
 
 // Not ascending: each id once, where the store first has it.
 TEST_F(AccountInfoSubjectsTest, AnOperationAccountsInstrumentsGoOnceEachInTheOrderFirstSeen) {
-  MarketViewContext marketContext;
-  marketContext.frame = &m_frame;
-  CMarketInfoView market(marketContext);
-  m_frame.marketView = &market;
+  FrameMarketView market(m_frame);
   VirtualAccount* operation = AddOperation("8001");
   Hold(operation, {.instrument = "rb2405", .spec = 1});
   Hold(operation, {.instrument = "IF2406", .spec = 1});
@@ -285,8 +296,7 @@ TEST_F(AccountInfoSubjectsTest, AnOperationAccountsInstrumentsGoOnceEachInTheOrd
   Show(operation);
   Snapshot("8001", {{.instrument = "rb2405", .spec = 1}});
   WndSystem::Queue().Pump();
-  EXPECT_EQ(market.GetForwardedList(), (std::vector<std::string>{"rb2405", "IF2406", "cu2406"}));
-  m_frame.marketView = nullptr;
+  EXPECT_EQ(market.Forwarded(), (std::vector<std::string>{"rb2405", "IF2406", "cu2406"}));
 }
 
 TEST_F(AccountInfoSubjectsTest, TenRedrawRequestsRefreshTheTotalsOnce) {
