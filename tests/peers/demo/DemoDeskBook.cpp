@@ -853,8 +853,8 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
       const BookInstrument& b = instruments[h.instrument];
       book << "position InvestorID=" << a.id << (a.fund ? std::string(" BrokerID=") + kBroker : "")
            << " ProductID=" << b.productId << " InstrumentID=" << b.market.id << " HedgeFlag=" << HedgeFlagOf(h)
-           << " Direction="
-           << (h.isLong ? '0' : '1') << " Volume=" << h.volume << " Margin=" << Money2(HoldingMargin(b, h))
+           << " Direction=" << (h.isLong ? '0' : '1') << " Volume=" << h.volume
+           << " Margin=" << Money2(HoldingMargin(b, h))
            << " priceByVol=" << Number(AverageOpenPrice(b, h)) << " price=" << Number(b.market.preSettlement)
            << " todayvol=" << h.todayVolume << "\n";
     }
