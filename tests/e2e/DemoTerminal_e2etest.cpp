@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "AccountGridColumns.h"
+#include "CAccountInfoView.h"
 #include "AccountKey.h"
 #include "AccountRiskState.h"
 #include "AccountRiskStateList.h"
@@ -57,6 +58,7 @@
 #include "CMarketInfoView.h"
 #include "CPosDetailView.h"
 #include "CRealAccountView.h"
+#include "CRiskAccountView.h"
 #include "CTradeDetailView.h"
 #include "CVirtualAccountView.h"
 #include "DialogShellWindows.h"
@@ -881,7 +883,7 @@ TEST(DemoTerminal, TheOperationPaneShowsTheEnginesFiguresAndAClearClosesYesterda
   std::string accountId;
   std::string instrumentId;
   for (const BookLine& position : BookLines(desk.book, "position")) {
-    if (position.at("todayvol") == "0") continue;
+    if (position.at("todayvol") == "0" || position.count("BrokerID") != 0) continue;
     accountId = position.at("InvestorID");
     instrumentId = position.at("InstrumentID");
   }
@@ -997,6 +999,144 @@ TEST(DemoTerminal, TheOperationPaneShowsTheEnginesFiguresAndAClearClosesYesterda
   for (const ScriptedPrompt::Asked& question : prompt.GetAsked()) asked.push_back(question.text);
   EXPECT_EQ(asked,
             (std::vector<std::string>{CClearPosConfirmDlg::kFirstQuestion, CClearPosConfirmDlg::kSecondQuestion}));
+}
+
+// ---- the positions pane ----
+
+// An account's positions in the book as the positions pane shows them, a
+// row per instrument and direction: "合约ID|买卖|持仓量|今仓|昨仓|套保".
+std::set<std::string> BookPositionRows(const std::string& book, const std::string& account) {
+  struct Lots {
+    int volume = 0;
+    int today = 0;
+    int hedge = 0;
+  };
+  std::map<std::pair<std::string, std::string>, Lots> positions;
+  for (const BookLine& position : BookLines(book, "position")) {
+    if (position.at("InvestorID") != account) continue;
+    Lots& lots = positions[{position.at("InstrumentID"), position.at("Direction")}];
+    const int volume = std::atoi(position.at("Volume").c_str());
+    lots.volume += volume;
+    lots.today += std::atoi(position.at("todayvol").c_str());
+    if (position.at("HedgeFlag") == "3") lots.hedge += volume;
+  }
+  std::set<std::string> rows;
+  for (const auto& [key, lots] : positions)
+    rows.insert(key.first + "|" + (key.second == "0" ? "买" : "卖") + "|" + std::to_string(lots.volume) + "|" +
+                std::to_string(lots.today) + "|" + std::to_string(lots.volume - lots.today) + "|" +
+                std::to_string(lots.hedge));
+  return rows;
+}
+
+// An account's cancel counts in the book: "合约ID|当前撤单次数".
+std::set<std::string> BookCancelRows(const std::string& book, const std::string& account) {
+  std::set<std::string> rows;
+  for (const BookLine& count : BookLines(book, "canceltimes"))
+    if (count.at("InvestorID") == account) rows.insert(count.at("InstrumentID") + "|" + count.at("Times"));
+  return rows;
+}
+
+std::set<std::string> ShownPositionRows(CAccountInfoView* pane) {
+  using C = PositionColumns;
+  ReportTable* table = pane->GetPositionsTable();
+  std::set<std::string> rows;
+  for (int i = 0; i < table->GetRowCount(); ++i) {
+    std::string row;
+    for (int column : {C::Instrument, C::Direction, C::Volume, C::TodayVolume, C::YesterdayVolume, C::HedgeVolume})
+      row += (row.empty() ? std::string() : "|") + CellText(table, i, pane->GetColumns()[column]);
+    rows.insert(row);
+  }
+  return rows;
+}
+
+std::set<std::string> ShownCancelRows(CAccountInfoView* pane) {
+  ReportTable* table = pane->GetCancelTable();
+  std::set<std::string> rows;
+  for (int i = 0; i < table->GetRowCount(); ++i)
+    rows.insert(CellText(table, i, pane->GetCancelInstrumentColumn()) + "|" +
+                CellText(table, i, pane->GetCancelCountColumn()));
+  return rows;
+}
+
+// The display index of an operation account's row in 出现风险账户, -1 when it has none.
+int RiskRowOf(CRiskAccountView* pane, const std::set<std::string>& accounts, std::string* found) {
+  ReportTable* table = pane->GetTable();
+  for (int i = 0; i < table->GetRowCount(); ++i) {
+    const auto* state = static_cast<const AccountRiskState*>(table->GetRow(i)->GetBookmark());
+    if (state == nullptr || state->virtualAccount == nullptr) continue;
+    if (accounts.count(state->virtualAccount->accountId.c_str()) == 0) continue;
+    if (found != nullptr) *found = state->virtualAccount->accountId.c_str();
+    return i;
+  }
+  return -1;
+}
+
+TEST(DemoTerminal, ThePositionsPaneShowsTheBooksPositionsAndCancelCountsOfTheAccountsChosen) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), false));
+
+  // The fund account whose position holds lots of today; the operation
+  // accounts with cancel counts, one of which the risk pane will show.
+  std::string fundId;
+  for (const BookLine& position : BookLines(desk.book, "position"))
+    if (fundId.empty() && position.count("BrokerID") != 0 && position.at("todayvol") != "0")
+      fundId = position.at("InvestorID");
+  ASSERT_FALSE(fundId.empty()) << "no fund account with lots of today in the book";
+  const std::set<std::string> fundRows = BookPositionRows(desk.book, fundId);
+  const std::set<std::string> fundCancels = BookCancelRows(desk.book, fundId);
+  std::set<std::string> counted;
+  for (const BookLine& count : BookLines(desk.book, "canceltimes"))
+    if (count.count("BrokerID") == 0) counted.insert(count.at("InvestorID"));
+  ASSERT_FALSE(counted.empty());
+  std::string operationId;
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CRealAccountView* fundPane = nullptr;
+  CRiskAccountView* riskPane = nullptr;
+  CAccountInfoView* pane = nullptr;
+  // The pane shows the account's rows and counts; checked once it has as many of each as the book.
+  std::string lastSeen;  // what the pane showed at the last look, for a step that never ends
+  const auto shows = [&](const std::string& account, const std::set<std::string>& rows,
+                         const std::set<std::string>& cancels) {
+    lastSeen = pane->GetTitle() + " " + ::testing::PrintToString(ShownPositionRows(pane)) + " " +
+               ::testing::PrintToString(ShownCancelRows(pane));
+    if (pane->GetTitle() != CAccountInfoView::kAccountTitle + account) return false;
+    if (pane->GetPositionsTable()->GetRowCount() != static_cast<int>(rows.size())) return false;
+    if (pane->GetCancelTable()->GetRowCount() != static_cast<int>(cancels.size())) return false;
+    EXPECT_EQ(ShownPositionRows(pane), rows) << account;
+    EXPECT_EQ(ShownCancelRows(pane), cancels) << account;
+    return true;
+  };
+
+  const std::vector<SessionStep> steps = {
+      {"the frame with its panes, logged in, the fund account shown", nullptr,
+       [&] {
+         fundPane = ViewOf<CRealAccountView>(shellFrame, 2);
+         riskPane = ViewOf<CRiskAccountView>(shellFrame, 3);
+         pane = ViewOf<CAccountInfoView>(shellFrame, CAccountInfoView::kPaneId);
+         RealAccount* account = application->m_pRealAccountManager->FindRealAccount(fundId.c_str());
+         // The pane shows what the store holds when it is told: the positions are in first.
+         return fundPane != nullptr && riskPane != nullptr && pane != nullptr &&
+                application->m_pMonitorApi != nullptr && application->m_pMonitorApi->IsLoggedIn() &&
+                account != nullptr && account->viewRow != nullptr && account->GetPositions().size() == fundRows.size();
+       }},
+      {"the fund account selected in its pane: its positions, a hedge part and lots of today among them",
+       [&] { fundPane->SelectAccount(application->m_pRealAccountManager->FindRealAccount(fundId.c_str())); },
+       [&] { return shows(fundId, fundRows, fundCancels); }},
+      {"an operation account with cancel counts in 出现风险账户", nullptr,
+       [&] { return RiskRowOf(riskPane, counted, &operationId) >= 0; }},
+      {"its row clicked: its positions and the book's cancel counts",
+       [&] { riskPane->OnRowClicked(RiskRowOf(riskPane, {operationId}, nullptr)); },
+       [&] {
+         return shows(operationId, BookPositionRows(desk.book, operationId), BookCancelRows(desk.book, operationId));
+       }},
+  };
+
+  RunSteps(desk, steps, application, shellFrame);
+  if (::testing::Test::HasFailure()) std::printf("demo run: the positions pane showed %s\n", lastSeen.c_str());
+  std::printf("demo run: positions pane showed fund account %s (%zu rows) and operation account %s\n",
+              fundId.c_str(), fundRows.size(), operationId.c_str());
 }
 
 }  // namespace

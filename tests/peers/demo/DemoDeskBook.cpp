@@ -60,7 +60,8 @@ const char* const kOperationGroups[] = {"日内交易组", "套利组"};
 constexpr int kFundAccounts = 60;
 constexpr int kOperationAccounts = 20;
 constexpr int kPlacedAccounts = 3;  // of each placed kind
-constexpr int kTodayLots = 2;       // the lots one position holds from today
+constexpr int kTodayLots = 2;       // the lots a position holds from today
+constexpr int kCancelCountedEvery = 4;  // of each kind, the accounts with cancel counts
 constexpr const char* kBroker = "9999";
 
 std::string Number(double value) {
@@ -218,7 +219,10 @@ struct Holding {
   int volume;
   double openPrice;     // of the lots held overnight
   int todayVolume = 0;  // of volume, bought or sold today at the settlement price
+  bool hedge = false;   // the hedge part of the account's position in the instrument
 };
+
+char HedgeFlagOf(const Holding& holding) { return holding.hedge ? '3' : '1'; }
 
 // The open price over all the position's lots.
 double AverageOpenPrice(const BookInstrument& instrument, const Holding& holding) {
@@ -500,7 +504,7 @@ void WriteDetail(std::ostringstream& book, const Account& account, const Holding
   const DemoInstrument& m = b.market;
   const double profit = (h.isLong ? 1 : -1) * (m.preSettlement - openPrice) * m.multiple * volume;
   book << "posdetail InstrumentID=" << m.id << (account.fund ? std::string(" BrokerID=") + kBroker : "")
-       << " InvestorID=" << account.id << " HedgeFlag=1 Direction=" << (h.isLong ? '0' : '1')
+       << " InvestorID=" << account.id << " HedgeFlag=" << HedgeFlagOf(h) << " Direction=" << (h.isLong ? '0' : '1')
        << " OpenDate=" << openDate << " TradeID=" << tradeId << " Volume=" << volume
        << " OpenPrice=" << Number(openPrice) << " ExchangeID=" << m.exchange << " Margin=" << Money2(margin)
        << " LastSettlementPrice=" << Number(m.preSettlement) << " PositionProfitByTrade=" << Money2(profit) << "\n";
@@ -639,26 +643,63 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
     addHolding(accounts[next % kFundAccounts], k, false);
     ++next;
   }
-  // Lots opened today: in the first operation account holding an SHFE
-  // futures position with lots from before beside them.
-  Account* todayAccount = nullptr;
-  Holding* todayHolding = nullptr;
-  for (Account& a : accounts) {
-    if (a.fund || todayHolding != nullptr) continue;
-    for (Holding& h : a.holdings) {
+  // Hedge parts beside the speculation lots: in the first futures position
+  // of the first account of each kind, and in the first fund account's INE
+  // futures position that is not placed (that one holds today's lots too).
+  auto addHedgePart = [&](Account& account, size_t at) {
+    const Holding& spec = account.holdings[at];
+    const DemoInstrument& m = instruments[spec.instrument].market;
+    Holding h{spec.instrument, spec.isLong, std::max(1, spec.volume / 3),
+              DemoMarket::RoundToTick(spec.openPrice + (spec.isLong ? -5 : 5) * m.tick, m.tick)};
+    h.hedge = true;
+    account.holdings.push_back(h);
+  };
+  auto firstFutures = [&](const Account& account, const char* exchange, int lots) -> int {
+    for (size_t k = 0; k < account.holdings.size(); ++k) {
+      const Holding& h = account.holdings[k];
       const DemoInstrument& m = instruments[h.instrument].market;
-      if (m.exchange != "SHFE" || m.productClass != '1' || h.volume < kTodayLots + 1) continue;
-      h.todayVolume = kTodayLots;
-      todayAccount = &a;
-      todayHolding = &h;
-      break;
+      if (h.hedge || m.productClass != '1' || h.volume < lots) continue;
+      if (exchange == nullptr || m.exchange == exchange) return static_cast<int>(k);
     }
+    return -1;
+  };
+  std::vector<std::pair<size_t, size_t>> hedged;  // account, speculation holding
+  for (size_t first : {size_t{0}, static_cast<size_t>(kFundAccounts)}) {
+    const int at = firstFutures(accounts[first], nullptr, 1);
+    if (at >= 0) hedged.emplace_back(first, static_cast<size_t>(at));
   }
+  int ineAccount = -1;
+  int ineHolding = -1;
+  for (int n = 2 * kPlacedAccounts; n < kFundAccounts && ineAccount < 0; ++n) {
+    ineHolding = firstFutures(accounts[static_cast<size_t>(n)], "INE", kTodayLots + 1);
+    if (ineHolding >= 0) ineAccount = n;
+  }
+  if (ineAccount >= 0) hedged.emplace_back(static_cast<size_t>(ineAccount), static_cast<size_t>(ineHolding));
+  for (const auto& [account, at] : hedged) addHedgePart(accounts[account], at);
 
-  if (summary != nullptr) *summary = DemoDeskSummary{};
-  if (summary != nullptr && todayHolding != nullptr) {
-    summary->todayLotsAccount = todayAccount->id;
-    summary->todayLotsInstrument = instruments[todayHolding->instrument].market.id;
+  // Lots opened today: in the first operation account holding an SHFE
+  // futures position with lots from before beside them, and in the INE
+  // position of the hedged fund account.
+  std::vector<std::pair<size_t, size_t>> todayLots;  // account, holding
+  for (size_t n = kFundAccounts; n < accounts.size() && todayLots.empty(); ++n) {
+    const int at = firstFutures(accounts[n], "SHFE", kTodayLots + 1);
+    if (at >= 0) todayLots.emplace_back(n, static_cast<size_t>(at));
+  }
+  if (ineAccount >= 0) todayLots.emplace_back(static_cast<size_t>(ineAccount), static_cast<size_t>(ineHolding));
+  for (const auto& [account, at] : todayLots) accounts[account].holdings[at].todayVolume = kTodayLots;
+
+  if (summary != nullptr) {
+    *summary = DemoDeskSummary{};
+    auto described = [&](size_t account, const Holding& h, int volume) {
+      return DemoDeskPosition{accounts[account].id, instruments[h.instrument].market.id, h.isLong ? '0' : '1', volume};
+    };
+    for (const auto& [account, at] : todayLots) {
+      const Holding& h = accounts[account].holdings[at];
+      summary->todayLots.push_back(described(account, h, h.todayVolume));
+    }
+    for (const Account& a : accounts)
+      for (const Holding& h : a.holdings)
+        if (h.hedge) summary->hedgeParts.push_back(described(static_cast<size_t>(&a - accounts.data()), h, h.volume));
   }
   std::uniform_real_distribution<double> usage(0.25, 0.6);
   std::uniform_real_distribution<double> operationUsage(0.12, 0.28);
@@ -765,6 +806,7 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
   for (const Account& a : accounts) {
     if (a.fund) continue;
     for (const Holding& h : a.holdings) {
+      if (h.hedge) continue;  // the product's line is its speculation part's
       const BookInstrument& b = instruments[h.instrument];
       book << "positionlimit AccountID=" << a.id << " Product=" << b.productId
            << " MaxPositionVolume=" << std::max(10, h.volume * 3)
@@ -810,8 +852,9 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
     for (const Holding& h : a.holdings) {
       const BookInstrument& b = instruments[h.instrument];
       book << "position InvestorID=" << a.id << (a.fund ? std::string(" BrokerID=") + kBroker : "")
-           << " ProductID=" << b.productId << " InstrumentID=" << b.market.id << " HedgeFlag=1 Direction="
-           << (h.isLong ? '0' : '1') << " Volume=" << h.volume << " Margin=" << Money2(HoldingMargin(b, h))
+           << " ProductID=" << b.productId << " InstrumentID=" << b.market.id << " HedgeFlag=" << HedgeFlagOf(h)
+           << " Direction=" << (h.isLong ? '0' : '1') << " Volume=" << h.volume
+           << " Margin=" << Money2(HoldingMargin(b, h))
            << " priceByVol=" << Number(AverageOpenPrice(b, h)) << " price=" << Number(b.market.preSettlement)
            << " todayvol=" << h.todayVolume << "\n";
     }
@@ -827,20 +870,33 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
       WritePositionDetails(book, a, h, instruments[h.instrument], today, dayRandom, numbers);
   book << "\n# The day's orders and trades: every opening trade closed today at its price, so positions and money "
           "stand, but for the lots a position holds from today.\n";
+  std::ostringstream cancels;
   for (size_t n = 0; n < accounts.size(); ++n) {
-    std::vector<DayOrder> day = MakeAccountDay(accounts[n], instruments, dayRandom);
-    const bool keeps = &accounts[n] == todayAccount;
-    if (keeps) {
-      const BookInstrument& b = instruments[todayHolding->instrument];
-      book << "# " << todayAccount->id << " keeps the " << todayHolding->todayVolume << " lots of " << b.market.id
+    const Account& a = accounts[n];
+    std::vector<DayOrder> day = MakeAccountDay(a, instruments, dayRandom);
+    std::vector<std::pair<const Holding*, size_t>> kept;  // a position's lots of today, the order opening them
+    for (const Holding& h : a.holdings) {
+      if (h.todayVolume == 0) continue;
+      const BookInstrument& b = instruments[h.instrument];
+      book << "# " << a.id << " keeps the " << h.todayVolume << " lots of " << b.market.id
            << " its last order opens: the position's todayvol, with their detail.\n";
-      day.push_back(TodayLotsOrder(b, *todayHolding));
+      kept.emplace_back(&h, day.size());
+      day.push_back(TodayLotsOrder(b, h));
     }
-    WriteAccountDay(book, accounts[n], n, day, instruments, today, numbers);
-    if (keeps)
-      WriteTodayDetail(book, *todayAccount, *todayHolding, instruments[todayHolding->instrument], today,
-                       day.back().trades.back());
+    WriteAccountDay(book, a, n, day, instruments, today, numbers);
+    for (const auto& [h, order] : kept)
+      WriteTodayDetail(book, a, *h, instruments[h->instrument], today, day[order].trades.back());
+    const int index = a.fund ? static_cast<int>(n) : static_cast<int>(n) - kFundAccounts;
+    if (index % kCancelCountedEvery != 0) continue;
+    std::map<std::string, int> cancelled;  // by instrument
+    for (const DayOrder& order : day)
+      if (order.status == '5') ++cancelled[instruments[order.instrument].market.id];
+    for (const auto& [instrument, times] : cancelled)
+      cancels << "canceltimes InvestorID=" << a.id << (a.fund ? std::string(" BrokerID=") + kBroker : "")
+              << " InstrumentID=" << instrument << " Times=" << times << "\n";
+    if (summary != nullptr && !cancelled.empty()) summary->cancelCounted.push_back(a.id);
   }
+  book << "\n# Cancel counts of some accounts: the day's cancelled orders, by instrument.\n" << cancels.str();
   book << "\n# Exercise orders of the options the operation accounts hold.\n";
   for (const Account& a : accounts) WriteExerciseOrders(book, a, instruments, dayRandom);
 

@@ -8,9 +8,13 @@
 // warning level or cross a line within the first steps. Each account has a
 // day of orders and trades at night and day times that closes what it opens,
 // each position the details of its earlier opening trades, and the operation
-// accounts holding options an exercise order of each. One operation account's
-// SHFE futures position holds 2 lots opened today (its todayvol): the day's
-// last order of the account opens them and stays open, with their detail.
+// accounts holding options an exercise order of each. An operation account's
+// SHFE futures position and a fund account's INE one hold 2 lots opened today
+// (their todayvol): the day's last order of the account opens them and stays
+// open, with their detail. A few positions have a hedge part (a second line of
+// the instrument and direction, hedge flag 3) with details of its own, and
+// every fourth account of each kind has cancel counts: the day's cancelled
+// orders by instrument.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +26,14 @@ constexpr uint64_t kDemoSeed = 44;
 // (two minutes at two quotes a second).
 constexpr int kCrossingSteps = 240;
 
+// A position of an account, or a part of it.
+struct DemoDeskPosition {
+  std::string account;
+  std::string instrument;
+  char direction = '0';
+  int volume = 0;
+};
+
 // Which accounts the book placed where, for the tests and the demo's figures.
 struct DemoDeskSummary {
   int fundAccounts = 0;
@@ -31,9 +43,9 @@ struct DemoDeskSummary {
   std::vector<std::string> fundCrossing;        // equity falls below margin within kCrossingSteps
   std::vector<std::string> operationAtWarning;  // between the warning and the force-close line at step 0
   std::vector<std::string> operationCrossing;   // crosses the force-close line within kCrossingSteps
-  // The operation account and SHFE instrument whose position holds lots opened today.
-  std::string todayLotsAccount;
-  std::string todayLotsInstrument;
+  std::vector<DemoDeskPosition> todayLots;   // volume: the lots opened today
+  std::vector<DemoDeskPosition> hedgeParts;  // volume: the hedge part's lots
+  std::vector<std::string> cancelCounted;    // the accounts with cancel counts
 };
 
 // The book's text; today is yyyymmdd.

@@ -395,9 +395,10 @@ TEST(DemoDeskDay, EveryOpeningTradeButTodaysLotsIsClosedTheSameDayAtItsPriceSoPo
   }
 }
 
-// One SHFE position of an operation account holds lots of today beside
-// yesterday's, the case where a close names which lots it closes.
-TEST(DemoDeskDay, OneOperationAccountsSHFEFuturesHoldLotsOpenedTodayBesideOlderOnes) {
+// An SHFE position of an operation account and an INE one of a fund account
+// hold lots of today beside yesterday's, the case where a close names which
+// lots it closes.
+TEST(DemoDeskDay, AnSHFEAndAnINEFuturesPositionHoldLotsOpenedTodayBesideOlderOnes) {
   for (const std::string& day : DaysToCheck()) {
     SCOPED_TRACE(day);
     const Made made = MakeBook(day);
@@ -407,19 +408,92 @@ TEST(DemoDeskDay, OneOperationAccountsSHFEFuturesHoldLotsOpenedTodayBesideOlderO
     std::set<std::string> operation;
     for (const InvestorField& i : RecordsOf<InvestorField>(made.book, "investor"))
       if (Text(i.BrokerID).empty()) operation.insert(Text(i.InvestorID));
-    std::vector<InvestorPositionField> withToday;
-    for (const InvestorPositionField& p : RecordsOf<InvestorPositionField>(made.book, "position"))
-      if (p.todayvol != 0) withToday.push_back(p);
-    ASSERT_EQ(withToday.size(), 1u);
-    const InvestorPositionField& p = withToday[0];
-    EXPECT_EQ(Text(p.InvestorID), made.summary.todayLotsAccount);
-    EXPECT_EQ(Text(p.InstrumentID), made.summary.todayLotsInstrument);
-    EXPECT_EQ(operation.count(Text(p.InvestorID)), 1u);
-    const InstrumentField& instrument = instruments[Text(p.InstrumentID)];
-    EXPECT_EQ(Text(instrument.ExchangeID), "SHFE");
-    EXPECT_EQ(instrument.ProductClass, '1');
-    EXPECT_EQ(p.todayvol, 2);
-    EXPECT_GT(p.Volume, p.todayvol);
+    std::map<std::string, std::string> withToday;  // exchange: account and instrument
+    for (const InvestorPositionField& p : RecordsOf<InvestorPositionField>(made.book, "position")) {
+      if (p.todayvol == 0) continue;
+      const InstrumentField& instrument = instruments[Text(p.InstrumentID)];
+      EXPECT_EQ(instrument.ProductClass, '1');
+      EXPECT_EQ(p.HedgeFlag, '1');
+      EXPECT_EQ(p.todayvol, 2);
+      EXPECT_GT(p.Volume, p.todayvol);
+      EXPECT_EQ(operation.count(Text(p.InvestorID)), Text(instrument.ExchangeID) == "SHFE" ? 1u : 0u);
+      EXPECT_TRUE(withToday.emplace(Text(instrument.ExchangeID), Text(p.InvestorID) + " " + Text(p.InstrumentID)).second);
+    }
+    EXPECT_EQ(withToday.size(), 2u);
+    EXPECT_EQ(withToday.count("SHFE"), 1u);
+    EXPECT_EQ(withToday.count("INE"), 1u);
+    std::set<std::string> summarized;
+    for (const demodesk::DemoDeskPosition& p : made.summary.todayLots) {
+      EXPECT_EQ(p.volume, 2);
+      summarized.insert(p.account + " " + p.instrument);
+    }
+    std::set<std::string> found;
+    for (const auto& entry : withToday) found.insert(entry.second);
+    EXPECT_EQ(summarized, found);
+  }
+}
+
+// A hedge part is a second line of a held position (same account,
+// instrument and direction) with hedge flag 3; in accounts of both kinds.
+TEST(DemoDeskBook, SomePositionsHaveAHedgePartBesideTheirSpeculationLots) {
+  const Made made = MakeBook(Today());
+  std::set<std::string> funds;
+  for (const InvestorField& i : RecordsOf<InvestorField>(made.book, "investor"))
+    if (!Text(i.BrokerID).empty()) funds.insert(Text(i.InvestorID));
+  std::map<std::string, int> speculation;
+  std::map<std::string, int> hedge;
+  for (const InvestorPositionField& p : RecordsOf<InvestorPositionField>(made.book, "position")) {
+    const std::string key = Text(p.InvestorID) + " " + Text(p.InstrumentID) + " " + p.Direction;
+    ASSERT_TRUE(p.HedgeFlag == '1' || p.HedgeFlag == '3') << key;
+    auto& lines = p.HedgeFlag == '1' ? speculation : hedge;
+    EXPECT_EQ(lines.count(key), 0u) << key << " twice";
+    lines[key] = p.Volume;
+  }
+  std::set<std::string> summarized;
+  for (const demodesk::DemoDeskPosition& p : made.summary.hedgeParts)
+    summarized.insert(p.account + " " + p.instrument + " " + p.direction);
+  std::set<std::string> hedged;
+  bool fund = false;
+  bool operation = false;
+  for (const auto& [key, volume] : hedge) {
+    EXPECT_EQ(speculation.count(key), 1u) << key << " has no speculation lots";
+    EXPECT_GT(volume, 0);
+    hedged.insert(key);
+    (funds.count(key.substr(0, key.find(' '))) ? fund : operation) = true;
+  }
+  EXPECT_GE(hedged.size(), 3u);
+  EXPECT_EQ(summarized, hedged);
+  EXPECT_TRUE(fund);
+  EXPECT_TRUE(operation);
+}
+
+// Cancel counts are the day's cancelled orders of the account by instrument,
+// for some accounts of both kinds, with the fund accounts' broker id.
+TEST(DemoDeskDay, CancelCountsAreTheDaysCancelledOrdersOfSomeAccounts) {
+  for (const std::string& day : DaysToCheck()) {
+    SCOPED_TRACE(day);
+    const Made made = MakeBook(day);
+    std::map<std::string, std::string> brokers;
+    for (const InvestorField& i : RecordsOf<InvestorField>(made.book, "investor"))
+      brokers[Text(i.InvestorID)] = Text(i.BrokerID);
+    std::map<std::string, int> cancelled;  // account and instrument
+    for (const OrderField& o : RecordsOf<OrderField>(made.book, "order"))
+      if (o.OrderStatus == '5') ++cancelled[Text(o.InvestorID) + " " + Text(o.InstrumentID)];
+    std::set<std::string> counted;
+    int funds = 0;
+    for (const CancelTimesField& c : RecordsOf<CancelTimesField>(made.book, "canceltimes")) {
+      const std::string key = Text(c.InvestorID) + " " + Text(c.InstrumentID);
+      SCOPED_TRACE(key);
+      ASSERT_EQ(brokers.count(Text(c.InvestorID)), 1u);
+      EXPECT_EQ(Text(c.BrokerID), brokers[Text(c.InvestorID)]);
+      EXPECT_EQ(c.Times, cancelled[key]);
+      EXPECT_GT(c.Times, 0);
+      if (counted.insert(Text(c.InvestorID)).second && !Text(c.BrokerID).empty()) ++funds;
+    }
+    EXPECT_EQ(counted, std::set<std::string>(made.summary.cancelCounted.begin(), made.summary.cancelCounted.end()));
+    EXPECT_GE(funds, 2);
+    EXPECT_GE(static_cast<int>(counted.size()) - funds, 2);
+    EXPECT_LT(counted.size(), brokers.size()) << "only some accounts";
   }
 }
 
@@ -543,14 +617,14 @@ TEST(DemoDeskDay, EachPositionsDetailsAreItsOpeningTradesSummingToIt) {
     std::map<std::string, std::vector<InvestorPositionDetailField>> details;
     std::set<std::string> tradeIds;
     for (const InvestorPositionDetailField& d : RecordsOf<InvestorPositionDetailField>(made.book, "posdetail")) {
-      details[Text(d.InvestorID) + " " + Text(d.InstrumentID) + " " + d.Direction].push_back(d);
+      details[Text(d.InvestorID) + " " + Text(d.InstrumentID) + " " + d.Direction + d.HedgeFlag].push_back(d);
       EXPECT_TRUE(tradeIds.insert(Text(d.TradeID)).second) << Text(d.TradeID);
     }
     const auto positions = RecordsOf<InvestorPositionField>(made.book, "position");
     EXPECT_EQ(details.size(), positions.size()) << "details only of positions";
     const int64_t today = demodesk::DemoMarket::DayNumber(day);
     for (const InvestorPositionField& p : positions) {
-      const std::string key = Text(p.InvestorID) + " " + Text(p.InstrumentID) + " " + p.Direction;
+      const std::string key = Text(p.InvestorID) + " " + Text(p.InstrumentID) + " " + p.Direction + p.HedgeFlag;
       SCOPED_TRACE(key);
       int volume = 0;
       int todayVolume = 0;
