@@ -22,6 +22,7 @@
 #include "PositionInfo.h"
 #include "PositionQueryTexts.h"
 #include "PositionSnapshot.h"
+#include "PositionSummary.h"
 #include "ReportAlignment.h"
 #include "ReportNotify.h"
 #include "ReportRow.h"
@@ -378,6 +379,10 @@ void CAccountInfoView::OnWndMessage(WndMessage& message) {
     case UM_AccInfoRefresh:
       RequestRedraw();
       break;
+    case UM_AllAccountSnapshot:
+      // The data manager's own answer, not the cache centre's.
+      OnAllAccountSnapshot(message.record.Take<PositionSummary>());
+      break;
     default:
       message.record.Reset();
       break;
@@ -391,11 +396,13 @@ PaneMenuItems CAccountInfoView::ContextMenu(const PaneMenuTarget& target) {
   return {
       {CmdTextAndColors, "文字与颜色", 186},
       {CmdAutoFit, "自动调整列宽", 185},
+      {CmdExportRecords, "导出记录", 187},
   };
 }
 
-void CAccountInfoView::OnCommand(int command, KelvoFilePicker&, KelvoPrompt&) {
-  OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, 0}, kSettingsStartItem, [this] { AutoFitColumns(); });
+void CAccountInfoView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
+  OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
+                  [this] { AutoFitColumns(); }, [&] { OnExportRecords(picker, prompt); });
 }
 
 // ---- the list-style page ----
@@ -421,11 +428,6 @@ bool CAccountInfoView::SaveLayout(LayoutWriter& writer) {
 
 void CAccountInfoView::AutoFitColumns() {
   (m_nSelectedTab == 0 ? m_positionsPane : m_cancelPane).GetLayout().AutoFitColumns(false);
-}
-
-void CAccountInfoView::ExportAll(const std::string&) {
-  // The positions' files come with their own export; the part is done at once.
-  if (GetFrame() != nullptr) GetFrame()->SetAccountInfoExported();
 }
 
 void CAccountInfoView::ResetData() { ClearPositionRows(); }

@@ -15,6 +15,7 @@
 //
 // User-interface thread only.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ class MainFrameServices;
 class MonitorApi;
 class PositionInfo;
 class PositionSnapshot;
+class PositionSummary;
 class PublicData;
 class RealAccount;
 class RealAccountManager;
@@ -82,6 +84,8 @@ struct AccountInfoViewContext {
   bool orderRight = true;
   // The market view's row of an instrument; empty: the frame's market view.
   std::function<MarketRow*(const char*)> marketRows;
+  // The local time of an export's file names; empty: the clock.
+  std::function<std::tm()> localTime;
 };
 
 // The two grids with their tables and layouts, made before the style family
@@ -123,6 +127,10 @@ class CAccountInfoView : public ReportPaneView,
   static constexpr const char* kTotalCaption = "合计:";
   // The stored column of list 8 that the grid never shows.
   static constexpr const char* kSkippedCaption = "投保";
+  // The pane's tag in the log lines of the export of all panes.
+  static constexpr const char* kExportTag = "AccInfo";
+  // The file name of an account in the export of all panes, after its id.
+  static constexpr const char* kExportFilePattern = "当前持仓 %Y-%m-%d %H-%M-%S";
 
   // Menu 165, popup 3.
   enum Command { CmdTextAndColors = 32795, CmdAutoFit = 32831, CmdExportRecords = 32832 };
@@ -266,6 +274,14 @@ class CAccountInfoView : public ReportPaneView,
   PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
   void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
 
+  // ---- exports (CAccountInfoViewExport.cpp) ----
+  // 导出记录: the positions grid (shown columns, then the total row) when
+  // 持仓信息 is marked, else the cancel grid. False when cancelled or not
+  // written.
+  bool OnExportRecords(KelvoFilePicker& picker, KelvoPrompt& prompt);
+  // The cancel-count header line "合约ID,当前撤单次数" appended to text.
+  static void WriteCancelCsvHeader(std::string& text);
+
   // ---- the main frame (DockedView) ----
   bool SaveLayout(LayoutWriter& writer) override;
   // The grid on show.
@@ -310,6 +326,17 @@ class CAccountInfoView : public ReportPaneView,
   void ShowFundAccount(RealAccount* account);
   void ChangeSubject(int kind, const char* id);
   void EmptyCloseEdits();
+  // ---- the export of all panes (CAccountInfoViewExport.cpp) ----
+  // The data manager's copies of the operation accounts (1206): a file per
+  // account of both stores; the summary is freed.
+  void OnAllAccountSnapshot(std::unique_ptr<PositionSummary> summary);
+  // One account's file: the positions section, then the cancel counts of
+  // the terminal's own store.
+  template <typename Account>
+  std::string AccountExportText(const std::vector<const PositionInfo*>& positions, const Account& cancels) const;
+  void AppendPositionCsvLine(std::string& text, const PositionInfo& position) const;
+  void WriteExportAllFile(const std::string& path, const std::string& text);
+
   // The market view's instruments of the shown account (UM_RegMDInstrument).
   void RegisterOperationInstruments();
   void RegisterFundInstruments();

@@ -310,11 +310,14 @@ TEST_F(AccountInfoLayoutTest, TheMenusOfBothGridsOpenTheSettingsAtThePanesItem) 
   MakeView();
   for (int gridId : {View::kPositionsGridId, View::kCancelGridId}) {
     const PaneMenuItems items = m_view->ContextMenu({gridId, PaneMenuTarget::DataRow});
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].command, View::CmdTextAndColors);
     EXPECT_EQ(items[0].bitmap, 186);
     EXPECT_EQ(items[1].command, View::CmdAutoFit);
     EXPECT_EQ(items[1].bitmap, 185);
+    EXPECT_EQ(items[2].command, View::CmdExportRecords);
+    EXPECT_EQ(std::string(items[2].text), "导出记录");
+    EXPECT_EQ(items[2].bitmap, 187);
   }
   EXPECT_EQ(LogCount("[UI] [AccInfoVew R Clk]"), 1);
   EXPECT_EQ(LogCount("[UI] [AccInfoVew Cancel R Clk]"), 1);

@@ -81,7 +81,7 @@ TEST_F(AccountInfoWidgetTest, ShowsTheTabsTheGridsAndTheControlRow) {
 TEST_F(AccountInfoWidgetTest, TheMenuFitsTheGridOnShow) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::red);
-  for (int id : {185, 186}) KelvoBitmaps::Register(id, pixmap);
+  for (int id : {185, 186, 187}) KelvoBitmaps::Register(id, pixmap);
   MakeView();
   CAccountInfoViewWidget widget(m_view.get());
   widget.resize(900, 400);
@@ -89,7 +89,7 @@ TEST_F(AccountInfoWidgetTest, TheMenuFitsTheGridOnShow) {
   QApplication::processEvents();
   std::unique_ptr<QMenu> menu(widget.BuildContextMenu({View::kCancelGridId, PaneMenuTarget::DataRow}));
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->actions().size(), 2);
+  ASSERT_EQ(menu->actions().size(), 3);
   for (QAction* action : menu->actions()) EXPECT_FALSE(action->icon().isNull());
 
   CKelvoReportColumn* positionsFirst = m_view->GetPositionsGrid()->GetColumns()->GetAt(0);
