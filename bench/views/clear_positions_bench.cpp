@@ -191,14 +191,14 @@ class TimedVirtualAccountView : public CVirtualAccountView {
     const auto start = BenchClock::now();
     CVirtualAccountView::OnWndMessage(message);
     const double seconds = SecondsSince(start);
-    (hedge ? hedgeSeconds : specSeconds) += seconds;
+    (hedge ? hedgeSeconds : speculationSeconds) += seconds;
     ++(hedge ? hedgeAnswers : specAnswers);
   }
   void ResetTimes() {
-    specSeconds = hedgeSeconds = 0;
+    speculationSeconds = hedgeSeconds = 0;
     specAnswers = hedgeAnswers = 0;
   }
-  double specSeconds = 0;
+  double speculationSeconds = 0;
   double hedgeSeconds = 0;
   int specAnswers = 0;
   int hedgeAnswers = 0;
@@ -351,7 +351,7 @@ void BM_ClearThroughTheSession(benchmark::State& state) {
   World& w = *g_world;
   if (!w.error.empty()) return state.SkipWithError(w.error.c_str());
   CloseTimes times;
-  double ok = 0, spec = 0, hedge = 0;
+  double ok = 0, speculation = 0, hedge = 0;
   for (auto _ : state) {
     // The dialog as it opens, every account then ticked.
     CClearPosConfirmDlg dialog(*w.accounts, *w.view, w.prompt);
@@ -369,7 +369,7 @@ void BM_ClearThroughTheSession(benchmark::State& state) {
       return state.SkipWithError("the pane did not get every hedge answer");
     if (w.view->specAnswers != kAccounts || w.view->hedgeAnswers != kAccounts)
       return state.SkipWithError("the pane did not get both answers of every account");
-    spec += w.view->specSeconds;
+    speculation += w.view->speculationSeconds;
     hedge += w.view->hedgeSeconds;
     if (!times.Check(state, w)) return;
   }
@@ -377,9 +377,9 @@ void BM_ClearThroughTheSession(benchmark::State& state) {
   const int runs = times.runs;
   times.Report(state, w);
   state.counters["ok_ms"] = ok / runs * 1e3;
-  state.counters["handlers_ms"] = (spec + hedge) / runs * 1e3;
-  state.counters["handlers_us_per_account"] = (spec + hedge) / runs / kAccounts * 1e6;
-  state.counters["1207_us"] = spec / runs / kAccounts * 1e6;
+  state.counters["handlers_ms"] = (speculation + hedge) / runs * 1e3;
+  state.counters["handlers_us_per_account"] = (speculation + hedge) / runs / kAccounts * 1e6;
+  state.counters["1207_us"] = speculation / runs / kAccounts * 1e6;
   state.counters["1208_us"] = hedge / runs / kAccounts * 1e6;
 }
 

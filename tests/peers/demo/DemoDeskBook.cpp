@@ -647,10 +647,10 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
   // of the first account of each kind, and in the first fund account's INE
   // futures position that is not placed (that one holds today's lots too).
   auto addHedgePart = [&](Account& account, size_t at) {
-    const Holding& spec = account.holdings[at];
-    const DemoInstrument& m = instruments[spec.instrument].market;
-    Holding h{spec.instrument, spec.isLong, std::max(1, spec.volume / 3),
-              DemoMarket::RoundToTick(spec.openPrice + (spec.isLong ? -5 : 5) * m.tick, m.tick)};
+    const Holding& speculation = account.holdings[at];
+    const DemoInstrument& m = instruments[speculation.instrument].market;
+    Holding h{speculation.instrument, speculation.isLong, std::max(1, speculation.volume / 3),
+              DemoMarket::RoundToTick(speculation.openPrice + (speculation.isLong ? -5 : 5) * m.tick, m.tick)};
     h.hedge = true;
     account.holdings.push_back(h);
   };

@@ -36,7 +36,7 @@ TEST_F(AccountInfoEngineTest, TheShownOperationAccountsSnapshotComesBackAsItsRow
   // The risk engine's own copy of the account, as the operation-account pane hands it over.
   auto copy = std::make_unique<VirtualAccount>(m_instruments.get(), m_log.get());
   copy->accountId = "8001";
-  copy->AddPosition(MakePosition("8001", {.instrument = "rb2405", .spec = 2}).release());
+  copy->AddPosition(MakePosition("8001", {.instrument = "rb2405", .speculation = 2}).release());
   copy->AddPosition(MakePosition("8001", {.instrument = "cu2406", .direction = '1', .hedge = 1}).release());
   m_dm->VirAccToQueue(std::move(copy));
   MakeView([this](AccountInfoViewContext& context) { context.queue = m_dmQueue.get(); });

@@ -112,7 +112,7 @@ TEST_F(AccountInfoExportTest, AnAccountsLinesByteForByte) {
   RealAccount* fund = AddFund("9001");
   InstrumentInfo* named = m_instruments->FindInstrument("cu2406");
   CopyText(named->InstrumentName, "沪铜,2406");
-  auto longPosition = MakePosition("9001", {.instrument = "rb2405", .spec = 3, .hedge = 2, .positionPrice = 3500.5,
+  auto longPosition = MakePosition("9001", {.instrument = "rb2405", .speculation = 3, .hedge = 2, .positionPrice = 3500.5,
                                             .openPrice = 3490.25, .margin = 1000.125});
   longPosition->PositionProfit = 1234.5;
   longPosition->FloatProfit = -20.25;
@@ -123,7 +123,7 @@ TEST_F(AccountInfoExportTest, AnAccountsLinesByteForByte) {
   longPosition->FrozenVolume = 1;
   longPosition->HedgeFrozenVolume = 1;
   fund->AddPosition(longPosition.release());
-  Hold(fund, {.instrument = "zz9999", .direction = '1', .spec = 1});
+  Hold(fund, {.instrument = "zz9999", .direction = '1', .speculation = 1});
   Hold(fund, {.instrument = "cu2406", .direction = '1', .hedge = 4, .positionPrice = 70000, .openPrice = 69000});
   AddCancelTimes(fund, "rb2405", 3);
   AddCancelTimes(fund, "cu2406", 12);
@@ -162,10 +162,10 @@ TEST_F(AccountInfoExportTest, ExportAllWritesEveryAccountFromTheAnswer) {
   VirtualAccount* first = AddOperation("8001");
   VirtualAccount* added = AddOperation("8002");
   // The terminal's own positions are not the ones written.
-  Hold(first, {.instrument = "IF2406", .spec = 9});
+  Hold(first, {.instrument = "IF2406", .speculation = 9});
   AddCancelTimes(first, "rb2405", 2);
   AddCancelTimes(added, "cu2406", 1);
-  Hold(AddFund("9001"), {.instrument = "cu2406", .spec = 1, .positionPrice = 70000, .openPrice = 70000});
+  Hold(AddFund("9001"), {.instrument = "cu2406", .speculation = 1, .positionPrice = 70000, .openPrice = 70000});
   MakeExportView();
   m_queue.Take();
   StartExportAll(m_folder);
@@ -175,7 +175,7 @@ TEST_F(AccountInfoExportTest, ExportAllWritesEveryAccountFromTheAnswer) {
   EXPECT_NE(LogText().find("[UI] ALLEXP begin AccInfo"), std::string::npos);
   EXPECT_EQ(LogCount("[UI] ALLEXP end   AccInfo"), 0);
 
-  Answer(Summary(m_folder, {{"8001", {{.instrument = "rb2405", .direction = '1', .spec = 2}}}}));
+  Answer(Summary(m_folder, {{"8001", {{.instrument = "rb2405", .direction = '1', .speculation = 2}}}}));
   EXPECT_EQ(Files(), (std::vector<std::string>{std::string("8001") + kStamp, std::string("8002") + kStamp,
                                                std::string("9001") + kStamp}));
   EXPECT_EQ(FileOf("8001"), std::string(kPositionsHeader) +
@@ -201,7 +201,7 @@ TEST_F(AccountInfoExportTest, TwoExportsInOneSecondOverwriteTheFiles) {
   VirtualAccount* account = AddOperation("8001");
   MakeExportView();
   StartExportAll(m_folder);
-  Answer(Summary(m_folder, {{"8001", {{.instrument = "rb2405", .spec = 1}}}}));
+  Answer(Summary(m_folder, {{"8001", {{.instrument = "rb2405", .speculation = 1}}}}));
   AddCancelTimes(account, "rb2405", 5);
   StartExportAll(m_folder);
   Answer(Summary(m_folder, {{"8001", {}}}));
@@ -243,7 +243,7 @@ TEST_F(AccountInfoExportTest, AFileThatCannotBeMadeIsListedAndTheOthersWritten) 
 // once without positions, and the part ends.
 TEST_F(AccountInfoExportTest, WithoutTheRiskEngineThePartIsWrittenAtOnce) {
   AddOperation("8001");
-  Hold(AddFund("9001"), {.instrument = "rb2405", .spec = 1});
+  Hold(AddFund("9001"), {.instrument = "rb2405", .speculation = 1});
   MakeExportView([](AccountInfoViewContext& context) { context.queue = nullptr; });
   StartExportAll(m_folder);
   EXPECT_EQ(FileOf("8001"), std::string(kPositionsHeader) + kCancelHeader);
@@ -277,7 +277,7 @@ TEST_F(AccountInfoExportTest, TheDataManagersAnswerIsWritten) {
 // total row, or the cancel grid's own records.
 TEST_F(AccountInfoExportTest, ExportRecordsWritesTheGridOnShow) {
   RealAccount* fund = AddFund("9001");
-  Hold(fund, {.instrument = "rb2405", .spec = 2});
+  Hold(fund, {.instrument = "rb2405", .speculation = 2});
   AddCancelTimes(fund, "cu2406", 4);
   MakeExportView();
   Show(fund);

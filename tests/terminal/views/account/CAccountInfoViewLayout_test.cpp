@@ -265,7 +265,7 @@ TEST_F(AccountInfoLayoutTest, AFailedColumnReadLeavesBothGridsEmptyAndTheRestOfT
 
   // Subjects still come and go; their rows have no cells to show.
   RealAccount* fund = AddFund("9001");
-  Hold(fund, {.instrument = "rb2405", .spec = 2});
+  Hold(fund, {.instrument = "rb2405", .speculation = 2});
   fund->AddCancelTimes(new CancelTimesInfo("rb2405", 3));
   Show(fund);
   EXPECT_EQ(RowCount(), 1);

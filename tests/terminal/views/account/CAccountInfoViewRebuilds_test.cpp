@@ -17,14 +17,14 @@ TEST_F(AccountInfoRebuildsTest, AnOperationAccountsRowsComeFromItsOwnSnapshotOnl
   Show(account);
   EXPECT_EQ(RowCount(), 0);
   // Another account's snapshot (a message posted before the subject changed) goes with its copies.
-  Snapshot("8002", {{.instrument = "rb2405", .spec = 2}});
+  Snapshot("8002", {{.instrument = "rb2405", .speculation = 2}});
   EXPECT_EQ(m_view->GetSnapshot(), nullptr);
   EXPECT_EQ(RowCount(), 0);
 
   Quote("rb2405", 3600, 1000);
-  Snapshot("8001", {{.instrument = "rb2405", .direction = '1', .spec = 2, .hedge = 1, .openPrice = 3700},
-                    {.instrument = "cu2406", .spec = 1},
-                    {.instrument = "rb2405", .spec = 5}});
+  Snapshot("8001", {{.instrument = "rb2405", .direction = '1', .speculation = 2, .hedge = 1, .openPrice = 3700},
+                    {.instrument = "cu2406", .speculation = 1},
+                    {.instrument = "rb2405", .speculation = 5}});
   ASSERT_NE(m_view->GetSnapshot(), nullptr);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"rb2405 卖", "cu2406 买", "rb2405 买"}));
   // Each row keeps its own copy, found by instrument and direction; the hedge part is valued from the quote.
@@ -39,7 +39,7 @@ TEST_F(AccountInfoRebuildsTest, AnOperationAccountsRowsComeFromItsOwnSnapshotOnl
   EXPECT_TRUE(m_view->IsRedrawPending());
 
   // A new snapshot of the account replaces the rows.
-  Snapshot("8001", {{.instrument = "IF2406", .spec = 1}});
+  Snapshot("8001", {{.instrument = "IF2406", .speculation = 1}});
   EXPECT_EQ(Rows(), (std::vector<std::string>{"IF2406 买"}));
   EXPECT_EQ(m_view->FindPositionRow("rb2405", '1'), nullptr);
   // Showing a fund account drops the snapshot.
@@ -55,16 +55,16 @@ TEST_F(AccountInfoRebuildsTest, AnOperationAccountWithAStoredRowHeightGivesItToT
   Show(account);
   EXPECT_EQ(m_view->GetPositionsGrid()->GetPaintManager()->GetRowHeight(), 26);
   m_view->GetPositionsGrid()->GetPaintManager()->SetRowHeight(40);
-  Snapshot("8001", {{.instrument = "rb2405", .spec = 1}});
+  Snapshot("8001", {{.instrument = "rb2405", .speculation = 1}});
   EXPECT_EQ(m_view->GetPositionsGrid()->GetPaintManager()->GetRowHeight(), 26);
 }
 
 TEST_F(AccountInfoRebuildsTest, AFundAccountsStoreIsRevaluedAndAnUnknownInstrumentDoesNotStopTheRows) {
   RealAccount* account = AddFund("9001");
   account->dinamicProfit = 100000;
-  Hold(account, {.instrument = "IF2406", .spec = 1, .positionPrice = 3500, .openPrice = 3400});
-  Hold(account, {.instrument = "nosuch01", .spec = 4});
-  Hold(account, {.instrument = "rb2405", .spec = 2, .positionPrice = 3500, .openPrice = 3450});
+  Hold(account, {.instrument = "IF2406", .speculation = 1, .positionPrice = 3500, .openPrice = 3400});
+  Hold(account, {.instrument = "nosuch01", .speculation = 4});
+  Hold(account, {.instrument = "rb2405", .speculation = 2, .positionPrice = 3500, .openPrice = 3450});
   Quote("IF2406", 3510, 20000);
   Quote("rb2405", 3600, 1000);
   MakeView();
@@ -99,11 +99,11 @@ TEST_F(AccountInfoRebuildsTest, AGroupSumsItsMembersPerInstrumentAndDirection) {
   RealAccount* third = AddFund("9003");
   first->dinamicProfit = 30000;
   second->dinamicProfit = 50000;
-  Hold(first, {.instrument = "rb2405", .spec = 2, .positionPrice = 100, .openPrice = 100, .margin = 300});
-  Hold(second, {.instrument = "rb2405", .spec = 2, .positionPrice = 110, .openPrice = 110, .margin = 500});
-  Hold(second, {.instrument = "rb2405", .direction = '1', .spec = 1});
-  Hold(third, {.instrument = "nosuch01", .spec = 1});
-  Hold(third, {.instrument = "cu2406", .spec = 1});
+  Hold(first, {.instrument = "rb2405", .speculation = 2, .positionPrice = 100, .openPrice = 100, .margin = 300});
+  Hold(second, {.instrument = "rb2405", .speculation = 2, .positionPrice = 110, .openPrice = 110, .margin = 500});
+  Hold(second, {.instrument = "rb2405", .direction = '1', .speculation = 1});
+  Hold(third, {.instrument = "nosuch01", .speculation = 1});
+  Hold(third, {.instrument = "cu2406", .speculation = 1});
   MakeView();
   Show(AddGroup("产品A", {first, second, third}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"rb2405 买", "rb2405 卖", "cu2406 买", "nosuch01 <none>"}));
@@ -131,8 +131,8 @@ TEST_F(AccountInfoRebuildsTest, AGroupSumsItsMembersPerInstrumentAndDirection) {
 
 TEST_F(AccountInfoRebuildsTest, HedgeOnlyRowsLeaveOutPositionsWithoutAHedgePart) {
   RealAccount* fund = AddFund("9001");
-  Hold(fund, {.instrument = "rb2405", .spec = 3});
-  Hold(fund, {.instrument = "cu2406", .spec = 1, .hedge = 2});
+  Hold(fund, {.instrument = "rb2405", .speculation = 3});
+  Hold(fund, {.instrument = "cu2406", .speculation = 1, .hedge = 2});
   VirtualAccount* operation = AddOperation("8001");
   RealAccount* other = AddFund("9002");
   Hold(other, {.instrument = "rb2405", .hedge = 1});
@@ -143,7 +143,7 @@ TEST_F(AccountInfoRebuildsTest, HedgeOnlyRowsLeaveOutPositionsWithoutAHedgePart)
   EXPECT_EQ(Text(0, Cols::SpecVolume), "-");
   EXPECT_EQ(Text(0, Cols::Volume), "2");
   Show(operation);
-  Snapshot("8001", {{.instrument = "rb2405", .spec = 3}, {.instrument = "IF2406", .hedge = 1}});
+  Snapshot("8001", {{.instrument = "rb2405", .speculation = 3}, {.instrument = "IF2406", .hedge = 1}});
   EXPECT_EQ(Rows(), (std::vector<std::string>{"IF2406 买"}));
   Show(AddGroup("产品A", {fund, other}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"cu2406 买", "rb2405 买"}));
@@ -155,9 +155,9 @@ TEST_F(AccountInfoRebuildsTest, HedgeOnlyRowsLeaveOutPositionsWithoutAHedgePart)
 
 TEST_F(AccountInfoRebuildsTest, TheSortColumnLastClickedIsReappliedAfterEachRebuild) {
   RealAccount* account = AddFund("9001");
-  Hold(account, {.instrument = "IF2406", .spec = 5});
-  Hold(account, {.instrument = "cu2406", .spec = 1});
-  Hold(account, {.instrument = "rb2405", .spec = 3});
+  Hold(account, {.instrument = "IF2406", .speculation = 5});
+  Hold(account, {.instrument = "cu2406", .speculation = 1});
+  Hold(account, {.instrument = "rb2405", .speculation = 3});
   MakeView();
   Show(account);
   ASSERT_EQ(Rows(), (std::vector<std::string>{"IF2406 买", "cu2406 买", "rb2405 买"}));
@@ -173,7 +173,7 @@ TEST_F(AccountInfoRebuildsTest, TheSortColumnLastClickedIsReappliedAfterEachRebu
   };
   EXPECT_EQ(volumes(), sorted);
   // A new subject, and a rebuild of the same one, keep the order of that column.
-  Hold(account, {.instrument = "rb2405", .direction = '1', .spec = 4});
+  Hold(account, {.instrument = "rb2405", .direction = '1', .speculation = 4});
   Show(account);
   EXPECT_EQ(volumes(), ascending ? (std::vector<std::string>{"1", "3", "4", "5"})
                                  : (std::vector<std::string>{"5", "4", "3", "1"}));
@@ -181,7 +181,7 @@ TEST_F(AccountInfoRebuildsTest, TheSortColumnLastClickedIsReappliedAfterEachRebu
 
 TEST_F(AccountInfoRebuildsTest, ResetDataDropsTheRowsAndKeepsTheSubject) {
   RealAccount* account = AddFund("9001");
-  Hold(account, {.instrument = "rb2405", .spec = 2});
+  Hold(account, {.instrument = "rb2405", .speculation = 2});
   MakeView();
   Show(account);
   ClickRow(0);
@@ -216,7 +216,7 @@ TEST_P(SuggestedCloseVolumeTest, ClickingAnOperationAccountsRowSuggestsAVolume) 
   account->forceClose = c.forceClose;
   MakeView();
   Show(account);
-  Snapshot("8001", {{.instrument = "cu2406", .spec = 1, .margin = 50}, {.instrument = "rb2405", .spec = 4, .margin = 400}});
+  Snapshot("8001", {{.instrument = "cu2406", .speculation = 1, .margin = 50}, {.instrument = "rb2405", .speculation = 4, .margin = 400}});
   ClickRow(1);
   EXPECT_EQ(m_view->GetCloseRow(), m_view->FindPositionRow("rb2405", '0'));
   EXPECT_EQ(m_view->GetSelectedRow(), 1);
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AccountInfoRebuildsTest, AFundAccountsRowIsPickedWithoutASuggestionAndTheTotalRowNotAtAll) {
   RealAccount* account = AddFund("9001");
-  Hold(account, {.instrument = "rb2405", .spec = 4, .margin = 400});
+  Hold(account, {.instrument = "rb2405", .speculation = 4, .margin = 400});
   MakeView();
   Show(account);
   m_view->SetVolumeText("2");
@@ -248,7 +248,7 @@ TEST_F(AccountInfoRebuildsTest, AFundAccountsRowIsPickedWithoutASuggestionAndThe
   EXPECT_EQ(ControlText(View::IdVolumeEdit), "");
 
   // The total row and the space below the rows pick nothing.
-  Hold(account, {.instrument = "cu2406", .spec = 1});
+  Hold(account, {.instrument = "cu2406", .speculation = 1});
   Show(account);
   CKelvoReportControl* grid = m_view->GetPositionsGrid();
   ASSERT_GT(grid->GetFooterRows()->GetCount(), 0);

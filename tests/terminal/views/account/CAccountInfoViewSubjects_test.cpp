@@ -112,8 +112,8 @@ TEST_F(AccountInfoSubjectsTest, EachSubjectReplacesTheLastAndTheDetailViewTellsW
 TEST_F(AccountInfoSubjectsTest, AGroupOfSeveralMembersOfOneAndOfNone) {
   RealAccount* first = AddFund("9001");
   RealAccount* second = AddFund("9002");
-  Hold(first, {.instrument = "rb2405", .spec = 2});
-  Hold(second, {.instrument = "cu2406", .spec = 1});
+  Hold(first, {.instrument = "rb2405", .speculation = 2});
+  Hold(second, {.instrument = "cu2406", .speculation = 1});
   first->AddCancelTimes(new CancelTimesInfo("rb2405", 2));
   second->AddCancelTimes(new CancelTimesInfo("rb2405", 3));
   second->AddCancelTimes(new CancelTimesInfo("IF2406", 1));
@@ -163,14 +163,14 @@ TEST_F(AccountInfoSubjectsTest, AMembersPositionChangeRebuildsTheGroupAndAStrang
   RealAccount* first = AddFund("9001");
   RealAccount* second = AddFund("9002");
   RealAccount* stranger = AddFund("9009");
-  Hold(first, {.instrument = "rb2405", .spec = 2});
+  Hold(first, {.instrument = "rb2405", .speculation = 2});
   MakeView();
   Show(AddGroup("产品A", {first, second}));
   ASSERT_EQ(Rows(), (std::vector<std::string>{"rb2405 买"}));
 
-  Hold(second, {.instrument = "cu2406", .direction = '1', .spec = 1});
+  Hold(second, {.instrument = "cu2406", .direction = '1', .speculation = 1});
   second->AddCancelTimes(new CancelTimesInfo("cu2406", 2));
-  Hold(stranger, {.instrument = "IF2406", .spec = 1});
+  Hold(stranger, {.instrument = "IF2406", .speculation = 1});
   Deliver(UM_RealPositionsUpdated, WndPayload(), reinterpret_cast<intptr_t>(stranger));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"rb2405 买"}));
   Deliver(UM_RealPositionsUpdated, WndPayload(), 0);
@@ -181,7 +181,7 @@ TEST_F(AccountInfoSubjectsTest, AMembersPositionChangeRebuildsTheGroupAndAStrang
 
   // Without a group shown a fund account's change is not the pane's business.
   Show(first);
-  Hold(first, {.instrument = "IF2406", .spec = 1});
+  Hold(first, {.instrument = "IF2406", .speculation = 1});
   Deliver(UM_RealPositionsUpdated, WndPayload(), reinterpret_cast<intptr_t>(first));
   EXPECT_EQ(RowCount(), 1);
 }
@@ -199,17 +199,17 @@ TEST_F(AccountInfoSubjectsTest, APositionQueryIsAcknowledgedFirstThroughTheCache
 
 TEST_F(AccountInfoSubjectsTest, APositionQueryClearsTheShownAccountItConcerns) {
   VirtualAccount* operation = AddOperation("8001");
-  Hold(operation, {.instrument = "rb2405", .spec = 2});
+  Hold(operation, {.instrument = "rb2405", .speculation = 2});
   RealAccount* fund = AddFund("9001", "0001");
-  Hold(fund, {.instrument = "rb2405", .spec = 2});
-  Hold(fund, {.instrument = "cu2406", .direction = '1', .spec = 3});
+  Hold(fund, {.instrument = "rb2405", .speculation = 2});
+  Hold(fund, {.instrument = "cu2406", .direction = '1', .speculation = 3});
   m_fund->AddNetVolume("rb2405", "rb", '0', 2);
   m_fund->AddNetVolume("cu2406", "cu", '1', 3);
   MakeView();
 
   // An operation account: only the query of every operation account clears it.
   Show(operation);
-  Snapshot("8001", {{.instrument = "rb2405", .spec = 2}});
+  Snapshot("8001", {{.instrument = "rb2405", .speculation = 2}});
   ASSERT_EQ(RowCount(), 1);
   PositionQuery("8001", "");
   EXPECT_EQ(operation->GetPositionCount(), 1);
@@ -256,13 +256,13 @@ TEST_F(AccountInfoSubjectsTest, AChangedCountReplacesItsRowOrAddsOne) {
 TEST_F(AccountInfoSubjectsTest, TheShownAccountsInstrumentsGoToTheMarketView) {
   FrameMarketView market(m_frame);
   VirtualAccount* operation = AddOperation("8001");
-  Hold(operation, {.instrument = "cu2406", .spec = 1});
-  Hold(operation, {.instrument = "rb2405", .spec = 1});
-  Hold(operation, {.instrument = "cu2406", .direction = '1', .spec = 1});
+  Hold(operation, {.instrument = "cu2406", .speculation = 1});
+  Hold(operation, {.instrument = "rb2405", .speculation = 1});
+  Hold(operation, {.instrument = "cu2406", .direction = '1', .speculation = 1});
   RealAccount* fund = AddFund("9001");
-  Hold(fund, {.instrument = "rb2405", .direction = '1', .spec = 1});
-  Hold(fund, {.instrument = "IF2406", .spec = 1});
-  Hold(fund, {.instrument = "rb2405", .spec = 1});
+  Hold(fund, {.instrument = "rb2405", .direction = '1', .speculation = 1});
+  Hold(fund, {.instrument = "IF2406", .speculation = 1});
+  Hold(fund, {.instrument = "rb2405", .speculation = 1});
   RealAccount* empty = AddFund("9002");
   MakeView();
 
@@ -274,7 +274,7 @@ TEST_F(AccountInfoSubjectsTest, TheShownAccountsInstrumentsGoToTheMarketView) {
   Show(operation);
   WndSystem::Queue().Pump();
   EXPECT_EQ(market.Forwarded(), (std::vector<std::string>{"IF2406", "rb2405"}));
-  Snapshot("8001", {{.instrument = "cu2406", .spec = 1}});
+  Snapshot("8001", {{.instrument = "cu2406", .speculation = 1}});
   WndSystem::Queue().Pump();
   EXPECT_EQ(market.Forwarded(), (std::vector<std::string>{"cu2406", "rb2405"}));
   // An account without positions sends nothing.
@@ -286,15 +286,15 @@ TEST_F(AccountInfoSubjectsTest, TheShownAccountsInstrumentsGoToTheMarketView) {
 TEST_F(AccountInfoSubjectsTest, AnOperationAccountsInstrumentsGoOnceEachInTheOrderFirstSeen) {
   FrameMarketView market(m_frame);
   VirtualAccount* operation = AddOperation("8001");
-  Hold(operation, {.instrument = "rb2405", .spec = 1});
-  Hold(operation, {.instrument = "IF2406", .spec = 1});
-  Hold(operation, {.instrument = "rb2405", .direction = '1', .spec = 1});
-  Hold(operation, {.instrument = "cu2406", .spec = 1});
-  Hold(operation, {.instrument = "IF2406", .direction = '1', .spec = 1});
+  Hold(operation, {.instrument = "rb2405", .speculation = 1});
+  Hold(operation, {.instrument = "IF2406", .speculation = 1});
+  Hold(operation, {.instrument = "rb2405", .direction = '1', .speculation = 1});
+  Hold(operation, {.instrument = "cu2406", .speculation = 1});
+  Hold(operation, {.instrument = "IF2406", .direction = '1', .speculation = 1});
   MakeView();
 
   Show(operation);
-  Snapshot("8001", {{.instrument = "rb2405", .spec = 1}});
+  Snapshot("8001", {{.instrument = "rb2405", .speculation = 1}});
   WndSystem::Queue().Pump();
   EXPECT_EQ(market.Forwarded(), (std::vector<std::string>{"rb2405", "IF2406", "cu2406"}));
 }

@@ -131,7 +131,7 @@ class FrameWindow : public WndReceiver {
 struct Lots {
   const char* instrument = "rb2405";
   char direction = '0';
-  int spec = 0;
+  int speculation = 0;
   int hedge = 0;
   double positionPrice = 3500;
   double openPrice = 3500;
@@ -226,9 +226,9 @@ class AccountInfoViewTest : public UpgradedConfigTest {
     CopyText(position->AccountID, account);
     CopyText(position->InstrumentID, lots.instrument);
     position->Direction = lots.direction;
-    position->SpecVolume = lots.spec;
+    position->SpecVolume = lots.speculation;
     position->HedgeVolume = lots.hedge;
-    position->Volume = lots.spec + lots.hedge;
+    position->Volume = lots.speculation + lots.hedge;
     position->PositionPrice = lots.positionPrice;
     position->OpenPrice = lots.openPrice;
     position->HedgePositionPrice = lots.positionPrice;

@@ -27,8 +27,8 @@ using AccountInfoWidgetTest = AccountInfoViewTest;
 
 TEST_F(AccountInfoWidgetTest, ShowsTheTabsTheGridsAndTheControlRow) {
   RealAccount* account = AddFund("9001");
-  Hold(account, {.instrument = "rb2405", .spec = 2});
-  Hold(account, {.instrument = "cu2406", .direction = '1', .spec = 1});
+  Hold(account, {.instrument = "rb2405", .speculation = 2});
+  Hold(account, {.instrument = "cu2406", .direction = '1', .speculation = 1});
   MakeView();
   CAccountInfoViewWidget widget(m_view.get());
   widget.resize(900, 400);
