@@ -15,6 +15,7 @@
 #include "CacheCenterMessage.h"
 #include "CancelTimesInfo.h"
 #include "CommonHelpers.h"
+#include "DepthMarketData.h"
 #include "LayoutWriter.h"
 #include "MainFrameServices.h"
 #include "MonitorApi.h"
@@ -23,6 +24,7 @@
 #include "PositionQueryTexts.h"
 #include "PositionSnapshot.h"
 #include "PositionSummary.h"
+#include "PositionValueUpdate.h"
 #include "ReportAlignment.h"
 #include "ReportNotify.h"
 #include "ReportRow.h"
@@ -347,8 +349,6 @@ void CAccountInfoView::OnTimer(intptr_t id) {
   m_bRedrawPending = false;
 }
 
-void CAccountInfoView::RefreshTotals() { m_positionsGrid.RedrawControl(); }
-
 // ---- messages ----
 
 void CAccountInfoView::OnWndMessage(WndMessage& message) {
@@ -378,6 +378,26 @@ void CAccountInfoView::OnWndMessage(WndMessage& message) {
       break;
     case UM_AccInfoRefresh:
       RequestRedraw();
+      break;
+    // The data manager's and the fund-account pane's copies, not the cache
+    // centre's: none is acknowledged.
+    case UM_PositionChanged:
+      OnPositionChanged(message.record.Take<PositionInfo>());
+      break;
+    case UM_PositionRemoved:
+      OnPositionRemoved(message.record.Take<PositionInfo>());
+      break;
+    case UM_PositionValueUpdate:
+      OnPositionValueUpdate(message.record.Take<PositionValueUpdate>());
+      break;
+    case UM_PositionUnderlyingUpdate:
+      OnPositionUnderlyingUpdate(message.record.Take<PositionValueUpdate>());
+      break;
+    case UM_RtnMarketData:
+      OnRtnMarketData(message.record.Take<DepthMarketData>());
+      break;
+    case UM_AccountInfoQuote:
+      OnAccountInfoQuote(message.record.Take<DepthMarketData>());
       break;
     case UM_AllAccountSnapshot:
       // The data manager's own answer, not the cache centre's.

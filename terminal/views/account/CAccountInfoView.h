@@ -48,6 +48,8 @@ class PositionInfo;
 class PositionSnapshot;
 class PositionSummary;
 class PublicData;
+struct DepthMarketData;
+struct PositionValueUpdate;
 class RealAccount;
 class RealAccountManager;
 class RealGroup;
@@ -252,14 +254,25 @@ class CAccountInfoView : public ReportPaneView,
   // of requests.
   void RequestRedraw();
   bool IsRedrawPending() const { return m_bRedrawPending; }
-  // The total row from the rows shown.
+  // The total row from the rows shown (CAccountInfoViewUpdates.cpp).
   void RefreshTotals();
+
+  // ---- row updates (CAccountInfoViewUpdates.cpp) ----
+  // A value record's figures into its row's copy and cells (1203), against
+  // the equities given; nothing when the row is absent.
+  void ApplyPositionValues(const PositionValueUpdate& update, double dynamicEquity, double marketValueEquity);
+  // A position of the shown fund account revalued on a quote: its values
+  // into its row's copy and the cells they show.
+  void UpdatePositionRow(const PositionInfo& position);
 
   // ---- AccountDetailView ----
   RealAccount* GetShownRealAccount() const override { return m_pShownReal; }
   VirtualAccount* GetShownVirtualAccount() const override { return m_pShownVirtual; }
   bool IsShowingGroup() const override { return m_pShownGroup != nullptr; }
-  void OnRealPositionChanged(PositionInfo* /*position*/) override {}
+  // The fund-account pane on a quote of the position's instrument, the store
+  // on a quote of an option's underlying: both rewrite the row as
+  // UpdatePositionRow does.
+  void OnRealPositionChanged(PositionInfo* position) override;
 
   // ---- AccountInfoViewSettings ----
   void ShowClearAllButton(bool show) override;
@@ -337,6 +350,26 @@ class CAccountInfoView : public ReportPaneView,
   void AppendPositionCsvLine(std::string& text, const PositionInfo& position) const;
   void WriteExportAllFile(const std::string& path, const std::string& text);
 
+  // ---- row updates (CAccountInfoViewUpdates.cpp) ----
+  void OnPositionChanged(std::unique_ptr<PositionInfo> position);
+  void OnOperationPositionChanged(const PositionInfo& position);
+  void OnFundPositionChanged(const PositionInfo& position);
+  void OnPositionRemoved(std::unique_ptr<PositionInfo> position);
+  void OnPositionValueUpdate(std::unique_ptr<PositionValueUpdate> update);
+  void OnPositionUnderlyingUpdate(std::unique_ptr<PositionValueUpdate> update);
+  // A throttled quote of a shown instrument: 市场持仓量 and 持仓占比.
+  void OnRtnMarketData(std::unique_ptr<DepthMarketData> quote);
+  // A quote while a group is shown: the quoted instrument's aggregates again.
+  void OnAccountInfoQuote(std::unique_ptr<DepthMarketData> quote);
+  // The fund rebuild's total row, from the account's own positions.
+  void FillFundTotals();
+  // Takes the row out of the table and the index, with its copy.
+  void RemovePositionRow(ReportRow* row);
+  // The row's display index; -1 when the table lacks it.
+  int DisplayIndexOf(const ReportRow* row) const;
+  void FocusRow(int index);
+  void RepaintRow(const ReportRow* row);
+
   // The market view's instruments of the shown account (UM_RegMDInstrument).
   void RegisterOperationInstruments();
   void RegisterFundInstruments();
@@ -359,6 +392,8 @@ class CAccountInfoView : public ReportPaneView,
   void ClearPositionRows();
   // Appends the row and indexes it.
   void AddPositionRow(ReportRow* row, const PositionInfo& shown);
+  // A row owning a copy of the position, appended and indexed.
+  ReportRow* AddPositionCopy(const PositionInfo& position);
   // The remembered sort, then the grid over the table.
   void ShowRebuiltRows();
   void ApplyStoredRowHeight();

@@ -82,6 +82,14 @@ void CAccountInfoView::AddPositionRow(ReportRow* row, const PositionInfo& shown)
   m_rowIndex.InsertFirst(PositionRowKey(shown.InstrumentID, shown.Direction).c_str(), row);
 }
 
+ReportRow* CAccountInfoView::AddPositionCopy(const PositionInfo& position) {
+  auto copy = std::make_unique<PositionInfo>();
+  copy->CopyFrom(position);
+  auto* row = new PositionRow(std::move(copy));
+  AddPositionRow(row, position);
+  return row;
+}
+
 void CAccountInfoView::ShowRebuiltRows() {
   ReportTable* table = GetPositionsTable();
   if (m_pSortColumn != nullptr) {
@@ -131,7 +139,7 @@ void CAccountInfoView::RebuildFundPositions() {
     WritePositionCells(*row, m_columns, shown, inputs);
     AddPositionRow(row, shown);
   }
-  RefreshTotals();
+  FillFundTotals();
   ShowRebuiltRows();
 }
 
@@ -139,16 +147,15 @@ void CAccountInfoView::RebuildGroupPositions() {
   ClearPositionRows();
   if (m_pShownGroup == nullptr) return;
   const PositionCellInputs inputs = CellInputs();
-  for (const auto& aggregate : AggregateGroupPositions(m_pShownGroup->m_vecMembers)) {
+  for (auto& aggregate : AggregateGroupPositions(m_pShownGroup->m_vecMembers)) {
     if (!PassesHedgeFilter(*aggregate, m_bHedgeOnly)) continue;
-    // The row keeps only what finds it again; its cells show the aggregate.
-    auto kept = std::make_unique<PositionInfo>();
-    std::memcpy(kept->InstrumentID, aggregate->InstrumentID, sizeof kept->InstrumentID);
-    kept->Direction = aggregate->Direction;
-    kept->Volume = aggregate->Volume;
-    auto* row = new PositionRow(std::move(kept));
-    WritePositionCells(*row, m_columns, *aggregate, inputs);
-    AddPositionRow(row, *aggregate);
+    // The row keeps the whole aggregate, so that the total row sums what the rows show.
+    const PositionInfo& shown = *aggregate;
+    auto* row = new PositionRow(std::move(aggregate));
+    WritePositionCells(*row, m_columns, shown, inputs);
+    AddPositionRow(row, shown);
   }
+  // The total row shows the group's sums, not the last subject's.
+  RequestRedraw();
   ShowRebuiltRows();
 }

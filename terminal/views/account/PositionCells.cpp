@@ -7,6 +7,8 @@
 
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
+#include "CKelvoReportRecord.h"
+#include "CKelvoReportRecordItem.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
 #include "Kelvo_Log.h"
@@ -17,6 +19,7 @@
 #include "ReportAlignment.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
+#include "SystemConfigManager.h"
 
 using namespace PositionCells;
 
@@ -40,6 +43,8 @@ constexpr double kHighestPrice = 10000000;
 constexpr double kProfitBand = 0.001;
 // Equities within this distance of 0 give no ratio.
 constexpr double kEquityBand = 0.00001;
+// An open interest below this is none.
+constexpr double kOpenInterestBand = 0.00001;
 
 // The market view's usable quote of a position's instrument.
 struct Quote {
@@ -99,6 +104,14 @@ std::string Format(const char* format, Number value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
+}
+
+// A ratio cell: numerator / equity, 0 for an equity at or below the band, and
+// no figure ("-") for an equity within it.
+double RatioOf(double numerator, double equity) { return equity > kEquityBand ? numerator / equity : 0; }
+std::string RatioText(double ratio, double equity) {
+  const bool none = equity > -kEquityBand && equity < kEquityBand;
+  return none ? std::string("-") : Format("%.4f%%", ratio * 100);
 }
 
 // The values of one row in the mode it is shown in.
@@ -163,10 +176,12 @@ ShownValues ValuesOf(const PositionInfo& p, const PositionCellInputs& inputs) {
 // row has none; a missing column is skipped.
 class RowWriter {
  public:
-  RowWriter(ReportRow& row, const PositionColumns& columns) : m_row(row), m_columns(columns) {}
+  RowWriter(ReportRow& row, const PositionColumns& columns, PositionCellSet cells = kAllPositionCells)
+      : m_row(row), m_columns(columns), m_cells(cells) {}
 
+  bool Writes(int column) const { return (m_cells & (PositionCellSet{1} << column)) != 0; }
   ReportCell* Cell(int column) {
-    CKelvoReportColumn* slot = m_columns[column];
+    CKelvoReportColumn* slot = Writes(column) ? m_columns[column] : nullptr;
     if (slot == nullptr) return nullptr;
     ReportCell* cell = m_row.FindCell(slot);
     if (cell != nullptr) return cell;
@@ -198,14 +213,14 @@ class RowWriter {
     cell->SetDoubleKey(zeroKey ? 0 : value);
   }
   void Ratio(int column, double numerator, double equity) {
-    const double ratio = equity > kEquityBand ? numerator / equity : 0;
-    const bool none = equity > -kEquityBand && equity < kEquityBand;
-    Keyed(column, none ? std::string("-") : Format("%.4f%%", ratio * 100), ratio);
+    const double ratio = RatioOf(numerator, equity);
+    Keyed(column, RatioText(ratio, equity), ratio);
   }
 
  private:
   ReportRow& m_row;
   const PositionColumns& m_columns;
+  PositionCellSet m_cells;
 };
 
 void WriteGreeks(RowWriter& out, const PositionInfo& position, const InstrumentInfo& instrument) {
@@ -235,6 +250,23 @@ void WriteOpenInterest(RowWriter& out, const PositionInfo& position) {
   // Of the whole position in both modes.
   const double share = position.Volume / openInterest * 100;
   out.Keyed(C::OpenInterestShare, share >= 1 ? Format("%.2f%%", share) : std::string("< 1%"), share);
+}
+
+// 持仓市值 and 敞口持仓市值 of the shown market value.
+void WriteMarketValues(RowWriter& out, double marketValue, bool isLong) {
+  out.Amount(PositionColumns::MarketValue, marketValue);
+  out.Keyed(PositionColumns::ExposureValue, Format(isLong ? "%.2f" : "-%.2f", marketValue), marketValue);
+}
+
+// +1 for a long call or a short put, -1 for the other two; a futures
+// position counts as a call.
+double DeltaSide(const InstrumentInfo& instrument, bool isLong) {
+  return (instrument.IsPut() ? -1 : 1) * (isLong ? 1 : -1);
+}
+
+const InstrumentInfo* InstrumentOf(const PositionInfo& position, const PositionCellInputs& inputs) {
+  return inputs.instruments != nullptr ? inputs.instruments->FindInstrument(position.InstrumentID)
+                                       : position.Instrument;
 }
 
 // The background of a row whose instrument expires soon; -1 for the grid's own.
@@ -270,12 +302,11 @@ void PositionColumns::ApplyAlignments() const {
 }
 
 bool WritePositionCells(ReportRow& row, const PositionColumns& columns, const PositionInfo& position,
-                        const PositionCellInputs& inputs) {
+                        const PositionCellInputs& inputs, PositionCellSet cells) {
   using C = PositionColumns;
-  RowWriter out(row, columns);
+  RowWriter out(row, columns, cells);
   out.Text(C::Instrument, position.InstrumentID);
-  const InstrumentInfo* instrument =
-      inputs.instruments != nullptr ? inputs.instruments->FindInstrument(position.InstrumentID) : position.Instrument;
+  const InstrumentInfo* instrument = InstrumentOf(position, inputs);
   if (instrument == nullptr) return false;
 
   const ShownValues shown = ValuesOf(position, inputs);
@@ -297,12 +328,10 @@ bool WritePositionCells(ReportRow& row, const PositionColumns& columns, const Po
   out.Profit(C::FloatProfit, shown.profitByTrade, zeroKey, inputs.textColor);
   out.Keyed(C::PositionPrice, Format("%.4f", shown.positionPrice), shown.positionPrice);
   out.Profit(C::PositionProfit, shown.profitByDay, zeroKey, inputs.textColor);
-  out.Amount(C::MarketValue, shown.marketValue);
-  out.Keyed(C::ExposureValue, Format(isLong ? "%.2f" : "-%.2f", shown.marketValue), shown.marketValue);
+  WriteMarketValues(out, shown.marketValue, isLong);
   if (instrument->IsOption()) {
     const double delta = std::fabs(instrument->GetDelta());
-    const double side = (instrument->IsPut() ? -1 : 1) * (isLong ? 1 : -1);
-    out.Keyed(C::DeltaValue, Format("%.2f", delta * shown.underlyingValue * side),
+    out.Keyed(C::DeltaValue, Format("%.2f", delta * shown.underlyingValue * DeltaSide(*instrument, isLong)),
               std::fabs(delta * shown.underlyingValue));
   }
   if (!group) WriteOpenInterest(out, position);
@@ -319,9 +348,112 @@ bool WritePositionCells(ReportRow& row, const PositionColumns& columns, const Po
   out.Ratio(C::MarginRatio, shown.margin, inputs.dynamicEquity);
   out.Ratio(C::MarginEquityRatio, shown.margin, inputs.marketValueEquity);
   // Last, so that every cell of the row takes it.
-  const int32_t expiryColor = group ? -1 : ExpiryColor(*instrument, inputs.publicData);
+  const int32_t expiryColor = group || !out.Writes(C::ExpireDate) ? -1 : ExpiryColor(*instrument, inputs.publicData);
   if (expiryColor != -1) row.SetBackColor(expiryColor);
   return true;
+}
+
+void WriteQuotedOpenInterest(ReportRow& row, const PositionColumns& columns, const PositionInfo& position,
+                             double openInterest, bool wholeNumber, PositionCellSet cells) {
+  using C = PositionColumns;
+  RowWriter out(row, columns, cells);
+  const double whole = std::trunc(openInterest);
+  out.Keyed(C::OpenInterest,
+            wholeNumber ? Format("%d", static_cast<int>(whole)) : Format("%.0f", openInterest), whole);
+  const double share = position.Volume / openInterest * 100;
+  out.Keyed(C::OpenInterestShare, share >= 1 ? Format("%.2f%%", share) : std::string("< 1%"),
+            std::trunc(share * 100));
+}
+
+bool WriteGroupQuoteCells(ReportRow& row, const PositionColumns& columns, const PositionInfo& aggregate,
+                          const PositionCellInputs& inputs, double openInterest, bool ratioShown) {
+  using C = PositionColumns;
+  const InstrumentInfo* instrument = InstrumentOf(aggregate, inputs);
+  if (instrument == nullptr) return false;
+  RowWriter out(row, columns);
+  const ShownValues shown = ValuesOf(aggregate, inputs);
+  const bool isLong = IsLong(aggregate);
+  out.Keyed(C::PositionProfit, Format("%.2lf", shown.profitByDay), shown.profitByDay);
+  out.Keyed(C::FloatProfit, Format("%.2lf", shown.profitByTrade), shown.profitByTrade);
+  if (ratioShown) out.Ratio(C::FloatProfitRatio, shown.profitByTrade, inputs.dynamicEquity);
+  WriteMarketValues(out, shown.marketValue, isLong);
+  if (instrument->IsOption()) {
+    // Of the whole product, the sign after it.
+    const double value = std::trunc(std::fabs(instrument->GetDelta()) * shown.underlyingValue);
+    out.Keyed(C::DeltaValue, Format("%.2f", value * DeltaSide(*instrument, isLong)), std::fabs(value));
+  }
+  // Without an open interest the share would be of nothing: both cells stay.
+  if (openInterest >= kOpenInterestBand)
+    WriteQuotedOpenInterest(row, columns, aggregate, openInterest, true,
+                            PositionCell(C::OpenInterest) | PositionCell(C::OpenInterestShare));
+  out.Ratio(C::MarginRatio, shown.margin, inputs.dynamicEquity);
+  out.Ratio(C::MarginEquityRatio, shown.margin, inputs.marketValueEquity);
+  return true;
+}
+
+void AddToPositionTotals(PositionTotals& totals, PositionInfo& position, const PositionCellInputs& inputs) {
+  if (position.Volume == 0) return;
+  const InstrumentInfo* instrument = InstrumentOf(position, inputs);
+  if (instrument == nullptr) return;
+  const ShownValues shown = ValuesOf(position, inputs);
+  const bool isLong = IsLong(position);
+  double marketValue = shown.marketValue;
+  double cost = shown.cost;
+  if (inputs.hedgeOnly) {
+    marketValue = CalcHedgeMarketValue(position, inputs);
+    cost = CalcHedgeCost(position, inputs);
+  }
+  totals.margin += shown.margin;
+  (isLong ? totals.longVolume : totals.shortVolume) += shown.volume;
+  totals.speculation += inputs.hedgeOnly ? 0 : position.SpecVolume;
+  totals.hedge += position.HedgeVolume;
+  totals.today += shown.todayVolume;
+  totals.yesterday += shown.volume - shown.todayVolume;
+  totals.frozen += shown.frozenVolume;
+  totals.tas += shown.tasVolume;
+  totals.marketValue += marketValue;
+  totals.netExposure += isLong ? marketValue : -marketValue;
+  totals.deltaValue += std::fabs(instrument->GetDelta()) * shown.underlyingValue * DeltaSide(*instrument, isLong);
+  totals.profitByDay += shown.profitByDay;
+  totals.profitByTrade += shown.profitByTrade;
+  totals.cost += cost;
+}
+
+void WritePositionTotals(CKelvoReportRecord& total, const PositionColumns& columns, const PositionTotals& totals,
+                         const PositionCellInputs& inputs, bool plainValues) {
+  using C = PositionColumns;
+  const auto put = [&](int column, const std::string& text) {
+    if (CKelvoReportColumn* slot = columns[column])
+      if (CKelvoReportRecordItem* item = total.GetItem(slot)) item->SetCaption(text);
+  };
+  std::string text;
+  const auto amount = [&](int column, double value) { put(column, FormatAmount(value, text)); };
+  const auto value = [&](int column, double figure) {
+    if (plainValues)
+      put(column, Format("%.2f", figure));
+    else
+      amount(column, figure);
+  };
+  amount(C::Margin, totals.margin);
+  put(C::Volume, Format("%d", totals.longVolume + totals.shortVolume));
+  char sides[64];
+  std::snprintf(sides, sizeof sides, "买:%d 卖:%d", totals.longVolume, totals.shortVolume);
+  put(C::Direction, sides);
+  put(C::SpecVolume, Format("%d", totals.speculation));
+  put(C::HedgeVolume, Format("%d", totals.hedge));
+  put(C::TodayVolume, Format("%d", totals.today));
+  put(C::YesterdayVolume, Format("%d", totals.yesterday));
+  value(C::MarketValue, totals.marketValue);
+  value(C::ExposureValue, totals.netExposure);
+  value(C::DeltaValue, totals.deltaValue);
+  amount(C::PositionProfit, totals.profitByDay);
+  amount(C::FloatProfit, totals.profitByTrade);
+  put(C::FrozenVolume, Format("%d", totals.frozen));
+  amount(C::Cost, totals.cost);
+  put(C::TasVolume, Format("%d", totals.tas));
+  CKelvoReportColumn* ratio = columns[C::FloatProfitRatio];
+  if (ratio != nullptr && ratio->IsVisible())
+    put(C::FloatProfitRatio, RatioText(RatioOf(totals.profitByTrade, inputs.dynamicEquity), inputs.dynamicEquity));
 }
 
 bool PassesHedgeFilter(const PositionInfo& position, bool hedgeOnly) { return !hedgeOnly || position.HedgeVolume != 0; }
@@ -467,6 +599,22 @@ std::vector<std::unique_ptr<PositionInfo>> AggregateGroupPositions(const std::ve
       [&](const PositionInfo& position, size_t at) {
         byKey.emplace(PositionRowKey(position.InstrumentID, position.Direction), at);
       });
+}
+
+std::unique_ptr<PositionInfo> AggregateGroupPosition(const std::vector<RealAccount*>& members,
+                                                     const char* instrumentId, char direction) {
+  std::unique_ptr<PositionInfo> aggregate;
+  for (const RealAccount* member : members) {
+    const PositionInfo* position = member != nullptr ? member->GetPosition(instrumentId, direction) : nullptr;
+    if (position == nullptr) continue;
+    if (aggregate != nullptr) {
+      MergeGroupPosition(*aggregate, *position);
+      continue;
+    }
+    aggregate = std::make_unique<PositionInfo>();
+    aggregate->CopyFrom(*position);
+  }
+  return aggregate;
 }
 
 std::vector<std::unique_ptr<PositionInfo>> AggregateGroupPositionsLinear(const std::vector<RealAccount*>& members) {

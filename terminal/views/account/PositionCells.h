@@ -14,6 +14,7 @@
 
 class CKelvoReportColumn;
 class CKelvoReportColumns;
+class CKelvoReportRecord;
 class InstrumentManager;
 class Kelvo_Log;
 class PositionInfo;
@@ -80,6 +81,12 @@ class PositionColumns {
   CKelvoReportColumn* m_slots[Count] = {};
 };
 
+// A set of the grid's columns, a bit each: the cells one update writes.
+using PositionCellSet = uint32_t;
+static_assert(PositionColumns::Count <= 32, "a column set holds every column");
+constexpr PositionCellSet PositionCell(PositionColumns::Column column) { return PositionCellSet{1} << column; }
+constexpr PositionCellSet kAllPositionCells = (PositionCellSet{1} << PositionColumns::Count) - 1;
+
 // Whose positions the rows show; it decides a few cells (see WritePositionCells).
 enum class PositionSubject { Operation, Fund, Group };
 
@@ -113,13 +120,46 @@ constexpr int32_t kExpiresThisMonthColor = 0xCAE6FD;
 
 }  // namespace PositionCells
 
-// Every cell of the position's row, made where the row has none. The product
-// group's rows get no 市场持仓量, 持仓占比 or 到期时间 and no expiry colour.
-// In hedge-only mode a fund account's or group's hedge profits, hedge market
-// value and hedge cost come from the market view, not from the position.
-// False when the instrument is unknown: only 合约ID is written.
+// Every cell of the position's row in cells, made where the row has none
+// (an update writes some, and leaves the others as they are). The product
+// group's rows get no 市场持仓量, 持仓占比 or 到期时间 and no expiry colour;
+// the expiry colour goes with 到期时间. In hedge-only mode a fund account's or
+// group's hedge profits, hedge market value and hedge cost come from the
+// market view, not from the position. False when the instrument is unknown:
+// only 合约ID is written.
 bool WritePositionCells(ReportRow& row, const PositionColumns& columns, const PositionInfo& position,
-                        const PositionCellInputs& inputs);
+                        const PositionCellInputs& inputs, PositionCellSet cells = kAllPositionCells);
+// A quote's open interest in the row's 市场持仓量 (of the whole number, "%d" when
+// wholeNumber, else "%.0f") and 持仓占比 (the position's volume as a
+// percentage, keyed by the percentage x 100), those of the two in cells.
+void WriteQuotedOpenInterest(ReportRow& row, const PositionColumns& columns, const PositionInfo& position,
+                             double openInterest, bool wholeNumber, PositionCellSet cells);
+// A group's row from its aggregate on a quote of its instrument: the two
+// profits ("%.2lf", colours as they were), 逐笔浮盈:动态权益 when ratioShown,
+// 持仓市值, 敞口持仓市值, an option's 持仓Delta市值 (of the whole product), the
+// quote's open interest ("%d") with 持仓占比 unless it is 0, and the two margin
+// ratios. False when the instrument is unknown (nothing written).
+bool WriteGroupQuoteCells(ReportRow& row, const PositionColumns& columns, const PositionInfo& aggregate,
+                          const PositionCellInputs& inputs, double openInterest, bool ratioShown);
+
+// The sums of the total row, of the rows in the mode they are shown in.
+struct PositionTotals {
+  double margin = 0;
+  int longVolume = 0, shortVolume = 0;
+  int speculation = 0, hedge = 0, today = 0, yesterday = 0, frozen = 0, tas = 0;
+  double marketValue = 0, netExposure = 0, deltaValue = 0;
+  double profitByDay = 0, profitByTrade = 0, cost = 0;
+};
+// Adds one row's position; nothing for a position without volume or of an
+// unknown instrument. In hedge-only mode the hedge market value is valued
+// from the market view and kept in the position, the hedge cost too (not kept).
+void AddToPositionTotals(PositionTotals& totals, PositionInfo& position, const PositionCellInputs& inputs);
+// The totals into the total row's items: money as FormatAmount gives it
+// (持仓市值, 敞口持仓市值 and 持仓Delta市值 as "%.2f" when plainValues), counts as
+// "%d", 买卖 "买:%d 卖:%d", and 逐笔浮盈:动态权益 against the dynamic equity
+// when that column is shown.
+void WritePositionTotals(CKelvoReportRecord& total, const PositionColumns& columns, const PositionTotals& totals,
+                         const PositionCellInputs& inputs, bool plainValues);
 
 // In hedge-only mode a position without hedge volume gets no row.
 bool PassesHedgeFilter(const PositionInfo& position, bool hedgeOnly);
@@ -147,6 +187,10 @@ void MergeGroupPosition(PositionInfo& into, const PositionInfo& from);
 // members in order and each member's positions in its map order; the
 // aggregates in the order of their first position.
 std::vector<std::unique_ptr<PositionInfo>> AggregateGroupPositions(const std::vector<RealAccount*>& members);
+// The aggregate of one instrument and direction alone, members in order;
+// null when no member holds it. The same figures as the whole aggregation's.
+std::unique_ptr<PositionInfo> AggregateGroupPosition(const std::vector<RealAccount*>& members,
+                                                     const char* instrumentId, char direction);
 // The same aggregates found by walking the ones made so far; kept to measure
 // the keyed look-up against.
 std::vector<std::unique_ptr<PositionInfo>> AggregateGroupPositionsLinear(const std::vector<RealAccount*>& members);

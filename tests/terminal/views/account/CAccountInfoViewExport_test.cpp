@@ -290,8 +290,8 @@ TEST_F(AccountInfoExportTest, ExportRecordsWritesTheGridOnShow) {
   picker.AddPath(At("cancels"));
   ScriptedPrompt prompt;
   m_view->OnCommand(View::CmdExportRecords, picker, prompt);
-  // The total row's captions close the file (its sums are the timer's).
-  EXPECT_EQ(ReadGbkFile(At("positions.csv")), "合约ID,买卖,持仓量\r\nrb2405,买,2\r\n合计:,,\r\n");
+  // The total row closes the file: the fund rebuild filled it.
+  EXPECT_EQ(ReadGbkFile(At("positions.csv")), "合约ID,买卖,持仓量\r\nrb2405,买,2\r\n合计:,买:2 卖:0,2\r\n");
 
   m_view->OnSelectCancelTab();
   m_view->OnCommand(View::CmdExportRecords, picker, prompt);

@@ -118,11 +118,11 @@ TEST_F(AccountInfoRebuildsTest, AGroupSumsItsMembersPerInstrumentAndDirection) {
   // A group's rows have no expiry or open-interest cells.
   EXPECT_EQ(Text(0, Cols::ExpireDate), "<none>");
   EXPECT_EQ(Text(0, Cols::OpenInterest), "<none>");
-  // The row keeps only what finds it again.
+  // The row keeps the whole aggregate, which the total row sums.
   const PositionInfo* kept = View::PositionOf(m_view->FindPositionRow("rb2405", '0'));
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->Volume, 4);
-  EXPECT_DOUBLE_EQ(kept->Margin, 0);
+  EXPECT_DOUBLE_EQ(kept->Margin, 800);
   // No row is picked while a group is shown.
   ClickRow(0);
   EXPECT_EQ(m_view->GetCloseRow(), nullptr);

@@ -26,24 +26,6 @@ class AccountInfoSubjectsTest : public AccountInfoViewTest {
     for (Cols::Column column : kOperationColumns) visible += m_view->GetColumns()[column]->IsVisible() ? 1 : 0;
     return visible;
   }
-  // The market view the frame hands out while it lives.
-  class FrameMarketView {
-   public:
-    explicit FrameMarketView(InfoFrame& frame) : m_frame(frame), m_view(ContextOf(frame)) {
-      frame.marketView = &m_view;
-    }
-    ~FrameMarketView() { m_frame.marketView = nullptr; }
-    const std::vector<std::string>& Forwarded() const { return m_view.GetForwardedList(); }
-
-   private:
-    static MarketViewContext ContextOf(InfoFrame& frame) {
-      MarketViewContext context;
-      context.frame = &frame;
-      return context;
-    }
-    InfoFrame& m_frame;
-    CMarketInfoView m_view;
-  };
 };
 
 TEST_F(AccountInfoSubjectsTest, ShowingAnAccountByKind) {

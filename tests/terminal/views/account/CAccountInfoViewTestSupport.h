@@ -20,6 +20,7 @@
 #include "CKelvoReportControl.h"
 #include "CKelvoReportRow.h"
 #include "CKelvoReportRows.h"
+#include "CMarketInfoView.h"
 #include "CancelTimesInfo.h"
 #include "CommonHelpers.h"
 #include "InstrumentManager.h"
@@ -125,6 +126,25 @@ class FrameWindow : public WndReceiver {
 
  private:
   WndRegistration m_registration;
+};
+
+// The market view the frame hands out while it lives.
+class FrameMarketView {
+ public:
+  explicit FrameMarketView(InfoFrame& frame) : m_frame(frame), m_view(ContextOf(frame)) {
+    frame.marketView = &m_view;
+  }
+  ~FrameMarketView() { m_frame.marketView = nullptr; }
+  const std::vector<std::string>& Forwarded() const { return m_view.GetForwardedList(); }
+
+ private:
+  static MarketViewContext ContextOf(InfoFrame& frame) {
+    MarketViewContext context;
+    context.frame = &frame;
+    return context;
+  }
+  InfoFrame& m_frame;
+  CMarketInfoView m_view;
 };
 
 // A position of one part: speculation ('1') or hedge ('3').
