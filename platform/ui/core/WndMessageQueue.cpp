@@ -69,6 +69,11 @@ void WndMessageQueue::SetWakeUp(std::function<void()> wakeUp) {
   m_wakeUp = std::move(shared);
 }
 
+std::function<void()> WndMessageQueue::GetWakeUp() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_wakeUp != nullptr ? *m_wakeUp : std::function<void()>();
+}
+
 size_t WndMessageQueue::GetPendingCount() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_messages.size();

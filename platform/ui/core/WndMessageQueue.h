@@ -37,6 +37,9 @@ class WndMessageQueue {
   // replaced one may still be running on a posting thread, so what it
   // touches must outlive that call (hold it by shared pointer).
   void SetWakeUp(std::function<void()> wakeUp);
+  // The wake-up set (empty when none), so that a temporary one can hand on
+  // to it and put it back.
+  std::function<void()> GetWakeUp() const;
   size_t GetPendingCount() const;
   // Frees every queued message without delivering it.
   void Clear();

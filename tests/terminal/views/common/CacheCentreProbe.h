@@ -25,18 +25,23 @@ class NextWindow : public WndReceiver {
   WndRegistration registration{this};
 };
 
-// Wakes the pump when anything is posted while it lives. The posting thread
-// may still be in the call when the probe goes, so the call holds its state.
+// Wakes the pump when anything is posted while it lives, and hands each post
+// on to the wake-up it found, which it puts back when it goes. The posting
+// thread may still be in the call when the probe goes, so the call holds its
+// state.
 class CacheCentreProbe {
  public:
-  CacheCentreProbe() {
-    WndSystem::Queue().SetWakeUp([state = m_state] {
-      std::lock_guard<std::mutex> hold(state->mutex);
-      ++state->posts;
-      state->posted.notify_all();
+  CacheCentreProbe() : m_previous(WndSystem::Queue().GetWakeUp()) {
+    WndSystem::Queue().SetWakeUp([state = m_state, previous = m_previous] {
+      {
+        std::lock_guard<std::mutex> hold(state->mutex);
+        ++state->posts;
+        state->posted.notify_all();
+      }
+      if (previous) previous();
     });
   }
-  ~CacheCentreProbe() { WndSystem::Queue().SetWakeUp(nullptr); }
+  ~CacheCentreProbe() { WndSystem::Queue().SetWakeUp(m_previous); }
   CacheCentreProbe(const CacheCentreProbe&) = delete;
   CacheCentreProbe& operator=(const CacheCentreProbe&) = delete;
 
@@ -76,5 +81,6 @@ class CacheCentreProbe {
     std::condition_variable posted;
     size_t posts = 0;
   };
+  std::function<void()> m_previous;
   std::shared_ptr<State> m_state = std::make_shared<State>();
 };
