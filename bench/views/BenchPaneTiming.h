@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <vector>
 
 using BenchClock = std::chrono::steady_clock;
 
@@ -42,6 +43,17 @@ std::array<double, sizeof...(Steps)> TimeSteps(benchmark::State& state, Setup se
   }
   for (double& total : totals) total /= static_cast<double>(state.iterations());
   return totals;
+}
+
+// Each step's mean as <name>_ms, and their sum as total_ms.
+inline void StepCounters(benchmark::State& state, const std::vector<std::string>& names,
+                         const std::vector<double>& seconds) {
+  double total = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    state.counters[names[i] + "_ms"] = seconds[i] * 1000;
+    total += seconds[i];
+  }
+  state.counters["total_ms"] = total * 1000;
 }
 
 // Means of one iteration, in seconds.

@@ -294,6 +294,11 @@ class CAccountInfoView : public ReportPaneView,
   bool OnExportRecords(KelvoFilePicker& picker, KelvoPrompt& prompt);
   // The cancel-count header line "合约ID,当前撤单次数" appended to text.
   static void WriteCancelCsvHeader(std::string& text);
+  // One account's file of the export of all panes: the positions section,
+  // then the cancel counts of the terminal's own store. Account is
+  // VirtualAccount or RealAccount.
+  template <typename Account>
+  std::string AccountExportText(const std::vector<const PositionInfo*>& positions, const Account& cancels) const;
 
   // ---- the main frame (DockedView) ----
   bool SaveLayout(LayoutWriter& writer) override;
@@ -343,10 +348,6 @@ class CAccountInfoView : public ReportPaneView,
   // The data manager's copies of the operation accounts (1206): a file per
   // account of both stores; the summary is freed.
   void OnAllAccountSnapshot(std::unique_ptr<PositionSummary> summary);
-  // One account's file: the positions section, then the cancel counts of
-  // the terminal's own store.
-  template <typename Account>
-  std::string AccountExportText(const std::vector<const PositionInfo*>& positions, const Account& cancels) const;
   void AppendPositionCsvLine(std::string& text, const PositionInfo& position) const;
   void WriteExportAllFile(const std::string& path, const std::string& text);
 

@@ -107,6 +107,11 @@ std::string CAccountInfoView::AccountExportText(const std::vector<const Position
   return text;
 }
 
+template std::string CAccountInfoView::AccountExportText(const std::vector<const PositionInfo*>&,
+                                                         const VirtualAccount&) const;
+template std::string CAccountInfoView::AccountExportText(const std::vector<const PositionInfo*>&,
+                                                         const RealAccount&) const;
+
 // ---- the export of all panes ----
 
 void CAccountInfoView::ExportAll(const std::string& folder) {

@@ -173,7 +173,8 @@ ShownValues ValuesOf(const PositionInfo& p, const PositionCellInputs& inputs) {
 }
 
 // Writes the cells of one row, each into its column's cell, made when the
-// row has none; a missing column is skipped.
+// row has none; a missing column, or one the update does not write, is
+// skipped before its text is made (an update on a quote writes a few).
 class RowWriter {
  public:
   RowWriter(ReportRow& row, const PositionColumns& columns, PositionCellSet cells = kAllPositionCells)
@@ -197,8 +198,19 @@ class RowWriter {
   void Keyed(int column, const std::string& text, double key) {
     if (ReportCell* cell = Text(column, text)) cell->SetDoubleKey(key);
   }
-  void Count(int column, int value) { Keyed(column, Format("%d", value), value); }
-  void Amount(int column, double value) { Keyed(column, Format("%.2f", value), value); }
+  // One number in a printf format.
+  template <typename Number>
+  ReportCell* Printed(int column, const char* format, Number value) {
+    ReportCell* cell = Cell(column);
+    if (cell != nullptr) cell->SetText(Format(format, value));
+    return cell;
+  }
+  template <typename Number>
+  void PrintedKeyed(int column, const char* format, Number value, double key) {
+    if (ReportCell* cell = Printed(column, format, value)) cell->SetDoubleKey(key);
+  }
+  void Count(int column, int value) { PrintedKeyed(column, "%d", value, value); }
+  void Amount(int column, double value) { PrintedKeyed(column, "%.2f", value, value); }
   void Profit(int column, double value, bool zeroKey, int32_t textColor) {
     ReportCell* cell = Cell(column);
     if (cell == nullptr) return;
@@ -213,8 +225,20 @@ class RowWriter {
     cell->SetDoubleKey(zeroKey ? 0 : value);
   }
   void Ratio(int column, double numerator, double equity) {
+    ReportCell* cell = Cell(column);
+    if (cell == nullptr) return;
     const double ratio = RatioOf(numerator, equity);
-    Keyed(column, RatioText(ratio, equity), ratio);
+    cell->SetText(RatioText(ratio, equity));
+    cell->SetDoubleKey(ratio);
+  }
+  // 持仓占比: the volume as a percentage of the open interest, keyed by key(percentage).
+  template <typename Key>
+  void OpenInterestShare(int volume, double openInterest, Key key) {
+    ReportCell* cell = Cell(PositionColumns::OpenInterestShare);
+    if (cell == nullptr) return;
+    const double share = volume / openInterest * 100;
+    cell->SetText(share >= 1 ? Format("%.2f%%", share) : std::string("< 1%"));
+    cell->SetDoubleKey(key(share));
   }
 
  private:
@@ -232,10 +256,10 @@ void WriteGreeks(RowWriter& out, const PositionInfo& position, const InstrumentI
   // Always of the whole position, whatever the mode; delta and theta turn with a short position.
   const double volume = position.Volume;
   const double side = IsLong(position) ? 1 : -1;
-  out.Text(C::Delta, Format("%.4f", instrument.GetDelta() * volume * side));
-  out.Text(C::Gamma, Format("%.5f", instrument.GetGamma() * volume));
-  out.Text(C::Theta, Format("%.2f", instrument.GetTheta() * volume * side));
-  out.Text(C::Vega, Format("%.2f", instrument.GetVega() * volume));
+  out.Printed(C::Delta, "%.4f", instrument.GetDelta() * volume * side);
+  out.Printed(C::Gamma, "%.5f", instrument.GetGamma() * volume);
+  out.Printed(C::Theta, "%.2f", instrument.GetTheta() * volume * side);
+  out.Printed(C::Vega, "%.2f", instrument.GetVega() * volume);
 }
 
 void WriteOpenInterest(RowWriter& out, const PositionInfo& position) {
@@ -246,16 +270,15 @@ void WriteOpenInterest(RowWriter& out, const PositionInfo& position) {
     out.Keyed(C::OpenInterestShare, "", 0);
     return;
   }
-  out.Keyed(C::OpenInterest, Format("%.0f", openInterest), std::trunc(openInterest));
+  out.PrintedKeyed(C::OpenInterest, "%.0f", openInterest, std::trunc(openInterest));
   // Of the whole position in both modes.
-  const double share = position.Volume / openInterest * 100;
-  out.Keyed(C::OpenInterestShare, share >= 1 ? Format("%.2f%%", share) : std::string("< 1%"), share);
+  out.OpenInterestShare(position.Volume, openInterest, [](double share) { return share; });
 }
 
 // 持仓市值 and 敞口持仓市值 of the shown market value.
 void WriteMarketValues(RowWriter& out, double marketValue, bool isLong) {
   out.Amount(PositionColumns::MarketValue, marketValue);
-  out.Keyed(PositionColumns::ExposureValue, Format(isLong ? "%.2f" : "-%.2f", marketValue), marketValue);
+  out.PrintedKeyed(PositionColumns::ExposureValue, isLong ? "%.2f" : "-%.2f", marketValue, marketValue);
 }
 
 // +1 for a long call or a short put, -1 for the other two; a futures
@@ -317,22 +340,22 @@ bool WritePositionCells(ReportRow& row, const PositionColumns& columns, const Po
     cell->SetForeColor(isLong ? kLongColor : kShortColor);
     cell->SetDrawStyle(isLong ? kLongDrawStyle : kShortDrawStyle);
   }
-  out.Keyed(C::Margin, Format("%.2lf", shown.margin), shown.margin);
+  out.PrintedKeyed(C::Margin, "%.2lf", shown.margin, shown.margin);
   out.Count(C::Volume, shown.volume);
   out.Count(C::TasVolume, shown.tasVolume);
   out.Count(C::TodayVolume, shown.todayVolume);
   out.Count(C::YesterdayVolume, shown.volume - shown.todayVolume);
-  out.Keyed(C::OpenPrice, Format("%.4f", shown.openPrice), shown.openPrice);
+  out.PrintedKeyed(C::OpenPrice, "%.4f", shown.openPrice, shown.openPrice);
   // Operation-account rows sort a profit shown as "0" with the zeros.
   const bool zeroKey = inputs.subject == PositionSubject::Operation;
   out.Profit(C::FloatProfit, shown.profitByTrade, zeroKey, inputs.textColor);
-  out.Keyed(C::PositionPrice, Format("%.4f", shown.positionPrice), shown.positionPrice);
+  out.PrintedKeyed(C::PositionPrice, "%.4f", shown.positionPrice, shown.positionPrice);
   out.Profit(C::PositionProfit, shown.profitByDay, zeroKey, inputs.textColor);
   WriteMarketValues(out, shown.marketValue, isLong);
   if (instrument->IsOption()) {
     const double delta = std::fabs(instrument->GetDelta());
-    out.Keyed(C::DeltaValue, Format("%.2f", delta * shown.underlyingValue * DeltaSide(*instrument, isLong)),
-              std::fabs(delta * shown.underlyingValue));
+    out.PrintedKeyed(C::DeltaValue, "%.2f", delta * shown.underlyingValue * DeltaSide(*instrument, isLong),
+                     std::fabs(delta * shown.underlyingValue));
   }
   if (!group) WriteOpenInterest(out, position);
   if (inputs.hedgeOnly)
@@ -344,7 +367,7 @@ bool WritePositionCells(ReportRow& row, const PositionColumns& columns, const Po
   WriteGreeks(out, position, *instrument);
   out.Amount(C::Cost, shown.cost);
   out.Ratio(C::FloatProfitRatio, shown.profitByTrade, inputs.dynamicEquity);
-  if (!group) out.Keyed(C::ExpireDate, Format("%d", instrument->ExpireDate), instrument->ExpireDate);
+  if (!group) out.PrintedKeyed(C::ExpireDate, "%d", instrument->ExpireDate, instrument->ExpireDate);
   out.Ratio(C::MarginRatio, shown.margin, inputs.dynamicEquity);
   out.Ratio(C::MarginEquityRatio, shown.margin, inputs.marketValueEquity);
   // Last, so that every cell of the row takes it.
@@ -358,11 +381,11 @@ void WriteQuotedOpenInterest(ReportRow& row, const PositionColumns& columns, con
   using C = PositionColumns;
   RowWriter out(row, columns, cells);
   const double whole = std::trunc(openInterest);
-  out.Keyed(C::OpenInterest,
-            wholeNumber ? Format("%d", static_cast<int>(whole)) : Format("%.0f", openInterest), whole);
-  const double share = position.Volume / openInterest * 100;
-  out.Keyed(C::OpenInterestShare, share >= 1 ? Format("%.2f%%", share) : std::string("< 1%"),
-            std::trunc(share * 100));
+  if (wholeNumber)
+    out.PrintedKeyed(C::OpenInterest, "%d", static_cast<int>(whole), whole);
+  else
+    out.PrintedKeyed(C::OpenInterest, "%.0f", openInterest, whole);
+  out.OpenInterestShare(position.Volume, openInterest, [](double share) { return std::trunc(share * 100); });
 }
 
 bool WriteGroupQuoteCells(ReportRow& row, const PositionColumns& columns, const PositionInfo& aggregate,
@@ -373,14 +396,14 @@ bool WriteGroupQuoteCells(ReportRow& row, const PositionColumns& columns, const 
   RowWriter out(row, columns);
   const ShownValues shown = ValuesOf(aggregate, inputs);
   const bool isLong = IsLong(aggregate);
-  out.Keyed(C::PositionProfit, Format("%.2lf", shown.profitByDay), shown.profitByDay);
-  out.Keyed(C::FloatProfit, Format("%.2lf", shown.profitByTrade), shown.profitByTrade);
+  out.PrintedKeyed(C::PositionProfit, "%.2lf", shown.profitByDay, shown.profitByDay);
+  out.PrintedKeyed(C::FloatProfit, "%.2lf", shown.profitByTrade, shown.profitByTrade);
   if (ratioShown) out.Ratio(C::FloatProfitRatio, shown.profitByTrade, inputs.dynamicEquity);
   WriteMarketValues(out, shown.marketValue, isLong);
   if (instrument->IsOption()) {
     // Of the whole product, the sign after it.
     const double value = std::trunc(std::fabs(instrument->GetDelta()) * shown.underlyingValue);
-    out.Keyed(C::DeltaValue, Format("%.2f", value * DeltaSide(*instrument, isLong)), std::fabs(value));
+    out.PrintedKeyed(C::DeltaValue, "%.2f", value * DeltaSide(*instrument, isLong), std::fabs(value));
   }
   // Without an open interest the share would be of nothing: both cells stay.
   if (openInterest >= kOpenInterestBand)

@@ -280,6 +280,58 @@ TEST_F(PositionCellsTest, AnOptionsGreeksAreOfTheWholePositionInBothModes) {
   EXPECT_DOUBLE_EQ(Cell(hedge, C::DeltaValue)->GetDoubleKey(), 14400);
 }
 
+// An update on a quote writes a few cells and makes no text for the others:
+// each cell it writes is as a whole write gives it, every other stays as
+// the earlier write left it.
+TEST_F(PositionCellsTest, AWriteOfOneCellGivesItTheWholeWritesCellAndLeavesTheOthers) {
+  m_put->SetDelta(-0.4);
+  m_put->SetGamma(0.002);
+  m_put->SetTheta(-1.5);
+  m_put->SetVega(3.25);
+  for (const char* id : {"rb2405", "m2409-P-3000"}) {
+    SCOPED_TRACE(id);
+    // The row as a short position of other figures wrote it.
+    PositionInfo& before = Position(id, '1');
+    before.SpecVolume = 6;
+    before.HedgeVolume = 4;
+    before.Volume = 10;
+    before.Margin = 6100;
+    before.HedgeMargin = 4100;
+    before.TodayVolume = 1;
+    before.HedgeTodayVolume = 2;
+    before.FrozenVolume = 0;
+    before.HedgeFrozenVolume = 2;
+    before.PositionPrice = 3600;
+    before.OpenPrice = 3550;
+    before.PositionProfit = -99.5;
+    before.FloatProfit = 88;
+    before.MarketValue = 355000;
+    before.UnderlyingValue = 180000;
+    before.MarketOpenInterest = 800;
+    before.OpenValue = 342000;
+    before.TasVolume = 3;
+    const PositionInfo& now = Position(id);
+    const ReportRow& earlier = Write(before);
+    const ReportRow& whole = Write(now);
+    for (int column = 0; column < C::Count; ++column) {
+      SCOPED_TRACE(C::InfoOf(column).caption);
+      ReportRow row;
+      WritePositionCells(row, m_columns, before, m_inputs);
+      WritePositionCells(row, m_columns, now, m_inputs, PositionCell(static_cast<C::Column>(column)));
+      for (int other = 0; other < C::Count; ++other) {
+        const ReportRow& expected = other == column ? whole : earlier;
+        const ReportCell* cell = Cell(row, other);
+        const ReportCell* want = Cell(expected, other);
+        ASSERT_EQ(cell == nullptr, want == nullptr) << C::InfoOf(other).caption;
+        if (cell == nullptr) continue;
+        EXPECT_EQ(cell->GetText(), want->GetText()) << C::InfoOf(other).caption;
+        EXPECT_DOUBLE_EQ(cell->GetDoubleKey(), want->GetDoubleKey()) << C::InfoOf(other).caption;
+        EXPECT_EQ(cell->GetForeColor(), want->GetForeColor()) << C::InfoOf(other).caption;
+      }
+    }
+  }
+}
+
 TEST_F(PositionCellsTest, EdgeCasesOfTheCellRules) {
   struct Case {
     const char* name;
