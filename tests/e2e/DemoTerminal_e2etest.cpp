@@ -21,7 +21,9 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 #include <algorithm>
@@ -61,7 +63,9 @@
 #include "CRiskAccountView.h"
 #include "CTradeDetailView.h"
 #include "CVirtualAccountView.h"
+#include "CommandRegistry.h"
 #include "DialogShellWindows.h"
+#include "ExportAllTracker.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
 #include "KVMonitorClientLibrary.h"
@@ -1137,6 +1141,176 @@ TEST(DemoTerminal, ThePositionsPaneShowsTheBooksPositionsAndCancelCountsOfTheAcc
   if (::testing::Test::HasFailure()) std::printf("demo run: the positions pane showed %s\n", lastSeen.c_str());
   std::printf("demo run: positions pane showed fund account %s (%zu rows) and operation account %s\n",
               fundId.c_str(), fundRows.size(), operationId.c_str());
+}
+
+// ---- the positions pane kept current, and its share of the export of all panes ----
+
+// A cell's or a total's figure without its thousands separators.
+double Figure(std::string text) {
+  std::erase(text, ',');
+  return std::atof(text.c_str());
+}
+
+// The position lines of an export-all positions file as the pane's rows read:
+// "合约ID|买卖|持仓量|今仓|昨仓|套保"; the header and the cancel-count section left out.
+std::set<std::string> ExportedPositionRows(const std::string& text) {
+  std::set<std::string> rows;
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("合约ID,", 0) == 0) break;  // the cancel counts' header
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    if (fields.size() != 17) {
+      rows.insert("<line of " + std::to_string(fields.size()) + " fields: " + line + ">");
+      continue;
+    }
+    rows.insert(fields[0] + "|" + fields[1] + "|" + fields[7] + "|" + fields[4] + "|" + fields[6] + "|" + fields[15]);
+  }
+  return rows;
+}
+
+// Answers the next folder dialog with folder, as a user choosing it and pressing the dialog's button.
+void AnswerNextFolderDialog(const std::string& folder) {
+  QTimer::singleShot(0, [folder] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return AnswerNextFolderDialog(folder);  // not shown yet
+    dialog->setDirectory(QString::fromStdString(folder));  // an ASCII path
+    static_cast<QDialog*>(dialog)->accept();
+  });
+}
+
+TEST(DemoTerminal, ThePositionsPaneFollowsTheQuotesAndTheExportOfAllPanesWritesEveryAccountsPositions) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), false));
+
+  // The fund account with the most rows; every account of the book.
+  std::string fundId;
+  std::set<std::string> fundRows;
+  std::set<std::string> accounts;
+  for (const BookLine& investor : BookLines(desk.book, "investor")) accounts.insert(investor.at("InvestorID"));
+  ASSERT_EQ(accounts.size(), BookLines(desk.book, "investor").size()) << "an id at two brokers would share a file";
+  for (const BookLine& position : BookLines(desk.book, "position")) {
+    if (position.count("BrokerID") == 0) continue;
+    const std::set<std::string> rows = BookPositionRows(desk.book, position.at("InvestorID"));
+    if (rows.size() <= fundRows.size()) continue;
+    fundId = position.at("InvestorID");
+    fundRows = rows;
+  }
+  ASSERT_GE(fundRows.size(), 2u);
+  const std::string folder = desk.home + "/exports";
+  ASSERT_TRUE(fs::create_directory(folder));
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CRealAccountView* fundPane = nullptr;
+  CAccountInfoView* pane = nullptr;
+  using C = PositionColumns;
+  const auto rowCells = [&](int column) {
+    std::map<std::string, std::string> cells;  // by 合约ID and 买卖
+    ReportTable* table = pane->GetPositionsTable();
+    for (int i = 0; i < table->GetRowCount(); ++i)
+      cells[CellText(table, i, pane->GetColumns()[C::Instrument]) + " " +
+            CellText(table, i, pane->GetColumns()[C::Direction])] = CellText(table, i, pane->GetColumns()[column]);
+    return cells;
+  };
+  const auto total = [&](int column) {
+    CKelvoReportRecord* record = pane->GetTotalRecord();
+    CKelvoReportRecordItem* item = record != nullptr ? record->GetItem(pane->GetColumns()[column]) : nullptr;
+    return item != nullptr ? item->GetCaption() : std::string("<none>");
+  };
+  std::map<std::string, std::string> firstProfits;  // 逐笔浮盈 of each row when the account was shown
+  double firstProfit = 0;                           // their sum
+  std::string lastSeen;                             // for a step that never ends
+  std::string totalsSeen;
+  std::string finalMessage;
+
+  const std::vector<SessionStep> steps = {
+      {"the frame with its panes, logged in, the fund account's positions in", nullptr,
+       [&] {
+         fundPane = ViewOf<CRealAccountView>(shellFrame, 2);
+         pane = ViewOf<CAccountInfoView>(shellFrame, CAccountInfoView::kPaneId);
+         RealAccount* account = application->m_pRealAccountManager->FindRealAccount(fundId.c_str());
+         return fundPane != nullptr && pane != nullptr && application->m_pMonitorApi != nullptr &&
+                application->m_pMonitorApi->IsLoggedIn() && account != nullptr && account->viewRow != nullptr &&
+                account->GetPositions().size() == fundRows.size();
+       }},
+      {"the fund account selected in its pane",
+       [&] { fundPane->SelectAccount(application->m_pRealAccountManager->FindRealAccount(fundId.c_str())); },
+       [&] {
+         if (pane->GetTitle() != CAccountInfoView::kAccountTitle + fundId) return false;
+         if (ShownPositionRows(pane) != fundRows) return false;
+         firstProfits = rowCells(C::FloatProfit);
+         for (const auto& [row, text] : firstProfits) firstProfit += Figure(text);
+         return true;
+       }},
+      {"its 逐笔浮盈 moved by the quotes", nullptr,
+       [&] {
+         lastSeen = ::testing::PrintToString(rowCells(C::FloatProfit));
+         return rowCells(C::FloatProfit) != firstProfits;
+       }},
+      {"the total row: 持仓量 the rows' sum, 逐笔浮盈 the rows' sum within a cent a row", nullptr,
+       [&] {
+         int volume = 0;
+         double profit = 0;
+         for (const auto& [row, text] : rowCells(C::Volume)) volume += std::atoi(text.c_str());
+         for (const auto& [row, text] : rowCells(C::FloatProfit)) profit += Figure(text);
+         lastSeen = "rows " + std::to_string(volume) + " " + std::to_string(profit) + ", total " + total(C::Volume) +
+                    " " + total(C::FloatProfit);
+         // The quotes go on: the total is recomputed 500 ms after a row
+         // changed, and must have left the sum the account was shown with.
+         const double slack = 0.01 * static_cast<double>(fundRows.size()) + 1e-6;
+         const double shown = Figure(total(C::FloatProfit));
+         if (total(C::Volume) != std::to_string(volume) || std::fabs(shown - profit) > slack) return false;
+         if (std::fabs(shown - firstProfit) <= slack) return false;
+         totalsSeen = lastSeen;
+         return true;
+       }},
+      {"导出全部数据 into the folder, to its end",
+       [&] {
+         QTimer::singleShot(0, shellFrame->GetWindow().GetCommands(), [&] {
+           AnswerNextFolderDialog(folder);
+           shellFrame->GetWindow().GetCommands()->Find(CMainFrame::kCommandExportAll)->trigger();
+         });
+       },
+       [&] {
+         const ExportAllTracker& tracker = shellFrame->GetFrame().GetExportTracker();
+         lastSeen = "exporting into \"" + tracker.GetExportDir() + "\": " +
+                    ::testing::PrintToString(tracker.GetProgressLines());
+         if (tracker.GetExportDir() != folder || tracker.IsExportingAll()) return false;
+         // The end's message, answered as a user would.
+         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+         if (box == nullptr) return false;
+         finalMessage = box->text().toStdString();
+         box->accept();
+         return true;
+       }},
+  };
+
+  RunSteps(desk, steps, application, shellFrame);
+  if (::testing::Test::HasFailure()) std::printf("demo run: at the last look %s\n", lastSeen.c_str());
+  EXPECT_EQ(finalMessage, QString::fromUtf16(u"完成导出").toStdString());
+
+  // A file per account of the book, named by the account and the export's time, with its positions.
+  std::map<std::string, std::string> files;  // by account
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string name;
+    ASSERT_TRUE(OsLayer::FromSystemName(entry.path().filename().c_str(), name));
+    const size_t stamp = name.find("当前持仓 ");
+    if (stamp == std::string::npos || name.size() < 4 || name.compare(name.size() - 4, 4, ".csv") != 0) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[name.substr(0, stamp)] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::set<std::string> written;
+  for (const auto& [account, text] : files) written.insert(account);
+  EXPECT_EQ(written, accounts);
+  for (const auto& [account, text] : files)
+    EXPECT_EQ(ExportedPositionRows(text), BookPositionRows(desk.book, account)) << account;
+  std::printf("demo run: fund account %s (%zu rows) shown, 持仓量 and 逐笔浮盈 of the %s; %zu positions files written\n",
+              fundId.c_str(), fundRows.size(), totalsSeen.c_str(), files.size());
 }
 
 }  // namespace

@@ -26,24 +26,8 @@ constexpr const char* kCancelHeader = "合约ID,当前撤单次数\r\n";
 // The names of the files of an export at 09:07:03 on 5 March 2024.
 constexpr const char* kStamp = "当前持仓 2024-03-05 09-07-03.csv";
 
-// The bytes of a file named in GBK, empty when it cannot be read.
-std::string ReadGbkFile(const std::string& path) {
-  std::ifstream in(OsLayer::ToSystemPath(path.c_str()).c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class AccountInfoExportTest : public AccountInfoViewTest {
  protected:
-  static std::tm ExportTime() {
-    std::tm local{};
-    local.tm_year = 124;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 9;
-    local.tm_min = 7;
-    local.tm_sec = 3;
-    return local;
-  }
   void SetUp() override {
     AccountInfoViewTest::SetUp();
     m_folder = At("exports");

@@ -6,6 +6,8 @@
 // pane; the view made and initialised as the frame makes it. Messages are
 // handed to the view by hand, or posted and pumped.
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "InstrumentManager.h"
 #include "InstrumentTestSupport.h"
 #include "MarketRow.h"
+#include "OsFiles.h"
 #include "PositionInfo.h"
 #include "PositionQueryTexts.h"
 #include "PositionSnapshot.h"
@@ -147,6 +150,12 @@ class FrameMarketView {
   CMarketInfoView m_view;
 };
 
+// The bytes of a file named in GBK, empty when it cannot be read.
+inline std::string ReadGbkFile(const std::string& path) {
+  std::ifstream in(OsLayer::ToSystemPath(path.c_str()).c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A position of one part: speculation ('1') or hedge ('3').
 struct Lots {
   const char* instrument = "rb2405";
@@ -161,6 +170,17 @@ struct Lots {
 class AccountInfoViewTest : public UpgradedConfigTest {
  protected:
   static constexpr int kTradingDay = 20240305;
+  // The clock of the exports: 09:07:03 on 5 March 2024.
+  static std::tm ExportTime() {
+    std::tm local{};
+    local.tm_year = 124;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 9;
+    local.tm_min = 7;
+    local.tm_sec = 3;
+    return local;
+  }
 
   void SetUp() override {
     UpgradedConfigTest::SetUp();
