@@ -297,7 +297,7 @@ TEST_F(PositionCellsTest, AWriteOfOneCellGivesItTheWholeWritesCellAndLeavesTheOt
     before.Volume = 10;
     before.Margin = 6100;
     before.HedgeMargin = 4100;
-    before.TodayVolume = 1;
+    before.TodayVolume = 4;
     before.HedgeTodayVolume = 2;
     before.FrozenVolume = 0;
     before.HedgeFrozenVolume = 2;
@@ -307,7 +307,7 @@ TEST_F(PositionCellsTest, AWriteOfOneCellGivesItTheWholeWritesCellAndLeavesTheOt
     before.FloatProfit = 88;
     before.MarketValue = 355000;
     before.UnderlyingValue = 180000;
-    before.MarketOpenInterest = 800;
+    before.MarketOpenInterest = 1000;
     before.OpenValue = 342000;
     before.TasVolume = 3;
     const PositionInfo& now = Position(id);
