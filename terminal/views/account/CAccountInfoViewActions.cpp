@@ -107,6 +107,7 @@ void CAccountInfoView::OnClickForceClose() {
     return RequestFocus(IdVolumeEdit, true);
   }
 
+  // The requests carry the shown fund account's broker id, none for an operation account.
   CopyText(position.BrokerID, brokerId.c_str());
   const int lots = static_cast<int>(volume);
   if (!SplitsCloses(instrument->ExchangeID)) {
