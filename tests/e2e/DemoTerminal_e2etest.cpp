@@ -53,6 +53,7 @@
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
+#include "CKelvoReportRows.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CLoginDlg.h"
 #include "CLoginDlgWidget.h"
@@ -1311,6 +1312,101 @@ TEST(DemoTerminal, ThePositionsPaneFollowsTheQuotesAndTheExportOfAllPanesWritesE
     EXPECT_EQ(ExportedPositionRows(text), BookPositionRows(desk.book, account)) << account;
   std::printf("demo run: fund account %s (%zu rows) shown, 持仓量 and 逐笔浮盈 of the %s; %zu positions files written\n",
               fundId.c_str(), fundRows.size(), totalsSeen.c_str(), files.size());
+}
+
+// ---- a force close from the positions pane ----
+
+TEST(DemoTerminal, AForceCloseOfOneLotFromThePositionsPaneReachesTheRecordWithItsFields) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), true));
+
+  // An operation account's speculative lots, those of an SHFE or INE
+  // position with lots from yesterday first; and the close of one lot the
+  // pane must send: the other side, yesterday's lot there, a plain close elsewhere.
+  std::map<std::string, std::string> exchanges;
+  for (const BookLine& instrument : BookLines(desk.book, "instrument"))
+    exchanges[instrument.at("InstrumentID")] = instrument.at("ExchangeID");
+  std::string accountId;
+  std::string instrumentId;
+  char direction = 0;
+  char offset = 0;
+  for (const BookLine& position : BookLines(desk.book, "position")) {
+    if (position.count("BrokerID") != 0 || position.at("HedgeFlag") != "1" || position.at("Volume") == "0") continue;
+    const std::string& exchange = exchanges[position.at("InstrumentID")];
+    const bool split = exchange == "SHFE" || exchange == "INE";
+    const bool yesterday = std::atoi(position.at("Volume").c_str()) > std::atoi(position.at("todayvol").c_str());
+    const char close = split ? (yesterday ? '4' : '3') : '1';
+    if (!accountId.empty() && (offset == '4' || close != '4')) continue;
+    accountId = position.at("InvestorID");
+    instrumentId = position.at("InstrumentID");
+    direction = position.at("Direction")[0];
+    offset = close;
+  }
+  ASSERT_FALSE(accountId.empty()) << "no speculative lots of an operation account in the book";
+  const std::set<std::string> rows = BookPositionRows(desk.book, accountId);
+  const std::string expected = std::string("{\"AccountID\":\"") + accountId + "\",\"SecondAccountID\":\"\"," +
+                               "\"InstrumentID\":\"" + instrumentId + "\",\"Direction\":\"" +
+                               (direction == '0' ? '1' : '0') + "\",\"Volume\":1,\"Price\":0,\"CombOffsetFlag\":\"" +
+                               offset + "\",\"HedgeFlag\":\"1\"}";
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CAccountInfoView* pane = nullptr;
+  VirtualAccount* account = nullptr;
+  // Confirms the close, and would show any box of the pane.
+  ScriptedPrompt prompt;
+  const std::vector<SessionStep> steps = {
+      {"the frame with its panes, logged in, the account's positions answered", nullptr,
+       [&] {
+         pane = ViewOf<CAccountInfoView>(shellFrame, CAccountInfoView::kPaneId);
+         auto* operationPane = ViewOf<CVirtualAccountView>(shellFrame, 1);
+         account = application->m_pVirtualAccountManager->GetVirtualAccount(accountId.c_str());
+         // The engine has the positions once the query of every operation account has ended.
+         return pane != nullptr && operationPane != nullptr && application->m_pMonitorApi != nullptr &&
+                application->m_pMonitorApi->IsLoggedIn() && account != nullptr &&
+                operationPane->IsPositionQueryFinished();
+       }},
+      {"the account shown: the engine's rows of its positions",
+       [&] {
+         PostWndMessage(pane->GetWnd(), UM_ShowAccountInfo, reinterpret_cast<intptr_t>(account),
+                        CAccountInfoView::kOperationAccountKind);
+       },
+       [&] {
+         return pane->GetTitle() == CAccountInfoView::kAccountTitle + accountId &&
+                pane->GetPositionsTable()->GetRowCount() == static_cast<int>(rows.size());
+       }},
+      {"its row clicked, 1 in 数量:, 强平 confirmed: the close in the record",
+       [&] {
+         ReportRow* row = pane->FindPositionRow(instrumentId.c_str(), direction);
+         ASSERT_NE(row, nullptr);
+         CKelvoReportControl* grid = pane->GetPositionsGrid();
+         grid->OnRowClick(NM_CLICK, grid->GetRows()->GetAt(row->GetIndex()), nullptr, 5, 5);
+         EXPECT_EQ(pane->GetControl(CAccountInfoView::IdInstrumentBox)->text, instrumentId);
+         pane->SetVolumeText("1");
+         pane->SetPrompt(&prompt);
+         pane->OnClickForceClose();
+       },
+       [&] {
+         const std::vector<std::string> lines = RecordedCloses(desk.record, accountId);
+         if (lines.empty()) return false;
+         EXPECT_EQ(lines.size(), 1u);
+         const std::string& line = lines.front();
+         EXPECT_EQ(JsonField(line, "messageId"), "0x00040008");
+         EXPECT_GT(std::atoi(JsonField(line, "requestId").c_str()), 0);
+         const size_t record = line.find("\"record\":");
+         EXPECT_NE(record, std::string::npos);
+         if (record != std::string::npos) {
+           EXPECT_EQ(line.substr(record + 9, line.size() - record - 10), expected);
+         }
+         return true;
+       }},
+  };
+
+  RunSteps(desk, steps, application, shellFrame);
+  std::vector<std::string> asked;
+  for (const ScriptedPrompt::Asked& question : prompt.GetAsked()) asked.push_back(question.text);
+  EXPECT_EQ(asked, std::vector<std::string>{CAccountInfoView::kConfirmText});
+  std::printf("demo run: 强平 of one lot of %s %s sent %s\n", accountId.c_str(), instrumentId.c_str(), expected.c_str());
 }
 
 }  // namespace

@@ -286,6 +286,7 @@ void CAccountInfoView::OnSelectCancelTab() {
 // ---- clicks ----
 
 void CAccountInfoView::OnPositionsNotify(const ReportNotify& notify) {
+  if (notify.code == NM_DBLCLK) return OnDblClickPosition(notify);
   if (notify.code != NM_CLICK) return;
   if (notify.pRow == nullptr && notify.pColumn != nullptr) {
     ReportTable* table = GetPositionsTable();
@@ -412,15 +413,21 @@ void CAccountInfoView::OnWndMessage(WndMessage& message) {
 // ---- menus ----
 
 PaneMenuItems CAccountInfoView::ContextMenu(const PaneMenuTarget& target) {
-  LogUi(target.gridId == kCancelGridId ? "AccInfoVew Cancel R Clk" : "AccInfoVew R Clk");
-  return {
-      {CmdTextAndColors, "文字与颜色", 186},
-      {CmdAutoFit, "自动调整列宽", 185},
-      {CmdExportRecords, "导出记录", 187},
-  };
+  const bool cancelGrid = target.gridId == kCancelGridId;
+  LogUi(cancelGrid ? "AccInfoVew Cancel R Clk" : "AccInfoVew R Clk");
+  // The cancel grid's items go without bitmaps.
+  PaneMenuItems items = ActionMenuItems(target);
+  items.insert(items.end(), {
+                                {CmdTextAndColors, "文字与颜色", cancelGrid ? 0 : 186},
+                                {CmdAutoFit, "自动调整列宽", cancelGrid ? 0 : 185},
+                                {CmdExportRecords, "导出记录", cancelGrid ? 0 : 187},
+                            });
+  return items;
 }
 
 void CAccountInfoView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
+  if (command == CmdForceCloseDialog) return OnForceCloseMenu(prompt);
+  if (command == CmdProxyOrder) return OnProxyOrder();
   OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
                   [this] { AutoFitColumns(); }, [&] { OnExportRecords(picker, prompt); });
 }

@@ -426,4 +426,65 @@ class CAccountInfoView : public ReportPaneView,
   bool m_bHedgeOnly = false;
   int m_nSelectedTab = 0;
   bool m_bRedrawPending = false;
+
+  // ---- actions (CAccountInfoViewActions.cpp) ----
+ public:
+  // Popup 3 of menu 165 ahead of its report items.
+  static constexpr int CmdProxyOrder = 32811;
+  static constexpr int CmdForceCloseDialog = 32835;
+  // System setting: closes refused while the chosen part has frozen lots (1 = on).
+  static constexpr int kCheckFrozenSetting = 20;
+  static constexpr const char* kDisconnectedText = "与服务器连接断开";
+  static constexpr const char* kNoRightText = "你的权限不能强平";
+  static constexpr const char* kBadVolumeText = "请输入正确的数量";
+  static constexpr const char* kAboveTotalText = "平仓量大于持仓量，请重设";
+  static constexpr const char* kAboveHedgeText = "平仓量大于套保持仓量，请重设";
+  static constexpr const char* kAboveSpeculationText = "平仓量大于投机持仓量，请重设";
+  static constexpr const char* kHedgeFrozenText = "套保持仓存在冻结,请先将套保持仓挂单撤单,再进行平仓";
+  static constexpr const char* kSpeculationFrozenText = "投机持仓存在冻结,请先将投机持仓挂单撤单,再进行平仓";
+  static constexpr const char* kConfirmText = "是否确认强平?";
+  static constexpr const char* kBadInstrumentText = "合约非法";
+
+  // The boxes and the question of the buttons; null: none is shown and no
+  // close is confirmed.
+  void SetPrompt(KelvoPrompt* prompt) { m_pPrompt = prompt; }
+  // Button 5: the checks in order, then the close requests of the selected
+  // position's chosen part.
+  void OnClickForceClose();
+  // Button 14: the operation-account view clears the shown operation account.
+  void OnClickClearAll();
+  // Radio 15: the hedge-only filter switched, the rows rebuilt.
+  void OnClickShowHedgeOnly();
+  // Radios 12 and 13: the part a close takes.
+  void OnClickHedge();
+  void OnClickSpeculation();
+  // Command 32835: the force-close dialog, preset from the focused row.
+  void OnForceCloseMenu(KelvoPrompt& prompt);
+  // Command 32811: the proxy-order dialog, opened and preset from the focused row.
+  void OnProxyOrder();
+  // Where the widget puts the keyboard focus: a control id and whether the
+  // control's text is selected; the serial grows with each request.
+  struct FocusRequest {
+    int control = 0;
+    bool selectAll = false;
+    int serial = 0;
+  };
+  const FocusRequest& GetFocusRequest() const { return m_focusRequest; }
+
+ private:
+  // Double-click on the positions grid: a complete close order to the open
+  // proxy-order dialog.
+  void OnDblClickPosition(const ReportNotify& notify);
+  // The items ahead of the report items in the menu of a grid.
+  PaneMenuItems ActionMenuItems(const PaneMenuTarget& target);
+  // The position of the grid's focused body row, null without one.
+  const PositionInfo* FocusedPosition() const;
+  bool IsControlActive(int id) const;
+  void RequestFocus(int control, bool selectAll);
+  void Inform(KelvoPrompt* prompt, const char* text);
+  // One close request of the position; false when the wrapper did not send it.
+  bool SendClose(const PositionInfo& position, int volume, char offset, bool hedge);
+
+  KelvoPrompt* m_pPrompt = nullptr;
+  FocusRequest m_focusRequest;
 };

@@ -1,7 +1,5 @@
 #include "CForceCloseDlg.h"
 
-#include <strings.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "KelvoPrompt.h"
 #include "Kelvo_Log.h"
 #include "Kelvo_String.h"
+#include "PositionCloseRequest.h"
 #include "SystemConfigItem.h"
 #include "SystemConfigManager.h"
 #include "VirtualAccountManager.h"
@@ -27,10 +26,6 @@ constexpr int kSettingCheckFrozen = 20;
 int LeadingInt(const std::string& text) {
   const long value = std::strtol(text.c_str(), nullptr, 10);
   return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
-}
-
-bool SplitsCloses(const char* exchangeId) {
-  return strcasecmp(exchangeId, "SHFE") == 0 || strcasecmp(exchangeId, "INE") == 0;
 }
 
 }  // namespace
@@ -102,7 +97,7 @@ void CForceCloseDlg::ApplyInstrument(const std::string& text) {
   const InstrumentInfo* instrument =
       m_services.instruments != nullptr ? m_services.instruments->FindInstrument(text.c_str()) : nullptr;
   if (instrument == nullptr) return;
-  const bool split = SplitsCloses(instrument->ExchangeID);
+  const bool split = SplitsClosesIgnoringCase(instrument->ExchangeID);
   m_enabled[CloseToday] = m_enabled[CloseYesterday] = split;
   m_checked[CloseToday] = m_checked[CloseYesterday] = false;
   m_checked[Close] = true;

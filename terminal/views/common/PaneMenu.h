@@ -20,6 +20,8 @@ struct PaneMenuTarget {
   enum Place { Outside, DataRow, TotalRow };
   int gridId = 0;
   Place place = Outside;
+  // The display index of the data row hit, -1 elsewhere.
+  int rowIndex = -1;
 
   bool RowHit() const { return place != Outside; }
 };

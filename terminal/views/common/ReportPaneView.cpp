@@ -2,6 +2,7 @@
 
 #include "CFloatInstrumentSelDlg.h"
 #include "CKelvoReportControl.h"
+#include "CKelvoReportRow.h"
 #include "CKelvoReportRows.h"
 #include "CommonHelpers.h"
 #include "Kelvo_Log.h"
@@ -60,6 +61,7 @@ void ReportPaneView::OnRightClick(CKelvoReportControl& grid, const ReportNotify&
     if (CKelvoReportRows* footer = grid.GetFooterRows())
       for (int i = 0; i < footer->GetCount(); ++i)
         if (footer->GetAt(i) == notify.pRow) target.place = PaneMenuTarget::TotalRow;
+    if (target.place == PaneMenuTarget::DataRow) target.rowIndex = notify.pRow->GetIndex();
   }
   m_contextMenuHandler(target);
 }

@@ -22,6 +22,7 @@
 #include "ReportCsvExport.h"
 #include "ReportPaneGrid.h"
 #include "ReportPaneView.h"
+#include "VirtualAccountClearing.h"
 #include "VirtualAccountViewSettings.h"
 #include "WndHandle.h"
 
@@ -103,7 +104,8 @@ class CVirtualAccountView : public ReportPaneView,
                             public Kelvo_Timer,
                             public LayoutPaneStyle,
                             public VirtualAccountViewSettings,
-                            public PositionQueryView {
+                            public PositionQueryView,
+                            public VirtualAccountClearing {
  public:
   static constexpr int kListId = 5;
   static constexpr int kAccountGridId = 5;
@@ -127,6 +129,7 @@ class CVirtualAccountView : public ReportPaneView,
   static constexpr const char* kBadInstrumentText = "合约非法";
   static constexpr const char* kSpecFrozenText = "投机持仓存在冻结,请先将投机持仓挂单撤单,再进行平仓";
   static constexpr const char* kHedgeFrozenText = "套保持仓存在冻结,请先将套保持仓挂单撤单,再进行平仓";
+  static constexpr const char* kClearAccountQuestion = "是否确定要强平本账户全部持仓";
 
   // Account change marks (changedColumns), in the order the handlers use them.
   enum Mark {
@@ -178,6 +181,10 @@ class CVirtualAccountView : public ReportPaneView,
   // force-close right the box "你的权限不能强平".
   void ClearSpecPositions(VirtualAccount* account);
   void ClearHedgePositions(VirtualAccount* account);
+  // The positions pane's 全部清仓: kClearAccountQuestion, then the question
+  // that the step cannot be undone (No the default of both); after two Yes
+  // answers both clears. Without a prompt nothing is asked or cleared.
+  void ClearAccountPositions(VirtualAccount* account) override;
   // 批量清仓: the clear-positions dialog, modal, over the store and this view.
   void OnBatchClear();
   // Timer 9 (800 ms) once until its expiry; when it cannot be armed the

@@ -21,6 +21,7 @@
 #include "LoginSharedFields.h"
 #include "MainFrameServices.h"
 #include "MonitorApi.h"
+#include "PositionCloseRequest.h"
 #include "PositionInfo.h"
 #include "PositionSnapshot.h"
 #include "PostWndMessage.h"
@@ -50,11 +51,6 @@ std::string Printf(const char* format, double value) {
   return text;
 }
 
-// The exchanges whose closes name today's or yesterday's lots.
-bool SplitsCloses(const char* exchangeId) {
-  return std::strcmp(exchangeId, "SHFE") == 0 || std::strcmp(exchangeId, "INE") == 0;
-}
-
 }  // namespace
 
 void CVirtualAccountView::ShowBox(const char* text) {
@@ -75,6 +71,14 @@ void CVirtualAccountView::ClearHedgePositions(VirtualAccount* account) {
   if (m_ctx.queue != nullptr) m_ctx.queue->ReqClearHedgePosToQueue(GetWnd(), account->accountId.c_str());
 }
 
+void CVirtualAccountView::ClearAccountPositions(VirtualAccount* account) {
+  if (account == nullptr || m_pPrompt == nullptr) return;
+  if (m_pPrompt->QuestionDefaultNo(kClearAccountQuestion, "") != KelvoPrompt::kYes) return;
+  if (m_pPrompt->QuestionDefaultNo(CClearPosConfirmDlg::kSecondQuestion, "") != KelvoPrompt::kYes) return;
+  ClearSpecPositions(account);
+  ClearHedgePositions(account);
+}
+
 void CVirtualAccountView::OnBatchClear() {
   if (!m_ctx.runClearPosDlg || m_pPrompt == nullptr) return;
   CClearPosConfirmDlg dialog(*m_ctx.accounts, *this, *m_pPrompt);
@@ -85,15 +89,7 @@ bool CVirtualAccountView::IsConnected() const { return m_ctx.monitorApi != nullp
 
 bool CVirtualAccountView::SendClose(const PositionInfo& position, int volume, char offset, char hedge) {
   if (!IsConnected()) return false;
-  ClosePositionField order;
-  std::memset(&order, 0, sizeof order);
-  CopyText(order.AccountID, position.AccountID);
-  CopyText(order.InstrumentID, position.InstrumentID);
-  order.Direction = OppositeDirection(position.Direction);
-  order.Volume = volume;
-  order.Price = 0;
-  order.CombOffsetFlag = offset;
-  order.HedgeFlag = hedge;
+  ClosePositionField order = PositionCloseRequest(position, "", volume, offset, hedge);
   // A refused request would pass for a sent one: the clear stops as when the link is down.
   return m_ctx.monitorApi->ReqClosePosition(&order, m_ctx.monitorApi->GetRequestID()) == 0;
 }

@@ -29,9 +29,11 @@ class RecordingClient : public CKVMonitorClientApi {
   explicit RecordingClient(CKVMonitorClientApi* inner = nullptr) : m_inner(inner) {}
 
   // The next count requests (of that name; any but except when empty) return
-  // result without being passed on.
-  void FailNext(int count, int result, const std::string& name = "", const std::string& except = "") {
+  // result without being passed on, after the first `after` of them went.
+  void FailNext(int count, int result, const std::string& name = "", const std::string& except = "",
+                int after = 0) {
     std::lock_guard<std::mutex> hold(m_lock);
+    m_failAfter = after;
     m_failCount = count;
     m_failResult = result;
     m_failName = name;
@@ -149,7 +151,10 @@ class RecordingClient : public CKVMonitorClientApi {
       std::lock_guard<std::mutex> hold(m_lock);
       m_calls.push_back(ClientCall{name, requestId, std::string(static_cast<const char*>(record), size),
                                    std::chrono::steady_clock::now()});
-      if (m_failCount > 0 && (m_failName.empty() ? m_failExcept != name : m_failName == name)) {
+      const bool matches = m_failCount > 0 && (m_failName.empty() ? m_failExcept != name : m_failName == name);
+      if (matches && m_failAfter > 0) {
+        --m_failAfter;
+      } else if (matches) {
         --m_failCount;
         result = m_failResult;
         passOn = false;
@@ -165,6 +170,7 @@ class RecordingClient : public CKVMonitorClientApi {
   std::condition_variable m_changed;
   std::vector<ClientCall> m_calls;
   int m_failCount = 0;
+  int m_failAfter = 0;
   int m_failResult = 0;
   std::string m_failName;
   std::string m_failExcept;

@@ -5,6 +5,7 @@
 
 #include "ForceClosePresets.h"
 #include "MainFrameTestSupport.h"
+#include "VirtualAccountClearing.h"
 
 namespace {
 
@@ -169,13 +170,45 @@ TEST_F(MainFrameMessagesTest, OneProxyOrderDialogAndASecondCommandSaysSo) {
   ASSERT_FALSE(prompt.GetAsked().empty());
   EXPECT_EQ(prompt.GetAsked().back().text, "第三方报单窗口已开启！");
   EXPECT_EQ(frame->ShowProxyOrderDlg(), frame->ShowProxyOrderDlg());
+  EXPECT_EQ(frame->GetProxyOrderDlg(), frame->ShowProxyOrderDlg());
   Post(UM_DialogClosed);
+  EXPECT_EQ(alive, 0);
+  // Closed, it is given to no one and not made again by asking.
+  EXPECT_EQ(frame->GetProxyOrderDlg(), nullptr);
   EXPECT_EQ(alive, 0);
   EXPECT_NE(frame->ShowProxyOrderDlg(), nullptr);
   EXPECT_EQ(alive, 1);
   login.m_chOrderRight = '1';
   EXPECT_FALSE(frame->IsCommandEnabled(32798));
   EXPECT_FALSE(frame->IsCommandEnabled(32856));
+}
+
+// The operation-account pane as the frame's views hold it, clearing accounts.
+class ClearingView : public TestView, public VirtualAccountClearing {
+ public:
+  using TestView::TestView;
+  void ClearAccountPositions(VirtualAccount* account) override { cleared.push_back(account); }
+  std::vector<VirtualAccount*> cleared;
+};
+
+TEST_F(MainFrameMessagesTest, TheOperationPaneClearsTheAccountsOfTheOtherPanes) {
+  // Without pane 1's view, or with a view that does not clear, there is none.
+  Make();
+  EXPECT_EQ(frame->GetVirtualAccountClearing(), nullptr);
+  frame.reset();
+  RegisterTestView(1);
+  Make({1});
+  EXPECT_EQ(frame->GetVirtualAccountClearing(), nullptr);
+  frame.reset();
+  ClearingView* made = nullptr;
+  registry.Register(1, [this, &made](MainFrameServices& services, int) {
+    auto view = std::make_unique<ClearingView>(journal, 1, services, false);
+    made = view.get();
+    return PaneViewParts{std::move(view), {}};
+  });
+  Make({1});
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(frame->GetVirtualAccountClearing(), static_cast<VirtualAccountClearing*>(made));
 }
 
 TEST_F(MainFrameMessagesTest, TheTrialFloatsCentredAndOnlyWhenClosed) {

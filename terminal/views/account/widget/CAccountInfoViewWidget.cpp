@@ -69,12 +69,25 @@ CAccountInfoViewWidget::CAccountInfoViewWidget(CAccountInfoView* view, QWidget* 
           [this] { m_pView->OnSelectPositionsTab(); });
   connect(static_cast<QRadioButton*>(m_controls[View::IdCancelTab]), &QRadioButton::clicked, this,
           [this] { m_pView->OnSelectCancelTab(); });
+  // The pane's own buttons; the radios' marks stay the view's.
+  const std::pair<int, void (View::*)()> actions[] = {
+      {View::IdForceClose, &View::OnClickForceClose}, {View::IdClearAll, &View::OnClickClearAll},
+      {View::IdHedgeOnly, &View::OnClickShowHedgeOnly}, {View::IdHedge, &View::OnClickHedge},
+      {View::IdSpeculation, &View::OnClickSpeculation},
+  };
+  for (const auto& [id, handler] : actions)
+    connect(static_cast<QAbstractButton*>(m_controls[id]), &QAbstractButton::clicked, this,
+            [this, handler = handler] { (m_pView->*handler)(); });
+  view->SetPrompt(&GetPrompt());
   view->SetControlsHandler([this] { SyncControls(); });
   SyncControls();
   LayoutChildren();
 }
 
-CAccountInfoViewWidget::~CAccountInfoViewWidget() { m_pView->SetControlsHandler(nullptr); }
+CAccountInfoViewWidget::~CAccountInfoViewWidget() {
+  m_pView->SetControlsHandler(nullptr);
+  m_pView->SetPrompt(nullptr);
+}
 
 QWidget* CAccountInfoViewWidget::GetControlWidget(int id) const {
   const auto found = m_controls.find(id);
@@ -128,6 +141,14 @@ void CAccountInfoViewWidget::SyncControls() {
     }
     widget->setVisible(control.shown);
     widget->setEnabled(control.enabled);
+  }
+  const View::FocusRequest& focus = m_pView->GetFocusRequest();
+  if (focus.serial != m_nFocusSerial) {
+    m_nFocusSerial = focus.serial;
+    if (QWidget* widget = GetControlWidget(focus.control)) {
+      widget->setFocus();
+      if (auto* edit = qobject_cast<QLineEdit*>(widget); edit != nullptr && focus.selectAll) edit->selectAll();
+    }
   }
   const bool positions = m_pView->GetShownGridId() == View::kPositionsGridId;
   m_pPositionsGrid->setVisible(positions);

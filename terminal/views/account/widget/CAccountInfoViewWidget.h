@@ -4,7 +4,8 @@
 // control row of a manual force close (合约:, the instrument box, 投机, 套保,
 // 数量:, the volume edit, 强平, 全部清仓 and 只显示套保), all on white. Each
 // control shows the view's text and state; a right click on a grid opens its
-// menu.
+// menu; the buttons and radios call the view's handlers, and its boxes are
+// the widget's.
 #include <map>
 
 #include "ReportPaneWidget.h"
@@ -35,4 +36,6 @@ class CAccountInfoViewWidget : public ReportPaneWidget {
   ReportGridWidget* m_pPositionsGrid;
   ReportGridWidget* m_pCancelGrid;
   std::map<int, QWidget*> m_controls;
+  // The view's last focus request that was carried out.
+  int m_nFocusSerial = 0;
 };

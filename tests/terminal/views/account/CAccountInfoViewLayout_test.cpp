@@ -308,16 +308,19 @@ TEST_F(AccountInfoLayoutTest, TheTabsShowOneGridAndSwitchTheCloseControls) {
 
 TEST_F(AccountInfoLayoutTest, TheMenusOfBothGridsOpenTheSettingsAtThePanesItem) {
   MakeView();
+  // The report items follow the actions and a separator; only the positions grid's have bitmaps.
   for (int gridId : {View::kPositionsGridId, View::kCancelGridId}) {
-    const PaneMenuItems items = m_view->ContextMenu({gridId, PaneMenuTarget::DataRow});
-    ASSERT_EQ(items.size(), 3u);
+    const PaneMenuItems all = m_view->ContextMenu({gridId, PaneMenuTarget::DataRow});
+    ASSERT_EQ(all.size(), 6u);
+    const PaneMenuItem* items = &all[3];
+    const bool bitmaps = gridId == View::kPositionsGridId;
     EXPECT_EQ(items[0].command, View::CmdTextAndColors);
-    EXPECT_EQ(items[0].bitmap, 186);
+    EXPECT_EQ(items[0].bitmap, bitmaps ? 186 : 0);
     EXPECT_EQ(items[1].command, View::CmdAutoFit);
-    EXPECT_EQ(items[1].bitmap, 185);
+    EXPECT_EQ(items[1].bitmap, bitmaps ? 185 : 0);
     EXPECT_EQ(items[2].command, View::CmdExportRecords);
     EXPECT_EQ(std::string(items[2].text), "导出记录");
-    EXPECT_EQ(items[2].bitmap, 187);
+    EXPECT_EQ(items[2].bitmap, bitmaps ? 187 : 0);
   }
   EXPECT_EQ(LogCount("[UI] [AccInfoVew R Clk]"), 1);
   EXPECT_EQ(LogCount("[UI] [AccInfoVew Cancel R Clk]"), 1);

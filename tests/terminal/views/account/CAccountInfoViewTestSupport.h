@@ -165,6 +165,12 @@ struct Lots {
   double positionPrice = 3500;
   double openPrice = 3500;
   double margin = 0;
+  // The lots of today and those frozen by working closes, of each part.
+  int speculationToday = 0;
+  int hedgeToday = 0;
+  int speculationFrozen = 0;
+  int hedgeFrozen = 0;
+  double hedgeOpenPrice = -1;  // -1: openPrice
 };
 
 class AccountInfoViewTest : public UpgradedConfigTest {
@@ -272,7 +278,11 @@ class AccountInfoViewTest : public UpgradedConfigTest {
     position->PositionPrice = lots.positionPrice;
     position->OpenPrice = lots.openPrice;
     position->HedgePositionPrice = lots.positionPrice;
-    position->HedgeOpenPrice = lots.openPrice;
+    position->HedgeOpenPrice = lots.hedgeOpenPrice >= 0 ? lots.hedgeOpenPrice : lots.openPrice;
+    position->TodayVolume = lots.speculationToday;
+    position->HedgeTodayVolume = lots.hedgeToday;
+    position->FrozenVolume = lots.speculationFrozen;
+    position->HedgeFrozenVolume = lots.hedgeFrozen;
     position->Margin = lots.margin;
     position->Instrument = m_instruments->FindInstrument(lots.instrument);
     if (position->Instrument != nullptr) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CloseRequestFields.h"
 #include "KVMonitorRecords.h"
 #include "ScriptedRiskServer.h"
 
@@ -40,15 +41,8 @@ inline std::vector<ReceivedClose> ReceivedCloses(riskpeer::ScriptedRiskServer& s
     EXPECT_EQ(frame.body.size(), sizeof close);
     if (frame.body.size() != sizeof close) continue;
     std::memcpy(&close, frame.body.data(), sizeof close);
-    ClosePositionField fields{};
-    std::strcpy(fields.AccountID, close.AccountID);
-    std::strcpy(fields.InstrumentID, close.InstrumentID);
-    fields.Direction = close.Direction;
-    fields.Volume = close.Volume;
-    fields.Price = close.Price;
-    fields.CombOffsetFlag = close.CombOffsetFlag;
-    fields.HedgeFlag = close.HedgeFlag;
-    EXPECT_EQ(std::memcmp(&close, &fields, sizeof close), 0) << close.InstrumentID;
+    EXPECT_TRUE(HasOnlyItsFields(close)) << close.InstrumentID;
+    EXPECT_STREQ(close.SecondAccountID, "") << close.InstrumentID;
     out.push_back({close.InstrumentID, close.Direction, close.Volume, close.CombOffsetFlag, close.HedgeFlag, close.Price,
                    close.AccountID});
   }
