@@ -67,6 +67,8 @@ class RecordingMainFrame : public MainFrameServices {
   TradeDetailSource* GetTradeDetailSource() const override { return tradeDetailSource; }
   AveragePriceView* GetAveragePriceView() const override { return averagePriceView; }
   AccountOrderQueries* GetAccountOrderQueries() const override { return accountOrderQueries; }
+  WndHandle GetRiskAccountWnd() const override { return riskAccountWnd; }
+  MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const override { return accountInfoQuoteReceiver; }
   DockedView* GetView(int paneId) const override {
     const auto found = views.find(paneId);
     return found != views.end() ? found->second : nullptr;
@@ -94,6 +96,8 @@ class RecordingMainFrame : public MainFrameServices {
   TradeDetailSource* tradeDetailSource = nullptr;
   AveragePriceView* averagePriceView = nullptr;
   AccountOrderQueries* accountOrderQueries = nullptr;
+  WndHandle riskAccountWnd = 0;
+  MarketQuoteReceiver* accountInfoQuoteReceiver = nullptr;
   // The frame's views by pane id.
   std::map<int, DockedView*> views;
 
