@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "AccountDetailView.h"
@@ -406,9 +407,22 @@ class CAccountInfoView : public ReportPaneView,
   // False when the check ends at once: an unknown instrument, or no threshold at all.
   bool BeginProfitRatioCheck(const MarketInfo& quote, ProfitRatioQuote& checked) const;
   double ProfitRatioThresholdOf(const char* productId, double global) const;
-  // One position of a fund account, revalued first: raised, refreshed or ended.
-  void CheckProfitRatioPosition(const RealAccount& account, PositionInfo* position, double threshold,
-                                const PositionCellInputs& inputs);
+  // An alert that starts or ends, its flag already set.
+  struct ProfitRatioChange {
+    const RealAccount* account = nullptr;
+    const PositionInfo* position = nullptr;
+    bool raised = false;  // else it ends
+    double threshold = 0;
+    double ratio = 0;
+  };
+  // One position of a fund account, revalued first: a refresh is made at
+  // once; true for a start or an end, which change describes.
+  bool CheckProfitRatioPosition(const RealAccount& account, PositionInfo* position, double threshold,
+                                const PositionCellInputs& inputs, ProfitRatioChange& change);
+  // The list, the dialog and the accounts-at-risk view follow it.
+  void ApplyProfitRatioChange(const ProfitRatioChange& change);
+  // The first list record of the position's four keys.
+  ProfitRatioAlerts::iterator FindProfitRatioAlert(const RealAccount& account, const PositionInfo& position);
   // A list record whose fund account no longer holds its position.
   bool IsProfitRatioPositionGone(const ProfitRatioRiskItem& alert, const RealAccount* account) const;
   // Ends it and returns the record after it.
@@ -457,6 +471,8 @@ class CAccountInfoView : public ReportPaneView,
 
   // ---- alerts (CAccountInfoViewAlerts.cpp) ----
   ProfitRatioThresholds m_profitRatioThresholds;
+  // Each product's last threshold of the list.
+  std::unordered_map<std::string, double> m_productProfitRatios;
   ProfitRatioAlerts m_profitRatioAlerts;
   unsigned char m_nNewProfitRatioAlert = 0;
   // The store's position removals when the list was last swept, and whether

@@ -31,6 +31,29 @@ constexpr double kEquityFloor = 0.00001;
 
 bool Same(const Kelvo_String& text, const char* other) { return std::strcmp(text.c_str(), other) == 0; }
 
+// A holder of the quoted instrument, as the store's quote index gives it.
+struct Holder {
+  RealAccount* account;
+  PositionInfo* longPosition;
+  PositionInfo* shortPosition;
+};
+
+constexpr size_t kPrefetchAhead = 8;
+
+// What the check of a holder reads: the account's equity and the fields of
+// the positions' revaluation.
+void Prefetch(const Holder& holder) {
+  __builtin_prefetch(&holder.account->dinamicProfit);
+  for (const PositionInfo* position : {holder.longPosition, holder.shortPosition}) {
+    if (position == nullptr) continue;
+    __builtin_prefetch(&position->Volume, 1);
+    __builtin_prefetch(&position->OpenPrice, 1);
+    __builtin_prefetch(&position->MarketValue, 1);
+    __builtin_prefetch(&position->TasVolume, 1);
+    __builtin_prefetch(&position->ProfitRatioAlert, 1);
+  }
+}
+
 // An alert's keys: account id, broker id, instrument id and direction.
 std::unique_ptr<ProfitRatioRiskItem> AlertKeys(const char* accountId, const char* brokerId, const char* instrumentId,
                                                char direction) {
@@ -48,13 +71,15 @@ std::unique_ptr<ProfitRatioRiskItem> AlertKeys(const char* accountId, const char
 
 void CAccountInfoView::ReadRiskProductConfig() {
   m_profitRatioThresholds.clear();
+  m_productProfitRatios.clear();
   if (m_ctx.db == nullptr || !LoadRiskProductConfig(*m_ctx.db, m_profitRatioThresholds)) {
     Log(1, "<Error>Read Riskconfig fail");
     return;
   }
-  if (m_ctx.queue != nullptr)
-    for (const auto& record : m_profitRatioThresholds)
-      m_ctx.queue->SetProductProfitRatioToQueue(record->code.c_str(), record->value);
+  for (const auto& record : m_profitRatioThresholds) {
+    m_productProfitRatios[record->code] = record->value;
+    if (m_ctx.queue != nullptr) m_ctx.queue->SetProductProfitRatioToQueue(record->code.c_str(), record->value);
+  }
 }
 
 double CAccountInfoView::GetGlobalProfitRatio() const {
@@ -65,11 +90,9 @@ double CAccountInfoView::GetGlobalProfitRatio() const {
 
 double CAccountInfoView::ProfitRatioThresholdOf(const char* productId, double global) const {
   // The product's last record counts.
-  const RiskConfigRecord* product = nullptr;
-  for (const auto& record : m_profitRatioThresholds)
-    if (record->code == productId) product = record.get();
-  if (product == nullptr || product->value == 0) return global;
-  return global == 0 ? product->value : std::min(product->value, global);
+  const auto product = m_productProfitRatios.find(productId);
+  if (product == m_productProfitRatios.end() || product->second == 0) return global;
+  return global == 0 ? product->second : std::min(product->second, global);
 }
 
 // ---- the check of the fund accounts ----
@@ -99,24 +122,29 @@ bool CAccountInfoView::BeginProfitRatioCheck(const MarketInfo& quote, ProfitRati
 void CAccountInfoView::CheckProfitRatioRisk(const MarketInfo& quote) {
   ProfitRatioQuote checked;
   if (!BeginProfitRatioCheck(quote, checked)) return;
-  struct Holder {
-    RealAccount* account;
-    PositionInfo* longPosition;
-    PositionInfo* shortPosition;
-  };
   std::vector<Holder> holders;
   m_ctx.fundAccounts->ForEachHolder(checked.instrumentId, [&holders](RealAccount& account, PositionInfo* longPosition,
                                                                      PositionInfo* shortPosition) {
     holders.push_back({&account, longPosition, shortPosition});
   });
-  // The store's order: by account id.
-  std::sort(holders.begin(), holders.end(), [](const Holder& a, const Holder& b) {
-    return std::strcmp(a.account->accountId.c_str(), b.account->accountId.c_str()) < 0;
-  });
-  for (const Holder& holder : holders) {
-    CheckProfitRatioPosition(*holder.account, holder.longPosition, checked.threshold, checked.inputs);
-    CheckProfitRatioPosition(*holder.account, holder.shortPosition, checked.threshold, checked.inputs);
+  // The holders come in no order; their starts and ends are applied in the
+  // store's, by account id, each account's long side before its short one.
+  std::vector<ProfitRatioChange> changes;
+  for (size_t i = 0; i < holders.size(); ++i) {
+    // The positions are spread over the heap: the next ones are fetched while these are checked.
+    if (i + kPrefetchAhead < holders.size()) Prefetch(holders[i + kPrefetchAhead]);
+    const Holder& holder = holders[i];
+    for (PositionInfo* position : {holder.longPosition, holder.shortPosition}) {
+      ProfitRatioChange change;
+      if (CheckProfitRatioPosition(*holder.account, position, checked.threshold, checked.inputs, change))
+        changes.push_back(change);
+    }
   }
+  if (changes.size() > 1)
+    std::stable_sort(changes.begin(), changes.end(), [](const ProfitRatioChange& a, const ProfitRatioChange& b) {
+      return std::strcmp(a.account->accountId.c_str(), b.account->accountId.c_str()) < 0;
+    });
+  for (const ProfitRatioChange& change : changes) ApplyProfitRatioChange(change);
   // A position goes only through the store, which counts each; a record of
   // the risk engine's is looked at once.
   const uint64_t removals = m_ctx.fundAccounts->GetPositionRemovals();
@@ -136,10 +164,12 @@ void CAccountInfoView::CheckProfitRatioRiskOverAllAccounts(const MarketInfo& quo
   if (!BeginProfitRatioCheck(quote, checked)) return;
   for (const auto& [id, held] : m_ctx.fundAccounts->GetAccounts()) {
     RealAccount& account = *held;
-    CheckProfitRatioPosition(account, account.GetPosition(checked.instrumentId, '0'), checked.threshold,
-                             checked.inputs);
-    CheckProfitRatioPosition(account, account.GetPosition(checked.instrumentId, '1'), checked.threshold,
-                             checked.inputs);
+    for (const char direction : {'0', '1'}) {
+      ProfitRatioChange change;
+      if (CheckProfitRatioPosition(account, account.GetPosition(checked.instrumentId, direction), checked.threshold,
+                                   checked.inputs, change))
+        ApplyProfitRatioChange(change);
+    }
     for (auto alert = m_profitRatioAlerts.begin(); alert != m_profitRatioAlerts.end();)
       alert = IsProfitRatioPositionGone(**alert, &account) ? EndGoneProfitRatioAlert(alert) : alert + 1;
   }
@@ -148,42 +178,53 @@ void CAccountInfoView::CheckProfitRatioRiskOverAllAccounts(const MarketInfo& quo
   PopUpProfitRatioAlertDlg();
 }
 
-void CAccountInfoView::CheckProfitRatioPosition(const RealAccount& account, PositionInfo* position, double threshold,
-                                                const PositionCellInputs& inputs) {
-  if (position == nullptr) return;
+bool CAccountInfoView::CheckProfitRatioPosition(const RealAccount& account, PositionInfo* position, double threshold,
+                                                const PositionCellInputs& inputs, ProfitRatioChange& change) {
+  if (position == nullptr) return false;
   RevaluePosition(*position, inputs);
   const double ratio = account.dinamicProfit > kEquityFloor ? position->FloatProfit / account.dinamicProfit : 0;
   const bool over = std::fabs(ratio * 100) > threshold && ratio < 0 && threshold != 0;
-  if (over && position->ProfitRatioAlert == 0) {
-    position->ProfitRatioAlert = 1;
-    auto alert =
-        AlertKeys(account.accountId.c_str(), account.brokerId.c_str(), position->InstrumentID, position->Direction);
-    alert->Threshold = threshold;
-    alert->Ratio = ratio;
+  if (over == (position->ProfitRatioAlert != 0)) {
+    if (over) {
+      const auto found = FindProfitRatioAlert(account, *position);
+      if (found != m_profitRatioAlerts.end()) {
+        (*found)->Threshold = threshold;
+        (*found)->Ratio = ratio;
+      }
+    }
+    return false;
+  }
+  position->ProfitRatioAlert = over ? 1 : 0;
+  change = ProfitRatioChange{&account, position, over, threshold, ratio};
+  return true;
+}
+
+CAccountInfoView::ProfitRatioAlerts::iterator CAccountInfoView::FindProfitRatioAlert(const RealAccount& account,
+                                                                                     const PositionInfo& position) {
+  return std::find_if(m_profitRatioAlerts.begin(), m_profitRatioAlerts.end(), [&](const auto& alert) {
+    return Same(alert->AccountID, account.accountId.c_str()) && alert->Direction == position.Direction &&
+           Same(alert->InstrumentID, position.InstrumentID) && Same(alert->BrokerID, account.brokerId.c_str());
+  });
+}
+
+void CAccountInfoView::ApplyProfitRatioChange(const ProfitRatioChange& change) {
+  const RealAccount& account = *change.account;
+  const PositionInfo& position = *change.position;
+  auto keys = AlertKeys(account.accountId.c_str(), account.brokerId.c_str(), position.InstrumentID, position.Direction);
+  if (change.raised) {
+    keys->Threshold = change.threshold;
+    keys->Ratio = change.ratio;
     m_nNewProfitRatioAlert = 1;
-    m_profitRatioAlerts.push_back(std::move(alert));
+    m_profitRatioAlerts.push_back(std::move(keys));
     PostToRiskAccountView(UM_ProfitRatioRisk, *m_profitRatioAlerts.back());
     return;
   }
-  if (position->ProfitRatioAlert == 0) return;
-  const auto found = std::find_if(m_profitRatioAlerts.begin(), m_profitRatioAlerts.end(), [&](const auto& alert) {
-    return Same(alert->AccountID, account.accountId.c_str()) && alert->Direction == position->Direction &&
-           Same(alert->InstrumentID, position->InstrumentID) && Same(alert->BrokerID, account.brokerId.c_str());
-  });
-  if (over) {
-    if (found == m_profitRatioAlerts.end()) return;
-    (*found)->Threshold = threshold;
-    (*found)->Ratio = ratio;
-    return;
-  }
-  position->ProfitRatioAlert = 0;
-  const auto ended =
-      AlertKeys(account.accountId.c_str(), account.brokerId.c_str(), position->InstrumentID, position->Direction);
+  const auto found = FindProfitRatioAlert(account, position);
   if (found != m_profitRatioAlerts.end()) {
-    if (m_pProfitRatioDlg != nullptr) m_pProfitRatioDlg->RemovePositionRow(*ended);
+    if (m_pProfitRatioDlg != nullptr) m_pProfitRatioDlg->RemovePositionRow(*keys);
     m_profitRatioAlerts.erase(found);
   }
-  PostToRiskAccountView(UM_ProfitRatioRiskCancel, *ended);
+  PostToRiskAccountView(UM_ProfitRatioRiskCancel, *keys);
 }
 
 bool CAccountInfoView::IsProfitRatioPositionGone(const ProfitRatioRiskItem& alert, const RealAccount* account) const {

@@ -1,6 +1,6 @@
 #include "CProfitRatioAlertDlg.h"
 
-#include <algorithm>
+#include <cstddef>
 
 #include "CommonHelpers.h"
 #include "PostWndMessage.h"
@@ -28,43 +28,75 @@ void CProfitRatioAlertDlg::ShowWindow(int command) {
   Changed();
 }
 
+namespace {
+
+const char* KindOf(const ProfitRatioRiskItem& alert) {
+  return alert.BrokerID.length() != 0 ? CProfitRatioAlertDlg::kFundKind : CProfitRatioAlertDlg::kOperationKind;
+}
+
+const char* DirectionOf(const ProfitRatioRiskItem& alert) { return alert.Direction == '0' ? "买" : "卖"; }
+
+}  // namespace
+
 CProfitRatioAlertDlg::Row CProfitRatioAlertDlg::RowOf(const ProfitRatioRiskItem& alert) {
   Row row;
   row.account = alert.AccountID.c_str();
-  row.kind = alert.BrokerID.length() != 0 ? kFundKind : kOperationKind;
+  row.kind = KindOf(alert);
   row.instrument = alert.InstrumentID.c_str();
-  row.direction = alert.Direction == '0' ? "买" : "卖";
+  row.direction = DirectionOf(alert);
   row.threshold = PrintedDouble("%lf", alert.Threshold);
   row.ratio = PrintedDouble("%lf", alert.Ratio * 100);
   return row;
 }
 
-bool CProfitRatioAlertDlg::SameKeys(const Row& row, const Row& keys) {
-  return row.account == keys.account && row.instrument == keys.instrument && row.kind == keys.kind &&
-         row.direction == keys.direction;
+void CProfitRatioAlertDlg::JoinKeys(const char* account, const char* kind, const char* instrument,
+                                    const char* direction, std::string& key) {
+  key.assign(account);
+  for (const char* part : {kind, instrument, direction}) {
+    key += '\n';
+    key += part;
+  }
+}
+
+void CProfitRatioAlertDlg::IndexRows() {
+  m_rowOf.clear();
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const Row& row = m_rows[i];
+    JoinKeys(row.account.c_str(), row.kind.c_str(), row.instrument.c_str(), row.direction.c_str(), m_key);
+    m_rowOf.emplace(m_key, i);
+  }
 }
 
 void CProfitRatioAlertDlg::SetPositionList(const Alerts& alerts) {
   for (const auto& alert : alerts) {
     if (alert == nullptr) continue;
-    Row shown = RowOf(*alert);
-    // Every row of the alert takes its values.
-    bool found = false;
-    for (Row& row : m_rows) {
-      if (!SameKeys(row, shown)) continue;
-      row.threshold = shown.threshold;
-      row.ratio = shown.ratio;
-      found = true;
+    JoinKeys(alert->AccountID.c_str(), KindOf(*alert), alert->InstrumentID.c_str(), DirectionOf(*alert), m_key);
+    auto found = m_rowOf.find(m_key);
+    if (found == m_rowOf.end()) {
+      m_rowOf.emplace(m_key, m_rows.size());
+      m_rows.push_back(RowOf(*alert));
+      m_printed.push_back({alert->Threshold, alert->Ratio});
+      continue;
     }
-    if (!found) m_rows.push_back(std::move(shown));
+    // The row of the alert takes its values.
+    Printed& printed = m_printed[found->second];
+    if (printed.threshold == alert->Threshold && printed.ratio == alert->Ratio) continue;
+    printed = {alert->Threshold, alert->Ratio};
+    Row& row = m_rows[found->second];
+    row.threshold = PrintedDouble("%lf", alert->Threshold);
+    row.ratio = PrintedDouble("%lf", alert->Ratio * 100);
   }
   Changed();
 }
 
 void CProfitRatioAlertDlg::RemovePositionRow(const ProfitRatioRiskItem& alert) {
-  const Row keys = RowOf(alert);
-  const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&keys](const Row& shown) { return SameKeys(shown, keys); });
-  if (row != m_rows.end()) m_rows.erase(row);
+  JoinKeys(alert.AccountID.c_str(), KindOf(alert), alert.InstrumentID.c_str(), DirectionOf(alert), m_key);
+  const auto found = m_rowOf.find(m_key);
+  if (found != m_rowOf.end()) {
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(found->second));
+    m_printed.erase(m_printed.begin() + static_cast<std::ptrdiff_t>(found->second));
+    IndexRows();
+  }
   Changed();
 }
 

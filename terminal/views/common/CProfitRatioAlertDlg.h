@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "WndHandle.h"
@@ -77,8 +78,10 @@ class CProfitRatioAlertDlg {
 
  private:
   void Changed();
-  // Both rows have the same account, kind, instrument and direction.
-  static bool SameKeys(const Row& row, const Row& keys);
+  // A row's account, kind, instrument and direction as one text.
+  static void JoinKeys(const char* account, const char* kind, const char* instrument, const char* direction,
+                       std::string& key);
+  void IndexRows();
 
   WndHandle m_notifyWnd = 0;
   WndHandle m_parentWnd = 0;
@@ -87,5 +90,14 @@ class CProfitRatioAlertDlg {
   bool m_bCentred = false;
   int m_nShowCommand = kHide;
   std::vector<Row> m_rows;
+  // The values each row was printed from, so an unchanged one is not printed again.
+  struct Printed {
+    double threshold;
+    double ratio;
+  };
+  std::vector<Printed> m_printed;
+  // Each row by its keys; no two rows have the same.
+  std::unordered_map<std::string, size_t> m_rowOf;
+  std::string m_key;  // the alert's keys being looked up, kept to spare an allocation each
   std::function<void()> m_changeHandler;
 };
