@@ -145,8 +145,9 @@ void CAccountInfoView::CheckProfitRatioRisk(const MarketInfo& quote) {
       return std::strcmp(a.account->accountId.c_str(), b.account->accountId.c_str()) < 0;
     });
   for (const ProfitRatioChange& change : changes) ApplyProfitRatioChange(change);
-  // A position goes only through the store, which counts each; a record of
-  // the risk engine's is looked at once.
+  // The alerts whose position went: unless the store lost a position (it
+  // counts each) or a record of the risk engine's came since the last sweep,
+  // every position the list names is still there.
   const uint64_t removals = m_ctx.fundAccounts->GetPositionRemovals();
   if (removals != m_nSweptRemovals || m_bAlertsUnswept) {
     m_nSweptRemovals = removals;
