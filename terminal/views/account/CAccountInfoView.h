@@ -24,8 +24,8 @@
 
 #include "AccountDetailView.h"
 #include "AccountInfoViewSettings.h"
-#include "CProfitRatioAlertDlg.h"
 #include "CKelvoReportControl.h"
+#include "CProfitRatioAlertDlg.h"
 #include "LayoutPaneStyle.h"
 #include "LogFont.h"
 #include "MarketQuoteReceiver.h"
