@@ -441,6 +441,10 @@ DockedView* CMainFrame::GetView(int paneId) const {
 
 MarketQuoteReceiver* CMainFrame::GetRealAccountView() const { return dynamic_cast<MarketQuoteReceiver*>(GetView(2)); }
 
+MarketQuoteReceiver* CMainFrame::GetAccountInfoQuoteReceiver() const {
+  return dynamic_cast<MarketQuoteReceiver*>(GetView(4));
+}
+
 bool CMainFrame::IsFundPositionsQueried() const {
   const DockedView* funds = GetView(2);
   return funds != nullptr && funds->IsPositionsLoaded();

@@ -273,6 +273,10 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   MarketQuoteReceiver* GetRealAccountView() const override;
   MarketQuoteReceiver* GetRealGroupView() const override { return nullptr; }
   MarketQuoteReceiver* GetTotalRealPosDlg() const override { return nullptr; }
+  // The positions pane (4) as it checks the per-trade ratios on every quote,
+  // and the accounts-at-risk pane's (3) window, which hears of the alerts.
+  MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const override;
+  WndHandle GetRiskAccountWnd() const override { return GetViewWnd(3); }
   ExportAllTracker& GetExportTracker() override { return m_export; }
   // The operation-account pane (1) as the market-value checker asks it.
   PositionQueryView* GetVirtualAccountView() const override;

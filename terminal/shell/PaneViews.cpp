@@ -198,7 +198,8 @@ PaneViewParts AccountOrderPane(CKelvoServerRiskControlApp& app, MainFrameService
 }
 
 // Pane 4, "当前持仓".
-PaneViewParts AccountInfoPane(CKelvoServerRiskControlApp& app, WndTimers& timers, MainFrameServices& frame) {
+PaneViewParts AccountInfoPane(CKelvoServerRiskControlApp& app, WndTimers& timers, const PaneViewShell& shell,
+                              MainFrameServices& frame) {
   AccountInfoViewContext context;
   context.frame = &frame;
   context.operationAccounts = app.m_pVirtualAccountManager;
@@ -213,6 +214,7 @@ PaneViewParts AccountInfoPane(CKelvoServerRiskControlApp& app, WndTimers& timers
   context.timers = &timers;
   context.forceCloseRight = app.m_loginFields.m_chForceCloseRight == '0';
   context.orderRight = app.m_loginFields.m_chOrderRight == '0';
+  context.makeProfitRatioAlertDlg = shell.makeProfitRatioAlertDlg;
   return ShowViewOverEngine<CAccountInfoView, CAccountInfoViewWidget, DataManagerAccountInfoQueue>(app, context);
 }
 
@@ -227,6 +229,8 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
   registry.Register(10, [&app](MainFrameServices& frame, int) { return TradeDetailPane(app, frame); });
   registry.Register(8, [&app](MainFrameServices& frame, int) { return PosDetailPane(app, frame); });
   registry.Register(6, [&app](MainFrameServices& frame, int) { return AccountOrderPane(app, frame); });
-  registry.Register(4, [&app, &timers](MainFrameServices& frame, int) { return AccountInfoPane(app, timers, frame); });
+  registry.Register(4, [&app, &timers, shell](MainFrameServices& frame, int) {
+    return AccountInfoPane(app, timers, shell, frame);
+  });
   // Every other pane shows a placeholder until its view lands.
 }

@@ -11,7 +11,9 @@
 // operation-account pane must show the risk engine's figures of the account
 // whose SHFE position holds lots of today, and clearing that account through
 // the clear dialog must reach the record as closes of yesterday's and then
-// today's lots.
+// today's lots; or the fund account whose largest position the book placed
+// to lose over the demo's per-trade threshold must show its alert in the
+// accounts-at-risk pane and in the positions pane's alert dialog.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -64,7 +66,10 @@
 #include "CRiskAccountView.h"
 #include "CTradeDetailView.h"
 #include "CVirtualAccountView.h"
+#include "CProfitRatioAlertDlg.h"
 #include "CommandRegistry.h"
+#include "CommonHelpers.h"
+#include "DemoDeskBook.h"
 #include "DialogShellWindows.h"
 #include "ExportAllTracker.h"
 #include "InstrumentInfo.h"
@@ -304,7 +309,8 @@ int CountLines(const std::string& path, const std::string& prefix) {
   return count;
 }
 
-// A temporary installation folder with config.dat and today's demo book,
+// A temporary installation folder with config.dat holding the demo's
+// settings (DemoSettings.h) and today's demo book,
 // both peers serving the book on free loopback ports as scripts/run starts
 // them, and their addresses in config.dat. With a record file the risk
 // server writes every trading request it receives there. The folder goes
@@ -328,7 +334,8 @@ class DemoDesk {
     home = folder;
     book = home + "/demo.book";
     ASSERT_EQ(RunProgram("ConfigDbUpgrade", {}, home), 0);
-    ASSERT_EQ(RunProgram("demobook", {"--out", book}, home), 0);
+    // The book and the demo's settings, as scripts/run makes them.
+    ASSERT_EQ(RunProgram("demobook", {"--out", book, "--config", home + "/config.dat"}, home), 0);
     char start[32];
     std::snprintf(start, sizeof start, "%.3f",
                   std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -1407,6 +1414,78 @@ TEST(DemoTerminal, AForceCloseOfOneLotFromThePositionsPaneReachesTheRecordWithIt
   for (const ScriptedPrompt::Asked& question : prompt.GetAsked()) asked.push_back(question.text);
   EXPECT_EQ(asked, std::vector<std::string>{CAccountInfoView::kConfirmText});
   std::printf("demo run: 强平 of one lot of %s %s sent %s\n", accountId.c_str(), instrumentId.c_str(), expected.c_str());
+}
+
+// ---- the per-trade floating-loss alerts ----
+
+// The day the book was made for, from its first line.
+std::string BookDate(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  const std::string marker = "book for ";
+  const size_t at = line.find(marker);
+  return at == std::string::npos ? std::string() : line.substr(at + marker.size(), 8);
+}
+
+TEST(DemoTerminal, ThePlacedFundAccountsPerTradeLossAlertShowsInTheRiskPaneAndTheAlertDialog) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), false));
+  // The fund account the book placed, made again for the book's day.
+  demodesk::DemoDeskSummary summary;
+  demodesk::MakeDemoDeskBook(BookDate(desk.book), demodesk::kDemoSeed, &summary);
+  const demodesk::DemoDeskPosition placed = summary.profitRatioLoss;
+  ASSERT_FALSE(placed.account.empty());
+  const std::string threshold = PrintedDouble("%lf", std::atof(demodesk::kDemoProfitRatioPercent));
+  const std::string text = "合约:" + placed.instrument + "|" + (placed.direction == '0' ? "买" : "卖") +
+                           " 超过设置的逐笔浮盈权益占比:" + threshold + " 当前逐笔浮盈权益占比为:-";
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CRiskAccountView* riskPane = nullptr;
+  CAccountInfoView* pane = nullptr;
+  std::string shownText;
+  const std::vector<SessionStep> steps = {
+      {"the frame with the accounts-at-risk pane and the positions pane", nullptr,
+       [&] {
+         riskPane = ViewOf<CRiskAccountView>(shellFrame, 3);
+         pane = ViewOf<CAccountInfoView>(shellFrame, CAccountInfoView::kPaneId);
+         return riskPane != nullptr && pane != nullptr;
+       }},
+      {"the placed account's alert in 出现风险账户: its instrument, the threshold and the loss in percent", nullptr,
+       [&] {
+         ReportTable* table = riskPane->GetTable();
+         for (int i = 0; i < table->GetRowCount(); ++i) {
+           const auto* state = static_cast<const AccountRiskState*>(table->GetRow(i)->GetBookmark());
+           if (state == nullptr || state->realAccount == nullptr || placed.account != state->realAccount->accountId.c_str())
+             continue;
+           const std::string detail = riskPane->CellText(i, "详细信息");
+           if (detail.rfind(text, 0) != 0) continue;
+           shownText = detail;
+           EXPECT_EQ(riskPane->CellText(i, "账户类别"), "资金账户");
+           return true;
+         }
+         return false;
+       }},
+      {"the alert dialog, made and shown, lists it", nullptr,
+       [&] {
+         const CProfitRatioAlertDlg* dialog = pane->GetProfitRatioAlertDlg();
+         if (dialog == nullptr) return false;
+         EXPECT_TRUE(dialog->IsVisible());
+         EXPECT_EQ(dialog->GetTitle(), CAccountInfoView::kProfitRatioDialogTitle);
+         for (const CProfitRatioAlertDlg::Row& row : dialog->GetRows()) {
+           if (row.account != placed.account || row.instrument != placed.instrument) continue;
+           EXPECT_EQ(row.kind, CProfitRatioAlertDlg::kFundKind);
+           EXPECT_EQ(row.direction, placed.direction == '0' ? "买" : "卖");
+           EXPECT_EQ(row.threshold, threshold);
+           EXPECT_EQ(row.ratio.rfind('-', 0), 0u) << row.ratio;
+           return true;
+         }
+         return false;
+       }},
+  };
+  RunSteps(desk, steps, application, shellFrame);
+  std::printf("demo run: %s's alert: %s\n", placed.account.c_str(), shownText.c_str());
 }
 
 }  // namespace

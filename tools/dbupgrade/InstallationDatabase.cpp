@@ -9,7 +9,7 @@ InstallationDatabase::~InstallationDatabase() {
   if (m_db != nullptr) m_db->Release();
 }
 
-int InstallationDatabase::Open(bool createWhenMissing) {
+int InstallationDatabase::MakeDatabase() {
   if (m_db == nullptr) {
     if (m_loader.Load() != KelvoDBLoader::LoadOk) {
       // An installation folder from KELVO_HOME may hold only the data files.
@@ -29,10 +29,25 @@ int InstallationDatabase::Open(bool createWhenMissing) {
       return EngineMissing;
     }
   }
+  return Opened;
+}
+
+int InstallationDatabase::Open(bool createWhenMissing) {
+  const int made = MakeDatabase();
+  if (made != Opened) return made;
   m_path = std::string(OsLayer::ProgramFolder()) + "/" + FileName;
   if (m_db->Open(m_path.c_str(), KelvoDB::FileEngine, KelvoDB::OpenReadWrite) == 0) return Opened;
   m_errorText = m_db->GetLastErrorText();
   if (createWhenMissing && m_db->Open(m_path.c_str(), KelvoDB::FileEngine, KelvoDB::OpenCreate) == 0) return Opened;
   if (createWhenMissing) m_errorText = m_db->GetLastErrorText();
+  return CannotOpen;
+}
+
+int InstallationDatabase::OpenFile(const std::string& path) {
+  const int made = MakeDatabase();
+  if (made != Opened) return made;
+  m_path = path;
+  if (m_db->Open(m_path.c_str(), KelvoDB::FileEngine, KelvoDB::OpenReadWrite) == 0) return Opened;
+  m_errorText = m_db->GetLastErrorText();
   return CannotOpen;
 }

@@ -24,6 +24,8 @@ class InstallationDatabase {
   // library search, else from the program's own folder; makes the object and
   // opens the file. After CannotOpen the object is there, with no file open.
   int Open(bool createWhenMissing);
+  // The same for the database file at path, which must exist.
+  int OpenFile(const std::string& path);
 
   // Null until the engine made an object; owned here.
   KelvoDB* Database() const { return m_db; }
@@ -32,6 +34,9 @@ class InstallationDatabase {
   const std::string& ErrorText() const { return m_errorText; }
 
  private:
+  // The engine loaded and the object made (Opened), or EngineMissing.
+  int MakeDatabase();
+
   KelvoDBLoader m_loader;
   KelvoDB* m_db;
   std::string m_path;

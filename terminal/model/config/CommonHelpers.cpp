@@ -116,6 +116,12 @@ double FormatToDouble(const char* format, double x) {
   return strtod_l(text.Text(), nullptr, CLocale());
 }
 
+std::string PrintedDouble(const char* format, double x) {
+  StringBuffer text(64);
+  Render(text, format, x);
+  return text.Text();
+}
+
 int DaysInMonth(int year, int month) {
   switch (month) {
     case 1: case 3: case 5: case 7: case 8: case 10: case 12:

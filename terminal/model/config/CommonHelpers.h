@@ -5,6 +5,7 @@
 // Texts are GBK bytes.
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "Kelvo_String.h"
 
@@ -35,6 +36,8 @@ bool IsEqualEps(double a, double b);
 int CountDecimals(double x);
 // x printed with format and read back: a price rounded to its tick's decimals.
 double FormatToDouble(const char* format, double x);
+// x printed with a printf format for one double ("%lf", "%.2f"), whatever the process locale.
+std::string PrintedDouble(const char* format, double x);
 
 int DaysInMonth(int year, int month);
 // To the next month (December to January of the next year); the day becomes 0.

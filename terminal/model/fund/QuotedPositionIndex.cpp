@@ -75,6 +75,7 @@ void QuotedPositionIndex::AddAccount(RealAccount* account) {
 
 void QuotedPositionIndex::RemoveAccount(RealAccount* account) {
   if (account == nullptr || account->m_quoteIndex != this) return;
+  ++m_removals;
   if (IsWalked(account)) {
     m_walked.erase(std::remove(m_walked.begin(), m_walked.end(), account), m_walked.end());
   } else {
@@ -133,6 +134,7 @@ void QuotedPositionIndex::OnPositionAdded(RealAccount* account, PositionInfo* po
 }
 
 void QuotedPositionIndex::OnPositionRemoved(RealAccount* account, PositionInfo* position) {
+  ++m_removals;
   if (IsWalked(account)) return;
   auto quoted = m_quoted.find(std::string_view(position->InstrumentID));
   if (quoted != m_quoted.end()) {

@@ -63,6 +63,9 @@ class QuotedPositionIndex {
   bool ApplyQuote(const DepthMarketData& quote);
 
   const Work& GetWork() const { return m_work; }
+  // Positions that left an account of the index, an account's leaving
+  // counted too: while it stays, every position found earlier still exists.
+  uint64_t GetRemovals() const { return m_removals; }
 
   // Each account holding the instrument, with its long and its short position
   // (either may be null), the accounts walked in full included; no order.
@@ -139,4 +142,5 @@ class QuotedPositionIndex {
   std::unordered_set<RealAccount*> m_indexed;
   std::vector<RealAccount*> m_walked;
   Work m_work;
+  uint64_t m_removals = 0;
 };

@@ -115,6 +115,8 @@ class RealAccountManager {
   void ForEachHolder(const char* instrumentId, const QuotedPositionIndex::HolderVisit& visit) const {
     m_quoteIndex.ForEachHolder(instrumentId, visit);
   }
+  // Counts every position leaving an account of the store (QuotedPositionIndex::GetRemovals).
+  uint64_t GetPositionRemovals() const { return m_quoteIndex.GetRemovals(); }
   // A held position's volumes changed in place (the fund-account view's pushes).
   void OnPositionChanged(RealAccount* account, PositionInfo* position) {
     m_quoteIndex.OnPositionChanged(account, position);

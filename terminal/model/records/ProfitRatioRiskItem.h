@@ -1,8 +1,10 @@
 #pragma once
-// One per-trade floating-loss alert of an operation account's position: the
-// data manager's alert list owns one per active alert, and each message about
-// it (1204, 1205 to the account-information view, 1176, 1177 to the
-// risk-account view) carries a copy that the receiver owns.
+// One per-trade floating-loss alert of a position: the data manager's alert
+// list owns one per active alert of an operation account, the positions
+// pane's one per alert of the terminal (its own of the fund accounts and the
+// data manager's), and each message about it (1204, 1205 to the positions
+// pane, 1176, 1177 to the risk-account view) carries a copy that the receiver
+// owns.
 #include "Kelvo_String.h"
 
 struct ProfitRatioRiskItem {

@@ -19,6 +19,7 @@
 #include "KelvoRecordSet.h"
 #include "Kelvo_Log.h"
 #include "ReportNotify.h"
+#include "RiskProductConfig.h"
 #include "SettingsHost.h"
 #include "SettingsStore.h"
 #include "SystemConfigManager.h"
@@ -82,25 +83,14 @@ void CRiskConfigSetDlg::AddRow(RiskConfigRecord* record, const char* ratioText) 
 }
 
 void CRiskConfigSetDlg::LoadProductRatios() {
-  KelvoRecordSet* rows = nullptr;
-  if (m_host.GetConfigDB()->Query("select riskID,pruductid,value from riskProductconfig", &rows) != 0 ||
-      rows == nullptr) {
-    if (rows != nullptr) rows->Release();
-    m_host.GetLog()->Trace(1, "<Error>Read Riskconfig fail");
-    m_pGrid->Populate();
-    return;
-  }
-  for (; !rows->IsEOF(); rows->Next()) {
-    auto record = std::make_unique<RiskConfigRecord>();
-    const char* code = rows->GetText(1);
-    record->code = code != nullptr ? code : "";
-    record->value = rows->GetDouble(2);
+  std::vector<std::unique_ptr<RiskConfigRecord>> records;
+  if (!LoadRiskProductConfig(*m_host.GetConfigDB(), records)) m_host.GetLog()->Trace(1, "<Error>Read Riskconfig fail");
+  for (auto& record : records) {
     char text[64];
     std::snprintf(text, sizeof(text), "%f", record->value);
     AddRow(record.get(), text);
     m_records.push_back(std::move(record));
   }
-  rows->Release();
   m_pGrid->Populate();
 }
 

@@ -99,6 +99,8 @@ CAccountInfoView::CAccountInfoView(const AccountInfoViewContext& context)
 CAccountInfoView::~CAccountInfoView() {
   if (GetAppAccountDetailView() == this) SetAppAccountDetailView(nullptr);
   if (m_ctx.timers != nullptr && m_bRedrawPending) m_ctx.timers->KillTimer(GetWnd(), kRedrawTimer);
+  // The alert dialog goes before the window it tells of its OK.
+  m_pProfitRatioDlg.reset();
   ReleaseWindow();
 }
 
@@ -120,11 +122,8 @@ void CAccountInfoView::BuildPane(int pixelsPerInch) {
   FindControl(IdForceClose)->font = ControlFont::Frame;
   FindControl(IdClearAll)->font = ControlFont::Frame;
   if (frame != nullptr) m_buttonFont = frame->GetCtrlFont();
-  if (m_ctx.queue != nullptr) {
-    const SystemConfigItem* ratio =
-        m_ctx.systemConfig != nullptr ? m_ctx.systemConfig->GetConfig(kGlobalProfitRatioSetting) : nullptr;
-    m_ctx.queue->SetGlobalProfitRatioToQueue(ratio != nullptr ? std::atof(ratio->valuestr.c_str()) : 0);
-  }
+  if (m_ctx.queue != nullptr) m_ctx.queue->SetGlobalProfitRatioToQueue(GetGlobalProfitRatio());
+  ReadRiskProductConfig();
   NotifyControls();
 }
 
@@ -403,6 +402,16 @@ void CAccountInfoView::OnWndMessage(WndMessage& message) {
     case UM_AllAccountSnapshot:
       // The data manager's own answer, not the cache centre's.
       OnAllAccountSnapshot(message.record.Take<PositionSummary>());
+      break;
+    // The risk engine's and the alert dialog's own posts.
+    case UM_ProfitRatioAlert:
+      OnProfitRatioAlert(message.record.Take<ProfitRatioRiskItem>());
+      break;
+    case UM_ProfitRatioAlertEnd:
+      OnProfitRatioAlertEnd(message.record.Take<ProfitRatioRiskItem>());
+      break;
+    case UM_ProfitRatioDlgClosed:
+      OnProfitRatioDlgClosed();
       break;
     default:
       message.record.Reset();

@@ -19,16 +19,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "AccountDetailView.h"
 #include "AccountInfoViewSettings.h"
 #include "CKelvoReportControl.h"
+#include "CProfitRatioAlertDlg.h"
 #include "LayoutPaneStyle.h"
 #include "LogFont.h"
+#include "MarketQuoteReceiver.h"
 #include "PositionCells.h"
+#include "ProfitRatioRiskItem.h"
 #include "ReportPaneGrid.h"
 #include "ReportPaneView.h"
+#include "RiskConfigRecord.h"
 #include "RowIndex.h"
 
 class AccountInfoQueue;
@@ -88,6 +93,9 @@ struct AccountInfoViewContext {
   std::function<MarketRow*(const char*)> marketRows;
   // The local time of an export's file names; empty: the clock.
   std::function<std::tm()> localTime;
+  // Makes the per-trade ratio alert dialog (the shell's, bringing its
+  // widget); empty: a dialog without a window.
+  std::function<std::unique_ptr<CProfitRatioAlertDlg>()> makeProfitRatioAlertDlg;
 };
 
 // The two grids with their tables and layouts, made before the style family
@@ -104,7 +112,8 @@ class CAccountInfoView : public ReportPaneView,
                          private AccountInfoGrids,
                          public LayoutPaneStyle,
                          public AccountDetailView,
-                         public AccountInfoViewSettings {
+                         public AccountInfoViewSettings,
+                         public MarketQuoteReceiver {
  public:
   static constexpr int kPaneId = 4;
   static constexpr int kPositionsListId = 8;
@@ -276,7 +285,6 @@ class CAccountInfoView : public ReportPaneView,
 
   // ---- AccountInfoViewSettings ----
   void ShowClearAllButton(bool show) override;
-  void ReadRiskProductConfig() override {}
 
   // ---- the list-style page (positions grid; the cancel grid as the second) ----
   void ApplyStyle(const ListStyle& style) override;
@@ -308,6 +316,39 @@ class CAccountInfoView : public ReportPaneView,
   // Drops every row; the subject stays.
   void ResetData() override;
   void SetDockingPane(CKelvoDockingPane* pane) override { m_pDockingPane = pane; }
+
+  // ---- alerts (CAccountInfoViewAlerts.cpp) ----
+  // The per-trade floating-profit ratio alerts of the whole terminal: the
+  // pane checks the fund accounts on every quote the market view shows, takes
+  // the risk engine's alerts of the operation accounts (1204, 1205), keeps
+  // the open alerts in the order they came, tells the accounts-at-risk view
+  // of the fund accounts' ones (1176, 1177) and pops up the alert dialog.
+  // Thresholds in percent; a record's ratio is the signed fraction, per-trade
+  // floating profit over dynamic equity.
+  using ProfitRatioAlerts = std::vector<std::unique_ptr<ProfitRatioRiskItem>>;
+  using ProfitRatioThresholds = std::vector<std::unique_ptr<RiskConfigRecord>>;
+  // System setting 16: 1 lets the dialog pop up.
+  static constexpr int kProfitRatioDialogSetting = 16;
+  static constexpr const char* kProfitRatioDialogTitle = "逐笔浮盈占比风险提示";
+  // The per-product thresholds from table riskProductconfig, each also queued
+  // to the risk engine (type 41); a failed read leaves none.
+  void ReadRiskProductConfig() override;
+  // The fund accounts holding the quoted instrument, in the store's order,
+  // then the alerts whose position went, then the pop-up.
+  void CheckProfitRatioRisk(const MarketInfo& quote);
+  // The same over every fund account of the store, each followed by its own
+  // gone alerts: kept to compare and measure the holders' check against.
+  void CheckProfitRatioRiskOverAllAccounts(const MarketInfo& quote);
+  // MarketQuoteReceiver: the market view's quotes run the check.
+  void OnReciveMarket(const MarketInfo& quote) override { CheckProfitRatioRisk(quote); }
+  // Setting 15 as a number; 0 when missing.
+  double GetGlobalProfitRatio() const;
+  const ProfitRatioThresholds& GetProfitRatioThresholds() const { return m_profitRatioThresholds; }
+  const ProfitRatioAlerts& GetProfitRatioAlerts() const { return m_profitRatioAlerts; }
+  // 1 after the pane raised an alert, 0 after the dialog's OK.
+  unsigned char GetNewProfitRatioAlert() const { return m_nNewProfitRatioAlert; }
+  // Null until the first pop-up.
+  CProfitRatioAlertDlg* GetProfitRatioAlertDlg() const { return m_pProfitRatioDlg.get(); }
 
  private:
   // A row of the positions grid, owning the pane's copy of its position.
@@ -388,6 +429,43 @@ class CAccountInfoView : public ReportPaneView,
   // ---- position rows (CAccountInfoViewRows.cpp) ----
   PositionCellInputs CellInputs() const;
   std::function<MarketRow*(const char*)> MarketRows() const;
+
+  // ---- alerts (CAccountInfoViewAlerts.cpp) ----
+  // What one quote's check works with.
+  struct ProfitRatioQuote {
+    char instrumentId[32] = {};
+    double threshold = 0;  // percent
+    // The revaluation's, with the quoted instrument's market row.
+    PositionCellInputs inputs;
+  };
+  // False when the check ends at once: an unknown instrument, or no threshold at all.
+  bool BeginProfitRatioCheck(const MarketInfo& quote, ProfitRatioQuote& checked) const;
+  double ProfitRatioThresholdOf(const char* productId, double global) const;
+  // An alert that starts or ends, its flag already set.
+  struct ProfitRatioChange {
+    const RealAccount* account = nullptr;
+    const PositionInfo* position = nullptr;
+    bool raised = false;  // else it ends
+    double threshold = 0;
+    double ratio = 0;
+  };
+  // One position of a fund account, revalued first: a refresh is made at
+  // once; true for a start or an end, which change describes.
+  bool CheckProfitRatioPosition(const RealAccount& account, PositionInfo* position, double threshold,
+                                const PositionCellInputs& inputs, ProfitRatioChange& change);
+  // The list, the dialog and the accounts-at-risk view follow it.
+  void ApplyProfitRatioChange(const ProfitRatioChange& change);
+  // The first list record of the position's four keys.
+  ProfitRatioAlerts::iterator FindProfitRatioAlert(const RealAccount& account, const PositionInfo& position);
+  // A list record whose fund account no longer holds its position.
+  bool IsProfitRatioPositionGone(const ProfitRatioRiskItem& alert, const RealAccount* account) const;
+  // Ends it and returns the record after it.
+  ProfitRatioAlerts::iterator EndGoneProfitRatioAlert(ProfitRatioAlerts::iterator alert);
+  void PostToRiskAccountView(uint32_t message, const ProfitRatioRiskItem& alert);
+  void PopUpProfitRatioAlertDlg();
+  void OnProfitRatioAlert(std::unique_ptr<ProfitRatioRiskItem> alert);
+  void OnProfitRatioAlertEnd(std::unique_ptr<ProfitRatioRiskItem> alert);
+  void OnProfitRatioDlgClosed();
   // Drops every row with its copy, the index and the row of a force close;
   // the grid shows the empty table.
   void ClearPositionRows();
@@ -487,4 +565,15 @@ class CAccountInfoView : public ReportPaneView,
 
   KelvoPrompt* m_pPrompt = nullptr;
   FocusRequest m_focusRequest;
+  // ---- alerts (CAccountInfoViewAlerts.cpp) ----
+  ProfitRatioThresholds m_profitRatioThresholds;
+  // Each product's last threshold of the list.
+  std::unordered_map<std::string, double> m_productProfitRatios;
+  ProfitRatioAlerts m_profitRatioAlerts;
+  unsigned char m_nNewProfitRatioAlert = 0;
+  // The store's position removals when the list was last swept, and whether
+  // a record came since that no sweep has looked at.
+  uint64_t m_nSweptRemovals = 0;
+  bool m_bAlertsUnswept = false;
+  std::unique_ptr<CProfitRatioAlertDlg> m_pProfitRatioDlg;
 };

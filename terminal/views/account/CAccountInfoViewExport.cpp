@@ -6,6 +6,7 @@
 #include "AccountInfoQueue.h"
 #include "CAccountInfoView.h"
 #include "CancelTimesInfo.h"
+#include "CommonHelpers.h"
 #include "ExportAllTracker.h"
 #include "ExportFileName.h"
 #include "InstrumentInfo.h"
@@ -39,11 +40,6 @@ void AppendField(std::string& text, const std::string& field) {
   text += ReportCsvExport::CellText(field, LineRules()) + ",";
 }
 
-std::string Printed(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 }  // namespace
 
@@ -70,16 +66,16 @@ void CAccountInfoView::AppendPositionCsvLine(std::string& text, const PositionIn
   const int today = position.TodayVolume + position.HedgeTodayVolume;
   AppendField(text, instrumentId);
   AppendField(text, position.Direction == '0' ? "买" : "卖");
-  AppendField(text, Printed("%lf", position.PositionProfit));
-  AppendField(text, Printed("%lf", position.FloatProfit));
+  AppendField(text, PrintedDouble("%lf", position.PositionProfit));
+  AppendField(text, PrintedDouble("%lf", position.FloatProfit));
   AppendField(text, std::to_string(today));
-  AppendField(text, Printed("%lf", position.MarketValue));
+  AppendField(text, PrintedDouble("%lf", position.MarketValue));
   AppendField(text, std::to_string(position.Volume - today));
   AppendField(text, std::to_string(position.Volume));
-  AppendField(text, Printed("%lf", position.Margin + position.HedgeMargin));
+  AppendField(text, PrintedDouble("%lf", position.Margin + position.HedgeMargin));
   AppendField(text, std::to_string(position.FrozenVolume + position.HedgeFrozenVolume));
-  AppendField(text, Printed("%lf", position.GetAveragePrice()));
-  AppendField(text, Printed("%lf", position.GetAverageOpenPrice()));
+  AppendField(text, PrintedDouble("%lf", position.GetAveragePrice()));
+  AppendField(text, PrintedDouble("%lf", position.GetAverageOpenPrice()));
   AppendField(text, "-");
   AppendField(text, "-");
   AppendField(text, std::to_string(position.SpecVolume));

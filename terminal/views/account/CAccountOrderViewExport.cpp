@@ -33,11 +33,6 @@ namespace {
 constexpr const char* kExportTag = "AccOrd";
 constexpr const char* kUnknownColumn = "未知列";
 
-std::string Printed(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 std::string ExchangeName(const std::string& exchangeId) {
   Kelvo_String name;
@@ -51,7 +46,7 @@ std::string OrderValue(const std::string& caption, const OrderField& order, cons
   if (caption == "买卖") return FileDirectionText(order.Direction);
   if (caption == "开平") return FileOffsetText(order);
   if (caption == "投保") return FileHedgeText(order.CombHedgeFlag[0]);
-  if (caption == "价格") return Printed("%.2f", order.LimitPrice);
+  if (caption == "价格") return PrintedDouble("%.2f", order.LimitPrice);
   if (caption == "成交量") return std::to_string(order.VolumeTraded);
   if (caption == "报单编号") return RecordText(order.OrderSysID);
   if (caption == "报单状态") return StatusOf(order.OrderStatus).text;
@@ -62,7 +57,7 @@ std::string OrderValue(const std::string& caption, const OrderField& order, cons
   if (caption == "交易所") return ExchangeName(RecordText(order.ExchangeID));
   if (caption == "合约名") return RecordText(instrument.InstrumentName);
   if (caption == "委托金额")
-    return Printed("%.2f", order.VolumeTotalOriginal * order.LimitPrice * instrument.VolumeMultiple);
+    return PrintedDouble("%.2f", order.VolumeTotalOriginal * order.LimitPrice * instrument.VolumeMultiple);
   return kUnknownColumn;
 }
 

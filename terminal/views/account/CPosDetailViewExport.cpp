@@ -21,16 +21,6 @@
 
 using namespace PosDetailColumns;
 
-namespace {
-
-std::string Printed(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%lf", value);
-  return text;
-}
-
-}  // namespace
-
 const PaneMenuItems& CPosDetailView::MenuItems() {
   static const PaneMenuItems items = {
       {CmdTextAndColors, "文字与颜色", 186},
@@ -154,9 +144,9 @@ std::string CPosDetailView::GetDetailCellText(int column, const InvestorPosition
     case Volume:
       return std::to_string(detail.Volume);
     case OpenPrice:
-      return Printed(detail.OpenPrice);
+      return PrintedDouble("%lf", detail.OpenPrice);
     case Margin:
-      return Printed(detail.Margin);
+      return PrintedDouble("%lf", detail.Margin);
     case PositionType:
       return PositionTypeText(detail);
     case Hedge:
@@ -167,10 +157,10 @@ std::string CPosDetailView::GetDetailCellText(int column, const InvestorPosition
       return exchange.c_str();
     }
     case LastSettlement:
-      return Printed(detail.LastSettlementPrice);
+      return PrintedDouble("%lf", detail.LastSettlementPrice);
     case LastPrice: {
       const double price = LatestPrice(RecordText(detail.InstrumentID).c_str());
-      return Printed(price > 10000000 || price < 0.0000001 ? 0 : price);
+      return PrintedDouble("%lf", price > 10000000 || price < 0.0000001 ? 0 : price);
     }
     case InstrumentName:
       return instrument != nullptr ? instrument->InstrumentName : "";

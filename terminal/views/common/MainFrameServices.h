@@ -165,4 +165,12 @@ class MainFrameServices : public FramePanes {
   // product-group view recomputes its groups (null while it does not exist).
   virtual WndHandle GetTotalRealPosWnd() const { return 0; }
   virtual RealGroupPositionRules* GetRealGroupPositionRules() const { return nullptr; }
+
+  // The positions pane's per-trade ratio alerts: the accounts-at-risk view's
+  // window hears of a fund account's alert starting and ending (0 while that
+  // view does not exist), and the market view gives the positions pane every
+  // quote it shows, right after the fund-account view (null while the pane
+  // does not exist).
+  virtual WndHandle GetRiskAccountWnd() const { return 0; }
+  virtual MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const { return nullptr; }
 };

@@ -286,6 +286,7 @@ void CMarketInfoView::OnRtnMarketData(std::unique_ptr<MarketInfo> info) {
     if (frame != nullptr) {
       if (MarketQuoteReceiver* view = frame->GetTotalPosSelectView()) view->OnReciveMarket(*info);
       if (MarketQuoteReceiver* view = frame->GetRealAccountView()) view->OnReciveMarket(*info);
+      if (MarketQuoteReceiver* view = frame->GetAccountInfoQuoteReceiver()) view->OnReciveMarket(*info);
       if (std::find(m_forwardedList.begin(), m_forwardedList.end(), id) != m_forwardedList.end()) {
         const WndHandle accountWnd = frame->GetAccountInfoWnd();
         if (accountWnd != 0) {

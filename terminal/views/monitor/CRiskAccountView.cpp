@@ -502,8 +502,9 @@ std::string CRiskAccountView::BuildRuleText(const std::vector<int32_t>& codes, b
 
 std::string CRiskAccountView::ProfitRatioText(const ProfitRatioRiskItem& item) {
   char buffer[512];
+  // The threshold is in percent and the ratio a fraction: both shown in percent.
   std::snprintf(buffer, sizeof(buffer), "合约:%s|%s 超过设置的逐笔浮盈权益占比:%f 当前逐笔浮盈权益占比为:%f",
-                item.InstrumentID.c_str(), item.Direction == '0' ? "买" : "卖", item.Threshold, item.Ratio);
+                item.InstrumentID.c_str(), item.Direction == '0' ? "买" : "卖", item.Threshold, item.Ratio * 100);
   return buffer;
 }
 

@@ -63,6 +63,9 @@ constexpr int kPlacedAccounts = 3;  // of each placed kind
 constexpr int kTodayLots = 2;       // the lots a position holds from today
 constexpr int kCancelCountedEvery = 4;  // of each kind, the accounts with cancel counts
 constexpr const char* kBroker = "9999";
+// The placed position's per-trade loss where the walk goes most against it,
+// as a share of the account's equity: well over the demo's threshold.
+constexpr double kProfitRatioLossShare = 0.045;
 
 std::string Number(double value) {
   char text[64];
@@ -561,6 +564,45 @@ void WriteTodayDetail(std::ostringstream& book, const Account& account, const Ho
   WriteDetail(book, account, h, b, today, opened.tradeId, opened.volume, opened.price, margin);
 }
 
+// The first normal fund account without a hedge part or lots of today: its
+// largest futures position (by value at the start) is given an open price
+// from which, where the walk goes most against it within its first steps,
+// its per-trade loss is kProfitRatioLossShare of the account's equity then.
+void PlaceProfitRatioLoss(std::vector<Account>& accounts, const std::vector<BookInstrument>& instruments,
+                          const std::vector<std::vector<double>>& path, DemoDeskSummary* summary) {
+  for (int n = 2 * kPlacedAccounts; n < kFundAccounts; ++n) {
+    Account& a = accounts[static_cast<size_t>(n)];
+    const bool plain = std::none_of(a.holdings.begin(), a.holdings.end(),
+                                    [](const Holding& h) { return h.hedge || h.todayVolume != 0; });
+    if (!plain) continue;
+    Holding* largest = nullptr;
+    double largestValue = 0;
+    for (Holding& h : a.holdings) {
+      const DemoInstrument& m = instruments[h.instrument].market;
+      const double value = m.start * m.multiple * h.volume;
+      if (m.productClass == '1' && value > largestValue) {
+        largest = &h;
+        largestValue = value;
+      }
+    }
+    if (largest == nullptr) continue;
+    const DemoInstrument& m = instruments[largest->instrument].market;
+    const double side = largest->isLong ? 1 : -1;
+    // The step where the price is furthest against the position.
+    size_t worst = 0;
+    for (size_t step = 0; step < path.size(); ++step)
+      if (side * path[step][largest->instrument] < side * path[worst][largest->instrument]) worst = step;
+    const double equity = a.preBalance + a.closeProfit - a.commission + ProfitAt(a, instruments, path[worst]);
+    const double open =
+        path[worst][largest->instrument] + side * kProfitRatioLossShare * equity / (m.multiple * largest->volume);
+    // Rounded to the tick away from the market, so the loss is not less.
+    largest->openPrice = (largest->isLong ? std::ceil(open / m.tick) : std::floor(open / m.tick)) * m.tick;
+    if (summary != nullptr)
+      summary->profitRatioLoss = DemoDeskPosition{a.id, m.id, largest->isLong ? '0' : '1', largest->volume};
+    return;
+  }
+}
+
 }  // namespace
 
 std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSummary* summary) {
@@ -752,6 +794,7 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
     equity0 = std::round(equity0 * 100) / 100;
     a.preBalance = std::round((equity0 - profit0 - a.closeProfit + a.commission) * 100) / 100;
   }
+  PlaceProfitRatioLoss(accounts, instruments, path, summary);
 
   std::ostringstream book;
   book << "# The demo desk's book for " << today << ", made by demobook (seed " << seed << "): "

@@ -5,7 +5,9 @@
 // front starts from, money and positions that add up at those prices, risk
 // lines, net-value bands, risk plans and pools. The lines of a few accounts
 // are placed from the walk the peers will run, so those accounts start at
-// warning level or cross a line within the first steps. Each account has a
+// warning level or cross a line within the first steps, and one fund account's
+// largest position was opened where its per-trade loss passes the demo's
+// per-trade threshold within them. Each account has a
 // day of orders and trades at night and day times that closes what it opens,
 // each position the details of its earlier opening trades, and the operation
 // accounts holding options an exercise order of each. An operation account's
@@ -25,6 +27,10 @@ constexpr uint64_t kDemoSeed = 44;
 // The steps of the walk within which the crossing accounts cross their lines
 // (two minutes at two quotes a second).
 constexpr int kCrossingSteps = 240;
+// The per-trade floating-loss threshold, in percent of the equity, that the
+// demo's installation sets (system setting 15), and that the setting to pop
+// up its alerts is on (setting 16).
+constexpr const char* kDemoProfitRatioPercent = "3";
 
 // A position of an account, or a part of it.
 struct DemoDeskPosition {
@@ -46,6 +52,9 @@ struct DemoDeskSummary {
   std::vector<DemoDeskPosition> todayLots;   // volume: the lots opened today
   std::vector<DemoDeskPosition> hedgeParts;  // volume: the hedge part's lots
   std::vector<std::string> cancelCounted;    // the accounts with cancel counts
+  // A fund account's largest position, which loses over kDemoProfitRatioPercent
+  // of the account's equity within kCrossingSteps.
+  DemoDeskPosition profitRatioLoss;
 };
 
 // The book's text; today is yyyymmdd.

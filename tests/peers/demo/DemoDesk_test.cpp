@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <ctime>
@@ -247,6 +248,57 @@ TEST(DemoDeskBook, PlacedAccountsStartAtRiskOrCrossALine) {
   }
   for (const std::string& id : s.fundCrossing) EXPECT_EQ(fundCrossed.count(id), 1u) << id;
   for (const std::string& id : s.operationCrossing) EXPECT_EQ(operationCrossed.count(id), 1u) << id;
+}
+
+TEST(DemoDeskBook, AFundAccountsLargestPositionLosesOverTheDemosPerTradeThresholdWithinTheFirstSteps) {
+  const Made made = MakeBook(Today());
+  const demodesk::DemoDeskPosition& placed = made.summary.profitRatioLoss;
+  ASSERT_FALSE(placed.account.empty());
+  riskpeer::DemoMoneyFeed feed;
+  demodesk::DemoMarket market;
+  std::string error;
+  ASSERT_TRUE(feed.Load(made.book, made.text, demodesk::kDemoSeed, &error)) << error;
+  ASSERT_TRUE(demodesk::DemoMarket::FromBook(made.text, demodesk::kDemoSeed, &market, &error)) << error;
+  std::map<std::string, int> multiples;
+  std::set<std::string> futures;
+  for (const InstrumentField& i : RecordsOf<InstrumentField>(made.book, "instrument")) {
+    multiples[Text(i.InstrumentID)] = i.VolumeMultiple;
+    if (i.ProductClass == '1') futures.insert(Text(i.InstrumentID));
+  }
+  // The account's futures positions as the server answers them: the placed one is the largest at the start.
+  const InvestorPositionField* loser = nullptr;
+  double largest = 0;
+  std::string largestId;
+  const auto positions = RecordsOf<InvestorPositionField>(made.book, "position");
+  for (const InvestorPositionField& p : positions) {
+    if (Text(p.InvestorID) != placed.account || futures.count(Text(p.InstrumentID)) == 0) continue;
+    EXPECT_EQ(p.HedgeFlag, '1');
+    const int k = market.Find(Text(p.InstrumentID));
+    ASSERT_GE(k, 0);
+    const double value = market.At(static_cast<size_t>(k)).start * multiples[Text(p.InstrumentID)] * p.Volume;
+    if (value > largest) {
+      largest = value;
+      largestId = Text(p.InstrumentID);
+    }
+    if (Text(p.InstrumentID) == placed.instrument && p.Direction == placed.direction) loser = &p;
+  }
+  ASSERT_NE(loser, nullptr);
+  EXPECT_EQ(largestId, placed.instrument);
+  EXPECT_EQ(loser->Volume, placed.volume);
+  // Its per-trade profit, from its open price, over the account's balance as the server pushes it.
+  const size_t k = static_cast<size_t>(market.Find(placed.instrument));
+  const double side = placed.direction == '0' ? 1 : -1;
+  double lowest = 0;
+  for (int step = 0; step <= demodesk::kCrossingSteps; ++step) {
+    market.AdvanceTo(static_cast<uint64_t>(step));
+    for (const InvestorMoneyField& m : feed.MoneyAt(static_cast<uint64_t>(step))) {
+      if (Text(m.AccountID) != placed.account) continue;
+      ASSERT_GT(m.Balance, 0);
+      const double profit = side * (market.Price(k) - loser->priceByVol) * multiples[placed.instrument] * loser->Volume;
+      lowest = std::min(lowest, profit / m.Balance);
+    }
+  }
+  EXPECT_LT(lowest * 100, -std::atof(demodesk::kDemoProfitRatioPercent) - 1) << "at most " << lowest * 100 << " %";
 }
 
 TEST(DemoMarket, WalksInsideTheLimitsTheSameWayForTheSameSeed) {

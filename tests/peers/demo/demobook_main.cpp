@@ -1,6 +1,8 @@
 // Writes the demo desk's book for today (or the day given) to a file or the
-// standard output.
-//   demobook [--date YYYYMMDD] [--seed N] [--out FILE]
+// standard output, and with --config the demo's settings (DemoSettings.h)
+// into an installation's config.dat, which must exist.
+//   demobook [--date YYYYMMDD] [--seed N] [--out FILE] [--config FILE]
+// With --config alone no book is written.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,30 +10,27 @@
 
 #include "DemoDeskBook.h"
 #include "DemoMarket.h"
+#include "DemoSettings.h"
+#include "InstallationDatabase.h"
+#include "Kelvo_Base.h"
 
-int main(int argc, char** argv) {
-  std::string date;
-  std::string out;
-  uint64_t seed = demodesk::kDemoSeed;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    if (arg == "--date" && k + 1 < argc) {
-      date = argv[++k];
-    } else if (arg == "--seed" && k + 1 < argc) {
-      seed = std::strtoull(argv[++k], nullptr, 10);
-    } else if (arg == "--out" && k + 1 < argc) {
-      out = argv[++k];
-    } else {
-      std::fprintf(stderr, "usage: %s [--date YYYYMMDD] [--seed N] [--out FILE]\n", argv[0]);
-      return 2;
-    }
+namespace {
+
+int WriteSettings(const std::string& path) {
+  InstallationDatabase database;
+  if (database.OpenFile(path) != InstallationDatabase::Opened) {
+    std::fprintf(stderr, "demobook: cannot open %s: %s\n", path.c_str(), database.ErrorText().c_str());
+    return 1;
   }
-  if (date.empty()) date = demodesk::DemoMarket::Today();
-  if (date.size() != 8 || date.find_first_not_of("0123456789") != std::string::npos) {
-    std::fprintf(stderr, "demobook: the date is YYYYMMDD, not %s\n", date.c_str());
-    return 2;
+  std::string error;
+  if (!demodesk::WriteDemoSettings(*database.Database(), &error)) {
+    std::fprintf(stderr, "demobook: cannot write the settings into %s: %s\n", path.c_str(), error.c_str());
+    return 1;
   }
-  const std::string book = demodesk::MakeDemoDeskBook(date, seed);
+  return 0;
+}
+
+int WriteBook(const std::string& book, const std::string& out) {
   if (out.empty()) {
     std::fwrite(book.data(), 1, book.size(), stdout);
     return 0;
@@ -51,4 +50,40 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string date;
+  std::string out;
+  std::string config;
+  uint64_t seed = demodesk::kDemoSeed;
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    if (arg == "--date" && k + 1 < argc) {
+      date = argv[++k];
+    } else if (arg == "--seed" && k + 1 < argc) {
+      seed = std::strtoull(argv[++k], nullptr, 10);
+    } else if (arg == "--out" && k + 1 < argc) {
+      out = argv[++k];
+    } else if (arg == "--config" && k + 1 < argc) {
+      config = argv[++k];
+    } else {
+      std::fprintf(stderr, "usage: %s [--date YYYYMMDD] [--seed N] [--out FILE] [--config FILE]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (date.empty()) date = demodesk::DemoMarket::Today();
+  if (date.size() != 8 || date.find_first_not_of("0123456789") != std::string::npos) {
+    std::fprintf(stderr, "demobook: the date is YYYYMMDD, not %s\n", date.c_str());
+    return 2;
+  }
+  if (!config.empty()) {
+    kvbase_init();
+    const int written = WriteSettings(config);
+    kvbase_fini();
+    if (written != 0 || out.empty()) return written;
+  }
+  return WriteBook(demodesk::MakeDemoDeskBook(date, seed), out);
 }

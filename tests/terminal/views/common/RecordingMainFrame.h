@@ -83,6 +83,8 @@ class RecordingMainFrame : public MainFrameServices {
   ProxyOrderDialog* GetProxyOrderDlg() const override { return proxyOrderDlg; }
   PositionTypeAsker* GetPositionTypeAsker() const override { return positionTypeAsker; }
   VirtualAccountClearing* GetVirtualAccountClearing() const override { return virtualAccountClearing; }
+  WndHandle GetRiskAccountWnd() const override { return riskAccountWnd; }
+  MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const override { return accountInfoQuoteReceiver; }
   DockedView* GetView(int paneId) const override {
     const auto found = views.find(paneId);
     return found != views.end() ? found->second : nullptr;
@@ -110,6 +112,8 @@ class RecordingMainFrame : public MainFrameServices {
   TradeDetailSource* tradeDetailSource = nullptr;
   AveragePriceView* averagePriceView = nullptr;
   AccountOrderQueries* accountOrderQueries = nullptr;
+  WndHandle riskAccountWnd = 0;
+  MarketQuoteReceiver* accountInfoQuoteReceiver = nullptr;
   // The frame's views by pane id.
   std::map<int, DockedView*> views;
   std::vector<ForceClosePresets> forceCloseRuns;

@@ -141,7 +141,7 @@ class RiskAccountViewTest : public UpgradedConfigTest {
     item->InstrumentID = instrument;
     item->Direction = direction;
     item->Threshold = 5;
-    item->Ratio = 0.0625;
+    item->Ratio = -0.0625;
     ASSERT_TRUE(PostWndMessage(m_view->GetWnd(), message, item));
     WndSystem::Queue().Pump();
   }

@@ -75,9 +75,10 @@ TEST(RiskAccountViewTexts, PerTradeAlert) {
   item.InstrumentID = "m2409-C-3000";
   item.Direction = '1';
   item.Threshold = 5;
-  item.Ratio = 0.0625;
+  // The ratio is the signed fraction; the text shows it in percent beside the threshold.
+  item.Ratio = -0.0625;
   EXPECT_EQ(CRiskAccountView::ProfitRatioText(item),
-            "合约:m2409-C-3000|卖 超过设置的逐笔浮盈权益占比:5.000000 当前逐笔浮盈权益占比为:0.062500");
+            "合约:m2409-C-3000|卖 超过设置的逐笔浮盈权益占比:5.000000 当前逐笔浮盈权益占比为:-6.250000");
   item.Direction = '0';
   EXPECT_EQ(CRiskAccountView::ProfitRatioText(item).rfind("合约:m2409-C-3000|买 超过", 0), 0u);
 }

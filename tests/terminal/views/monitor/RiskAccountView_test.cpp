@@ -195,7 +195,7 @@ TEST_F(RiskAccountViewTest, PerTradeRowsGoByTheirWholeKey) {
   PostAlert(UM_ProfitRatioRisk, "op1", "m2409", '1');
   PostAlert(UM_ProfitRatioRisk, "op1", "m2409", '0', "9999");
   ASSERT_EQ(Rows(), 5);
-  EXPECT_EQ(Row(0), "操作账户|op1|合约:m2409-C-3000|买 超过设置的逐笔浮盈权益占比:5.000000 当前逐笔浮盈权益占比为:0.062500");
+  EXPECT_EQ(Row(0), "操作账户|op1|合约:m2409-C-3000|买 超过设置的逐笔浮盈权益占比:5.000000 当前逐笔浮盈权益占比为:-6.250000");
   EXPECT_EQ(m_view->CellText(4, "账户类别"), "资金账户");
   EXPECT_EQ(m_states.GetCount(), 0);
   // "m2409" ends only its own rows, not those of m2409-C-3000, nor the

@@ -1,0 +1,44 @@
+// demobook --config: the demo's per-trade threshold (setting 15 = "3") and
+// its alerts' pop-up (setting 16 = 1) written into an upgrader-made
+// config.dat, each row updated where there is one and inserted where not.
+#include <filesystem>
+
+#include "UpgradeTestSupport.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class DemoSettingsProgramTest : public UpgradeTest {
+ protected:
+  int Run(const std::vector<std::string>& arguments) {
+    return RunProgram(DEMOBOOK_PROGRAM, arguments, m_root, m_root).exitCode;
+  }
+  Rows Settings(KelvoDB* db) { return Column(db, "select id||'='||value||':'||valuestr from systemconfig where id in (15,16) order by id"); }
+};
+
+TEST_F(DemoSettingsProgramTest, WritesBothSettingsIntoAnInstallationsFileAndLeavesTheOthers) {
+  const std::string path = At("config.dat");
+  EXPECT_EQ(Run({"--config", path}), 1) << "no file to write into";
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the tool creates no file";
+
+  KelvoDB* db = OpenFile();
+  ASSERT_EQ(Upgrade(db, 1).result, 1);
+  Exec(db, "delete from systemconfig where id in (15,16)");
+  const int others = Count(db, "systemconfig");
+  // Inserted where missing; no book is written with --config alone.
+  ASSERT_EQ(Run({"--config", path}), 0);
+  EXPECT_EQ(Settings(db), (Rows{"15=0:3", "16=1: "}));
+  EXPECT_EQ(Count(db, "systemconfig"), others + 2);
+
+  // Updated where there: the user's own values are replaced, once each.
+  Exec(db, "update systemconfig set value=0,valuestr='7.5' where id=15");
+  Exec(db, "update systemconfig set value=0 where id=16");
+  const std::string book = At("demo.book");
+  ASSERT_EQ(Run({"--config", path, "--out", book}), 0);
+  EXPECT_EQ(Settings(db), (Rows{"15=0:3", "16=1: "}));
+  EXPECT_EQ(Count(db, "systemconfig"), others + 2);
+  EXPECT_TRUE(std::filesystem::exists(book)) << "with --out the book comes too";
+}
+
+}  // namespace
