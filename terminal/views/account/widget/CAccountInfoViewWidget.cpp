@@ -75,9 +75,11 @@ CAccountInfoViewWidget::CAccountInfoViewWidget(CAccountInfoView* view, QWidget* 
       {View::IdHedgeOnly, &View::OnClickShowHedgeOnly}, {View::IdHedge, &View::OnClickHedge},
       {View::IdSpeculation, &View::OnClickSpeculation},
   };
-  for (const auto& [id, handler] : actions)
-    connect(static_cast<QAbstractButton*>(m_controls[id]), &QAbstractButton::clicked, this,
-            [this, handler = handler] { (m_pView->*handler)(); });
+  for (const auto& action : actions) {
+    void (View::*handler)() = action.second;
+    connect(static_cast<QAbstractButton*>(m_controls[action.first]), &QAbstractButton::clicked, this,
+            [view, handler] { (view->*handler)(); });
+  }
   view->SetPrompt(&GetPrompt());
   view->SetControlsHandler([this] { SyncControls(); });
   SyncControls();
