@@ -28,6 +28,7 @@
 #include "SystemConfigItem.h"
 #include "SystemConfigManager.h"
 #include "TradeDetailSource.h"
+#include "VirtualAccountClearing.h"
 #include "VirtualAccountManager.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
@@ -446,6 +447,10 @@ bool CMainFrame::IsFundPositionsQueried() const {
 }
 
 PositionQueryView* CMainFrame::GetVirtualAccountView() const { return dynamic_cast<PositionQueryView*>(GetView(1)); }
+
+VirtualAccountClearing* CMainFrame::GetVirtualAccountClearing() const {
+  return dynamic_cast<VirtualAccountClearing*>(GetView(1));
+}
 
 WndHandle CMainFrame::GetViewWnd(int paneId) const {
   const DockedView* view = GetView(paneId);

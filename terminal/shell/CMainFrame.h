@@ -252,6 +252,9 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   bool IsFundPositionsQueried() const override;
   void OpenNearDeliveryDialog(bool onRequest) override;
   ProxyOrderDialog* ShowProxyOrderDlg() override;
+  ProxyOrderDialog* GetProxyOrderDlg() const override { return m_pProxyOrderDlg.get(); }
+  // The operation-account pane (1) clears an account's positions.
+  VirtualAccountClearing* GetVirtualAccountClearing() const override;
   void OpenProxyOrderFromMessage(const ExternalOrderRecord& record) override;
   void SetLastProxyOrderTexts(const std::string& account, const std::string& instrument) override;
   std::string GetLastProxyOrderAccount() const override { return m_strProxyAccount; }

@@ -17,11 +17,13 @@ class CMarketInfoView;
 class ExportAllTracker;
 class MarketQuoteReceiver;
 class PositionQueryView;
+class PositionTypeAsker;
 class CKelvoDockingPane;
 class DockedView;
 class ProxyOrderDialog;
 class RealGroupPositionRules;
 class TradeDetailSource;
+class VirtualAccountClearing;
 struct ExternalOrderRecord;
 struct ForceClosePresets;
 
@@ -85,6 +87,14 @@ class MainFrameServices : public FramePanes {
   virtual void OpenNearDeliveryDialog(bool /*onRequest*/) {}
   // The one proxy-order dialog, made when there is none (borrowed).
   virtual ProxyOrderDialog* ShowProxyOrderDlg() { return nullptr; }
+  // The same while it is open, null while it is closed (never made here).
+  virtual ProxyOrderDialog* GetProxyOrderDlg() const { return nullptr; }
+  // The question which part of a position to take first (borrowed); null
+  // while there is none.
+  virtual PositionTypeAsker* GetPositionTypeAsker() const { return nullptr; }
+  // The operation-account view's clearing of an account; null while that
+  // view does not exist.
+  virtual VirtualAccountClearing* GetVirtualAccountClearing() const { return nullptr; }
   // Opens it with an external-order message's presets; when it is open
   // already only says so.
   virtual void OpenProxyOrderFromMessage(const ExternalOrderRecord& /*record*/) {}

@@ -75,6 +75,14 @@ void CVirtualAccountView::ClearHedgePositions(VirtualAccount* account) {
   if (m_ctx.queue != nullptr) m_ctx.queue->ReqClearHedgePosToQueue(GetWnd(), account->accountId.c_str());
 }
 
+void CVirtualAccountView::ClearAccountPositions(VirtualAccount* account) {
+  if (account == nullptr || m_pPrompt == nullptr) return;
+  if (m_pPrompt->QuestionDefaultNo(kClearAccountQuestion, "") != KelvoPrompt::kYes) return;
+  if (m_pPrompt->QuestionDefaultNo(CClearPosConfirmDlg::kSecondQuestion, "") != KelvoPrompt::kYes) return;
+  ClearSpecPositions(account);
+  ClearHedgePositions(account);
+}
+
 void CVirtualAccountView::OnBatchClear() {
   if (!m_ctx.runClearPosDlg || m_pPrompt == nullptr) return;
   CClearPosConfirmDlg dialog(*m_ctx.accounts, *this, *m_pPrompt);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExportAllTracker.h"
+#include "ForceClosePresets.h"
 #include "MainFrameServices.h"
 
 class RecordingMainFrame : public MainFrameServices {
@@ -60,6 +61,9 @@ class RecordingMainFrame : public MainFrameServices {
   void StartAccountQueries() override { m_calls.push_back("StartAccountQueries"); }
   bool IsFundPositionsQueried() const override { return fundPositionsQueried; }
   void StartNearDeliveryCheck() override { m_calls.push_back("StartNearDeliveryCheck"); }
+  void ShowAllOrdersPane() override { m_calls.push_back("ShowAllOrdersPane"); }
+  void ShowTradeDetailPane() override { m_calls.push_back("ShowTradeDetailPane"); }
+  void ShowPosDetailPane() override { m_calls.push_back("ShowPosDetailPane"); }
   WndHandle GetRealGroupWnd() const override { return realGroupWnd; }
   WndHandle GetPosDetailWnd() const override { return posDetailWnd; }
   WndHandle GetAccountOrderWnd() const override { return accountOrderWnd; }
@@ -67,6 +71,21 @@ class RecordingMainFrame : public MainFrameServices {
   TradeDetailSource* GetTradeDetailSource() const override { return tradeDetailSource; }
   AveragePriceView* GetAveragePriceView() const override { return averagePriceView; }
   AccountOrderQueries* GetAccountOrderQueries() const override { return accountOrderQueries; }
+  // The force-close dialog's runs with their presets; the proxy-order
+  // dialog, the part question and the operation-account clearing the test gives.
+  void RunForceCloseDlg(const ForceClosePresets& presets) override {
+    m_calls.push_back("RunForceCloseDlg");
+    forceCloseRuns.push_back(presets);
+  }
+  // Opens proxyOrderDlgToOpen when none is open.
+  ProxyOrderDialog* ShowProxyOrderDlg() override {
+    m_calls.push_back("ShowProxyOrderDlg");
+    if (proxyOrderDlg == nullptr) proxyOrderDlg = proxyOrderDlgToOpen;
+    return proxyOrderDlg;
+  }
+  ProxyOrderDialog* GetProxyOrderDlg() const override { return proxyOrderDlg; }
+  PositionTypeAsker* GetPositionTypeAsker() const override { return positionTypeAsker; }
+  VirtualAccountClearing* GetVirtualAccountClearing() const override { return virtualAccountClearing; }
   DockedView* GetView(int paneId) const override {
     const auto found = views.find(paneId);
     return found != views.end() ? found->second : nullptr;
@@ -96,6 +115,11 @@ class RecordingMainFrame : public MainFrameServices {
   AccountOrderQueries* accountOrderQueries = nullptr;
   // The frame's views by pane id.
   std::map<int, DockedView*> views;
+  std::vector<ForceClosePresets> forceCloseRuns;
+  ProxyOrderDialog* proxyOrderDlg = nullptr;
+  ProxyOrderDialog* proxyOrderDlgToOpen = nullptr;
+  PositionTypeAsker* positionTypeAsker = nullptr;
+  VirtualAccountClearing* virtualAccountClearing = nullptr;
 
  private:
   std::vector<std::string> m_calls;
