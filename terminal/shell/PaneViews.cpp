@@ -13,9 +13,13 @@
 #include "CPosDetailView.h"
 #include "CPosDetailViewWidget.h"
 #include "CRealAccountView.h"
+#include "CRemarkEditDlg.h"
+#include "CRemarkEditDlgWidget.h"
 #include "CRealAccountViewWidget.h"
 #include "CRiskAccountView.h"
 #include "CRiskAccountViewWidget.h"
+#include "CStopProfitDlg.h"
+#include "CStopProfitDlgWidget.h"
 #include "CTradeDetailView.h"
 #include "CTradeDetailViewWidget.h"
 #include "CVirtualAccountView.h"
@@ -114,6 +118,15 @@ PaneViewParts OperationPane(CKelvoServerRiskControlApp& app, const PaneViewShell
   context.runClearPosDlg = [](CClearPosConfirmDlg& model) {
     CClearPosConfirmDlgWidget dialog(model);
     dialog.exec();
+  };
+  context.orderRight = app.m_loginFields.m_chOrderRight == '0';
+  context.runStopProfitDlg = [](CStopProfitDlg& model) {
+    CStopProfitDlgWidget dialog(model);
+    return dialog.exec();
+  };
+  context.runRemarkEditDlg = [](CRemarkEditDlg& model) {
+    CRemarkEditDlgWidget dialog(model);
+    return dialog.exec();
   };
   return ShowViewOverEngine<CVirtualAccountView, CVirtualAccountViewWidget, DataManagerAccountQueue>(app, context);
 }

@@ -20,6 +20,15 @@ const Pen kHover[4] = {{3, QColor(250, 196, 88)}, {3, QColor(251, 202, 106)}, {2
 const Pen kFocus[4] = {{3, QColor(153, 198, 252)}, {3, QColor(162, 189, 252)}, {2, QColor(162, 201, 255)}, {2, QColor(162, 201, 255)}};
 }  // namespace
 
+CGradientButton* CGradientButton::MakeDialogButton(QWidget* parent, int id, const char* caption) {
+  auto* button = new CGradientButton(parent);
+  button->setObjectName(QString::number(id));
+  button->SetDrawMode(1);
+  button->SetText(caption);
+  button->setAutoDefault(false);
+  return button;
+}
+
 CGradientButton::CGradientButton(QWidget* parent) : QPushButton(parent) {
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);

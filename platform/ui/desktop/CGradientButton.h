@@ -9,6 +9,9 @@
 class CGradientButton : public QPushButton {
  public:
   explicit CGradientButton(QWidget* parent = nullptr);
+  // A dialog's command button: the control id as its object name, drawing
+  // mode 1, the caption (GBK), not the default button on its own.
+  static CGradientButton* MakeDialogButton(QWidget* parent, int id, const char* caption);
 
   // 1: the single-line caption every dialog uses.
   void SetDrawMode(int mode);

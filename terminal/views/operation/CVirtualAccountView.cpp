@@ -15,6 +15,7 @@
 #include "PositionSnapshot.h"
 #include "PostWndMessage.h"
 #include "ProductLimitRisk.h"
+#include "RemarkEditBuffer.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "SystemConfigItem.h"
@@ -327,6 +328,9 @@ void CVirtualAccountView::OnWndMessage(WndMessage& message) {
       break;
     case UM_RiskHappen:
       OnRiskHappen(message.record.Take<char[]>());
+      break;
+    case UM_VirtualRemarkEdited:
+      OnRemarkEdited(message.record.Take<RemarkEditBuffer>());
       break;
     default:
       // Messages handled later free their records here.

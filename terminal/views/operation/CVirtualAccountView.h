@@ -16,6 +16,7 @@
 #include "AccountGridColumns.h"
 #include "AccountPaneParts.h"
 #include "CKelvoReportControl.h"
+#include "KelvoDBParam.h"
 #include "Kelvo_Timer.h"
 #include "LayoutPaneStyle.h"
 #include "PositionQueryView.h"
@@ -27,6 +28,9 @@
 #include "WndHandle.h"
 
 class CClearPosConfirmDlg;
+class CRemarkEditDlg;
+class CStopProfitDlg;
+class LayoutWriter;
 class CKelvoReportColumn;
 class CKelvoReportRecord;
 class CFloatInstrumentSelDlg;
@@ -63,6 +67,7 @@ struct ProductLimitRisk;
 struct QryRiskValueField;
 struct RiskNoticeField;
 struct RiskValueField;
+struct RemarkEditBuffer;
 struct ReportNotify;
 struct VirAccMoneyRecord;
 struct WndMessage;
@@ -86,6 +91,8 @@ struct VirtualAccountViewContext {
   bool profitWayOne = true;
   // The login's force-close right ('0' = granted).
   bool forceCloseRight = true;
+  // The login's order right ('0' = granted): the menu's order items.
+  bool orderRight = true;
   // The frame's account-find pop-up (its text is read at 1152) and how the
   // frame hides it; either may be null.
   CFloatInstrumentSelDlg* findPopup = nullptr;
@@ -95,6 +102,10 @@ struct VirtualAccountViewContext {
   LoginSharedFields* login = nullptr;
   // Runs the clear-positions dialog modally over its model (批量清仓).
   std::function<void(CClearPosConfirmDlg& dialog)> runClearPosDlg = nullptr;
+  // Run the stop-profit dialog and the remark editor modally over their
+  // models and give the dialog's result (1 = OK); null runs nothing.
+  std::function<int(CStopProfitDlg& dialog)> runStopProfitDlg = nullptr;
+  std::function<int(CRemarkEditDlg& dialog)> runRemarkEditDlg = nullptr;
   // Arms a one-shot timer; false when none could be armed (no free slot).
   // Null: the view's own Kelvo_Timer. Tests record and fire with OnTimer by hand.
   std::function<bool(uint32_t ms, uint32_t owner)> setTimer;
@@ -141,8 +152,19 @@ class CVirtualAccountView : public ReportPaneView,
   static constexpr int kSettingsStartItem = 2;
   enum Command {
     CmdTextAndColors = 32791, CmdAutoFit = 32815, CmdExportRecords = 32806,
-    CmdBatchAutoFit = 32861, CmdBatchTextAndColors = 32862, CmdBatchExportRecords = 32863, CmdBatchClear = 32854
+    CmdBatchAutoFit = 32861, CmdBatchTextAndColors = 32862, CmdBatchExportRecords = 32863, CmdBatchClear = 32854,
+    CmdQueryOrders = 32799, CmdQueryPositionDetail = 32800, CmdQueryTrades = 32810, CmdThirdOrder = 32808,
+    CmdBatchThirdOrder = 32855, CmdClearSpec = 32852, CmdClearHedge = 32853, CmdEditRemark = 32874,
+    CmdBatchSettings = 32857, CmdStopProfit = 32893
   };
+  // lParam of the selection messages: an operation account.
+  static constexpr intptr_t kOperationAccountKind = 3;
+  static constexpr const char* kOpenForbidQuestion = "确定将操作账户%s 修改为 不允许开仓？";
+  static constexpr const char* kOpenAllowQuestion = "确定将操作账户%s 修改为 允许开仓？";
+  static constexpr const char* kClearSpecQuestion = "是否确定要强平本账户全部投机持仓";
+  static constexpr const char* kClearHedgeQuestion = "是否确定要强平本账户全部套保持仓";
+  static constexpr const char* kStopProfitNoRightText = "该风控账户无强平权限，请开启后使用此项功能!";
+  static constexpr const char* kSaveFailedText = "保存失败";
   // The items of the account grid's menu (popup 0, 操作) and of the batch
   // grid's (popup 16, 批量监控) that this pane carries now.
   static const PaneMenuItems& MenuItems();
@@ -165,8 +187,9 @@ class CVirtualAccountView : public ReportPaneView,
   bool OnQueryButton(const std::string& text);
 
   // ---- menus and commands ----
-  // "VirVew R Clk" to the user-interface log; the items to show.
-  const PaneMenuItems& OnContextMenu();
+  // "VirVew R Clk" to the user-interface log; the items to show for a click
+  // on a data row, the total row or neither.
+  PaneMenuItems OnContextMenu(bool rowHit = true, bool totalRow = false);
   // The batch grid's menu; empty (nothing shown) without a row or on the total row.
   PaneMenuItems OnBatchContextMenu(bool rowHit, bool totalRow);
   PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
@@ -187,6 +210,47 @@ class CVirtualAccountView : public ReportPaneView,
   void ClearAccountPositions(VirtualAccount* account) override;
   // 批量清仓: the clear-positions dialog, modal, over the store and this view.
   void OnBatchClear();
+  // 清投机仓 and 清套保仓 for the focused account: two questions with No the
+  // default, then the clear.
+  void OnClearSpecPositions();
+  void OnClearHedgePositions();
+  // 批量监控设置: the batch-group settings dialog (with the batch groups' grid).
+  void RunBatchGroupSettingsDialog() {}
+
+  // ---- clicks, drags and the detail views ----
+  // Every notification of either grid but the right click.
+  void OnGridNotify(const ReportNotify& notify, bool batch);
+  void OnAccountClick(const ReportNotify& notify);
+  void OnAccountRowNotify(const ReportNotify& notify);
+  void OnBatchClick(const ReportNotify& notify);
+  void OnAccountBeginDrag(const ReportNotify& notify);
+  void OnBatchBeginDrag(const ReportNotify& notify);
+  void OnAccountDrop(const ReportNotify& notify);
+  void OnBatchDrop(const ReportNotify& notify);
+  // 1069 to the account-detail view, then 1090 with its own key to the
+  // position-detail, account-order and trade-detail views (0 skipped).
+  void SelectAccount(VirtualAccount* account);
+  // The account of the account grid's focused row, or null.
+  VirtualAccount* GetFocusedAccount() const;
+  // The detail queries for the focused account; nothing while the view is busy.
+  void OnQueryOrders();
+  void OnQueryPositionDetail();
+  void OnQueryTrades();
+  // 第三方报单: the proxy-order dialog with the focused account.
+  void OnThirdOrder();
+  // 止盈设置 and 备注编辑 for the focused account; 1174 applies the edited remark.
+  void OnStopProfitSetting();
+  void OnEditRemark();
+  void OnRemarkEdited(std::unique_ptr<RemarkEditBuffer> buffer);
+  bool IsDragging(bool batch) const { return (batch ? m_pBatchDragRow : m_pDragRow) != nullptr; }
+
+  // ---- the stored pins, remarks and stop-profit lines ----
+  // The pinned accounts of the account grid in display order (panel 5).
+  bool SaveAccountSort(LayoutWriter& writer);
+  // One account's row, in a transaction of its own; a failed statement rolls
+  // it back, is logged and shows kSaveFailedText. False then.
+  bool SaveRemark(VirtualAccount* account);
+  bool SaveStopProfit(VirtualAccount* account);
   // Timer 9 (800 ms) once until its expiry; when it cannot be armed the
   // exposure values are asked for at once.
   void StartExposureTimer();
@@ -335,6 +399,13 @@ class CVirtualAccountView : public ReportPaneView,
   void OnRiskHappen(std::unique_ptr<char[]> accountId);
   void OnRspQryVirAccountAmount(std::unique_ptr<AccountAmountField> amount);
   void ShowBox(const char* text);
+  // Moves the remembered row of a drag to the row at the drop point.
+  void DropRow(const ReportNotify& notify, bool batch);
+  // Both questions of a clear with No the default; true after two Yes.
+  bool ConfirmClear(const char* question);
+  // A delete and an insert of one account's row in a transaction of its own.
+  bool SaveAccountRow(const char* what, const char* deleteSql, const char* insertSql,
+                      const std::vector<KelvoDBParam>& insertParams, const char* accountId);
 
   VirtualAccountViewContext m_ctx;
   CKelvoReportControl m_wndAccountGrid;
@@ -361,4 +432,12 @@ class CVirtualAccountView : public ReportPaneView,
   // The line and mode each was queued at: a change of either starts a new crossing.
   std::map<const VirtualAccount*, std::pair<double, int>> m_stopProfitQueued;
   KelvoPrompt* m_pPrompt = nullptr;
+  // The table row and y of each grid's drag start; null: no drag.
+  ReportRow* m_pDragRow = nullptr;
+  int m_nDragStartY = 0;
+  ReportRow* m_pBatchDragRow = nullptr;
+  int m_nBatchDragStartY = 0;
+  // The account the remark editor was last opened for, by id: the store's
+  // accounts are freed at a reconnection.
+  std::string m_strRemarkAccount;
 };

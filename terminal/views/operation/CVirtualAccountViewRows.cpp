@@ -63,7 +63,7 @@ void CVirtualAccountView::CreateAccountGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_accountPane.GetLayout();
   m_wndAccountGrid.SetControlId(kAccountGridId);
   layout.PrepareGrid();
-  WatchGrid(m_wndAccountGrid, nullptr);
+  WatchGrid(m_wndAccountGrid, [this](const ReportNotify& notify) { OnGridNotify(notify, false); });
   m_wndAccountGrid.SetFullColumnScrolling(false);
   // Batch groups come later, so the grid drags rows within itself only.
   m_wndAccountGrid.EnableDragDrop("VirtaulList", 7);
@@ -122,7 +122,7 @@ void CVirtualAccountView::CreateBatchGrid(int pixelsPerInch) {
   ReportPaneLayout& layout = m_batchPane.GetLayout();
   m_wndBatchGrid.SetControlId(kBatchGridId);
   layout.PrepareGrid();
-  WatchGrid(m_wndBatchGrid, nullptr);
+  WatchGrid(m_wndBatchGrid, [this](const ReportNotify& notify) { OnGridNotify(notify, true); });
   m_wndBatchGrid.GetPaintManager()->SetGridStyle(false, 4);
   m_wndBatchGrid.GetPaintManager()->SetGridStyle(true, 4);
   m_wndBatchGrid.GetReportHeader()->AllowColumnSort(false);

@@ -27,15 +27,6 @@ QVector<QIcon> StripIcons(int bitmap, int32_t transparent) {
   return icons;
 }
 
-CGradientButton* MakeButton(QWidget* parent, int id, const char* caption) {
-  auto* button = new CGradientButton(parent);
-  button->setObjectName(QString::number(id));
-  button->SetDrawMode(1);
-  button->SetText(caption);
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 CClearPosConfirmDlgWidget::CClearPosConfirmDlgWidget(CClearPosConfirmDlg& model, QWidget* parent)
@@ -45,8 +36,8 @@ CClearPosConfirmDlgWidget::CClearPosConfirmDlgWidget(CClearPosConfirmDlg& model,
   m_model.OnInitDialog();
   m_pGrid = new ReportGridWidget(&m_model.GetGrid(), this);
   m_pGrid->GetModel()->SetDrawnIcons(StripIcons(CClearPosConfirmDlg::kImageBitmap, CClearPosConfirmDlg::kImageTransparent));
-  m_pOk = MakeButton(this, CClearPosConfirmDlg::kOkButton, "确定 ");
-  m_pCancel = MakeButton(this, CClearPosConfirmDlg::kCancelButton, "取消 ");
+  m_pOk = CGradientButton::MakeDialogButton(this, CClearPosConfirmDlg::kOkButton, "确定 ");
+  m_pCancel = CGradientButton::MakeDialogButton(this, CClearPosConfirmDlg::kCancelButton, "取消 ");
   connect(m_pOk, &QPushButton::clicked, this, &CClearPosConfirmDlgWidget::accept);
   connect(m_pCancel, &QPushButton::clicked, this, &CClearPosConfirmDlgWidget::reject);
 }

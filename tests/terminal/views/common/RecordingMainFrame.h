@@ -61,6 +61,9 @@ class RecordingMainFrame : public MainFrameServices {
   void StartAccountQueries() override { m_calls.push_back("StartAccountQueries"); }
   bool IsFundPositionsQueried() const override { return fundPositionsQueried; }
   void StartNearDeliveryCheck() override { m_calls.push_back("StartNearDeliveryCheck"); }
+  void ShowAllOrdersPane() override { m_calls.push_back("ShowAllOrdersPane"); }
+  void ShowTradeDetailPane() override { m_calls.push_back("ShowTradeDetailPane"); }
+  void ShowPosDetailPane() override { m_calls.push_back("ShowPosDetailPane"); }
   WndHandle GetRealGroupWnd() const override { return realGroupWnd; }
   WndHandle GetPosDetailWnd() const override { return posDetailWnd; }
   WndHandle GetAccountOrderWnd() const override { return accountOrderWnd; }

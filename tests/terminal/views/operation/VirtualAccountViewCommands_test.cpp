@@ -104,8 +104,8 @@ TEST_F(CommandsTest, ExportAllIntoABusyPlaceShowsTheBoxAndStillSetsTheMark) {
 
 TEST_F(CommandsTest, MenusOpenTheListStylePageAndFitColumns) {
   MakeView();
-  const auto& items = m_view->OnContextMenu();
-  ASSERT_EQ(items.size(), 3u);
+  const PaneMenuItems items = m_view->OnContextMenu();
+  ASSERT_EQ(items.size(), 16u);
   EXPECT_EQ(LogCount("VirVew R Clk"), 1);
   ScriptedFilePicker picker;
   ScriptedPrompt prompt;

@@ -49,9 +49,16 @@ TEST_F(OperationViewTest, WidgetShowsTheAccountGridTheBarAndTheMenus) {
 
   std::unique_ptr<QMenu> menu(widget.BuildContextMenu({CVirtualAccountView::kAccountGridId, PaneMenuTarget::DataRow}));
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->actions().size(), 3);
-  EXPECT_EQ(menu->actions()[0]->data().toInt(), 32791);
-  for (QAction* action : menu->actions()) EXPECT_FALSE(action->icon().isNull());
+  ASSERT_EQ(menu->actions().size(), 16);
+  EXPECT_EQ(menu->actions()[0]->data().toInt(), 32799);
+  EXPECT_TRUE(menu->actions()[10]->isSeparator());
+  EXPECT_EQ(menu->actions()[13]->data().toInt(), 32791);
+  for (int i = 13; i < 16; ++i) EXPECT_FALSE(menu->actions()[i]->icon().isNull());
+  // Outside the rows the account items are greyed.
+  std::unique_ptr<QMenu> outside(widget.BuildContextMenu({CVirtualAccountView::kAccountGridId, PaneMenuTarget::Outside}));
+  ASSERT_NE(outside, nullptr);
+  EXPECT_FALSE(outside->actions()[0]->isEnabled());
+  EXPECT_TRUE(outside->actions()[4]->isEnabled());
   EXPECT_EQ(widget.BuildContextMenu({CVirtualAccountView::kBatchGridId, PaneMenuTarget::TotalRow}), nullptr);
   std::unique_ptr<QMenu> batch(widget.BuildContextMenu({CVirtualAccountView::kBatchGridId, PaneMenuTarget::DataRow}));
   ASSERT_NE(batch, nullptr);
