@@ -72,9 +72,11 @@ TEST_F(AccountInfoAlertsServerTest, AnEngineAlertOfAnOperationAccountReachesTheP
   ASSERT_TRUE(RunUntil([&] { return m_dm->GetProfitRatioCheck()->GetGlobalProfitRatio() == 5; }));
   QryInvestorInstrumentField all{};
   ASSERT_EQ(m_session.Api()->ReqQryInvestorPosition(&all, m_session.Api()->GetRequestID()), 0);
+  // The engine holds the position and has it among the quoted instrument's.
   ASSERT_TRUE(RunUntil([&] {
     const VirtualAccount* account = m_dm->GetVirAccounts()->GetVirtualAccount("91001");
-    return account != nullptr && account->FindPosition("rb2405", '0') != nullptr;
+    return account != nullptr && account->FindPosition("rb2405", '0') != nullptr &&
+           m_dm->GetPositionsByInstrument().count("rb2405") != 0;
   }));
 
   // 10 lots lose 20,000 at 3,400: 20 % of the equity.
