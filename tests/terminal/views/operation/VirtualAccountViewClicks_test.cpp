@@ -476,14 +476,14 @@ TEST_F(ClicksTest, ClearingCommandsAskTwiceWithNoTheDefault) {
     std::vector<std::string> queued;
   };
   const std::string second = std::string("? ") + CClearPosConfirmDlg::kSecondQuestion;
-  const std::string spec = std::string("? ") + CVirtualAccountView::kClearSpecQuestion;
+  const std::string speculation = std::string("? ") + CVirtualAccountView::kClearSpecQuestion;
   const std::string hedge = std::string("? ") + CVirtualAccountView::kClearHedgeQuestion;
-  const int kSpec = CVirtualAccountView::CmdClearSpec, kHedge = CVirtualAccountView::CmdClearHedge;
+  const int kSpeculation = CVirtualAccountView::CmdClearSpec, kHedge = CVirtualAccountView::CmdClearHedge;
   const int Y = KelvoPrompt::kYes, N = KelvoPrompt::kNo;
   const std::vector<Case> cases = {
-      {"spec, two Yes", kSpec, {Y, Y}, true, {spec, second}, {"ReqClearSpecPos 8002"}},
-      {"spec, No first", kSpec, {N}, true, {spec}, {}},
-      {"spec, No second", kSpec, {Y, N}, true, {spec, second}, {}},
+      {"speculation, two Yes", kSpeculation, {Y, Y}, true, {speculation, second}, {"ReqClearSpecPos 8002"}},
+      {"speculation, No first", kSpeculation, {N}, true, {speculation}, {}},
+      {"speculation, No second", kSpeculation, {Y, N}, true, {speculation, second}, {}},
       {"hedge, two Yes", kHedge, {Y, Y}, true, {hedge, second}, {"ReqClearHedgePos 8002"}},
       {"hedge, No second", kHedge, {Y, N}, true, {hedge, second}, {}},
       {"hedge without the right", kHedge, {Y, Y}, false, {hedge, second, "你的权限不能强平"}, {}},
