@@ -12,6 +12,12 @@
 // raises kind 1 for each; the steady push moves 0.85 to 0.86, raising nothing
 // new. Then the flash ends of a push (every row flashed). Baseline in the same run:
 // rebuilding every row (clear the table, add a row per account, repopulate).
+//
+// At 5,000 accounts also: a drag of the last row dropped onto the first
+// (the move, the grid rebound and the visible rows repainted), against a
+// plain Populate with its repaint; and SaveLayout with 1,000 pinned accounts
+// into the real config.dat (the list's layout, then the pins in one
+// transaction), against the layout's WriteLayout alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,9 +38,12 @@
 #include "CVirtualAccountViewWidget.h"
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
+#include "CKelvoReportRow.h"
+#include "CKelvoReportRows.h"
 #include "InvestorMoneyList.h"
 #include "KVMonitorRecords.h"
 #include "KelvoDBLoader.h"
+#include "LayoutWriter.h"
 #include "Kelvo_Base.h"
 #include "Kelvo_Log.h"
 #include "PublicData.h"
@@ -251,6 +260,99 @@ void BM_Baseline_RebuildEveryRow(benchmark::State& state) {
   state.counters["rows"] = table->GetRowCount();
 }
 
+// The y of the top of a shown body row of the account grid, found by hit
+// tests down the widget once the row is scrolled into view; -1 when not shown.
+int TopOfRow(World& w, int index) {
+  CKelvoReportControl* grid = w.view->GetAccountGrid();
+  grid->EnsureVisible(grid->GetRows()->GetAt(index));
+  QApplication::processEvents();
+  for (int y = 0; y < 800; ++y) {
+    CKelvoReportRow* hit = grid->HitTest(5, y);
+    if (hit != nullptr && hit->GetType() == CKelvoReportRow::kBodyRow && hit->GetIndex() == index) return y;
+  }
+  return -1;
+}
+
+void BM_DropLastRowOntoFirst(benchmark::State& state) {
+  World& w = WorldOf(state);
+  CKelvoReportControl* grid = w.view->GetAccountGrid();
+  ReportTable* table = w.view->GetAccountTable();
+  const int last = table->GetRowCount() - 1;
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const void* moved = table->GetRow(last)->GetBookmark();
+    const int from = TopOfRow(w, last);
+    grid->OnBeginDrag({}, 5, from + 1);
+    const int onto = TopOfRow(w, 0);
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    grid->OnDrop(grid, {}, nullptr, 5, onto + 1);
+    QApplication::processEvents();
+    total += Since(start);
+    state.PauseTiming();
+    if (from < 0 || onto < 0 || table->GetRow(0)->GetBookmark() != moved) state.SkipWithError("the drop missed");
+    state.ResumeTiming();
+  }
+  state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000;
+  state.counters["rows"] = table->GetRowCount();
+}
+
+void BM_Baseline_PlainPopulate(benchmark::State& state) {
+  World& w = WorldOf(state);
+  CKelvoReportControl* grid = w.view->GetAccountGrid();
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    grid->Populate();
+    QApplication::processEvents();
+    total += Since(start);
+  }
+  state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000;
+  state.counters["rows"] = w.view->GetAccountTable()->GetRowCount();
+}
+
+constexpr int kPinned = 1000;
+
+// The first kPinned rows pinned, as 置顶 leaves them.
+void PinFirstRows(World& w) {
+  ReportTable* table = w.view->GetAccountTable();
+  for (int i = 0; i < table->GetRowCount(); ++i)
+    static_cast<VirtualAccount*>(table->GetRow(i)->GetBookmark())->pinned = i < kPinned ? 1 : 0;
+}
+
+void BM_SaveLayout_1000Pinned(benchmark::State& state) {
+  World& w = WorldOf(state);
+  PinFirstRows(w);
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    LayoutWriter writer(w.db.get(), &w.log);
+    if (!w.view->SaveLayout(writer)) state.SkipWithError("the layout was not saved");
+    total += Since(start);
+  }
+  state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000;
+  state.counters["pinned"] = kPinned;
+  KelvoRecordSet* rows = nullptr;
+  if (w.db->Query("select count(*) from AccountSort", &rows) == 0 && rows != nullptr) {
+    state.counters["rows_stored"] = rows->GetInt(0);
+    rows->Release();
+  }
+  PinFirstRows(w);
+}
+
+void BM_Baseline_WriteLayoutAlone(benchmark::State& state) {
+  World& w = WorldOf(state);
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    LayoutWriter writer(w.db.get(), &w.log);
+    w.view->GetAccountLayout().WriteLayout(writer);
+    total += Since(start);
+  }
+  state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000;
+}
+
 // Each size's benchmarks run together, so each world is made once.
 void Register(int count) {
   const std::string size = "/accounts:" + std::to_string(count);
@@ -259,6 +361,12 @@ void Register(int count) {
                            std::pair{"BM_FlashEndsOfAPush", &BM_FlashEndsOfAPush},
                            std::pair{"BM_Baseline_RebuildEveryRow", &BM_Baseline_RebuildEveryRow}})
     benchmark::RegisterBenchmark((name + size).c_str(), run)->Arg(count)->Unit(benchmark::kMillisecond)->Iterations(5);
+  if (count != 5000) return;
+  for (auto [name, run] : {std::pair{"BM_DropLastRowOntoFirst", &BM_DropLastRowOntoFirst},
+                           std::pair{"BM_Baseline_PlainPopulate", &BM_Baseline_PlainPopulate},
+                           std::pair{"BM_SaveLayout_1000Pinned", &BM_SaveLayout_1000Pinned},
+                           std::pair{"BM_Baseline_WriteLayoutAlone", &BM_Baseline_WriteLayoutAlone}})
+    benchmark::RegisterBenchmark((name + size).c_str(), run)->Arg(count)->Unit(benchmark::kMillisecond)->Iterations(20);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -63,6 +64,7 @@
 #include "CMarketInfoView.h"
 #include "CPosDetailView.h"
 #include "CRealAccountView.h"
+#include "CRemarkEditDlgWidget.h"
 #include "CRiskAccountView.h"
 #include "CTradeDetailView.h"
 #include "CVirtualAccountView.h"
@@ -75,7 +77,11 @@
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
 #include "KVMonitorClientLibrary.h"
+#include "GbkText.h"
 #include "KelvoApplication.h"
+#include "ConfigDB.h"
+#include "KelvoDB.h"
+#include "KelvoFilePicker.h"
 #include "KelvoPrompt.h"
 #include "Kelvo_Base.h"
 #include "LoginSharedFields.h"
@@ -887,6 +893,12 @@ std::string CloseOf(const std::string& line) {
          JsonField(line, "CombOffsetFlag") + " " + JsonField(line, "HedgeFlag") + " " + JsonField(line, "Price");
 }
 
+// An operation account's cell of a column in the operation pane; null without a row.
+const ReportCell* AccountCell(CVirtualAccountView* pane, VirtualAccount* account, int column) {
+  auto* row = static_cast<ReportRow*>(account->viewRow);
+  return row != nullptr && pane->GetColumn(column) != nullptr ? row->FindCell(pane->GetColumn(column)) : nullptr;
+}
+
 TEST(DemoTerminal, TheOperationPaneShowsTheEnginesFiguresAndAClearClosesYesterdaysThenTodaysLots) {
   DemoDesk desk;
   ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), true));
@@ -944,10 +956,7 @@ TEST(DemoTerminal, TheOperationPaneShowsTheEnginesFiguresAndAClearClosesYesterda
   VirtualAccount* account = nullptr;
   // Answers the clear's two questions and would show any box of the pane.
   ScriptedPrompt prompt;
-  const auto cell = [&](int column) -> const ReportCell* {
-    ReportRow* row = static_cast<ReportRow*>(account->viewRow);
-    return row != nullptr && pane->GetColumn(column) != nullptr ? row->FindCell(pane->GetColumn(column)) : nullptr;
-  };
+  const auto cell = [&](int column) { return AccountCell(pane, account, column); };
 
   const std::vector<SessionStep> steps = {
       {"the frame with its panes, logged in, the account shown", nullptr,
@@ -1489,3 +1498,107 @@ TEST(DemoTerminal, ThePlacedFundAccountsPerTradeLossAlertShowsInTheRiskPaneAndTh
 }
 
 }  // namespace
+
+// ---- the operation pane's open-permission switch and remark ----
+
+TEST(DemoTerminal, TheOpenPermissionSwitchReachesTheRecordAndARemarkIsShownAndStored) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), true));
+  // The book's first operation account: allowed to open.
+  std::string accountId;
+  for (const BookLine& status : BookLines(desk.book, "accountstatus")) {
+    if (status.count("BrokerID") != 0 || status.at("Status") != "0") continue;
+    accountId = status.at("InvestorID");
+    break;
+  }
+  ASSERT_FALSE(accountId.empty()) << "no operation account allowed to open in the book";
+  const std::string remark = "重点关注\r\n第二行";
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CVirtualAccountView* pane = nullptr;
+  VirtualAccount* account = nullptr;
+  ScriptedPrompt prompt;
+  const auto cell = [&](int column) { return AccountCell(pane, account, column); };
+  // A click on the account's 开仓状态 cell, answered Yes.
+  const auto clickOpenStatus = [&] {
+    pane->SetPrompt(&prompt);
+    prompt.AddAnswer(KelvoPrompt::kYes);
+    CKelvoReportControl* grid = pane->GetAccountGrid();
+    const int index = static_cast<ReportRow*>(account->viewRow)->GetIndex();
+    grid->OnRowClick(NM_CLICK, grid->GetRows()->GetAt(index), pane->GetColumn(AccountGridColumns::OpenStatus), 5, 5);
+  };
+  // The account's status changes in the record, in the order received.
+  const auto recordedStatuses = [&] {
+    std::string statuses;
+    for (const std::string& line : RecordedRequests(desk.record, "ReqUpdAccountStatus", "InvestorID", accountId)) {
+      EXPECT_EQ(JsonField(line, "BrokerID"), "");
+      statuses += JsonField(line, "Status");
+    }
+    return statuses;
+  };
+  const auto shows = [&](int icon, int32_t colour) {
+    const ReportCell* status = cell(AccountGridColumns::OpenStatus);
+    const ReportCell* id = cell(AccountGridColumns::AccountId);
+    return status != nullptr && id != nullptr && status->GetIcon() == icon && id->GetForeColor() == colour;
+  };
+  const auto storedRemark = [&] {
+    KelvoRecordSet* rows = nullptr;
+    std::string value = "<none>";
+    const int result = application->m_pConfigDB->QueryBound(
+        "select remark from VirtualAccountremark where accountid = ?", {KelvoDBParam::MakeText(accountId.c_str())}, &rows);
+    EXPECT_EQ(result, 0);
+    if (rows == nullptr) return value;
+    if (!rows->IsEOF() && rows->GetText(0) != nullptr) value = rows->GetText(0);
+    rows->Release();
+    return value;
+  };
+
+  // The remark editor runs modally: typed into once it is shown, outside the watch.
+  std::function<void()> typeRemark = [&] {
+    auto* editor = dynamic_cast<CRemarkEditDlgWidget*>(QApplication::activeModalWidget());
+    if (editor == nullptr) {
+      QTimer::singleShot(10, typeRemark);
+      return;
+    }
+    editor->Edit()->setPlainText(FromGbk("重点关注\n第二行"));
+    editor->accept();
+  };
+
+  const std::vector<SessionStep> steps = {
+      {"the frame with the operation pane, logged in, the account shown allowed to open", nullptr,
+       [&] {
+         pane = ViewOf<CVirtualAccountView>(shellFrame, 1);
+         account = application->m_pVirtualAccountManager->GetVirtualAccount(accountId.c_str());
+         return pane != nullptr && application->m_pMonitorApi != nullptr &&
+                application->m_pMonitorApi->IsLoggedIn() && account != nullptr && account->viewRow != nullptr &&
+                shows(3, -1);
+       }},
+      {"开仓状态 clicked, Yes: '1' in the record, the row grey with icon 4", clickOpenStatus,
+       [&] { return recordedStatuses() == "1" && shows(4, CVirtualAccountView::kGrey); }},
+      {"开仓状态 clicked again, Yes: '0' in the record, the row as before", clickOpenStatus,
+       [&] { return recordedStatuses() == "10" && shows(3, -1); }},
+      {"备注编辑 on the focused account, typed in the editor and 编辑完成: 备注 and config.dat hold it",
+       [&] {
+         CKelvoReportControl* grid = pane->GetAccountGrid();
+         grid->SetFocusedRow(grid->GetRows()->GetAt(static_cast<ReportRow*>(account->viewRow)->GetIndex()));
+         QTimer::singleShot(0, [&] {
+           QTimer::singleShot(0, typeRemark);
+           ScriptedFilePicker picker;
+           pane->OnCommand(CVirtualAccountView::CmdEditRemark, picker, prompt);
+         });
+       },
+       [&] {
+         const ReportCell* shown = cell(AccountGridColumns::Remark);
+         if (shown == nullptr || shown->GetText() != remark) return false;
+         EXPECT_EQ(std::string(account->remark.c_str()), remark);
+         EXPECT_EQ(storedRemark(), remark);
+         return true;
+       }},
+  };
+  RunSteps(desk, steps, application, shellFrame);
+  std::vector<std::string> asked;
+  for (const ScriptedPrompt::Asked& question : prompt.GetAsked()) asked.push_back(question.text);
+  EXPECT_EQ(asked, (std::vector<std::string>{"确定将操作账户" + accountId + " 修改为 不允许开仓？",
+                                             "确定将操作账户" + accountId + " 修改为 允许开仓？"}));
+}

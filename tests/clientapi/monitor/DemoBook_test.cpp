@@ -483,6 +483,56 @@ TEST_F(DemoBookDay, AnActionOnNoOrderStillInTheMarketIsAnsweredWithItsRequestAnd
   EXPECT_EQ(statuses, "031a554");
 }
 
+// A status change is echoed and kept: later status queries answer with it,
+// and an account the book gave no status gets one.
+TEST(DemoBookAccountStatus, AChangeIsEchoedAndLaterQueriesAnswerTheNewStatus) {
+  riskpeer::DemoBook book;
+  std::string error;
+  ASSERT_TRUE(book.Parse("accountstatus InvestorID=8001 Status=0\n"
+                         "accountstatus InvestorID=8001 BrokerID=9999 Status=0\n",
+                         &error))
+      << error;
+  riskpeer::ScriptedRiskServer server;
+  book.Serve(server);
+  ASSERT_TRUE(server.Start());
+  RecordingSpi spi;
+  KVMoniterClient* client = new KVMoniterClient(FastTimings());
+  client->RegisterSpi(&spi);
+  client->Connect("127.0.0.1", server.Port());
+  ASSERT_TRUE(spi.WaitFor("OnFrontConnected", 1));
+
+  auto status = [](const char* account, const char* broker, char value) {
+    AccountStatusField record{};
+    std::strcpy(record.InvestorID, account);
+    std::strcpy(record.BrokerID, broker);
+    record.Status = value;
+    return record;
+  };
+  AccountStatusField change = status("8001", "", '1');
+  client->ReqUpdAccountStatus(&change, 7);
+  AccountStatusField added = status("8002", "", '1');
+  client->ReqUpdAccountStatus(&added, 8);
+  ASSERT_TRUE(spi.WaitFor("OnRspUpdAccountStatus", 2));
+  const std::vector<Call> echoes = spi.Named("OnRspUpdAccountStatus");
+  EXPECT_EQ(echoes[0].requestId, 7);
+  EXPECT_EQ(echoes[0].record, riskpeer::Bytes(change));
+  EXPECT_EQ(echoes[0].errorId, 0);
+  EXPECT_EQ(echoes[1].record, riskpeer::Bytes(added));
+
+  QryUserField user{};
+  client->ReqQryAccountStatus(&user, 9);
+  ASSERT_TRUE(spi.WaitFor("OnRspQryAccountStatus", 3));
+  std::vector<std::string> answered;
+  for (const Call& call : spi.Named("OnRspQryAccountStatus")) {
+    const auto record = As<AccountStatusField>(call);
+    answered.push_back(std::string(record.InvestorID) + "/" + record.BrokerID + "=" + record.Status);
+  }
+  // The fund account of the same id keeps its own status.
+  EXPECT_EQ(answered, (std::vector<std::string>{"8001/=1", "8001/9999=0", "8002/=1"}));
+  client->Release();
+  server.Stop();
+}
+
 // The refusal as it goes over the wire, read from a plain socket.
 TEST(DemoBookOrderAction, TheRefusalIsTheRequestAndAnErrorBlockInOneLastAnswer) {
   riskpeer::DemoBook book;

@@ -79,6 +79,7 @@ class RecordingSpi : public CKVMonitorClientSpi {
   MONITOR_TEST_ANSWER(OnRspOrderInsert, InputOrderField)
   MONITOR_TEST_ANSWER(OnRspQryOrderEx, OrderField)
   MONITOR_TEST_ANSWER(OnRspQryTradeEx, TradeField)
+  MONITOR_TEST_ANSWER(OnRspQryAccountStatus, AccountStatusField)
   MONITOR_TEST_SHORT(OnRspUpdAccountStatus, AccountStatusField)
   MONITOR_TEST_PUSH(OnRtnInvestorMoney, InvestorMoneyField)
   MONITOR_TEST_PUSH(OnRtnInvestorPosition, InvestorPositionField)

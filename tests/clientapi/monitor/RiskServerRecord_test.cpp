@@ -156,6 +156,14 @@ TEST(RiskServerRecord, OnlyTradingRequestsMakeLinesAndAShortBodyReadsAsZeros) {
             R"("InvestorID":"80001","OrderActionRef":0,"OrderRef":"","RequestID":0,"FrontID":0,"SessionID":0,)"
             R"("ExchangeID":"","OrderSysID":"","ActionFlag":"","LimitPrice":0,"VolumeChange":0,"UserID":"",)"
             R"("InstrumentID":""}})");
+
+  riskpeer::Frame status;
+  status.header.messageId = 0x40015;
+  status.header.requestId = 12;
+  status.body = std::string("8001\0\0\0\0\0\0\0\0\0" "\0\0\0\0\0\0\0\0\0\0\0" "1", 25);
+  EXPECT_EQ(riskpeer::TradingRequestLine(status),
+            R"({"messageId":"0x00040015","requestId":12,"request":"ReqUpdAccountStatus","record":{"InvestorID":"8001",)"
+            R"("BrokerID":"","Status":"1"}})");
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ const std::vector<KindInfo>& Kinds() {
        {KV_TEXT(AccountGroupField, InvestorID), KV_TEXT(AccountGroupField, BrokerID),
         KV_INT(AccountGroupField, GroupID), KV_TEXT(AccountGroupField, GroupName),
         KV_TEXT(AccountGroupField, Alias)}},
-      {"accountstatus", 0x40014, sizeof(AccountStatusField), SIZE_MAX,
+      {"accountstatus", 0, sizeof(AccountStatusField), SIZE_MAX,
        {KV_TEXT(AccountStatusField, InvestorID), KV_TEXT(AccountStatusField, BrokerID),
         KV_CHAR(AccountStatusField, Status)}},
       {"accountamount", 0x40016, sizeof(AccountAmountField), SIZE_MAX,
@@ -290,6 +290,8 @@ Frame AnswerFrame(const Frame& request, std::string body, bool isLast) {
   return frame;
 }
 
+constexpr uint32_t kMsgQryAccountStatus = 0x40014;
+constexpr uint32_t kMsgUpdAccountStatus = 0x40015;
 constexpr uint32_t kMsgQryOrder = 0x4000D;
 constexpr uint32_t kMsgOrderAction = 0x4000F;
 constexpr uint32_t kMsgQryUnTradeOrder = 0x40021;
@@ -448,6 +450,7 @@ std::shared_ptr<DemoOrders> DemoBook::Serve(ScriptedRiskServer& server) const {
     return std::vector<Frame>{answer};
   });
   ServePlans(server);
+  ServeAccountStatus(server);
   for (const KindInfo& kind : Kinds()) {
     if (kind.query == 0) continue;
     server.OnRequest(kind.query, [records = Records(kind.kind), info = &kind](const Frame& request) {
@@ -459,6 +462,42 @@ std::shared_ptr<DemoOrders> DemoBook::Serve(ScriptedRiskServer& server) const {
     });
   }
   return ServeOrders(server);
+}
+
+void DemoBook::ServeAccountStatus(ScriptedRiskServer& server) const {
+  // The server's own copy of the statuses: a change lasts while it runs.
+  struct Statuses {
+    std::mutex lock;
+    std::vector<std::string> list;
+  };
+  auto statuses = std::make_shared<Statuses>();
+  statuses->list = Records("accountstatus");
+  server.OnRequest(kMsgQryAccountStatus, [statuses](const Frame& request) {
+    std::lock_guard<std::mutex> hold(statuses->lock);
+    return AnswerFrames(request, statuses->list, sizeof(AccountStatusField));
+  });
+  // A change of an account's status (account and broker id) is kept, or
+  // added for an account the book gave none; the answer echoes the record.
+  server.OnRequest(kMsgUpdAccountStatus, [statuses](const Frame& request) {
+    AccountStatusField change{};
+    std::memcpy(&change, request.body.data(), std::min(request.body.size(), sizeof change));
+    const std::string bytes = Bytes(change);
+    auto key = [](const std::string& record) {
+      return std::make_pair(TextAt(record, offsetof(AccountStatusField, InvestorID), sizeof change.InvestorID),
+                            TextAt(record, offsetof(AccountStatusField, BrokerID), sizeof change.BrokerID));
+    };
+    {
+      std::lock_guard<std::mutex> hold(statuses->lock);
+      auto kept = std::find_if(statuses->list.begin(), statuses->list.end(),
+                               [&](const std::string& record) { return key(record) == key(bytes); });
+      if (kept != statuses->list.end()) {
+        *kept = bytes;
+      } else {
+        statuses->list.push_back(bytes);
+      }
+    }
+    return std::vector<Frame>{AnswerFrame(request, bytes, true)};
+  });
 }
 
 std::shared_ptr<DemoOrders> DemoBook::ServeOrders(ScriptedRiskServer& server) const {

@@ -31,7 +31,8 @@
 // status '1', '3' or 'a', and an order action (ReqOrderAction) cancels one
 // still in the market ('1', '3', 'a' to 'd'), which turns '5' with
 // UserForceClose 7 and is pushed to every client; an action naming no such
-// order is answered with the request and an error block.
+// order is answered with the request and an error block. A status change
+// (ReqUpdAccountStatus) is echoed and kept for later status answers.
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ class DemoBook {
  private:
   // The answers of the band, plan and pool queries.
   void ServePlans(ScriptedRiskServer& server) const;
+  // The answers of the status query and of a status change.
+  void ServeAccountStatus(ScriptedRiskServer& server) const;
   // The answers of the order queries and the order action.
   std::shared_ptr<DemoOrders> ServeOrders(ScriptedRiskServer& server) const;
   struct Record {

@@ -17,8 +17,11 @@
 #include "DataManager.h"
 #include "DataManagerAccountQueue.h"
 #include "DemoBook.h"
-#include "InstrumentManager.h"
+#include "CKelvoReportRows.h"
 #include "FastMonitorClient.h"
+#include "InstrumentManager.h"
+#include "KelvoFilePicker.h"
+#include "KelvoPrompt.h"
 #include "KVMoniterClient.h"
 #include "MonitorTimings.h"
 #include "MonitorWndSlot.h"
@@ -36,6 +39,9 @@ namespace {
 constexpr uint32_t MsgRtnInvestorMoney = 0x40040002;
 constexpr uint32_t MsgQryRiskValue = 0x4001A;
 constexpr uint32_t MsgRequest = 0x40049;
+constexpr uint32_t MsgUpdAccountStatus = 0x40015;
+constexpr uint32_t MsgQryPositionDetail = 0x40010;
+constexpr uint32_t MsgQryTrade = 0x40012;
 constexpr int32_t kHigh = 0x4D7CE5;
 constexpr int32_t kNear = 0x14C7DE;
 
@@ -214,6 +220,65 @@ TEST_F(OperationEndToEndTest, PushesAcrossTheLinesRaiseAndClearTheRisksAndTheirC
   EXPECT_EQ(RiskRowText("v1"), "");
   EXPECT_EQ(m_riskView->GetTable()->GetRowCount(), 0);
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return RowBack(m_v1) == -1; }));
+}
+
+TEST_F(OperationEndToEndTest, OpenStatusSwitchAndDetailQueriesReachTheServer) {
+  RecordingWindow posDetail;
+  RecordingWindow trades;
+  m_frame.posDetailWnd = posDetail.Handle();
+  m_frame.tradeDetailWnd = trades.Handle();
+  ScriptedPrompt prompt;
+  m_view->SetPrompt(&prompt);
+  LogIn();
+  RunDataManager();
+  Deliver(UM_AllViewsReady);
+  ASSERT_TRUE(m_server.WaitFor(MsgQryRiskValue, 2, 5000));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_v1->forceClose == 1.0; }));
+  m_v1->openStatus = '0';
+
+  // 开仓状态 of v1, allowed to open: Yes sends the 25 bytes that forbid it.
+  auto* row = static_cast<ReportRow*>(m_v1->viewRow);
+  ASSERT_NE(row, nullptr);
+  CKelvoReportRow* gridRow = m_view->GetAccountGrid()->GetTopRow(row->GetIndex());
+  prompt.AddAnswer(KelvoPrompt::kYes);
+  m_view->GetAccountGrid()->OnRowClick(NM_CLICK, gridRow, m_view->GetColumn(C::OpenStatus), 0, 0);
+  ASSERT_EQ(prompt.GetAsked().size(), 1u);
+  EXPECT_EQ(prompt.GetAsked()[0].text, "确定将操作账户v1 修改为 不允许开仓？");
+  riskpeer::Frame received;
+  ASSERT_TRUE(m_server.WaitFor(MsgUpdAccountStatus, 1, 5000, &received));
+  AccountStatusField expected;
+  std::memset(&expected, 0, sizeof expected);
+  std::strcpy(expected.InvestorID, "v1");
+  expected.Status = '1';
+  EXPECT_EQ(received.body, riskpeer::Bytes(expected));
+  // The echo repaints the row: grey with the forbidden icon.
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_v1->openStatus == '1'; }));
+  EXPECT_EQ(Cell(m_v1, C::OpenStatus)->GetIcon(), 4);
+  EXPECT_EQ(Color(m_v1, C::AccountId), CVirtualAccountView::kGrey);
+  EXPECT_EQ(Color(m_v2, C::AccountId), -1);
+
+  // The detail queries of the focused account: each record as the server got it.
+  m_view->GetAccountGrid()->SetFocusedRow(gridRow);
+  ScriptedFilePicker picker;
+  m_view->OnCommand(CVirtualAccountView::CmdQueryPositionDetail, picker, prompt);
+  m_view->OnCommand(CVirtualAccountView::CmdQueryTrades, picker, prompt);
+  riskpeer::Frame detail;
+  riskpeer::Frame trade;
+  ASSERT_TRUE(m_server.WaitFor(MsgQryPositionDetail, 1, 5000, &detail));
+  ASSERT_TRUE(m_server.WaitFor(MsgQryTrade, 1, 5000, &trade));
+  QryInvestorPositionDetailField detailQuery;
+  std::memset(&detailQuery, 0, sizeof detailQuery);
+  std::strcpy(detailQuery.InvestorID, "v1");
+  QryTradeField tradeQuery;
+  std::memset(&tradeQuery, 0, sizeof tradeQuery);
+  std::strcpy(tradeQuery.InvestorID, "v1");
+  EXPECT_EQ(detail.body.size(), 81u);
+  EXPECT_EQ(detail.body, riskpeer::Bytes(detailQuery));
+  EXPECT_EQ(trade.body.size(), 120u);
+  EXPECT_EQ(trade.body, riskpeer::Bytes(tradeQuery));
+  WndSystem::Queue().Pump();
+  EXPECT_EQ(posDetail.messages, std::vector<uint32_t>{UM_BeginQryPositionDetail});
+  EXPECT_EQ(trades.messages, std::vector<uint32_t>{UM_BeginQryTrade});
 }
 
 }  // namespace
