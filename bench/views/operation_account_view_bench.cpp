@@ -207,6 +207,16 @@ void Report(benchmark::State& state, const World& w, double handler, double repa
   state.counters["accounts"] = w.accountCount;
 }
 
+// One push timed: the handler, then the repaint.
+void TimedPush(World& w, std::unique_ptr<InvestorMoneyList> batch, double& handler, double& repaint) {
+  const auto start = Clock::now();
+  w.Deliver(std::move(batch));
+  handler += Since(start);
+  const auto painted = Clock::now();
+  QApplication::processEvents();
+  repaint += Since(painted);
+}
+
 // The timed push at R after an untimed one at `from`; the batch is built untimed.
 void RunPush(benchmark::State& state, double from, double to) {
   World& w = WorldOf(state);
@@ -217,12 +227,7 @@ void RunPush(benchmark::State& state, double from, double to) {
     w.FlashEnds();
     auto batch = w.Batch(to);
     state.ResumeTiming();
-    const auto start = Clock::now();
-    w.Deliver(std::move(batch));
-    handler += Since(start);
-    const auto painted = Clock::now();
-    QApplication::processEvents();
-    repaint += Since(painted);
+    TimedPush(w, std::move(batch), handler, repaint);
     state.PauseTiming();
     w.FlashEnds();
     state.ResumeTiming();
@@ -307,12 +312,7 @@ void RunBatchPush(benchmark::State& state, World& w) {
     w.FlashEnds();
     auto batch = w.Batch(ratio);
     state.ResumeTiming();
-    const auto start = Clock::now();
-    w.Deliver(std::move(batch));
-    handler += Since(start);
-    const auto painted = Clock::now();
-    QApplication::processEvents();
-    repaint += Since(painted);
+    TimedPush(w, std::move(batch), handler, repaint);
   }
   Report(state, w, handler, repaint);
   state.counters["batch_rows"] = w.view->GetBatchTable()->GetRowCount();
