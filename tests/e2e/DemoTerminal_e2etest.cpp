@@ -1548,7 +1548,9 @@ TEST(DemoTerminal, TheOperationPanesBatchGroupsSumTheirMembersAndFollowTheMoney)
            for (const VirtualAccount* member : group->members) sum += member->DanimicProfit;
            all += sum;
            EXPECT_EQ(rows.at(name), amount(sum)) << name;
-           if (name == demodesk::kWatchedGroup) EXPECT_FALSE(group->members.empty());
+           if (name == demodesk::kWatchedGroup) {
+             EXPECT_FALSE(group->members.empty());
+           }
          }
          const CKelvoReportRecordItem* footer =
              pane->GetBatchGrid()->GetFooterRecords()->GetAt(0)->GetItem(pane->GetBatchColumn(AccountGridColumns::Equity));

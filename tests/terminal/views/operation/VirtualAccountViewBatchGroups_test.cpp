@@ -318,7 +318,9 @@ TEST_F(BatchGroupsTest, AGroupPlatformHidesTheNetValueProfitDrawdownAndExposureC
   for (int column : {C::UnitNetValue, C::TotalNetValue, C::Profit, C::ProfitRate, C::MaxDrawdown,
                      C::DrawdownFromBegin, C::Exposure, C::Pinned}) {
     CKelvoReportColumn* bound = m_view->GetBatchColumn(column);
-    if (bound != nullptr) EXPECT_FALSE(bound->IsVisible()) << AccountGridColumns::Caption(column);
+    if (bound != nullptr) {
+      EXPECT_FALSE(bound->IsVisible()) << AccountGridColumns::Caption(column);
+    }
   }
   ASSERT_NE(m_view->GetBatchColumn(C::Equity), nullptr);
   EXPECT_TRUE(m_view->GetBatchColumn(C::Equity)->IsVisible());

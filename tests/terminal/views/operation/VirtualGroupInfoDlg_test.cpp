@@ -130,7 +130,9 @@ TEST_F(GroupInfoDlgTest, RowsFollowTheMoneyUnitWhileTotalsStayPlain) {
     // Only a margin of at least 0.001 is shown; a deposit of -5 is.
     const std::string suffix = k.setting == 2 ? "万" : k.setting == 1 ? "千" : "";
     EXPECT_EQ(Text(0, C::Margin), "0.00" + suffix);
-    if (k.setting < 0) EXPECT_EQ(Text(0, C::Deposit), "-5.00");
+    if (k.setting < 0) {
+      EXPECT_EQ(Text(0, C::Deposit), "-5.00");
+    }
     EXPECT_EQ(Text(0, C::Commission), "12.50");  // never divided
     // Drawdowns are ratios: no suffix.
     EXPECT_EQ(Text(0, C::MaxDrawdown), "-0.20");
