@@ -13,6 +13,13 @@
 // new. Then the flash ends of a push (every row flashed). Baseline in the same run:
 // rebuilding every row (clear the table, add a row per account, repopulate).
 //
+// The batch-group grid: 5,000 accounts in 200 batch groups of 25, the grid
+// shown (check box 3 ticked), per push of every account's record: all groups
+// collapsed (200 group rows and the footer), all expanded (5,200 rows), and
+// paging (a group's 25 rows) with three groups open in windows of their own;
+// then 5,000 money answers (1029) one by one, and 展开所有 over the 200 groups.
+// Baseline in the same world: the same push with the account grid shown.
+//
 // At 5,000 accounts also: a drag of the last row dropped onto the first
 // (the move, the grid rebound and the visible rows repainted), against a
 // plain Populate with its repaint; and SaveLayout with 1,000 pinned accounts
@@ -47,6 +54,8 @@
 #include "Kelvo_Base.h"
 #include "Kelvo_Log.h"
 #include "PublicData.h"
+#include "SystemConfigManager.h"
+#include "VirtualBatchAccountGroup.h"
 #include "ReportRecord.h"
 #include "ReportTable.h"
 #include "VirtualAccount.h"
@@ -58,8 +67,12 @@ namespace {
 
 constexpr double kEquity = 1000000;
 
+constexpr int kBatchGroups = 200;
+
 struct World : BenchInstallation {
-  explicit World(int count) : BenchInstallation("operation"), accountCount(count) {
+  // groups: batch groups of count / groups accounts each (0: none); paging: system setting 13 on.
+  explicit World(int count, int groupCount = 0, bool paging = false)
+      : BenchInstallation("operation"), accountCount(count), groups(groupCount), pages(paging) {
     accounts = std::make_unique<VirtualAccountManager>(&log);
     char id[32];
     for (int i = 0; i < count; ++i) {
@@ -71,6 +84,17 @@ struct World : BenchInstallation {
       accounts->AddVirtualAccount(account);
       ids.push_back(id);
     }
+    for (int g = 0; g < groupCount; ++g) {
+      VirtualBatchAccountGroup group;
+      std::snprintf(id, sizeof id, "group%03d", g);
+      group.name = id;
+      const int size = count / groupCount;
+      for (int i = g * size; i < (g + 1) * size; ++i) group.members.push_back(accounts->GetVirtualAccount(ids[i].c_str()));
+      accounts->AddBatchGroup(group);
+    }
+    db->Execute("delete from systemconfig where id=13");
+    if (paging) db->Execute("insert into systemconfig(id,value) values(13,1)");
+    system.Load(db.get(), &log);
     publicData.VirtualRiskKind = '3';
 
     RiskAccountViewContext riskContext;
@@ -87,6 +111,7 @@ struct World : BenchInstallation {
     context.accounts = accounts.get();
     context.db = db.get();
     context.publicData = &publicData;
+    context.systemConfig = &system;
     context.log = &log;
     context.profitWayOne = false;
     context.setTimer = [this](uint32_t, uint32_t owner) {
@@ -153,7 +178,10 @@ struct World : BenchInstallation {
   }
 
   int accountCount;
+  int groups;
+  bool pages;
   std::unique_ptr<VirtualAccountManager> accounts;
+  SystemConfigManager system;
   std::vector<std::string> ids;
   PublicData publicData;
   AccountRiskStateList states;
@@ -167,11 +195,11 @@ struct World : BenchInstallation {
 std::unique_ptr<World> g_world;
 
 // The world of the benchmark's account count, made when another was in use.
-World& WorldOf(const benchmark::State& state) {
+World& WorldOf(const benchmark::State& state, int groups = 0, bool paging = false) {
   const int count = static_cast<int>(state.range(0));
-  if (g_world == nullptr || g_world->accountCount != count) {
+  if (g_world == nullptr || g_world->accountCount != count || g_world->groups != groups || g_world->pages != paging) {
     g_world.reset();
-    g_world = std::make_unique<World>(count);
+    g_world = std::make_unique<World>(count, groups, paging);
   }
   return *g_world;
 }
@@ -188,6 +216,16 @@ void Report(benchmark::State& state, const World& w, double handler, double repa
   state.counters["accounts"] = w.accountCount;
 }
 
+// One push timed: the handler, then the repaint.
+void TimedPush(World& w, std::unique_ptr<InvestorMoneyList> batch, double& handler, double& repaint) {
+  const auto start = Clock::now();
+  w.Deliver(std::move(batch));
+  handler += Since(start);
+  const auto painted = Clock::now();
+  QApplication::processEvents();
+  repaint += Since(painted);
+}
+
 // The timed push at R after an untimed one at `from`; the batch is built untimed.
 void RunPush(benchmark::State& state, double from, double to) {
   World& w = WorldOf(state);
@@ -198,12 +236,7 @@ void RunPush(benchmark::State& state, double from, double to) {
     w.FlashEnds();
     auto batch = w.Batch(to);
     state.ResumeTiming();
-    const auto start = Clock::now();
-    w.Deliver(std::move(batch));
-    handler += Since(start);
-    const auto painted = Clock::now();
-    QApplication::processEvents();
-    repaint += Since(painted);
+    TimedPush(w, std::move(batch), handler, repaint);
     state.PauseTiming();
     w.FlashEnds();
     state.ResumeTiming();
@@ -258,6 +291,118 @@ void BM_Baseline_RebuildEveryRow(benchmark::State& state) {
   state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000;
   state.counters["share_of_500ms_pct"] = total / static_cast<double>(state.iterations()) / 0.5 * 100;
   state.counters["rows"] = table->GetRowCount();
+}
+
+// ---- the batch-group grid ----
+
+// The batch world with grid 23 shown (or the account grid for the baseline),
+// loaded (the first refresh has run) and laid out.
+World& BatchWorldOf(const benchmark::State& state, bool paging, bool batchShown) {
+  World& w = WorldOf(state, kBatchGroups, paging);
+  WndMessage refresh;
+  refresh.wnd = w.view->GetWnd();
+  refresh.message = UM_RefreshAccounts;
+  w.view->OnWndMessage(refresh);
+  if (w.view->IsBatchChecked() != batchShown) {
+    w.view->OnShowBatch();
+    w.widget->SyncWithView();
+  }
+  w.view->PreTranslateMessage({});
+  QApplication::processEvents();
+  return w;
+}
+
+void RunBatchPush(benchmark::State& state, World& w) {
+  double handler = 0, repaint = 0;
+  double ratio = 0.5;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ratio = ratio == 0.5 ? 0.51 : 0.5;
+    w.FlashEnds();
+    auto batch = w.Batch(ratio);
+    state.ResumeTiming();
+    TimedPush(w, std::move(batch), handler, repaint);
+  }
+  Report(state, w, handler, repaint);
+  state.counters["batch_rows"] = w.view->GetBatchTable()->GetRowCount();
+}
+
+void BM_BatchPush_AllCollapsed(benchmark::State& state) {
+  World& w = BatchWorldOf(state, false, true);
+  w.view->CollapseAllGroups();
+  w.view->GetBatchGrid()->Populate();
+  RunBatchPush(state, w);
+}
+
+void BM_BatchPush_AllExpanded(benchmark::State& state) {
+  World& w = BatchWorldOf(state, false, true);
+  w.view->CollapseAllGroups();
+  w.view->OnExpandAll();
+  RunBatchPush(state, w);
+  w.view->OnExpandAll();
+}
+
+void BM_BatchPush_AccountGridShown_Baseline(benchmark::State& state) {
+  World& w = BatchWorldOf(state, false, false);
+  RunBatchPush(state, w);
+}
+
+void BM_BatchPush_PagingThreeWindows(benchmark::State& state) {
+  World& w = BatchWorldOf(state, true, true);
+  while (w.view->GetGroupDialogs().size() < 3) {
+    w.view->OnGroupButton(CVirtualAccountView::kFirstGroupButton + 1);
+    w.view->PreTranslateMessage({CVirtualAccountView::PaneInput::LButtonDblClk, CVirtualAccountView::kFirstGroupButton + 1, 0, 0});
+  }
+  QApplication::processEvents();
+  RunBatchPush(state, w);
+  state.counters["windows"] = static_cast<double>(w.view->GetGroupDialogs().size());
+}
+
+void BM_MoneyAnswers_OneByOne(benchmark::State& state) {
+  World& w = BatchWorldOf(state, false, true);
+  InvestorMoneyField money;
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (const std::string& id : w.ids) {
+      std::memset(&money, 0, sizeof money);
+      std::snprintf(money.AccountID, sizeof money.AccountID, "%s", id.c_str());
+      money.PreBalance = kEquity;
+      money.CurrMargin = kEquity * 0.5;
+      WndMessage message;
+      message.wnd = w.view->GetWnd();
+      message.message = UM_RspQryInvestorMoney;
+      message.record = WndPayload(std::make_unique<InvestorMoneyField>(money));
+      w.view->OnWndMessage(message);
+    }
+    QApplication::processEvents();
+    total += Since(start);
+    state.PauseTiming();
+    w.FlashEnds();
+    state.ResumeTiming();
+  }
+  state.counters["ms_all"] = total / static_cast<double>(state.iterations()) * 1000;
+  state.counters["ms_per_answer"] = total / static_cast<double>(state.iterations()) * 1000 / w.ids.size();
+  state.counters["batch_rows"] = w.view->GetBatchTable()->GetRowCount();
+}
+
+void BM_ExpandAll_200Groups(benchmark::State& state) {
+  World& w = BatchWorldOf(state, false, true);
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.view->CollapseAllGroups();
+    w.view->GetBatchGrid()->Populate();
+    QApplication::processEvents();
+    w.FlashEnds();
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    w.view->OnExpandAll();
+    QApplication::processEvents();
+    total += Since(start);
+  }
+  state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000;
+  state.counters["batch_rows"] = w.view->GetBatchTable()->GetRowCount();
 }
 
 // The y of the top of a shown body row of the account grid, found by hit
@@ -376,6 +521,16 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   for (int count : {5000, 20000}) Register(count);
+  for (auto [name, run] : {std::pair{"BM_BatchPush_AccountGridShown_Baseline", &BM_BatchPush_AccountGridShown_Baseline},
+                           std::pair{"BM_BatchPush_AllCollapsed", &BM_BatchPush_AllCollapsed},
+                           std::pair{"BM_BatchPush_AllExpanded", &BM_BatchPush_AllExpanded},
+                           std::pair{"BM_ExpandAll_200Groups", &BM_ExpandAll_200Groups}})
+    benchmark::RegisterBenchmark((std::string(name) + "/accounts:5000").c_str(), run)
+        ->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+  benchmark::RegisterBenchmark("BM_MoneyAnswers_OneByOne/accounts:5000", &BM_MoneyAnswers_OneByOne)
+      ->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("BM_BatchPush_PagingThreeWindows/accounts:5000", &BM_BatchPush_PagingThreeWindows)
+      ->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_world.reset();

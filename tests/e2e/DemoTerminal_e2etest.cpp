@@ -68,10 +68,13 @@
 #include "CRiskAccountView.h"
 #include "CTradeDetailView.h"
 #include "CVirtualAccountView.h"
+#include "VirtualBatchAccountGroup.h"
+#include "VirtualBatchRow.h"
 #include "CProfitRatioAlertDlg.h"
 #include "CommandRegistry.h"
 #include "CommonHelpers.h"
 #include "DemoDeskBook.h"
+#include "DemoSettings.h"
 #include "DialogShellWindows.h"
 #include "ExportAllTracker.h"
 #include "InstrumentInfo.h"
@@ -99,6 +102,7 @@
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "ReportTable.h"
+#include "SystemConfigManager.h"
 #include "SessionObjects.h"
 #include "ShellMainFrame.h"
 #include "VirtualAccount.h"
@@ -1495,6 +1499,80 @@ TEST(DemoTerminal, ThePlacedFundAccountsPerTradeLossAlertShowsInTheRiskPaneAndTh
   };
   RunSteps(desk, steps, application, shellFrame);
   std::printf("demo run: %s's alert: %s\n", placed.account.c_str(), shownText.c_str());
+}
+
+// ---- the operation pane's batch groups ----
+
+TEST(DemoTerminal, TheOperationPanesBatchGroupsSumTheirMembersAndFollowTheMoney) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), false));
+  // demobook --config wrote a group per account group of the operation accounts, and the watched one.
+  std::set<std::string> bookGroups = {demodesk::kWatchedGroup};
+  for (const BookLine& line : BookLines(desk.book, "accountgroup"))
+    if (line.count("BrokerID") == 0) bookGroups.insert(line.at("GroupName"));
+  ASSERT_GE(bookGroups.size(), 2u);
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CVirtualAccountView* pane = nullptr;
+  std::string watchedEquity;
+  // A group row's name and 动态权益 as shown.
+  const auto groupRows = [&] {
+    std::map<std::string, std::string> rows;
+    ReportTable* table = pane->GetBatchTable();
+    for (int i = 0; i < table->GetRowCount(); ++i) {
+      const auto* row = static_cast<const VirtualBatchRow*>(table->GetRow(i));
+      if (row->GetLevel() != VirtualBatchRow::GroupLevel) continue;
+      const ReportCell* cell = row->FindCell(pane->GetBatchColumn(AccountGridColumns::Equity));
+      rows[static_cast<const VirtualBatchAccountGroup*>(row->GetBookmark())->name.c_str()] =
+          cell != nullptr ? cell->GetText() : "";
+    }
+    return rows;
+  };
+  const auto amount = [](double value) {
+    std::string text;
+    return FormatAmount(value, text);
+  };
+
+  const std::vector<SessionStep> steps = {
+      {"the frame with its panes, logged in, the money loaded", nullptr,
+       [&] {
+         pane = ViewOf<CVirtualAccountView>(shellFrame, 1);
+         return pane != nullptr && application->m_pMonitorApi != nullptr &&
+                application->m_pMonitorApi->IsLoggedIn() && pane->IsLoaded() && pane->IsBatchEnabled();
+       }},
+      {"显示分组监控 ticked: a group row per group, each the sum of its members, and the footer",
+       [&] { pane->OnShowBatch(); },
+       [&] {
+         EXPECT_TRUE(pane->IsBatchGridShown());
+         EXPECT_EQ(pane->GetMoneyUnit(), 1.0f);
+         // Written again here, so the rows and the members are read at one moment.
+         pane->RefreshBatchRows();
+         pane->UpdateBatchFooter();
+         const std::map<std::string, std::string> rows = groupRows();
+         for (const std::string& name : bookGroups) EXPECT_EQ(rows.count(name), 1u) << name;
+         double all = 0;
+         for (const auto& [name, group] : application->m_pVirtualAccountManager->GetBatchGroups()) {
+           double sum = 0;
+           for (const VirtualAccount* member : group->members) sum += member->DanimicProfit;
+           all += sum;
+           EXPECT_EQ(rows.at(name), amount(sum)) << name;
+           if (name == demodesk::kWatchedGroup) {
+             EXPECT_FALSE(group->members.empty());
+           }
+         }
+         const CKelvoReportRecordItem* footer =
+             pane->GetBatchGrid()->GetFooterRecords()->GetAt(0)->GetItem(pane->GetBatchColumn(AccountGridColumns::Equity));
+         EXPECT_EQ(footer->GetCaption(), amount(all));
+         watchedEquity = rows.at(demodesk::kWatchedGroup);
+         std::printf("demo run: %zu batch groups, 重点关注 at %s, all groups at %s\n", rows.size(),
+                     watchedEquity.c_str(), footer->GetCaption().c_str());
+         return true;
+       }},
+      {"a later money batch changes the watched accounts' group row", nullptr,
+       [&] { return groupRows().at(demodesk::kWatchedGroup) != watchedEquity; }},
+  };
+  RunSteps(desk, steps, application, shellFrame);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ class VirtualBatchAccountGroup {
   std::vector<VirtualAccount*> members;  // borrowed, in the order added
   Kelvo_String name;
   Kelvo_String secondText;  // empty; nothing reads it
-  uint8_t firstFlag = 0;    // nothing reads the two flags
-  uint8_t secondFlag = 1;
+  uint8_t expanded = 0;     // the group row shows its member rows
+  uint8_t shownInBar = 1;   // 0 while the group is open in a window of its own
 
   // Gives other this name and appends this group's members to other's; returns
   // the number of members copied.

@@ -1,5 +1,8 @@
 #include "AccountGridColumns.h"
 
+#include "CKelvoReportColumn.h"
+#include "ReportPaneLayout.h"
+
 namespace AccountGridColumns {
 
 const char* Caption(int column) {
@@ -15,6 +18,14 @@ const char* Caption(int column) {
 
 bool IsLeftAligned(int column) {
   return column == AccountId || column == Name || column == Phone || column == ConnectState;
+}
+
+CKelvoReportColumn* FindColumn(const ReportPaneLayout& layout, int column) {
+  if (column != Profit) return layout.FindColumn(Caption(column));
+  CKelvoReportColumn* found = layout.FindColumn("利润/利润率");
+  if (found == nullptr) found = layout.FindColumn(Caption(Profit));
+  if (found != nullptr) found->SetCaption(Caption(Profit));
+  return found;
 }
 
 }  // namespace AccountGridColumns

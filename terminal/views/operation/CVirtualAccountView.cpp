@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "CDropListDlg.h"
 #include "CFloatInstrumentSelDlg.h"
+#include "CKelvoReportHeader.h"
+#include "CVirtualGroupInfoDlg.h"
 #include "CTradeCacheCenter.h"
 #include "CommonHelpers.h"
 #include "ConfigDB.h"
@@ -31,8 +34,6 @@ namespace {
 
 constexpr int kSettingFrozenNotInRisk = 4;
 constexpr int kSettingMoneyUnit = 7;
-constexpr int kSettingShowBatch = 8;
-constexpr int kSettingPagingMode = 13;
 
 }  // namespace
 
@@ -54,6 +55,10 @@ CVirtualAccountView::~CVirtualAccountView() {
   // No timer may post to a window that is going.
   StopTimers();
   ReleaseWindow();
+  // The group windows, the drop list and the bar go before the tables.
+  CloseGroupWindows();
+  m_pGroupPickList.reset();
+  m_groupButtons.clear();
   if (m_ctx.accounts != nullptr)
     for (auto& entry : m_ctx.accounts->GetAccounts()) entry.second->viewRow = nullptr;
 }
@@ -66,23 +71,15 @@ int CVirtualAccountView::ReadSetting(int id, bool* found) const {
 
 void CVirtualAccountView::BuildPane(int pixelsPerInch) {
   if (m_ctx.queue != nullptr) m_ctx.queue->SetVirAccWndToQueue(GetWnd());
-  bool found = false;
-  m_bPagingMode = ReadSetting(kSettingPagingMode, &found) != 0;
-  if (!found && m_ctx.systemConfig != nullptr) {
-    auto* item = new SystemConfigItem();
-    item->id = kSettingPagingMode;
-    item->value = 0;
-    m_ctx.systemConfig->InsertConfig(item);
-  }
+  m_nPixelsPerInch = pixelsPerInch;
+  LoadGroupPageMode();
   CreateAccountGrid(pixelsPerInch);
   CreateBatchGrid(pixelsPerInch);
   ReadRiskConfig();
   LoadFrozenRiskOption();
   LoadMoneyUnit();
-  m_bShowBatch = ReadSetting(kSettingShowBatch) == 1;
-  // Batch groups come later: the check box stays off and the account grid shown.
-  m_bBatchEnabled = false;
-  m_bShowBatch = false;
+  LoadShowBatchOption();
+  UpdateShowBatchCheck();
   ArmTimer(kRefreshMs, kRefreshTimer);
   if (m_ctx.queue != nullptr) {
     m_ctx.queue->SetGlConfigToQueue(m_tips[3], m_tips[4]);
@@ -163,6 +160,28 @@ void CVirtualAccountView::ReloadRows() {
   }
   UpdateTotals();
   m_wndAccountGrid.RedrawControl();
+  // The batch grid anew: no window, list or bar outlives display settings.
+  m_pGroupPickList.reset();
+  m_bGroupPickListShown = false;
+  CloseGroupWindows();
+  DestroyGroupButtons();
+  ClearBatchRows();
+  if (m_bPagingMode && m_bBatchGridShown) {
+    BuildGroupButtons();
+    LayoutWithBar();
+  } else {
+    m_bBatchLayoutDone = false;
+    LayoutWithoutBar();
+  }
+  BuildBatchView();
+  // The group rows come back empty: their sums in the new unit at once (the
+  // marks set above stay for the batch grid's next refresh).
+  RefreshGroupRows();
+  UpdateBatchFooter();
+  m_wndBatchGrid.GetReportHeader()->AllowColumnSort(m_bPagingMode);
+  m_wndBatchGrid.EnableDragDrop("VirtaulList", m_bPagingMode ? 7 : 1);
+  m_batchPane.Refresh();
+  GetFlashEnds().Arm();
 }
 
 void CVirtualAccountView::UpdateAllRows() {
@@ -248,8 +267,16 @@ void CVirtualAccountView::OnWndMessage(WndMessage& message) {
       m_bLoaded = true;
       if (m_bShowBatch) {
         RefreshBatchRows();
+        UpdateBatchFooter();
         m_wndBatchGrid.RedrawControl();
       }
+      RefreshGroupWindows();
+      break;
+    case UM_ShowBatchGroup:
+      OnShowBatchGroup(message.record.Take<char[]>());
+      break;
+    case UM_VirtualGroupDlgClosed:
+      OnVirtualGroupDlgClosed(message.record.Take<char[]>());
       break;
     case UM_FrontDisconnected:
       Acknowledge(message.message);

@@ -17,6 +17,7 @@
 #include "AccountPaneParts.h"
 #include "CKelvoReportControl.h"
 #include "KelvoDBParam.h"
+#include "LogFont.h"
 #include "Kelvo_Timer.h"
 #include "LayoutPaneStyle.h"
 #include "PositionQueryView.h"
@@ -28,6 +29,8 @@
 #include "WndHandle.h"
 
 class CClearPosConfirmDlg;
+class CDropListDlg;
+class CVirtualGroupInfoDlg;
 class CRemarkEditDlg;
 class CStopProfitDlg;
 class LayoutWriter;
@@ -214,8 +217,9 @@ class CVirtualAccountView : public ReportPaneView,
   // default, then the clear.
   void OnClearSpecPositions();
   void OnClearHedgePositions();
-  // 批量监控设置: the batch-group settings dialog (with the batch groups' grid).
-  void RunBatchGroupSettingsDialog() {}
+  // 批量监控设置 of either menu: the frame's batch-group settings dialog, modal,
+  // over the operation accounts.
+  void RunBatchGroupSettingsDialog();
 
   // ---- clicks, drags and the detail views ----
   // Every notification of either grid but the right click.
@@ -266,12 +270,12 @@ class CVirtualAccountView : public ReportPaneView,
   CKelvoReportRecord* GetTotalRecord() const;
   bool IsBatchEnabled() const { return m_bBatchEnabled; }
   bool IsShowBatch() const { return m_bShowBatch; }
-  // Which grid the pane shows; the check box's switch comes with the batch groups.
-  void SetShowBatch(bool show) { m_bShowBatch = show; }
+  // Which grid the pane shows, without the check box's steps.
+  void SetShowBatch(bool show) { m_bShowBatch = m_bBatchGridShown = show; }
   // Whether the pane is on screen (its widget tells); a hidden pane shows neither grid.
   void SetPaneShown(bool shown) { m_bPaneShown = shown; }
-  bool IsAccountGridVisible() const { return m_bPaneShown && !m_bShowBatch; }
-  bool IsBatchGridVisible() const { return m_bPaneShown && m_bShowBatch; }
+  bool IsAccountGridVisible() const { return m_bPaneShown && !m_bBatchGridShown; }
+  bool IsBatchGridVisible() const { return m_bPaneShown && m_bBatchGridShown; }
   bool IsPagingMode() const { return m_bPagingMode; }
   float GetMoneyUnit() const { return m_fMoneyUnit; }
   bool IsFrozenNotInRisk() const { return m_bFrozenNotInRisk; }
@@ -298,6 +302,110 @@ class CVirtualAccountView : public ReportPaneView,
   // The group whose members the paging layout shows; null without one.
   VirtualBatchAccountGroup* GetCurrentPageGroup() const { return m_pCurrentPageGroup; }
   void UpdateTotals();
+
+  // ---- the batch-group grid: footer, groups, the grid switch, paging bar, windows ----
+  enum BatchCommand { CmdShowBatch = 3, CmdBatchMenuSettings = 32858, CmdExpand = 32859, CmdExpandAll = 32860 };
+  static constexpr int kGroupListButton = 100;
+  static constexpr int kFirstGroupButton = 1000;
+  static constexpr int kLastGroupButton = 2000;
+  static constexpr int kBarHeight = 23;
+  static constexpr int kBottomBarHeight = 20;
+  static constexpr int32_t kFooterColor = 0x969696;
+  struct PaneRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PaneRect&) const = default;
+  };
+  // A button of the paging bar: 100 the drop list's, 1001 on a group's.
+  struct GroupButton {
+    int id = 0;
+    std::string caption;  // GBK; empty on button 100
+    PaneRect rect;        // as remembered; the raised button sits 2 pixels higher
+    int state = 0;        // 1: selected picture
+    bool dropMark = false;
+    PaneRect Placed() const { return {rect.x, rect.y - (state == 1 ? 2 : 0), rect.width, rect.height}; }
+  };
+  // Where the grids and check box 3 go in the view's client area.
+  struct PaneLayout {
+    PaneRect accountGrid, batchGrid, checkBox;
+  };
+  // What the view's message pre-translation is handed: presses and
+  // double-clicks of the left button in screen pixels, over a bar button
+  // (its id) or elsewhere (0); any other message as Other.
+  struct PaneInput {
+    enum Kind { Other, LButtonDown, LButtonDblClk };
+    Kind kind = Other;
+    int controlId = 0;
+    int screenX = 0, screenY = 0;
+  };
+
+  // The batch grid's footer "合 计:".
+  void UpdateBatchFooter();
+  // The group's member rows after its row (flag set) or gone (flag cleared); the caller rebinds.
+  void ExpandGroup(VirtualBatchAccountGroup* group, ReportRow* groupRow);
+  void CollapseGroup(VirtualBatchAccountGroup* group, ReportRow* groupRow);
+  void ExpandAllGroups();
+  void CollapseAllGroups();
+  // 展开 and 展开所有 with their update handlers (the ticks).
+  void OnExpand();
+  void OnExpandAll();
+  void OnUpdateExpand(PaneMenuItem& item);
+  void OnUpdateExpandAll(PaneMenuItem& item);
+  // A double click on grid 23: a group row as 展开.
+  void OnBatchDoubleClick(const ReportNotify& notify);
+  // Check box 3: flips its tick and shows the grid it names; setting 8 follows.
+  void OnShowBatch();
+  void UpdateShowBatchCheck();
+  void LoadShowBatchOption();
+  void RebuildBatchView() override;
+  void BuildBatchView();
+  bool IsBatchChecked() const { return m_bBatchChecked; }
+  // Grid 23 in place of grid 5 (whether or not the pane is on screen).
+  bool IsBatchGridShown() const { return m_bBatchGridShown; }
+  bool IsBatchLayoutDone() const { return m_bBatchLayoutDone; }
+
+  // The paging bar.
+  void BuildGroupButtons();
+  void DestroyGroupButtons() override;
+  void SelectGroupButton(const char* name);
+  void CloseGroupWindows();
+  void LayoutWithBar();
+  void LayoutWithoutBar();
+  // WM_SIZE with the client size.
+  void OnSize(int width, int height);
+  // OnDraw: a shown drop list is hidden.
+  void OnDraw();
+  // True when the message is consumed.
+  bool PreTranslateMessage(const PaneInput& input);
+  void OnGroupListButton();
+  void OnGroupButton(int id);
+  void OnShowBatchGroup(std::unique_ptr<char[]> name);
+  // 1167: the window of that group (by name; the groups may have been replaced since) closed.
+  void OnVirtualGroupDlgClosed(std::unique_ptr<char[]> name);
+  void HideBatchGroupPicker() override;
+  const std::vector<GroupButton>& GetGroupButtons() const { return m_groupButtons; }
+  const PaneLayout& GetPaneLayout() const { return m_paneLayout; }
+  CDropListDlg* GetGroupPickList() const { return m_pGroupPickList.get(); }
+  bool IsGroupPickListShown() const { return m_pGroupPickList != nullptr && m_bGroupPickListShown; }
+  const std::vector<std::unique_ptr<CVirtualGroupInfoDlg>>& GetGroupDialogs() const { return m_groupDialogs; }
+
+  // What the widget hands the view: the text width of a caption in the bar's
+  // font (GBK, pixels; null: 0), the screen position of the view's client
+  // origin, and one call after each change of what the pane shows (the grid,
+  // the check box, the bar, the drop list), and as a group window opens and
+  // before it goes.
+  void SetTextMeasure(std::function<int(const std::string& text, const LogFont& font)> measure) {
+    m_measureText = std::move(measure);
+  }
+  void SetScreenOrigin(std::function<std::pair<int, int>()> origin) { m_screenOrigin = std::move(origin); }
+  void SetShownChangedHandler(std::function<void()> handler) { m_shownChanged = std::move(handler); }
+  void SetGroupWindowHandlers(std::function<void(CVirtualGroupInfoDlg&)> opened,
+                              std::function<void(CVirtualGroupInfoDlg&)> closing) {
+    m_groupWindowOpened = std::move(opened);
+    m_groupWindowClosing = std::move(closing);
+  }
+  // The bar's font: Arial, (int)(pixels per inch x 11.5 / 66) high.
+  LogFont GroupButtonFont() const;
+
   // The account risk evaluation of risk degree R; fromNotice clears every
   // margin-call kind with kind "3" even when no warning line is set.
   void EvaluateAccountRisk(VirtualAccount* account, double ratio, bool fromNotice = false);
@@ -313,7 +421,7 @@ class CVirtualAccountView : public ReportPaneView,
   void LoadFrozenRiskOption() override;
   // The formulas 风险度 and 市值权益风险度 explain on every row of the account grid.
   void UpdateRiskDegreeTooltips();
-  void LoadGroupPageMode() override {}
+  void LoadGroupPageMode() override;
   void LoadMoneyUnit() override;
   void ReloadRows() override;
   void SetRiskConfig(int32_t productVolume, int32_t productMargin, int32_t cancelTimes, int32_t totalVolume,
@@ -347,6 +455,24 @@ class CVirtualAccountView : public ReportPaneView,
 
  private:
   void BuildPane(int pixelsPerInch) override;
+  // The batch grid's rows of one group: its group row (with its members when
+  // expanded), or in the paging layout its member rows.
+  void AddGroupToBatchView(VirtualBatchAccountGroup* group);
+  void InsertMemberRows(int position, VirtualBatchAccountGroup* group);
+  // The batch grid emptied: rows and a drag that named one of them.
+  void ClearBatchRows();
+  void ForgetRemovedBatchDrag();
+  // The grid choice of check box 3: the grids, sorting, dragging and bar.
+  void ShowBatchGrid(bool show);
+  void StoreShowBatch();
+  void RefreshGroupWindows();
+  // The group rows' sums written again; the accounts' marks stay.
+  void RefreshGroupRows();
+  void ShownChanged();
+  VirtualBatchAccountGroup* FindGroup(const char* name) const;
+  // The page of the group of that name (none: nothing changes).
+  void ShowGroupPage(const char* name);
+  VirtualBatchAccountGroup* FocusedGroup(ReportRow** row);
   void CreateAccountGrid(int pixelsPerInch);
   void CreateBatchGrid(int pixelsPerInch);
   void BindColumns();
@@ -428,6 +554,26 @@ class CVirtualAccountView : public ReportPaneView,
   bool m_bPaneShown = true;
   int m_nPinnedCount = 0;
   VirtualBatchAccountGroup* m_pCurrentPageGroup = nullptr;
+  // The batch grid: check box 3's tick and whether it is enabled, which grid
+  // shows, and whether the batch grid's layout is done (false: on the next message).
+  bool m_bBatchChecked = false;
+  bool m_bBatchGridShown = false;
+  bool m_bBatchLayoutDone = true;
+  int m_nPixelsPerInch = 96;
+  std::vector<GroupButton> m_groupButtons;
+  std::unique_ptr<LogFont> m_fontGroupButtons;
+  std::unique_ptr<CDropListDlg> m_pGroupPickList;
+  bool m_bGroupPickListShown = false;
+  std::vector<std::string> m_groupNames;
+  std::vector<std::unique_ptr<CVirtualGroupInfoDlg>> m_groupDialogs;
+  PaneLayout m_paneLayout;
+  int m_nClientWidth = 0;
+  int m_nClientHeight = 0;
+  std::function<int(const std::string&, const LogFont&)> m_measureText;
+  std::function<std::pair<int, int>()> m_screenOrigin;
+  std::function<void()> m_shownChanged;
+  std::function<void(CVirtualGroupInfoDlg&)> m_groupWindowOpened;
+  std::function<void(CVirtualGroupInfoDlg&)> m_groupWindowClosing;
   // Stop-profit: accounts whose close request went for the current crossing.
   // The line and mode each was queued at: a change of either starts a new crossing.
   std::map<const VirtualAccount*, std::pair<double, int>> m_stopProfitQueued;

@@ -3,8 +3,21 @@
 // both written again whenever the accounts' figures change.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
+#include "CDropListDlg.h"
+#include "CKelvoReportColumn.h"
+#include "CKelvoReportHeader.h"
+#include "CKelvoReportPaintManager.h"
+#include "CKelvoReportRecordItem.h"
+#include "CKelvoReportRow.h"
 #include "CVirtualAccountView.h"
+#include "CVirtualGroupInfoDlg.h"
+#include "CommonHelpers.h"
+#include "MainFrameServices.h"
+#include "ReportNotify.h"
+#include "SystemConfigItem.h"
+#include "VirtualAccountQueue.h"
 #include "Kelvo_String.h"
 #include "PublicData.h"
 #include "ReportCell.h"
@@ -17,6 +30,8 @@
 using namespace AccountGridColumns;
 
 namespace {
+
+constexpr int kSettingShowBatch = 8;
 
 VirtualBatchRow* NewBatchRow(void* object, VirtualBatchRow::Level level, ReportPaneLayout& layout, bool groupRow,
                              PaneRow::Registry* registry, uint32_t id) {
@@ -55,17 +70,7 @@ void CVirtualAccountView::AddBatchGroupRows(VirtualBatchAccountGroup* group) {
     for (int column : {Name, Phone, OpenStatus}) put(column, "-");
     return;
   }
-  int position = 0;
-  for (VirtualAccount* member : group->members) {
-    if (member == nullptr) continue;
-    VirtualBatchRow* row = NewBatchRow(member, VirtualBatchRow::AccountLevel, layout, false, GetRows(), GetFlashEnds().NextNumber());
-    table->InsertRow(position++, row);
-    SetBatchMarks(*member);
-    FillBatchAccountRow(row, member);
-    if (IsFlick()) Flash(row);
-  }
-  for (VirtualAccount* member : group->members)
-    if (member != nullptr) ClearBatchMarks(*member);
+  InsertMemberRows(0, group);
   m_batchPane.Refresh();
   GetFlashEnds().Arm();
 }
@@ -106,6 +111,17 @@ void CVirtualAccountView::RefreshBatchRows() {
   }
   for (auto& entry : m_ctx.accounts->GetAccounts()) ClearBatchMarks(*entry.second);
   GetFlashEnds().Arm();
+}
+
+void CVirtualAccountView::RefreshGroupRows() {
+  ReportTable* table = m_batchPane.GetTable();
+  for (int i = 0; i < table->GetRowCount(); ++i) {
+    auto* row = static_cast<VirtualBatchRow*>(table->GetRow(i));
+    if (row->GetLevel() != VirtualBatchRow::GroupLevel) continue;
+    AccountPaneParts::AccountSums totals;
+    totals.AddAll(static_cast<VirtualBatchAccountGroup*>(row->GetBookmark())->members);
+    FillGroupRow(row, totals);
+  }
 }
 
 void CVirtualAccountView::FillGroupRow(ReportRow* row, const AccountPaneParts::AccountSums& t) {
@@ -149,4 +165,336 @@ void CVirtualAccountView::FillGroupRow(ReportRow* row, const AccountPaneParts::A
 
 void CVirtualAccountView::FillBatchAccountRow(ReportRow* row, VirtualAccount* account) {
   WriteAccountCells(row, account, true);
+}
+
+// ---- the footer ----
+
+void CVirtualAccountView::UpdateBatchFooter() {
+  AccountPaneParts::AccountSums t;
+  if (m_bPagingMode) {
+    ReportTable* table = m_batchPane.GetTable();
+    for (int i = 0; i < table->GetRowCount(); ++i) {
+      auto* row = static_cast<VirtualBatchRow*>(table->GetRow(i));
+      if (row->GetLevel() == VirtualBatchRow::AccountLevel)
+        t.Add(*static_cast<const VirtualAccount*>(row->GetBookmark()));
+    }
+  } else {
+    // A member of two groups counts twice, as the group rows show it twice.
+    for (const auto& entry : m_ctx.accounts->GetBatchGroups()) t.AddAll(entry.second->members);
+  }
+  const float unit = m_fMoneyUnit;
+  Kelvo_String suffixText;
+  PublicData::AppendUnitSuffix(unit, suffixText);
+  const std::string suffix = suffixText.c_str();
+  std::string text;
+  auto sum = [&](int column, double value) {
+    if (CKelvoReportRecordItem* item = AccountPaneParts::TotalItem(m_wndBatchGrid, m_batchColumns[column])) {
+      item->SetCaption(FormatAmount(value / unit, text) + suffix);
+      item->SetSortPriority(static_cast<int>(value));
+    }
+  };
+  auto ratio = [&](int column, double value) {
+    if (CKelvoReportRecordItem* item = AccountPaneParts::TotalItem(m_wndBatchGrid, m_batchColumns[column]))
+      item->SetCaption(std::fabs(value) <= 0.00001 ? std::string("0.00") : FormatAmount(value, text));
+  };
+  sum(BeginBalance, t.beginBalance);
+  sum(Margin, t.margin);
+  sum(PositionProfit, t.positionProfit);
+  sum(Equity, t.equity);
+  sum(Commission, t.commission);
+  sum(CloseProfit, t.closeProfit);
+  sum(Available, t.available);
+  sum(FrozenMargin, t.frozenMargin);
+  sum(FrozenCommission, t.frozenCommission);
+  sum(TradeProfit, t.tradeProfit);
+  sum(Deposit, t.deposit);
+  sum(PriorityFund, t.priorityFund);
+  sum(Withdraw, t.withdraw);
+  sum(NetDeposit, t.netDeposit);
+  sum(Withdrawable, t.withdrawable);
+  sum(NetPositionCost, t.netPositionCost);
+  sum(CloseByTrade, t.closeByTrade);
+  sum(TotalProfit, t.closeProfit + t.positionProfit);
+  sum(MarketValue, t.marketValueEquity);
+  ratio(MaxDrawdown, std::fabs(t.historyMax) <= 0.00001 ? 0 : (t.equity - t.historyMax) / t.historyMax);
+  ratio(DrawdownFromBegin, std::fabs(t.beginBalance) <= 0.00001 ? 0 : (t.equity - t.beginBalance) / t.beginBalance);
+}
+
+// ---- expanding and collapsing ----
+
+void CVirtualAccountView::InsertMemberRows(int position, VirtualBatchAccountGroup* group) {
+  ReportTable* table = m_batchPane.GetTable();
+  ReportPaneLayout& layout = m_batchPane.GetLayout();
+  for (VirtualAccount* member : group->members) {
+    if (member == nullptr) continue;
+    VirtualBatchRow* row =
+        NewBatchRow(member, VirtualBatchRow::AccountLevel, layout, false, GetRows(), GetFlashEnds().NextNumber());
+    table->InsertRow(position++, row);
+    SetBatchMarks(*member);
+    FillBatchAccountRow(row, member);
+    if (IsFlick()) Flash(row);
+  }
+  for (VirtualAccount* member : group->members)
+    if (member != nullptr) ClearBatchMarks(*member);
+}
+
+void CVirtualAccountView::ExpandGroup(VirtualBatchAccountGroup* group, ReportRow* groupRow) {
+  if (group == nullptr || groupRow == nullptr) return;
+  const int index = groupRow->GetIndex();
+  if (index < 0) return;
+  group->expanded = 1;
+  InsertMemberRows(index + 1, group);
+}
+
+void CVirtualAccountView::CollapseGroup(VirtualBatchAccountGroup* group, ReportRow* groupRow) {
+  if (group == nullptr || groupRow == nullptr) return;
+  ReportTable* table = m_batchPane.GetTable();
+  const int index = groupRow->GetIndex();
+  if (index < 0) return;
+  group->expanded = 0;
+  while (auto* next = static_cast<VirtualBatchRow*>(table->GetRow(index + 1))) {
+    if (next->GetLevel() != VirtualBatchRow::AccountLevel) break;
+    table->RemoveRow(next);
+  }
+  ForgetRemovedBatchDrag();
+}
+
+void CVirtualAccountView::ExpandAllGroups() {
+  // From the top after each expansion: the rows behind the group moved.
+  ReportTable* table = m_batchPane.GetTable();
+  for (int i = 0; i < table->GetRowCount(); ++i) {
+    auto* row = static_cast<VirtualBatchRow*>(table->GetRow(i));
+    if (row->GetLevel() != VirtualBatchRow::GroupLevel) continue;
+    auto* group = static_cast<VirtualBatchAccountGroup*>(row->GetBookmark());
+    if (group->expanded != 0) continue;
+    group->expanded = 1;
+    InsertMemberRows(i + 1, group);
+  }
+}
+
+void CVirtualAccountView::CollapseAllGroups() {
+  ReportTable* table = m_batchPane.GetTable();
+  for (int i = 0; i < table->GetRowCount(); ++i) {
+    auto* row = static_cast<VirtualBatchRow*>(table->GetRow(i));
+    if (row->GetLevel() != VirtualBatchRow::GroupLevel) continue;
+    auto* group = static_cast<VirtualBatchAccountGroup*>(row->GetBookmark());
+    if (group->expanded == 0) continue;
+    CollapseGroup(group, row);
+  }
+}
+
+VirtualBatchAccountGroup* CVirtualAccountView::FocusedGroup(ReportRow** groupRow) {
+  CKelvoReportRow* focused = m_wndBatchGrid.GetFocusedRow();
+  if (focused == nullptr || focused->GetType() != CKelvoReportRow::kBodyRow) return nullptr;
+  auto* row = static_cast<VirtualBatchRow*>(m_batchPane.GetTable()->GetRow(focused->GetIndex()));
+  if (row == nullptr || row->GetLevel() != VirtualBatchRow::GroupLevel) return nullptr;
+  if (groupRow != nullptr) *groupRow = row;
+  return static_cast<VirtualBatchAccountGroup*>(row->GetBookmark());
+}
+
+void CVirtualAccountView::OnExpand() {
+  ReportRow* row = nullptr;
+  VirtualBatchAccountGroup* group = FocusedGroup(&row);
+  if (group == nullptr) return;
+  if (group->expanded != 0)
+    CollapseGroup(group, row);
+  else
+    ExpandGroup(group, row);
+  m_batchPane.Refresh();
+  GetFlashEnds().Arm();
+}
+
+void CVirtualAccountView::OnExpandAll() {
+  bool someCollapsed = false;
+  for (const auto& entry : m_ctx.accounts->GetBatchGroups()) someCollapsed |= entry.second->expanded == 0;
+  if (someCollapsed)
+    ExpandAllGroups();
+  else
+    CollapseAllGroups();
+  m_batchPane.Refresh();
+  GetFlashEnds().Arm();
+}
+
+void CVirtualAccountView::OnUpdateExpand(PaneMenuItem& item) {
+  if (VirtualBatchAccountGroup* group = FocusedGroup(nullptr)) item.checked = group->expanded != 0;
+}
+
+void CVirtualAccountView::OnUpdateExpandAll(PaneMenuItem& item) {
+  if (m_wndBatchGrid.GetFocusedRow() == nullptr) return;
+  ReportTable* table = m_batchPane.GetTable();
+  bool all = true;
+  for (int i = 0; i < table->GetRowCount() && all; ++i) {
+    auto* row = static_cast<VirtualBatchRow*>(table->GetRow(i));
+    if (row->GetLevel() == VirtualBatchRow::GroupLevel)
+      all = static_cast<VirtualBatchAccountGroup*>(row->GetBookmark())->expanded != 0;
+  }
+  item.checked = all;
+}
+
+void CVirtualAccountView::OnBatchDoubleClick(const ReportNotify& notify) {
+  if (notify.pRow == nullptr || notify.pRow->GetType() != CKelvoReportRow::kBodyRow) return;
+  auto* row = static_cast<VirtualBatchRow*>(m_batchPane.GetTable()->GetRow(notify.pRow->GetIndex()));
+  if (row == nullptr || row->GetLevel() != VirtualBatchRow::GroupLevel) return;
+  auto* group = static_cast<VirtualBatchAccountGroup*>(row->GetBookmark());
+  if (group->expanded != 0)
+    CollapseGroup(group, row);
+  else
+    ExpandGroup(group, row);
+  m_batchPane.Refresh();
+}
+
+// ---- the grid switch ----
+
+void CVirtualAccountView::LoadShowBatchOption() {
+  bool found = false;
+  m_bShowBatch = ReadSetting(kSettingShowBatch, &found) == 1 && found;
+}
+
+void CVirtualAccountView::StoreShowBatch() {
+  if (m_ctx.systemConfig == nullptr) return;
+  if (SystemConfigItem* item = m_ctx.systemConfig->GetConfig(kSettingShowBatch)) {
+    item->value = m_bShowBatch ? 1 : 0;
+    m_ctx.systemConfig->UpdateConfig(item);
+    return;
+  }
+  auto* item = new SystemConfigItem();  // the store takes it
+  item->id = kSettingShowBatch;
+  item->value = m_bShowBatch ? 1 : 0;
+  m_ctx.systemConfig->InsertConfig(item);
+}
+
+void CVirtualAccountView::ShowBatchGrid(bool show) {
+  m_bBatchChecked = show;
+  m_bBatchGridShown = show;
+  if (!show) {
+    if (m_bPagingMode) DestroyGroupButtons();
+    return;
+  }
+  if (m_bPagingMode) {
+    BuildGroupButtons();
+    LayoutWithBar();
+    if (m_pCurrentPageGroup != nullptr) SelectGroupButton(m_pCurrentPageGroup->name.c_str());
+    m_wndBatchGrid.GetReportHeader()->AllowColumnSort(true);
+    m_wndBatchGrid.EnableDragDrop("VirtaulList", 7);
+  } else {
+    LayoutWithoutBar();
+    m_wndBatchGrid.GetReportHeader()->AllowColumnSort(false);
+    m_wndBatchGrid.EnableDragDrop("VirtaulList", 1);
+  }
+}
+
+void CVirtualAccountView::OnShowBatch() {
+  LogUi("VirVew Show Batch");
+  const bool show = !m_bBatchChecked;
+  if (show) {
+    ShowBatchGrid(true);
+    if (m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccRatiosToQueue(GetWnd());
+    RefreshBatchRows();
+    UpdateBatchFooter();
+    m_wndBatchGrid.RedrawControl();
+  } else {
+    ShowBatchGrid(false);
+    CKelvoReportColumn* oneSide = m_columns[OneSideRisk];
+    if (oneSide != nullptr && oneSide->IsVisible() && m_ctx.queue != nullptr)
+      m_ctx.queue->ReqVirAccRatiosToQueue(GetWnd());
+  }
+  m_bShowBatch = show;
+  StoreShowBatch();
+  ShownChanged();
+}
+
+void CVirtualAccountView::UpdateShowBatchCheck() {
+  if (!m_ctx.accounts->GetBatchGroups().empty()) {
+    m_bBatchEnabled = true;
+  } else {
+    m_bBatchChecked = false;
+    m_bBatchGridShown = false;
+    if (m_bPagingMode) DestroyGroupButtons();
+    m_bBatchEnabled = false;
+    m_bShowBatch = false;
+  }
+  ShownChanged();
+}
+
+void CVirtualAccountView::RunBatchGroupSettingsDialog() {
+  if (m_ctx.frame != nullptr) m_ctx.frame->RunBatchGroupSettingsDlg(0);
+}
+
+// ---- building the batch view ----
+
+void CVirtualAccountView::ForgetRemovedBatchDrag() {
+  if (m_pBatchDragRow != nullptr && !m_batchPane.GetTable()->Contains(m_pBatchDragRow)) m_pBatchDragRow = nullptr;
+}
+
+void CVirtualAccountView::ClearBatchRows() {
+  m_batchPane.GetTable()->Clear();
+  m_pBatchDragRow = nullptr;
+}
+
+void CVirtualAccountView::AddGroupToBatchView(VirtualBatchAccountGroup* group) {
+  AddBatchGroupRows(group);
+  // A group still marked expanded gets its members again, so the mark and the rows agree.
+  if (!m_bPagingMode && group->expanded != 0) InsertMemberRows(m_batchPane.GetTable()->GetRowCount(), group);
+}
+
+void CVirtualAccountView::RebuildBatchView() {
+  // The commit replaced every group: the windows, the page and the rows name
+  // old ones, so they go before anything is shown.
+  CloseGroupWindows();
+  m_pCurrentPageGroup = nullptr;
+  ClearBatchRows();
+  UpdateShowBatchCheck();
+  m_pGroupPickList.reset();
+  m_bGroupPickListShown = false;
+  DestroyGroupButtons();
+  const auto& groups = m_ctx.accounts->GetBatchGroups();
+  if (m_bPagingMode) {
+    if (!groups.empty()) {
+      AddBatchGroupRows(groups.begin()->second.get());
+      m_pCurrentPageGroup = groups.begin()->second.get();
+    }
+    if (m_bBatchGridShown) BuildGroupButtons();
+    if (m_pCurrentPageGroup != nullptr) SelectGroupButton(m_pCurrentPageGroup->name.c_str());
+  } else {
+    for (const auto& entry : groups) AddGroupToBatchView(entry.second.get());
+  }
+  RefreshBatchRows();
+  UpdateBatchFooter();
+  m_batchPane.Refresh();
+  GetFlashEnds().Arm();
+  ShownChanged();
+}
+
+void CVirtualAccountView::BuildBatchView() {
+  const auto& groups = m_ctx.accounts->GetBatchGroups();
+  if (!m_bPagingMode) {
+    for (const auto& entry : groups) AddGroupToBatchView(entry.second.get());
+  } else if (!groups.empty()) {
+    VirtualBatchAccountGroup* first = groups.begin()->second.get();
+    SelectGroupButton(first->name.c_str());
+    AddBatchGroupRows(first);
+    m_pCurrentPageGroup = first;
+  }
+  m_wndBatchGrid.ShowFooterRows(true);
+  m_wndBatchGrid.PinFooterRows(false);
+  m_wndBatchGrid.GetPaintManager()->m_clrFooterBack.SetCustomValue(kFooterColor);
+  m_wndBatchGrid.GetPaintManager()->SetFooterRowsDividerStyle(1);
+  m_batchPane.Refresh();
+  GetFlashEnds().Arm();
+}
+
+void CVirtualAccountView::RefreshGroupWindows() {
+  for (const auto& dialog : m_groupDialogs)
+    if (VirtualBatchAccountGroup* group = FindGroup(dialog->GetTitle().c_str())) dialog->ShowGroup(group);
+}
+
+VirtualBatchAccountGroup* CVirtualAccountView::FindGroup(const char* name) const {
+  if (name == nullptr) return nullptr;
+  const auto& groups = m_ctx.accounts->GetBatchGroups();
+  auto it = groups.find(std::string_view(name));
+  return it != groups.end() ? it->second.get() : nullptr;
+}
+
+void CVirtualAccountView::ShownChanged() {
+  if (m_shownChanged) m_shownChanged();
 }

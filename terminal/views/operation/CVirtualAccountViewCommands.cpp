@@ -64,6 +64,10 @@ const PaneMenuItems& CVirtualAccountView::MenuItems() {
 
 const PaneMenuItems& CVirtualAccountView::BatchMenuItems() {
   static const PaneMenuItems items = {
+      {CmdBatchMenuSettings, "批量监控设置", 0},
+      {CmdExpand, "展开", 0},
+      {CmdExpandAll, "展开所有", 0},
+      {0, "", 0},
       {CmdBatchAutoFit, "自动调整列宽", 185},
       {CmdBatchTextAndColors, "文字与颜色", 186},
       {CmdBatchExportRecords, "导出记录", 187},
@@ -94,7 +98,18 @@ PaneMenuItems CVirtualAccountView::OnBatchContextMenu(bool rowHit, bool totalRow
     return {};
   }
   Log(3, "<App> virtulvew RClick Batch View");
-  return BatchMenuItems();
+  PaneMenuItems items = BatchMenuItems();
+  // As the popup opens its items' update handlers run: 展开 and 展开所有 get their ticks.
+  for (PaneMenuItem& item : items) {
+    if (item.command == CmdExpand || item.command == CmdExpandAll) {
+      if (m_bPagingMode) item.enabled = false;
+      if (item.command == CmdExpand)
+        OnUpdateExpand(item);
+      else
+        OnUpdateExpandAll(item);
+    }
+  }
+  return items;
 }
 
 PaneMenuItems CVirtualAccountView::ContextMenu(const PaneMenuTarget& target) {
@@ -114,9 +129,15 @@ void CVirtualAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoP
     case CmdClearHedge: return OnClearHedgePositions();
     case CmdEditRemark: return OnEditRemark();
     case CmdBatchSettings: return RunBatchGroupSettingsDialog();
+    case CmdBatchMenuSettings: return RunBatchGroupSettingsDialog();
+    case CmdExpand: return OnExpand();
+    case CmdExpandAll: return OnExpandAll();
+    case CmdShowBatch: return OnShowBatch();
+    case kGroupListButton: return OnGroupListButton();
     case CmdStopProfit: return OnStopProfitSetting();
     default: break;
   }
+  if (command >= kFirstGroupButton && command <= kLastGroupButton) return OnGroupButton(command);
   if (OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
                       [this] { AutoFitColumns(); }, [&] { ExportRecords(false, picker, prompt); }))
     return;
@@ -178,6 +199,7 @@ bool CVirtualAccountView::SaveLayout(LayoutWriter& writer) {
   const int failures = writer.GetFailureCount();
   m_accountPane.GetLayout().WriteLayout(writer);
   SaveAccountSort(writer);
+  StoreShowBatch();
   return writer.GetFailureCount() == failures;
 }
 
@@ -199,6 +221,9 @@ void CVirtualAccountView::OnGridNotify(const ReportNotify& notify, bool batch) {
   switch (notify.code) {
     case NM_CLICK:
       return batch ? OnBatchClick(notify) : OnAccountClick(notify);
+    case NM_DBLCLK:
+      if (batch) OnBatchDoubleClick(notify);
+      return;
     case KELVO_NM_REPORT_FOCUS_CHANGED:
       if (!batch) OnAccountRowNotify(notify);
       return;

@@ -184,8 +184,10 @@ void CVirtualAccountView::OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyLis
   m_wndAccountGrid.RedrawControl();
   if (m_bShowBatch) {
     RefreshBatchRows();
+    UpdateBatchFooter();
     m_wndBatchGrid.RedrawControl();
   }
+  RefreshGroupWindows();
   if ((oneSide || m_bShowBatch) && m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccRatiosToQueue(GetWnd());
 }
 
@@ -241,6 +243,8 @@ void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoney
   if (m_bLoaded && m_bShowBatch) {
     RefreshBatchRowsOf(a);
     RefreshBatchRows();
+    UpdateBatchFooter();
     m_wndBatchGrid.RedrawControl();
   }
+  RefreshGroupWindows();
 }

@@ -177,14 +177,18 @@ void CVirtualAccountView::OnAllViewsReady() {
       m_ctx.monitorApi->ReqQryRiskValue(&query, m_ctx.monitorApi->GetRequestID());
     }
   }
-  // Batch groups come later: the account grid stays shown, the batch grid
-  // neither sorts by header nor takes dragged rows from other grids.
-  m_wndBatchGrid.GetReportHeader()->AllowColumnSort(false);
-  m_wndBatchGrid.EnableDragDrop("VirtaulList", 1);
-  m_bShowBatch = false;
+  // The grid the stored check box names: the batch grid sorts by header and
+  // takes rows dragged from the account grid only with pages.
+  ShowBatchGrid(m_bShowBatch);
+  if (!m_bShowBatch) {
+    m_wndBatchGrid.GetReportHeader()->AllowColumnSort(false);
+    m_wndBatchGrid.EnableDragDrop("VirtaulList", 1);
+  }
   const bool fundAccounts = m_ctx.fundAccounts != nullptr && m_ctx.fundAccounts->GetAccountCount() > 0;
   if (m_ctx.frame != nullptr && (m_ctx.accounts->GetAccountCount() > 0 || fundAccounts))
     m_ctx.frame->StartAccountQueries();
+  m_bBatchLayoutDone = false;
+  ShownChanged();
 }
 
 void CVirtualAccountView::OnPositionsFinished() {

@@ -94,14 +94,7 @@ void CVirtualAccountView::CreateAccountGrid(int pixelsPerInch) {
 void CVirtualAccountView::BindColumns() {
   ReportPaneLayout& layout = m_accountPane.GetLayout();
   for (int column = 0; column < Count; ++column) {
-    CKelvoReportColumn* found = nullptr;
-    if (column == Profit) {
-      found = layout.FindColumn("利润/利润率");
-      if (found == nullptr) found = layout.FindColumn(Caption(Profit));
-      if (found != nullptr) found->SetCaption(Caption(Profit));
-    } else {
-      found = layout.FindColumn(Caption(column));
-    }
+    CKelvoReportColumn* found = AccountGridColumns::FindColumn(layout, column);
     m_columns[column] = found;
     if (found == nullptr || column == OpenStatus) continue;
     if (IsLeftAligned(column)) {
@@ -134,6 +127,9 @@ void CVirtualAccountView::CreateBatchGrid(int pixelsPerInch) {
       if (column == Profit && m_batchColumns[column] == nullptr) m_batchColumns[column] = layout.FindColumn("利润");
     }
     if (m_batchColumns[Pinned] != nullptr) m_batchColumns[Pinned]->SetVisible(false);
+    if (m_ctx.publicData != nullptr && m_ctx.publicData->IsGroupPlatform())
+      for (int column : {UnitNetValue, TotalNetValue, Profit, ProfitRate, MaxDrawdown, DrawdownFromBegin, Exposure})
+        if (m_batchColumns[column] != nullptr) m_batchColumns[column]->SetVisible(false);
     layout.SetCaptionFont(pixelsPerInch);
     m_wndBatchGrid.GetPaintManager()->m_clrSecondBack.SetCustomValue(0xF5F5F5);
     layout.ReadStyle(*m_ctx.db, m_ctx.log);

@@ -4,6 +4,7 @@
 // and the pop-up of its alerts turned on (setting 16 = 1). Each row is
 // updated, or inserted where the file has none; the other settings stay.
 #include <string>
+#include <vector>
 
 class KelvoDB;
 
@@ -14,5 +15,15 @@ constexpr int kProfitRatioDialogSetting = 16;
 
 // False, with the engine's reason in error, when a row could not be written.
 bool WriteDemoSettings(KelvoDB& db, std::string* error);
+
+// The group of the demo's watched accounts among the operation-account batch groups.
+constexpr const char* kWatchedGroup = "重点关注";
+// The demo's operation-account batch groups into table BatchAccount when it
+// holds none (broker "-"): one per account group of the book's operation
+// accounts with its members, in the book's order, and kWatchedGroup with the
+// accounts that cross their force-close line. A table with rows stays as it
+// is. False, with the reason in error, when a statement failed (nothing is kept).
+bool WriteDemoBatchGroups(KelvoDB& db, const std::string& book, const std::vector<std::string>& crossing,
+                          std::string* error);
 
 }  // namespace demodesk

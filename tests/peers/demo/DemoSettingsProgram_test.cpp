@@ -1,6 +1,8 @@
 // demobook --config: the demo's per-trade threshold (setting 15 = "3") and
 // its alerts' pop-up (setting 16 = 1) written into an upgrader-made
-// config.dat, each row updated where there is one and inserted where not.
+// config.dat, each row updated where there is one and inserted where not;
+// the operation-account batch groups into an empty BatchAccount.
+#include <algorithm>
 #include <filesystem>
 
 #include "UpgradeTestSupport.h"
@@ -39,6 +41,28 @@ TEST_F(DemoSettingsProgramTest, WritesBothSettingsIntoAnInstallationsFileAndLeav
   EXPECT_EQ(Settings(db), (Rows{"15=0:3", "16=1: "}));
   EXPECT_EQ(Count(db, "systemconfig"), others + 2);
   EXPECT_TRUE(std::filesystem::exists(book)) << "with --out the book comes too";
+}
+
+TEST_F(DemoSettingsProgramTest, WritesTheOperationBatchGroupsOnlyIntoAnEmptyTable) {
+  const std::string path = At("config.dat");
+  KelvoDB* db = OpenFile();
+  ASSERT_EQ(Upgrade(db, 1).result, 1);
+  ASSERT_EQ(Count(db, "BatchAccount"), 0);
+  ASSERT_EQ(Run({"--config", path}), 0);
+  // Operation accounts only (9...), broker "-", a group per account group and the watched accounts.
+  EXPECT_EQ(Column(db, "select count(*) from BatchAccount where account not like '9%' or broker<>'-'"), (Rows{"0"}));
+  const Rows groups = Column(db, "select distinct groupname from BatchAccount order by groupname");
+  EXPECT_GE(groups.size(), 2u);
+  EXPECT_NE(std::find(groups.begin(), groups.end(), std::string("重点关注")), groups.end());
+  EXPECT_EQ(Column(db, "select count(*) from BatchAccount where groupname='重点关注'"), (Rows{"3"}));
+  // Every operation account of the book is in one account group.
+  EXPECT_EQ(Column(db, "select count(distinct account) from BatchAccount where groupname<>'重点关注'"),
+            Column(db, "select count(*) from BatchAccount where groupname<>'重点关注'"));
+  // The user's own groups stay as they are.
+  Exec(db, "delete from BatchAccount");
+  Exec(db, "insert into BatchAccount values('mine','910001','-')");
+  ASSERT_EQ(Run({"--config", path}), 0);
+  EXPECT_EQ(Column(db, "select groupname||':'||account from BatchAccount"), (Rows{"mine:910001"}));
 }
 
 }  // namespace

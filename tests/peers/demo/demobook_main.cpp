@@ -1,6 +1,7 @@
 // Writes the demo desk's book for today (or the day given) to a file or the
 // standard output, and with --config the demo's settings (DemoSettings.h)
-// into an installation's config.dat, which must exist.
+// and operation-account batch groups into an installation's config.dat,
+// which must exist.
 //   demobook [--date YYYYMMDD] [--seed N] [--out FILE] [--config FILE]
 // With --config alone no book is written.
 #include <cstdio>
@@ -16,14 +17,15 @@
 
 namespace {
 
-int WriteSettings(const std::string& path) {
+int WriteSettings(const std::string& path, const std::string& book, const demodesk::DemoDeskSummary& summary) {
   InstallationDatabase database;
   if (database.OpenFile(path) != InstallationDatabase::Opened) {
     std::fprintf(stderr, "demobook: cannot open %s: %s\n", path.c_str(), database.ErrorText().c_str());
     return 1;
   }
   std::string error;
-  if (!demodesk::WriteDemoSettings(*database.Database(), &error)) {
+  if (!demodesk::WriteDemoSettings(*database.Database(), &error) ||
+      !demodesk::WriteDemoBatchGroups(*database.Database(), book, summary.operationCrossing, &error)) {
     std::fprintf(stderr, "demobook: cannot write the settings into %s: %s\n", path.c_str(), error.c_str());
     return 1;
   }
@@ -79,11 +81,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demobook: the date is YYYYMMDD, not %s\n", date.c_str());
     return 2;
   }
+  demodesk::DemoDeskSummary summary;
+  const std::string book = demodesk::MakeDemoDeskBook(date, seed, &summary);
   if (!config.empty()) {
     kvbase_init();
-    const int written = WriteSettings(config);
+    const int written = WriteSettings(config, book, summary);
     kvbase_fini();
     if (written != 0 || out.empty()) return written;
   }
-  return WriteBook(demodesk::MakeDemoDeskBook(date, seed), out);
+  return WriteBook(book, out);
 }

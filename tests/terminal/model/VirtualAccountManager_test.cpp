@@ -216,8 +216,8 @@ TEST_F(VirtualAccountManagerTest, BatchGroupsCopyAndFindTheirMembers) {
   EXPECT_EQ(Ids(edited.members), (std::vector<std::string>{"V03", "V01"}));
   EXPECT_TRUE(edited.HasAccount("V01"));
   EXPECT_FALSE(edited.HasAccount("v01"));
-  EXPECT_EQ(edited.firstFlag, 0);
-  EXPECT_EQ(edited.secondFlag, 1);
+  EXPECT_EQ(edited.expanded, 0);
+  EXPECT_EQ(edited.shownInBar, 1);
 
   m_store->AddBatchGroup(edited);
   VirtualBatchAccountGroup other;

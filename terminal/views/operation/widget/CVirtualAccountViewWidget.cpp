@@ -1,16 +1,33 @@
 #include "CVirtualAccountViewWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "CBitmapStatic.h"
+#include "CDropListDlg.h"
+#include "CDropListDlgWidget.h"
 #include "CVirtualAccountView.h"
+#include "CVirtualGroupInfoDlg.h"
+#include "CVirtualGroupInfoDlgWidget.h"
 #include "GbkText.h"
 #include "KelvoPrompt.h"
+#include "QtConvert.h"
 #include "ReportGridWidget.h"
+
+namespace {
+
+constexpr const char* kCommandProperty = "kelvoCommand";
+
+}  // namespace
 
 CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, QWidget* parent)
     : ReportPaneWidget(view, parent),
@@ -19,11 +36,16 @@ CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, 
       m_pBatchGrid(new ReportGridWidget(view->GetBatchGrid(), this)),
       m_pEdit(new QLineEdit(this)),
       m_pButton(new QPushButton(FromGbk("查询"), this)),
-      m_pCheck(new QCheckBox(FromGbk("显示分组监控"), this)) {
+      m_pCheck(new QCheckBox(FromGbk("显示分组监控"), this)),
+      m_pBar(new QWidget(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(m_pAccountGrid, 1);
+  // The paging bar: a strip of group buttons right above the batch grid.
+  m_pBar->setFixedHeight(CVirtualAccountView::kBarHeight);
+  m_pBar->setVisible(false);
+  layout->addWidget(m_pBar);
   layout->addWidget(m_pBatchGrid, 1);
   // The bar is 20 pixels high: the edit 100 wide, the button 60 wide 10 to its right.
   auto* bar = new QHBoxLayout();
@@ -44,17 +66,58 @@ CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, 
   bar->addWidget(m_pCheck);
   bar->addStretch(1);
   layout->addLayout(bar);
-  m_pCheck->setEnabled(view->IsBatchEnabled());
-  m_pCheck->setChecked(view->IsShowBatch());
-  m_pBatchGrid->setVisible(view->IsShowBatch());
-  m_pAccountGrid->setVisible(!view->IsShowBatch());
   connect(m_pButton, &QPushButton::clicked, this, [this] { OnQuery(); });
+  // The view sets the tick itself.
+  connect(m_pCheck, &QCheckBox::clicked, this, [this] {
+    m_pView->OnShowBatch();
+    SyncWithView();
+  });
   // The pane's boxes (the clearing requests' among them) go over this widget.
   view->SetPrompt(&GetPrompt());
   view->SetPaneShown(false);
+  view->SetTextMeasure([](const std::string& text, const LogFont& logFont) {
+    QFont measured("Arial");
+    measured.setPixelSize(std::max(1, static_cast<int>(logFont.height)));
+    return QFontMetrics(measured).horizontalAdvance(FromGbk(text.c_str()));
+  });
+  view->SetScreenOrigin([this] {
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    return std::pair<int, int>{origin.x(), origin.y()};
+  });
+  view->SetShownChangedHandler([this] { ScheduleSync(); });
+  view->SetGroupWindowHandlers(
+      [this](CVirtualGroupInfoDlg& dialog) {
+        auto* window = new CVirtualGroupInfoDlgWidget(dialog);
+        m_windows[&dialog] = window;
+        window->show();
+      },
+      [this](CVirtualGroupInfoDlg& dialog) {
+        auto it = m_windows.find(&dialog);
+        if (it == m_windows.end()) return;
+        // The window's own event may be running: it goes once that is over.
+        it->second->hide();
+        it->second->deleteLater();
+        m_windows.erase(it);
+      });
+  qApp->installEventFilter(this);
+  SyncWithView();
 }
 
-CVirtualAccountViewWidget::~CVirtualAccountViewWidget() { m_pView->SetPrompt(nullptr); }
+CVirtualAccountViewWidget::~CVirtualAccountViewWidget() {
+  qApp->removeEventFilter(this);
+  m_pView->SetPrompt(nullptr);
+  m_pView->SetTextMeasure(nullptr);
+  m_pView->SetScreenOrigin(nullptr);
+  m_pView->SetShownChangedHandler(nullptr);
+  m_pView->SetGroupWindowHandlers(nullptr, nullptr);
+  for (auto& [dialog, window] : m_windows) delete window;
+  delete m_pPickList;
+}
+
+CVirtualGroupInfoDlgWidget* CVirtualAccountViewWidget::GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const {
+  auto it = m_windows.find(dialog);
+  return it != m_windows.end() ? it->second : nullptr;
+}
 
 void CVirtualAccountViewWidget::showEvent(QShowEvent* event) {
   ReportPaneWidget::showEvent(event);
@@ -64,6 +127,107 @@ void CVirtualAccountViewWidget::showEvent(QShowEvent* event) {
 void CVirtualAccountViewWidget::hideEvent(QHideEvent* event) {
   ReportPaneWidget::hideEvent(event);
   m_pView->SetPaneShown(false);
+}
+
+void CVirtualAccountViewWidget::resizeEvent(QResizeEvent* event) {
+  ReportPaneWidget::resizeEvent(event);
+  m_pView->OnSize(width(), height());
+}
+
+void CVirtualAccountViewWidget::ScheduleSync() {
+  // Later, not now: the view may be in the middle of an event of a button it replaces.
+  if (m_bSyncPending) return;
+  m_bSyncPending = true;
+  QTimer::singleShot(0, this, [this] { SyncWithView(); });
+}
+
+void CVirtualAccountViewWidget::SyncWithView() {
+  m_bSyncPending = false;
+  m_pCheck->setEnabled(m_pView->IsBatchEnabled());
+  m_pCheck->setChecked(m_pView->IsBatchChecked());
+  const bool batch = m_pView->IsBatchGridShown();
+  m_pBatchGrid->setVisible(batch);
+  m_pAccountGrid->setVisible(!batch);
+  SyncButtons();
+  m_pBar->setVisible(batch && !m_buttons.empty());
+  SyncPickList();
+}
+
+void CVirtualAccountViewWidget::SyncButtons() {
+  const auto& buttons = m_pView->GetGroupButtons();
+  bool same = buttons.size() == m_buttons.size();
+  for (size_t i = 0; same && i < buttons.size(); ++i)
+    same = m_buttons[i]->property(kCommandProperty).toInt() == buttons[i].id &&
+           m_buttons[i]->GetText() == FromGbk(buttons[i].caption.c_str());
+  if (!same) {
+    for (CBitmapStatic* button : m_buttons) {
+      button->hide();
+      button->deleteLater();
+    }
+    m_buttons.clear();
+    const LogFont font = m_pView->GroupButtonFont();
+    for (const auto& model : buttons) {
+      auto* button = new CBitmapStatic(m_pBar);
+      button->setProperty(kCommandProperty, model.id);
+      button->SetText(model.caption.c_str());
+      QFont shown("Arial");
+      shown.setPixelSize(std::max(1, static_cast<int>(font.height)));
+      button->setFont(shown);
+      button->m_bMark = model.dropMark;
+      button->show();
+      m_buttons.push_back(button);
+    }
+  }
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const CVirtualAccountView::PaneRect placed = buttons[i].Placed();
+    // The raised button's top is above the strip: the strip is its 23 pixels.
+    m_buttons[i]->setGeometry(placed.x, std::max(0, placed.y), placed.width, placed.height);
+    m_buttons[i]->m_nState = buttons[i].state;
+    if (buttons[i].state == 1) m_buttons[i]->raise();
+    m_buttons[i]->update();
+  }
+}
+
+void CVirtualAccountViewWidget::SyncPickList() {
+  const CDropListDlg* model = m_pView->GetGroupPickList();
+  if (model != m_pPickListModel) {
+    delete m_pPickList;
+    m_pPickList = nullptr;
+    m_pPickListModel = model;
+    if (model != nullptr) m_pPickList = new CDropListDlgWidget(*m_pView->GetGroupPickList());
+  }
+  if (m_pPickList == nullptr) return;
+  const CDropListDlg::WindowRect& r = model->GetWindowRect();
+  m_pPickList->setGeometry(r.x, r.y, r.width, r.height);
+  m_pPickList->setVisible(m_pView->IsGroupPickListShown());
+}
+
+bool CVirtualAccountViewWidget::eventFilter(QObject* watched, QEvent* event) {
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (target == nullptr || (target != this && !isAncestorOf(target))) return false;
+  CVirtualAccountView::PaneInput input;
+  const QEvent::Type type = event->type();
+  auto* mouse = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+                    ? static_cast<QMouseEvent*>(event)
+                    : nullptr;
+  if (mouse != nullptr && mouse->button() == Qt::LeftButton) {
+    input.kind = type == QEvent::MouseButtonPress ? CVirtualAccountView::PaneInput::LButtonDown
+                                                  : CVirtualAccountView::PaneInput::LButtonDblClk;
+    input.controlId = target->property(kCommandProperty).toInt();
+    const QPoint global = mouse->globalPosition().toPoint();
+    input.screenX = global.x();
+    input.screenY = global.y();
+  }
+  const bool consumed = m_pView->PreTranslateMessage(input);
+  // A press on a bar button is its command (the buttons notify their parent).
+  if (!consumed && input.kind == CVirtualAccountView::PaneInput::LButtonDown && input.controlId != 0) {
+    if (input.controlId == CVirtualAccountView::kGroupListButton)
+      m_pView->OnGroupListButton();
+    else
+      m_pView->OnGroupButton(input.controlId);
+    return true;
+  }
+  return consumed;
 }
 
 void CVirtualAccountViewWidget::OnQuery() {

@@ -1,10 +1,20 @@
 #pragma once
 // The operation-account pane: the account grid and the batch-group grid (one
 // shown at a time) over the bottom bar of the look-up edit, "查询" and
-// "显示分组监控", and the grids' context menus.
+// "显示分组监控", and the grids' context menus; in the paging layout the bar of
+// group buttons above the batch grid with its drop list, and the groups'
+// own windows.
+#include <map>
+#include <vector>
+
 #include "ReportPaneWidget.h"
 
+class CBitmapStatic;
+class CDropListDlg;
+class CDropListDlgWidget;
 class CVirtualAccountView;
+class CVirtualGroupInfoDlg;
+class CVirtualGroupInfoDlgWidget;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -21,14 +31,26 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QLineEdit* GetQueryEdit() const { return m_pEdit; }
   QPushButton* GetQueryButton() const { return m_pButton; }
   QCheckBox* GetBatchCheckBox() const { return m_pCheck; }
+  QWidget* GetGroupBar() const { return m_pBar; }
+  const std::vector<CBitmapStatic*>& GetGroupButtons() const { return m_buttons; }
+  CDropListDlgWidget* GetGroupPickListWidget() const { return m_pPickList; }
+  CVirtualGroupInfoDlgWidget* GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const;
+  // Shows what the view says now (otherwise done once control returns to the event loop).
+  void SyncWithView();
 
  protected:
   // The pane on screen or not: a hidden pane's grids are not visible.
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // The pane's mouse events go to the view's pre-translation first.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnQuery();
+  void ScheduleSync();
+  void SyncButtons();
+  void SyncPickList();
 
   CVirtualAccountView* m_pView;
   ReportGridWidget* m_pAccountGrid;
@@ -36,4 +58,10 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QLineEdit* m_pEdit;
   QPushButton* m_pButton;
   QCheckBox* m_pCheck;
+  QWidget* m_pBar;
+  std::vector<CBitmapStatic*> m_buttons;
+  CDropListDlgWidget* m_pPickList = nullptr;
+  const CDropListDlg* m_pPickListModel = nullptr;
+  std::map<const CVirtualGroupInfoDlg*, CVirtualGroupInfoDlgWidget*> m_windows;
+  bool m_bSyncPending = false;
 };

@@ -88,6 +88,7 @@ class RecordingMainFrame : public MainFrameServices {
   VirtualAccountClearing* GetVirtualAccountClearing() const override { return virtualAccountClearing; }
   WndHandle GetRiskAccountWnd() const override { return riskAccountWnd; }
   MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const override { return accountInfoQuoteReceiver; }
+  void RunBatchGroupSettingsDlg(int mode) override { m_calls.push_back("RunBatchGroupSettingsDlg " + std::to_string(mode)); }
   DockedView* GetView(int paneId) const override {
     const auto found = views.find(paneId);
     return found != views.end() ? found->second : nullptr;

@@ -2,7 +2,7 @@
 // rows of the paging layout, and the batch marks they read and clear.
 #include <gtest/gtest.h>
 
-#include "OperationViewTestSupport.h"
+#include "BatchGroupTestSupport.h"
 #include "VirtualBatchAccountGroup.h"
 #include "VirtualBatchRow.h"
 
@@ -11,15 +11,8 @@ using C = AccountGridColumns::Column;
 
 namespace {
 
-class OperationBatchTest : public OperationViewTest {
+class OperationBatchTest : public BatchGroupTest {
  protected:
-  void AddGroup(const char* name, std::vector<VirtualAccount*> members) {
-    VirtualBatchAccountGroup group;
-    group.name = name;
-    group.members = std::move(members);
-    m_accounts->AddBatchGroup(group);
-  }
-  VirtualBatchRow* BatchRow(int i) { return static_cast<VirtualBatchRow*>(m_view->GetBatchTable()->GetRow(i)); }
   ReportCell* BatchCell(int i, int column) {
     VirtualBatchRow* row = BatchRow(i);
     CKelvoReportColumn* bound = m_view->GetBatchColumn(column);

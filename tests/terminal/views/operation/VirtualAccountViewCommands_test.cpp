@@ -115,7 +115,7 @@ TEST_F(CommandsTest, MenusOpenTheListStylePageAndFitColumns) {
   EXPECT_TRUE(m_view->OnBatchContextMenu(false, false).empty());
   EXPECT_TRUE(m_view->OnBatchContextMenu(true, true).empty());
   EXPECT_EQ(LogCount("<App> virtulvew RClick Batch total"), 2);
-  EXPECT_EQ(m_view->OnBatchContextMenu(true, false).size(), 3u);
+  EXPECT_EQ(m_view->OnBatchContextMenu(true, false).size(), 7u);
 }
 
 TEST_F(CommandsTest, ApplyStyleAsksForRatiosWhileOneSidedRiskIsShown) {

@@ -62,7 +62,7 @@ TEST_F(OperationViewTest, WidgetShowsTheAccountGridTheBarAndTheMenus) {
   EXPECT_EQ(widget.BuildContextMenu({CVirtualAccountView::kBatchGridId, PaneMenuTarget::TotalRow}), nullptr);
   std::unique_ptr<QMenu> batch(widget.BuildContextMenu({CVirtualAccountView::kBatchGridId, PaneMenuTarget::DataRow}));
   ASSERT_NE(batch, nullptr);
-  EXPECT_EQ(batch->actions()[2]->data().toInt(), 32863);
+  EXPECT_EQ(batch->actions()[6]->data().toInt(), 32863);
 }
 
 TEST_F(OperationViewTest, WidgetTellsWhetherThePaneIsOnScreen) {
