@@ -12,6 +12,8 @@
 #include "CKelvoServerRiskControlApp.h"
 #include "CLockDlgWidget.h"
 #include "CMainFrame.h"
+#include "CProfitRatioAlertDlg.h"
+#include "CProfitRatioAlertDlgWidget.h"
 #include "CTipSoundManager.h"
 #include "DataManagerAccountQueue.h"
 #include "FrameDataManager.h"
@@ -60,6 +62,7 @@ bool ShellMainFrame::Create() {
   PaneViewShell shell;
   shell.findPopup = m_pFindPopup.get();
   shell.hideFindPopup = [this] { HideFindPopup(); };
+  shell.makeProfitRatioAlertDlg = [this] { return CProfitRatioAlertDlgWidget::MakeDialog(m_app.m_pSystemConfig); };
   RegisterPaneViews(*m_pViews, m_app, *m_pTimers, shell);
 
   MainFrameContext context;
