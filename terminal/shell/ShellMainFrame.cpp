@@ -12,6 +12,8 @@
 #include "CKelvoServerRiskControlApp.h"
 #include "CLockDlgWidget.h"
 #include "CMainFrame.h"
+#include "CNearDeliveryPosDlg.h"
+#include "CNearDeliveryPosDlgWidget.h"
 #include "CProfitRatioAlertDlg.h"
 #include "CProfitRatioAlertDlgWidget.h"
 #include "CTipSoundManager.h"
@@ -161,6 +163,16 @@ void ShellMainFrame::FillNeighbours(MainFrameNeighbours& neighbours) {
     model.SetPresets(presets);
     CForceCloseDlgWidget dialog(model, m_pWindow.get());
     dialog.exec();
+  };
+  neighbours.makeNearDeliveryDialog = [this]() -> std::unique_ptr<NearDeliveryDialog> {
+    CNearDeliveryPosDlg::Services services;
+    services.fundAccounts = m_app.m_pRealAccountManager;
+    services.publicData = m_app.m_pPublicData;
+    services.calendar = m_app.m_pTradingCalendar;
+    services.systemConfig = m_app.m_pSystemConfig;
+    services.log = m_app.m_pLog;
+    services.deliveryUnits = [this]() -> const std::map<std::string, int32_t>& { return m_pFrame->GetDeliveryUnits(); };
+    return CNearDeliveryPosDlgWidget::MakeDialog(services);
   };
   neighbours.makeProxyOrderDialog = [this]() -> std::unique_ptr<ProxyOrderDialog> {
     auto dialog = std::make_unique<ProxyOrderPlaceholderDlg>(m_pFrame->GetMainWnd());

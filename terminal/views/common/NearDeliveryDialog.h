@@ -1,7 +1,7 @@
 #pragma once
-// The near-delivery prompt (dialog 300) as the main frame drives it. Until
-// the fund-account views bring the real one, a placeholder adds no rows, so
-// the automatic prompt never shows.
+// The near-delivery prompt (dialog 300) as the main frame drives it: made
+// once per run, then for each opening told how it was opened, filled, and
+// shown when the frame decides.
 class NearDeliveryDialog {
  public:
   virtual ~NearDeliveryDialog() = default;
@@ -11,16 +11,4 @@ class NearDeliveryDialog {
   virtual bool IsVisible() const = 0;
   virtual void CentreAndShow() = 0;
   virtual void LayoutButtons() = 0;
-};
-
-class PlaceholderNearDeliveryDialog : public NearDeliveryDialog {
- public:
-  void SetOpenedOnRequest(bool) override {}
-  int FillPositions() override { return 0; }
-  bool IsVisible() const override { return m_bVisible; }
-  void CentreAndShow() override { m_bVisible = true; }
-  void LayoutButtons() override {}
-
- private:
-  bool m_bVisible = false;
 };
