@@ -12,6 +12,8 @@
 #include "CKelvoServerRiskControlApp.h"
 #include "CLockDlgWidget.h"
 #include "CMainFrame.h"
+#include "CVirtualAccountSelectDlg.h"
+#include "CVirtualAccountSelectDlgWidget.h"
 #include "CNearDeliveryPosDlg.h"
 #include "CNearDeliveryPosDlgWidget.h"
 #include "CProfitRatioAlertDlg.h"
@@ -163,6 +165,10 @@ void ShellMainFrame::FillNeighbours(MainFrameNeighbours& neighbours) {
     model.SetPresets(presets);
     CForceCloseDlgWidget dialog(model, m_pWindow.get());
     dialog.exec();
+  };
+  // The callers give the picker no parent.
+  neighbours.runVirtualAccountSelect = [](CVirtualAccountSelectDlg& dialog) {
+    return CVirtualAccountSelectDlgWidget::Run(dialog, nullptr);
   };
   neighbours.makeNearDeliveryDialog = [this]() -> std::unique_ptr<NearDeliveryDialog> {
     CNearDeliveryPosDlg::Services services;
