@@ -1,6 +1,7 @@
 #include "CNearDeliveryPosDlg.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "CKelvoReportPaintManager.h"
 #include "CKelvoReportRecord.h"
@@ -71,6 +72,7 @@ int CNearDeliveryPosDlg::FillPositions() {
   const int tradingDay = m_services.publicData != nullptr ? m_services.publicData->TradingDay : 0;
   static const std::map<std::string, int32_t> kNoUnits;
   const std::map<std::string, int32_t>& units = m_services.deliveryUnits ? m_services.deliveryUnits() : kNoUnits;
+  std::unordered_map<int, int> daysTo;
   if (m_services.fundAccounts != nullptr) {
     for (const auto& entry : m_services.fundAccounts->GetAccounts()) {
       const RealAccount& account = *entry.second;
@@ -81,8 +83,15 @@ int CNearDeliveryPosDlg::FillPositions() {
           if (m_services.log != nullptr) m_services.log->Trace(1, kNoInstrumentLog, position.InstrumentID);
           continue;
         }
-        const int days =
-            m_services.calendar != nullptr ? m_services.calendar->CountTradingDaysAfter(tradingDay, instrument->ExpireDate) : 0;
+        // Many positions share an expiry: each date is counted once a fill.
+        auto counted = daysTo.find(instrument->ExpireDate);
+        if (counted == daysTo.end()) {
+          const int count = m_services.calendar != nullptr
+                                ? m_services.calendar->CountTradingDaysAfter(tradingDay, instrument->ExpireDate)
+                                : 0;
+          counted = daysTo.emplace(instrument->ExpireDate, count).first;
+        }
+        const int days = counted->second;
         if (days > kMaxTradingDays) continue;
         const auto unit = units.find(instrument->ProductID);
         if (unit == units.end() || unit->second <= 0) continue;
