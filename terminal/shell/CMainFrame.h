@@ -225,6 +225,8 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
 
   bool HasProxyOrderDlg() const { return m_pProxyOrderDlg != nullptr; }
   const std::map<std::string, int32_t>& GetDeliveryUnits() const { return m_mapDeliveryUnit; }
+  // Null until the first opening made it.
+  NearDeliveryDialog* GetNearDeliveryDialog() const { return m_pNearDeliveryDlg.get(); }
 
   // MainFrameServices.
   WndHandle GetMainWnd() const override { return m_registration.GetHandle(); }
