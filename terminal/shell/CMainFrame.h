@@ -25,6 +25,7 @@
 #include "WndRegistration.h"
 
 struct AllAccountSnapshot;
+class CVirtualAccountSelectDlg;
 class ConfigDB;
 class ConfigObject;
 class FrameDataManager;
@@ -36,8 +37,10 @@ class Kelvo_Log;
 class LoginSharedFields;
 class PaneViewRegistry;
 class PublicData;
+class RealAccount;
 class RealAccountManager;
 class SystemConfigManager;
+class VirtualAccount;
 class VirtualAccountManager;
 class WndTimers;
 
@@ -94,6 +97,8 @@ struct MainFrameNeighbours {
   std::function<std::unique_ptr<NearDeliveryDialog>()> makeNearDeliveryDialog;
   // The force-close dialog, modal, filled from the presets.
   std::function<void(const ForceClosePresets& presets)> runForceCloseDlg;
+  // Dialog 224 over the model the frame made and set up, modal: 1 after OK, 2 otherwise.
+  std::function<int(CVirtualAccountSelectDlg& dialog)> runVirtualAccountSelect;
 };
 
 class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTimerHandler {
@@ -197,6 +202,11 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void OnTryRisk();
   // The floating rectangle centred on the work area, half-width halfWidth.
   FrameRect CentredRect(int halfWidth) const;
+  // --- Position moves between a fund account and an operation account ---
+  // Both chosen in dialog 224 (the fund account too), then handed to the
+  // fund-account pane (2); Cancel or a missing choice moves nothing.
+  void OnMovePositionsIn();
+  void OnMovePositionsOut();
   // --- Consistency checks ---
   // Commands 32845 (the snapshot is asked for) and 32846.
   void OnCheckPosition();
@@ -215,6 +225,8 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
 
   bool HasProxyOrderDlg() const { return m_pProxyOrderDlg != nullptr; }
   const std::map<std::string, int32_t>& GetDeliveryUnits() const { return m_mapDeliveryUnit; }
+  // Null until the first opening made it.
+  NearDeliveryDialog* GetNearDeliveryDialog() const { return m_pNearDeliveryDlg.get(); }
 
   // MainFrameServices.
   WndHandle GetMainWnd() const override { return m_registration.GetHandle(); }
@@ -333,6 +345,8 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   void DisarmIdleLock();
   void SaveWindowPosition(class LayoutWriter& writer);
   bool HasSetting(int id, int& value) const;
+  // Dialog 224 with the fund choice allowed; true after OK with both accounts chosen.
+  bool ChooseAccountPair(VirtualAccount*& operation, RealAccount*& fund);
   uint32_t Tick() const;
 
   MainFrameContext m_ctx;

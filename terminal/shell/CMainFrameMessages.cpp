@@ -17,7 +17,7 @@
 #include "KelvoPrompt.h"
 #include "Kelvo_Log.h"
 #include "LoginSharedFields.h"
-#include "NearDeliveryDialog.h"
+#include "PlaceholderNearDeliveryDialog.h"
 #include "PublicData.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"

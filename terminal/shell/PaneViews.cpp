@@ -11,6 +11,8 @@
 #include "CKelvoServerRiskControlApp.h"
 #include "CMarketInfoView.h"
 #include "CPosDetailView.h"
+#include "CPosSyncSelectDlg.h"
+#include "CPosSyncSelectDlgWidget.h"
 #include "CPosDetailViewWidget.h"
 #include "CRealAccountView.h"
 #include "CRemarkEditDlg.h"
@@ -150,6 +152,8 @@ PaneViewParts FundPane(CKelvoServerRiskControlApp& app, const PaneViewShell& she
   context.findPopup = shell.findPopup;
   context.hideFindPopup = shell.hideFindPopup;
   context.profitWay = app.m_pConfig != nullptr ? app.m_pConfig->m_nProfitWay : 0;
+  context.operationAccounts = app.m_pVirtualAccountManager;
+  context.runPosSyncDlg = [](CPosSyncSelectDlg& dialog) { return CPosSyncSelectDlgWidget::Run(dialog, nullptr); };
   return ShowView<CRealAccountView, CRealAccountViewWidget>(std::make_unique<CRealAccountView>(context));
 }
 

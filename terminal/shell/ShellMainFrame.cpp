@@ -12,6 +12,12 @@
 #include "CKelvoServerRiskControlApp.h"
 #include "CLockDlgWidget.h"
 #include "CMainFrame.h"
+#include "CVirtualAccountSelectDlg.h"
+#include "CVirtualAccountSelectDlgWidget.h"
+#include "CNearDeliveryPosDlg.h"
+#include "CNearDeliveryPosDlgWidget.h"
+#include "CProfitRatioAlertDlg.h"
+#include "CProfitRatioAlertDlgWidget.h"
 #include "CTipSoundManager.h"
 #include "DataManagerAccountQueue.h"
 #include "FrameDataManager.h"
@@ -60,6 +66,7 @@ bool ShellMainFrame::Create() {
   PaneViewShell shell;
   shell.findPopup = m_pFindPopup.get();
   shell.hideFindPopup = [this] { HideFindPopup(); };
+  shell.makeProfitRatioAlertDlg = [this] { return CProfitRatioAlertDlgWidget::MakeDialog(m_app.m_pSystemConfig); };
   RegisterPaneViews(*m_pViews, m_app, *m_pTimers, shell);
 
   MainFrameContext context;
@@ -158,6 +165,20 @@ void ShellMainFrame::FillNeighbours(MainFrameNeighbours& neighbours) {
     model.SetPresets(presets);
     CForceCloseDlgWidget dialog(model, m_pWindow.get());
     dialog.exec();
+  };
+  // The callers give the picker no parent.
+  neighbours.runVirtualAccountSelect = [](CVirtualAccountSelectDlg& dialog) {
+    return CVirtualAccountSelectDlgWidget::Run(dialog, nullptr);
+  };
+  neighbours.makeNearDeliveryDialog = [this]() -> std::unique_ptr<NearDeliveryDialog> {
+    CNearDeliveryPosDlg::Services services;
+    services.fundAccounts = m_app.m_pRealAccountManager;
+    services.publicData = m_app.m_pPublicData;
+    services.calendar = m_app.m_pTradingCalendar;
+    services.systemConfig = m_app.m_pSystemConfig;
+    services.log = m_app.m_pLog;
+    services.deliveryUnits = [this]() -> const std::map<std::string, int32_t>& { return m_pFrame->GetDeliveryUnits(); };
+    return CNearDeliveryPosDlgWidget::MakeDialog(services);
   };
   neighbours.makeProxyOrderDialog = [this]() -> std::unique_ptr<ProxyOrderDialog> {
     auto dialog = std::make_unique<ProxyOrderPlaceholderDlg>(m_pFrame->GetMainWnd());

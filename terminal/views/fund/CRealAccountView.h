@@ -33,6 +33,7 @@ class AccountDetailView;
 class AccountRiskStateList;
 class BatchAccountGroup;
 class CFloatInstrumentSelDlg;
+class CPosSyncSelectDlg;
 class CTradeCacheCenter;
 class CKelvoReportColumn;
 class CKelvoReportRecordItem;
@@ -52,6 +53,7 @@ class RealAccountManager;
 class ReportCell;
 class ReportRow;
 class SystemConfigManager;
+class VirtualAccountManager;
 struct AccountStatusField;
 struct CancelTimesField;
 struct RealBrokerInfoField;
@@ -84,6 +86,10 @@ struct RealAccountViewContext {
   std::function<void()> hideFindPopup;
   // Key "WAY" of section "PROFIT" of config.ini.
   int profitWay = 0;
+  // The position-sync chooser (dialog 256) and the operation-account store it
+  // lists; runPosSyncDlg runs the model the view set up: 1 after OK.
+  VirtualAccountManager* operationAccounts = nullptr;
+  std::function<int(CPosSyncSelectDlg& dialog)> runPosSyncDlg;
 };
 
 // The two grids with their tables and layouts, made before the style family
@@ -133,6 +139,8 @@ class CRealAccountView : public ReportPaneView,
     CmdBatchAutoFit = 32861,
     CmdBatchTextAndColors = 32862,
     CmdBatchExportRecords = 32863,
+    CmdNearDelivery = 32903,
+    CmdPosSync = 32904,
   };
 
   // Registers the view's window; nothing else happens before OnInitialUpdate.
@@ -248,6 +256,13 @@ class CRealAccountView : public ReportPaneView,
   // The batch-group grid's: none unless the click hit a row other than the total.
   const PaneMenuItems& OnBatchContextMenu(bool onDataRow);
   PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
+  // ---- position sync and the near-delivery query ----
+  // Menu A's own part before its report items: 32903, 32904 (greyed unless an
+  // account row was hit) and a separator; none on a group platform.
+  PaneMenuItems AccountCommandItems(bool accountRowHit) const;
+  // Command 32904: dialog 256 for the focused fund account; the answer is logged.
+  void OnPosSync(KelvoPrompt& prompt);
+  RealAccount* GetFocusedAccount();
   void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
   // The rows of a grid as the exports write them.
   CsvExportRules ExportRules(bool allColumns, bool accountGrid) const;

@@ -34,10 +34,18 @@ const PaneMenuItems& CRealAccountView::OnBatchContextMenu(bool onDataRow) {
 
 PaneMenuItems CRealAccountView::ContextMenu(const PaneMenuTarget& target) {
   if (target.gridId == kBatchGridId) return OnBatchContextMenu(target.place == PaneMenuTarget::DataRow);
-  return OnContextMenu();
+  PaneMenuItems items = AccountCommandItems(target.place == PaneMenuTarget::DataRow);
+  const PaneMenuItems& report = OnContextMenu();
+  items.insert(items.end(), report.begin(), report.end());
+  return items;
 }
 
 void CRealAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
+  if (command == CmdNearDelivery) {
+    if (m_ctx.frame != nullptr) m_ctx.frame->OpenNearDeliveryDialog(true);
+    return;
+  }
+  if (command == CmdPosSync) return OnPosSync(prompt);
   // 自动调整列宽 of the account grid fits both grids.
   if (OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
                       [this] { AutoFitColumns(); },

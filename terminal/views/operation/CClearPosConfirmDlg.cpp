@@ -1,13 +1,13 @@
 #include "CClearPosConfirmDlg.h"
 
 #include "CKelvoReportColumn.h"
-#include "CKelvoReportHeader.h"
 #include "CKelvoReportPaintManager.h"
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
 #include "CVirtualAccountView.h"
 #include "CommonHelpers.h"
+#include "FixedColumnGrid.h"
 #include "KelvoPrompt.h"
 #include "ReportAlignment.h"
 #include "ReportNotify.h"
@@ -19,17 +19,11 @@ CClearPosConfirmDlg::CClearPosConfirmDlg(VirtualAccountManager& accounts, CVirtu
     : m_accounts(accounts), m_view(view), m_prompt(prompt) {}
 
 void CClearPosConfirmDlg::OnInitDialog() {
-  m_grid.SetControlId(kGridId);
-  m_grid.InitialSelectionEnable(false);
+  ApplyFixedGridSettings(m_grid, kGridId);
   CKelvoReportPaintManager* paint = m_grid.GetPaintManager();
-  paint->SetColumnStyle(1);
   paint->SetGridStyle(false, 4);
   paint->SetGridStyle(true, 4);
   paint->SetNoItemsText("");
-  paint->SetFixedRowHeight(true);
-  m_grid.GetReportHeader()->SetAutoColumnSizing(false);
-  m_grid.GetReportHeader()->AllowColumnRemove(false);
-  m_grid.SetFullColumnScrolling(false);
   m_grid.EnableDragDrop(kDragKey, 7);
   CKelvoReportColumn* state = m_grid.AddColumn(new CKelvoReportColumn(0, "状态", 60, true, kStateHeaderImage));
   CKelvoReportColumn* account = m_grid.AddColumn(new CKelvoReportColumn(1, "账号", 190, true));

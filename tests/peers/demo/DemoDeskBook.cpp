@@ -52,11 +52,22 @@ const Product kProducts[] = {
     {"sc", "INE", 520, 0.1, 1000, 0.10, 0.08, 1, 2, 10, 1, 330},
     {"nr", "INE", 12000, 5, 10, 0.10, 0.07, 0, 3, 0, 0, 120},
 };
+// The near-month zinc contract, outside the products above so their
+// contracts and the accounts' holdings stay as they are: it expires
+// kZincWeekdays weekdays after the book's date, its delivery unit is
+// kZincDeliveryUnit (the book's only one) and three normal fund accounts of
+// the metals group hold it, in kZincLots speculation lots.
+const Product kZinc = {"zn", "SHFE", 24000, 5, 5, 0.10, 0.07, 0, 0, 0, 0, 240};
+constexpr int kZincWeekdays = 10;
+constexpr int kZincDeliveryUnit = 5;
+constexpr int kZincLots[] = {7, 3, 10};
+constexpr int kZincHolders[] = {48, 52, 56};  // fund accounts of group 0 past the placed ones
+constexpr uint64_t kZincSeed = 0x7A696E63;
+
 // The product whose contract the book starts next to its upper limit.
 constexpr const char* kNearLimitProduct = "ru";
 
 const char* const kFundGroups[] = {"有色贵金属组", "黑色能化组", "农产品组", "股指组"};
-const char* const kOperationGroups[] = {"日内交易组", "套利组"};
 constexpr int kFundAccounts = 60;
 constexpr int kOperationAccounts = 20;
 constexpr int kPlacedAccounts = 3;  // of each placed kind
@@ -125,6 +136,7 @@ struct BookInstrument {
   int deliveryMonth = 0;
   std::string productId;
   int nightMinutes = 0;  // the night session's length from 21:00; 0 for none
+  bool nearDelivery = false;  // the zinc contract: no account draws it
 };
 
 std::string ContractId(const Product& product, Ymd month) {
@@ -146,34 +158,57 @@ std::string OptionId(const BookInstrument& future, bool call, int strike) {
   return text;
 }
 
-std::vector<BookInstrument> MakeInstruments(const std::string& today, std::mt19937_64& random) {
+// A future of the product for the month, expiring then: its settlement,
+// limits and start drawn around the product's base.
+BookInstrument MakeFuture(const Product& product, Ymd month, const std::string& expire, std::mt19937_64& random) {
   std::uniform_real_distribution<double> settleShift(-0.02, 0.02);
   std::uniform_real_distribution<double> openShift(-0.008, 0.008);
+  BookInstrument future;
+  future.deliveryYear = month.year;
+  future.deliveryMonth = month.month;
+  future.sector = product.sector;
+  future.productId = product.code;
+  future.nightMinutes = product.nightMinutes;
+  future.expire = expire;
+  DemoInstrument& f = future.market;
+  f.id = ContractId(product, month);
+  f.exchange = product.exchange;
+  f.product = product.code;
+  f.productClass = '1';
+  f.multiple = product.multiple;
+  f.tick = product.tick;
+  f.marginRatio = product.marginRatio;
+  f.preSettlement = DemoMarket::RoundToTick(product.base * (1 + settleShift(random)), product.tick);
+  f.upper = DemoMarket::RoundToTick(f.preSettlement * (1 + product.limit), product.tick);
+  f.lower = DemoMarket::RoundToTick(f.preSettlement * (1 - product.limit), product.tick);
+  f.start = DemoMarket::RoundToTick(f.preSettlement * (1 + openShift(random)), product.tick);
+  return future;
+}
+
+// The zinc contract, priced from a random source of its own.
+BookInstrument NearDeliveryZinc(const std::string& today) {
+  std::mt19937_64 random(kZincSeed);
+  int64_t day = DemoMarket::DayNumber(today);
+  for (int counted = 0; counted < kZincWeekdays;)
+    if (Weekday(DemoMarket::DateOfDay(++day)) < 5) ++counted;
+  const std::string expire = DemoMarket::DateOfDay(day);
+  BookInstrument zinc = MakeFuture(kZinc, YmdOf(expire), expire, random);
+  zinc.nearDelivery = true;
+  zinc.market.openInterest = 120000;
+  return zinc;
+}
+
+std::vector<BookInstrument> MakeInstruments(const std::string& today, std::mt19937_64& random) {
   std::uniform_int_distribution<int> interest(40000, 300000);
   std::vector<BookInstrument> instruments;
   const Ymd now = YmdOf(today);
   for (const Product& product : kProducts) {
-    BookInstrument future;
     const Ymd month = AddMonths(Ymd{now.year, now.month, 1}, product.monthsAhead);
-    future.deliveryYear = month.year;
-    future.deliveryMonth = month.month;
-    future.sector = product.sector;
-    future.productId = product.code;
-    future.nightMinutes = product.nightMinutes;
-    future.expire = std::string(product.exchange) == "CFFEX" ? ThirdFriday(month.year, month.month)
-                                                              : OnAWeekday(TextOf(Ymd{month.year, month.month, 15}));
+    const std::string futureExpire = std::string(product.exchange) == "CFFEX"
+                                         ? ThirdFriday(month.year, month.month)
+                                         : OnAWeekday(TextOf(Ymd{month.year, month.month, 15}));
+    BookInstrument future = MakeFuture(product, month, futureExpire, random);
     DemoInstrument& f = future.market;
-    f.id = ContractId(product, month);
-    f.exchange = product.exchange;
-    f.product = product.code;
-    f.productClass = '1';
-    f.multiple = product.multiple;
-    f.tick = product.tick;
-    f.marginRatio = product.marginRatio;
-    f.preSettlement = DemoMarket::RoundToTick(product.base * (1 + settleShift(random)), product.tick);
-    f.upper = DemoMarket::RoundToTick(f.preSettlement * (1 + product.limit), product.tick);
-    f.lower = DemoMarket::RoundToTick(f.preSettlement * (1 - product.limit), product.tick);
-    f.start = DemoMarket::RoundToTick(f.preSettlement * (1 + openShift(random)), product.tick);
     if (f.id.rfind(kNearLimitProduct, 0) == 0) f.start = f.upper - 3 * f.tick;
     f.openInterest = interest(random);
     instruments.push_back(future);
@@ -213,6 +248,7 @@ std::vector<BookInstrument> MakeInstruments(const std::string& today, std::mt199
       }
     }
   }
+  instruments.push_back(NearDeliveryZinc(today));
   return instruments;
 }
 
@@ -246,6 +282,11 @@ struct Account {
   double forceCloseLine = 1.6;
   int plan = 101;
 };
+
+// The fund group of an operation account: its index modulo the groups.
+int OperationFundGroup(const Account& account) {
+  return (std::stoi(account.id.substr(4)) - 1) % static_cast<int>(std::size(kFundGroups));
+}
 
 double HoldingMargin(const BookInstrument& instrument, const Holding& holding) {
   // Bought options pay their premium and hold no margin.
@@ -625,7 +666,12 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
   std::vector<size_t> futures;
   std::map<int, std::vector<size_t>> bySector;
   std::map<int, std::vector<size_t>> optionsBySector;
+  size_t zincAt = instruments.size();
   for (size_t k = 0; k < instruments.size(); ++k) {
+    if (instruments[k].nearDelivery) {
+      zincAt = k;
+      continue;
+    }
     if (instruments[k].market.productClass == '2')
       optionsBySector[instruments[k].sector].push_back(k);
     else {
@@ -672,6 +718,10 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
       addHolding(a, options->second[static_cast<size_t>(unit(random) * options->second.size()) % options->second.size()], false);
     accounts.push_back(a);
   }
+  // The zinc holders, long at the settlement price.
+  for (size_t i = 0; i < std::size(kZincHolders) && zincAt < instruments.size(); ++i)
+    accounts[static_cast<size_t>(kZincHolders[i])].holdings.push_back(
+        Holding{zincAt, true, kZincLots[i], instruments[zincAt].market.preSettlement});
   // Every instrument is held somewhere, so the market view shows it.
   std::set<size_t> held;
   for (const Account& a : accounts)
@@ -826,8 +876,9 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
       book << "accountgroup InvestorID=" << a.id << " BrokerID=" << kBroker << " GroupID=" << a.group + 1
            << " GroupName=" << kFundGroups[a.group] << "\n";
     else
-      book << "accountgroup InvestorID=" << a.id << " GroupID=" << a.group + 11
-           << " GroupName=" << kOperationGroups[a.group] << "\n";
+      // An operation account belongs to one of the fund groups, by its number.
+      book << "accountgroup InvestorID=" << a.id << " GroupID=" << OperationFundGroup(a) + 1
+           << " GroupName=" << kFundGroups[OperationFundGroup(a)] << "\n";
   }
   book << "\n# Share amounts: one share a yuan of the day's first equity, so net values start near 1.\n";
   for (const Account& a : accounts) {
@@ -880,6 +931,8 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
          << " LastPrice=" << Number(m.start) << " UpperLimitPrice=" << Number(m.upper)
          << " LowerLimitPrice=" << Number(m.lower) << " OpenInterest=" << m.openInterest << "\n";
   }
+  book << "\n# Delivery units: the answer to the generic request of the delivery-volume configuration.\n";
+  book << "deliveryunit ProductID=" << kZinc.code << " MinVolume=" << kZincDeliveryUnit << "\n";
   book << "\n# Money at the start prices: balance = pre-balance + close profit + position profit - commission.\n";
   for (const Account& a : accounts) {
     const double profit = std::round(ProfitAt(a, instruments, path.front()) * 100) / 100;
@@ -1009,6 +1062,13 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
     summary->fundAccounts = kFundAccounts;
     summary->operationAccounts = kOperationAccounts;
     summary->instruments = static_cast<int>(instruments.size());
+    if (zincAt < instruments.size()) {
+      summary->deliveryUnit = kZincDeliveryUnit;
+      summary->nearDeliveryWeekdays = kZincWeekdays;
+      for (size_t i = 0; i < std::size(kZincHolders); ++i)
+        summary->nearDelivery.push_back(DemoDeskPosition{accounts[static_cast<size_t>(kZincHolders[i])].id,
+                                                         instruments[zincAt].market.id, '0', kZincLots[i]});
+    }
   }
   return book.str();
 }

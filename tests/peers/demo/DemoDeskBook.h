@@ -55,6 +55,11 @@ struct DemoDeskSummary {
   // A fund account's largest position, which loses over kDemoProfitRatioPercent
   // of the account's equity within kCrossingSteps.
   DemoDeskPosition profitRatioLoss;
+  // The near-delivery contract's holders (speculation lots), its product's
+  // delivery unit and the weekdays from the book's date to its expiry.
+  std::vector<DemoDeskPosition> nearDelivery;
+  int deliveryUnit = 0;
+  int nearDeliveryWeekdays = 0;
 };
 
 // The book's text; today is yyyymmdd.

@@ -250,6 +250,29 @@ bool DemoBook::Parse(const std::string& text, std::string* error) {
     }
     // The quote front's prices.
     if (kind == "quote") continue;
+    if (kind == "deliveryunit") {
+      std::string product;
+      int unit = 0;
+      bool hasUnit = false;
+      std::string pair;
+      while (words >> pair) {
+        const size_t equals = pair.find('=');
+        const std::string name = equals == std::string::npos ? pair : pair.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : pair.substr(equals + 1);
+        if (name == "ProductID") {
+          product = value;
+        } else if (name == "MinVolume" && !value.empty()) {
+          char* end = nullptr;
+          unit = static_cast<int>(std::strtol(value.c_str(), &end, 10));
+          hasUnit = *end == '\0';
+        } else {
+          return fail("bad deliveryunit field " + pair);
+        }
+      }
+      if (product.empty() || !hasUnit) return fail("deliveryunit needs ProductID and MinVolume");
+      m_deliveryUnits.emplace_back(product, unit);
+      continue;
+    }
     const KindInfo* info = FindKind(kind);
     if (info == nullptr) return fail("unknown kind " + kind);
     std::string bytes(info->size, '\0');
@@ -296,6 +319,7 @@ constexpr uint32_t kMsgQryOrder = 0x4000D;
 constexpr uint32_t kMsgOrderAction = 0x4000F;
 constexpr uint32_t kMsgQryUnTradeOrder = 0x40021;
 constexpr uint32_t kMsgRtnOrder = 0x40198006;
+constexpr uint32_t kMsgRequest = 0x40049;
 // The error ids of a refused order action.
 constexpr int32_t kErrorOrderNotListed = 31;
 constexpr int32_t kErrorOrderNotCancellable = 32;
@@ -383,6 +407,27 @@ std::shared_ptr<DemoOrders> DemoBook::Serve(ScriptedRiskServer& server) const {
   };
   auto users = std::make_shared<Users>();
   users->list = m_users;
+  // The generic request: {"fun":30} is answered with every delivery unit, the text ending in a NUL.
+  server.OnRequest(kMsgRequest, [units = m_deliveryUnits](const Frame& request) {
+    std::string asked(request.body.c_str());
+    asked.erase(std::remove(asked.begin(), asked.end(), ' '), asked.end());
+    std::string answer;
+    if (asked.find("\"fun\":30") != std::string::npos) {
+      answer = "{\"fun\":30,\"Data\":[";
+      for (size_t i = 0; i < units.size(); ++i) {
+        if (i != 0) answer += ",";
+        answer += "{\"ProductID\":\"" + units[i].first + "\",\"MinVolume\":" + std::to_string(units[i].second) + "}";
+      }
+      answer += "]}";
+    } else {
+      answer = "{\"fun\":0,\"Error\":{\"ErrorId\":1,\"ErrMsg\":\"unknown fun\"}}";
+    }
+    answer.push_back('\0');
+    // The generic answer comes back under the request's own message id.
+    Frame frame = AnswerFrame(request, answer, true);
+    frame.header.messageId = kMsgRequest;
+    return std::vector<Frame>{frame};
+  });
   server.OnRequest(0x40009, [users](const Frame& request) {
     ReqUserLoginField login{};
     std::memcpy(&login, request.body.data(), std::min(request.body.size(), sizeof login));

@@ -20,7 +20,9 @@
 // day: trade, order, execorder (an exercise order) and posdetail (a position
 // detail: an opening trade still held, with OpenPrice, ExchangeID, Margin,
 // LastSettlementPrice, PositionProfitByDate and PositionProfitByTrade).
-// "quote" lines are the quote front's and are skipped here. Fields are the
+// "quote" lines are the quote front's and are skipped here. A "deliveryunit"
+// line (ProductID, MinVolume) is one product's delivery unit, the answer to
+// the generic request {"fun":30}. Fields are the
 // record's own names (InvestorID, Balance, InstrumentID, ...); a value runs to
 // the next blank; texts are taken as bytes. Records of one kind answer the
 // query of that kind; money, position and investor answers keep the records
@@ -75,6 +77,8 @@ class DemoBook {
   };
   std::vector<DemoUser> m_users;
   std::vector<Record> m_records;
+  // Product id and delivery unit, in book order.
+  std::vector<std::pair<std::string, int>> m_deliveryUnits;
 };
 
 }  // namespace riskpeer

@@ -332,6 +332,7 @@ class MainFrameTest : public MainFrameFolderTest {
     host = std::make_unique<FakePaneHost>(journal, std::move(paneIds));
     MainFrameContext context;
     context.db = m_db.get();
+    context.log = log;
     context.publicData = &publicData;
     context.config = config.get();
     context.systemConfig = settings.get();
@@ -390,6 +391,7 @@ class MainFrameTest : public MainFrameFolderTest {
   std::unique_ptr<CMainFrame> frame;
   std::map<int, TestView*> views;
   uint32_t tick = 0;
+  Kelvo_Log* log = nullptr;  // the frame's, when a test gives one
   bool lockAnswer = true;
   int checkerInterval = 0;
   int checkerRuns = 0;

@@ -7,7 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "CKelvoReportColumn.h"
+#include "CKelvoReportColumns.h"
+#include "CKelvoReportControl.h"
+#include "CKelvoReportHeader.h"
+#include "CKelvoReportPaintManager.h"
+#include "CKelvoReportRecord.h"
+#include "CKelvoReportRecordItem.h"
+#include "CKelvoReportRecords.h"
+#include "CKelvoReportRows.h"
 #include "CProfitRatioAlertDlg.h"
+#include "SystemConfigItem.h"
+#include "SystemConfigManager.h"
+#include "ViewsTestSupport.h"
 #include "ProfitRatioRiskItem.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
@@ -98,6 +110,102 @@ TEST(ProfitRatioAlertDlg, OkTellsTheOwnersWindowAndHidesIt) {
   // Shown again as it was.
   dialog.ShowWindow(CProfitRatioAlertDlg::kShow);
   EXPECT_EQ(dialog.GetShowCommand(), CProfitRatioAlertDlg::kShow);
+}
+
+// The grid's records as texts, in order.
+std::vector<Row> GridRows(CProfitRatioAlertDlg& dialog) {
+  std::vector<Row> rows;
+  CKelvoReportRecords* records = dialog.GetGrid().GetRecords();
+  for (int i = 0; i < records->GetCount(); ++i) {
+    const CKelvoReportRecord* record = records->GetAt(i);
+    rows.push_back({record->GetItem(0)->GetCaption(), record->GetItem(1)->GetCaption(), record->GetItem(2)->GetCaption(),
+                    record->GetItem(3)->GetCaption(), record->GetItem(4)->GetCaption(),
+                    record->GetItem(5)->GetCaption()});
+  }
+  return rows;
+}
+
+class ProfitRatioAlertDlgSettingsTest : public UpgradedConfigTest {
+ protected:
+  void Load() { m_settings.Load(m_db.get(), nullptr); }
+  SystemConfigManager m_settings;
+};
+
+TEST_F(ProfitRatioAlertDlgSettingsTest, OpeningMakesTheSixColumnsAndTicksTheBoxFromSetting16) {
+  struct Case {
+    const char* name;
+    int stored;  // -1: no row
+    bool ticked;
+  };
+  for (const Case& c : {Case{"absent", -1, false}, Case{"off", 0, false}, Case{"on", 1, true}, Case{"other", 2, true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(m_db->Execute("delete from systemconfig where id=16"), 0);
+    if (c.stored >= 0)
+      ASSERT_EQ(m_db->Execute(("insert into systemconfig(id,value,valuestr) values(16," + std::to_string(c.stored) +
+                               ",' ')").c_str()),
+                0);
+    SystemConfigManager settings;
+    settings.Load(m_db.get(), nullptr);
+    CProfitRatioAlertDlg dialog(&settings);
+    dialog.Create(CProfitRatioAlertDlg::kDialogId, 0);
+    EXPECT_EQ(dialog.IsShowBoxTicked(), c.ticked);
+    CKelvoReportControl& grid = dialog.GetGrid();
+    EXPECT_EQ(grid.GetControlId(), 100);
+    EXPECT_FALSE(grid.IsInitialSelectionEnabled());
+    EXPECT_FALSE(grid.IsFullColumnScrolling());
+    EXPECT_EQ(grid.GetDragDropFlags(), 7);
+    EXPECT_FALSE(grid.GetReportHeader()->IsAutoColumnSizing());
+    const std::vector<std::pair<std::string, int>> columns = {{"账户", 50},         {"账户类型", 100},
+                                                              {"合约", 50},         {"买卖", 50},
+                                                              {"逐笔浮盈占比风险线", 120}, {"当前逐笔浮盈占比", 120}};
+    ASSERT_EQ(grid.GetColumns()->GetCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+      const CKelvoReportColumn* column = grid.GetColumns()->GetAt(i);
+      EXPECT_EQ(column->GetItemIndex(), i);
+      EXPECT_EQ(column->GetCaption(), columns[i].first);
+      EXPECT_EQ(column->GetWidth(), columns[i].second);
+      EXPECT_EQ(column->GetAlignment(), 4);
+    }
+  }
+}
+
+TEST_F(ProfitRatioAlertDlgSettingsTest, TheBoxWritesSetting16InsertingItWhenAbsentAndUpdatingItWhenPresent) {
+  ASSERT_EQ(m_db->Execute("delete from systemconfig where id=16"), 0);
+  Load();
+  CProfitRatioAlertDlg dialog(&m_settings);
+  dialog.Create(CProfitRatioAlertDlg::kDialogId, 0);
+  dialog.OnShowBoxClicked(false);
+  EXPECT_EQ(Int("select count(*) from systemconfig where id=16"), 1);
+  EXPECT_EQ(Int("select value from systemconfig where id=16"), 0);
+  dialog.OnShowBoxClicked(true);
+  EXPECT_TRUE(dialog.IsShowBoxTicked());
+  EXPECT_EQ(Int("select count(*) from systemconfig where id=16"), 1);
+  EXPECT_EQ(Int("select value from systemconfig where id=16"), 1);
+  ASSERT_NE(m_settings.GetConfig(16), nullptr);
+  EXPECT_EQ(m_settings.GetConfig(16)->value, 1);
+}
+
+TEST(ProfitRatioAlertDlg, TheGridHoldsTheSameRowsThroughAddsUpdatesAndRemovals) {
+  CProfitRatioAlertDlg dialog;
+  dialog.Create(CProfitRatioAlertDlg::kDialogId, 0);
+  CProfitRatioAlertDlg::Alerts alerts;
+  alerts.push_back(Alert("1001", "9999", "rb2405", '0', 5, 0.0612));
+  alerts.push_back(Alert("1001", "", "rb2405", '0', 5, 0.0612));
+  dialog.SetPositionList(alerts);
+  EXPECT_EQ(GridRows(dialog), dialog.GetRows());
+  EXPECT_EQ(GridRows(dialog)[0], (Row{"1001", "资金账户", "rb2405", "买", "5.000000", "6.120000"}));
+  alerts[1]->Ratio = 0.07;
+  dialog.SetPositionList(alerts);
+  EXPECT_EQ(GridRows(dialog), dialog.GetRows());
+  EXPECT_EQ(GridRows(dialog)[1].ratio, "7.000000");
+  // An absent alert's end changes nothing.
+  dialog.RemovePositionRow(*Alert("1001", "", "rb2405", '1', 0, 0));
+  EXPECT_EQ(GridRows(dialog).size(), 2u);
+  dialog.RemovePositionRow(*alerts[0]);
+  EXPECT_EQ(GridRows(dialog), dialog.GetRows());
+  ASSERT_EQ(GridRows(dialog).size(), 1u);
+  EXPECT_EQ(GridRows(dialog)[0].kind, "操作账户");
+  EXPECT_EQ(dialog.GetGrid().GetRows()->GetCount(), 1);
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ class RecordingMainFrame : public MainFrameServices {
   void StartAccountQueries() override { m_calls.push_back("StartAccountQueries"); }
   bool IsFundPositionsQueried() const override { return fundPositionsQueried; }
   void StartNearDeliveryCheck() override { m_calls.push_back("StartNearDeliveryCheck"); }
+  void OpenNearDeliveryDialog(bool onRequest) override {
+    m_calls.push_back(std::string("OpenNearDeliveryDialog ") + (onRequest ? "1" : "0"));
+  }
   void ShowAllOrdersPane() override { m_calls.push_back("ShowAllOrdersPane"); }
   void ShowTradeDetailPane() override { m_calls.push_back("ShowTradeDetailPane"); }
   void ShowPosDetailPane() override { m_calls.push_back("ShowPosDetailPane"); }

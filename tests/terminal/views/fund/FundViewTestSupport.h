@@ -17,6 +17,7 @@
 #include "AccountRiskStateList.h"
 #include "ApplicationObjects.h"
 #include "CFloatInstrumentSelDlg.h"
+#include "CPosSyncSelectDlg.h"
 #include "CRealAccountView.h"
 #include "CommonHelpers.h"
 #include "InstrumentManager.h"
@@ -120,6 +121,8 @@ class FundViewTest : public UpgradedConfigTest {
     context.cacheCenter = m_cacheCenter;
     context.findPopup = m_findPopup;
     context.hideFindPopup = m_hideFindPopup;
+    context.operationAccounts = m_operationAccounts;
+    context.runPosSyncDlg = m_runPosSyncDlg;
     m_view = std::make_unique<CRealAccountView>(context);
     m_view->OnInitialUpdate();
   }
@@ -159,6 +162,8 @@ class FundViewTest : public UpgradedConfigTest {
   CTradeCacheCenter* m_cacheCenter = nullptr;
   CFloatInstrumentSelDlg* m_findPopup = nullptr;
   std::function<void()> m_hideFindPopup;
+  VirtualAccountManager* m_operationAccounts = nullptr;
+  std::function<int(CPosSyncSelectDlg&)> m_runPosSyncDlg;
   std::unique_ptr<CRealAccountView> m_view;
 };
 

@@ -69,11 +69,12 @@ TEST_F(FundWidgetTest, ARightClickOpensEachGridsMenuAndTheChosenCommandReachesTh
     CKelvoReportRow* row;
     std::vector<int> commands;  // empty: no menu
   } cases[] = {
-      {"account row", accounts, accounts->GetTopRow(0), {V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
+      {"account row", accounts, accounts->GetTopRow(0),
+       {V::CmdNearDelivery, V::CmdPosSync, V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
       {"account total", accounts, accounts->GetFooterRows()->GetAt(0),
-       {V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
+       {V::CmdNearDelivery, V::CmdPosSync, V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
       {"account grid outside the rows", accounts, nullptr,
-       {V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
+       {V::CmdNearDelivery, V::CmdPosSync, V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
       {"batch row", batch, batch->GetTopRow(0), {V::CmdBatchAutoFit, V::CmdBatchTextAndColors, V::CmdBatchExportRecords}},
       {"batch total", batch, batch->GetFooterRows()->GetAt(0), {}},
       {"batch grid outside the rows", batch, nullptr, {}},
@@ -83,6 +84,11 @@ TEST_F(FundWidgetTest, ARightClickOpensEachGridsMenuAndTheChosenCommandReachesTh
     EXPECT_EQ(menu.shown, !c.commands.empty()) << c.place;
     EXPECT_EQ(menu.Commands(), c.commands) << c.place;
     for (const ShownMenu::Item& item : menu.items) {
+      // The account commands have no picture; 合约持仓同步 wants an account row.
+      if (item.command == V::CmdNearDelivery || item.command == V::CmdPosSync) {
+        EXPECT_EQ(item.enabled, item.command == V::CmdNearDelivery || std::string(c.place) == "account row") << c.place;
+        continue;
+      }
       EXPECT_TRUE(item.enabled) << c.place << " " << item.command;
       EXPECT_TRUE(item.hasIcon) << c.place << " " << item.command;
     }
