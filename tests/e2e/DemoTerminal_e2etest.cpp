@@ -1575,71 +1575,7 @@ TEST(DemoTerminal, TheOperationPanesBatchGroupsSumTheirMembersAndFollowTheMoney)
        [&] { return groupRows().at(demodesk::kWatchedGroup) != watchedEquity; }},
   };
   RunSteps(desk, steps, application, shellFrame);
-TEST(DemoTerminal, TheNearDeliveryDialogOpensByItselfWithTheZincPartsAndThePickerListsTheFundGroupsAccounts) {
-  DemoDesk desk;
-  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), false));
-  demodesk::DemoDeskSummary summary;
-  demodesk::MakeDemoDeskBook(BookDate(desk.book), demodesk::kDemoSeed, &summary);
-  ASSERT_EQ(summary.nearDelivery.size(), 3u);
-  // The parts that are not whole units: 7 and 3 lots (10 is two units).
-  std::map<std::string, int> expected;
-  for (const demodesk::DemoDeskPosition& held : summary.nearDelivery)
-    if (held.volume % summary.deliveryUnit != 0) expected[held.account] = held.volume;
-  ASSERT_EQ(expected.size(), 2u);
-  const std::string instrument = summary.nearDelivery[0].instrument;
-
-  CKelvoServerRiskControlApp* application = nullptr;
-  ShellMainFrame* shellFrame = nullptr;
-  std::vector<std::string> listed;
-  const std::vector<SessionStep> steps = {
-      {"the near-delivery dialog, opened by itself, with its two rows", nullptr,
-       [&] {
-         auto* dialog = dynamic_cast<CNearDeliveryPosDlg*>(shellFrame->GetFrame().GetNearDeliveryDialog());
-         if (dialog == nullptr || !dialog->IsVisible()) return false;
-         CKelvoReportRecords* records = dialog->GetGrid().GetRecords();
-         if (records->GetCount() != 2) return false;
-         EXPECT_FALSE(dialog->IsOpenedOnRequest());
-         EXPECT_TRUE(dialog->IsCheckBoxVisible());
-         for (int i = 0; i < records->GetCount(); ++i) {
-           const CKelvoReportRecord* row = records->GetAt(i);
-           const std::string account = row->GetItem(0)->GetCaption();
-           EXPECT_EQ(expected.count(account), 1u) << account;
-           EXPECT_EQ(row->GetItem(1)->GetCaption(), instrument);
-           EXPECT_EQ(row->GetItem(2)->GetCaption(), "投机");
-           EXPECT_EQ(row->GetItem(3)->GetCaption(), "上海期货交易所");
-           EXPECT_EQ(row->GetItem(4)->GetCaption(), "买");
-           EXPECT_EQ(row->GetItem(5)->GetCaption(), std::to_string(expected[account]));
-           EXPECT_EQ(row->GetItem(6)->GetCaption(), std::to_string(summary.nearDeliveryWeekdays));
-           EXPECT_EQ(row->GetItem(7)->GetCaption(), std::to_string(summary.deliveryUnit));
-         }
-         return true;
-       }},
-      {"dialog 224 over the app's stores, preset with a zinc holder, lists the five operation accounts of its group",
-       nullptr,
-       [&] {
-         ScriptedPrompt prompt;
-         CVirtualAccountSelectDlg dialog({application->m_pVirtualAccountManager, application->m_pRealAccountManager},
-                                         prompt);
-         RealAccount* fund = application->m_pRealAccountManager->FindRealAccount(summary.nearDelivery[0].account.c_str());
-         if (fund == nullptr || fund->GetGroupLinks().empty()) return false;
-         dialog.SetRealAccount(fund);
-         dialog.OnInitDialog();
-         listed = dialog.m_operationList.Entries();
-         if (listed.size() != 5) return false;
-         for (const VirtualAccount* account : dialog.GetOfferedAccounts())
-           EXPECT_EQ(account->groupId, fund->GetGroupLinks()[0]->groupId) << account->accountId.c_str();
-         EXPECT_EQ(dialog.GetFundText(), summary.nearDelivery[0].account);
-         EXPECT_FALSE(dialog.IsFundBoxEnabled());
-         return true;
-       }},
-  };
-  RunSteps(desk, steps, application, shellFrame);
-  std::string joined;
-  for (const std::string& id : listed) joined += id + " ";
-  std::printf("demo run: dialog 224 for %s lists %s\n", summary.nearDelivery[0].account.c_str(), joined.c_str());
 }
-
-}  // namespace
 
 // ---- the operation pane's open-permission switch and remark ----
 
@@ -1744,3 +1680,69 @@ TEST(DemoTerminal, TheOpenPermissionSwitchReachesTheRecordAndARemarkIsShownAndSt
   EXPECT_EQ(asked, (std::vector<std::string>{"确定将操作账户" + accountId + " 修改为 不允许开仓？",
                                              "确定将操作账户" + accountId + " 修改为 允许开仓？"}));
 }
+
+TEST(DemoTerminal, TheNearDeliveryDialogOpensByItselfWithTheZincPartsAndThePickerListsTheFundGroupsAccounts) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), false));
+  demodesk::DemoDeskSummary summary;
+  demodesk::MakeDemoDeskBook(BookDate(desk.book), demodesk::kDemoSeed, &summary);
+  ASSERT_EQ(summary.nearDelivery.size(), 3u);
+  // The parts that are not whole units: 7 and 3 lots (10 is two units).
+  std::map<std::string, int> expected;
+  for (const demodesk::DemoDeskPosition& held : summary.nearDelivery)
+    if (held.volume % summary.deliveryUnit != 0) expected[held.account] = held.volume;
+  ASSERT_EQ(expected.size(), 2u);
+  const std::string instrument = summary.nearDelivery[0].instrument;
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  std::vector<std::string> listed;
+  const std::vector<SessionStep> steps = {
+      {"the near-delivery dialog, opened by itself, with its two rows", nullptr,
+       [&] {
+         auto* dialog = dynamic_cast<CNearDeliveryPosDlg*>(shellFrame->GetFrame().GetNearDeliveryDialog());
+         if (dialog == nullptr || !dialog->IsVisible()) return false;
+         CKelvoReportRecords* records = dialog->GetGrid().GetRecords();
+         if (records->GetCount() != 2) return false;
+         EXPECT_FALSE(dialog->IsOpenedOnRequest());
+         EXPECT_TRUE(dialog->IsCheckBoxVisible());
+         for (int i = 0; i < records->GetCount(); ++i) {
+           const CKelvoReportRecord* row = records->GetAt(i);
+           const std::string account = row->GetItem(0)->GetCaption();
+           EXPECT_EQ(expected.count(account), 1u) << account;
+           EXPECT_EQ(row->GetItem(1)->GetCaption(), instrument);
+           EXPECT_EQ(row->GetItem(2)->GetCaption(), "投机");
+           EXPECT_EQ(row->GetItem(3)->GetCaption(), "上海期货交易所");
+           EXPECT_EQ(row->GetItem(4)->GetCaption(), "买");
+           EXPECT_EQ(row->GetItem(5)->GetCaption(), std::to_string(expected[account]));
+           EXPECT_EQ(row->GetItem(6)->GetCaption(), std::to_string(summary.nearDeliveryWeekdays));
+           EXPECT_EQ(row->GetItem(7)->GetCaption(), std::to_string(summary.deliveryUnit));
+         }
+         return true;
+       }},
+      {"dialog 224 over the app's stores, preset with a zinc holder, lists the five operation accounts of its group",
+       nullptr,
+       [&] {
+         ScriptedPrompt prompt;
+         CVirtualAccountSelectDlg dialog({application->m_pVirtualAccountManager, application->m_pRealAccountManager},
+                                         prompt);
+         RealAccount* fund = application->m_pRealAccountManager->FindRealAccount(summary.nearDelivery[0].account.c_str());
+         if (fund == nullptr || fund->GetGroupLinks().empty()) return false;
+         dialog.SetRealAccount(fund);
+         dialog.OnInitDialog();
+         listed = dialog.m_operationList.Entries();
+         if (listed.size() != 5) return false;
+         for (const VirtualAccount* account : dialog.GetOfferedAccounts())
+           EXPECT_EQ(account->groupId, fund->GetGroupLinks()[0]->groupId) << account->accountId.c_str();
+         EXPECT_EQ(dialog.GetFundText(), summary.nearDelivery[0].account);
+         EXPECT_FALSE(dialog.IsFundBoxEnabled());
+         return true;
+       }},
+  };
+  RunSteps(desk, steps, application, shellFrame);
+  std::string joined;
+  for (const std::string& id : listed) joined += id + " ";
+  std::printf("demo run: dialog 224 for %s lists %s\n", summary.nearDelivery[0].account.c_str(), joined.c_str());
+}
+
+}  // namespace
