@@ -8,6 +8,7 @@
 #include "CKelvoReportRecords.h"
 #include "CVirtualAccountView.h"
 #include "CommonHelpers.h"
+#include "DialogGrid.h"
 #include "KelvoPrompt.h"
 #include "ReportAlignment.h"
 #include "ReportNotify.h"
@@ -19,18 +20,9 @@ CClearPosConfirmDlg::CClearPosConfirmDlg(VirtualAccountManager& accounts, CVirtu
     : m_accounts(accounts), m_view(view), m_prompt(prompt) {}
 
 void CClearPosConfirmDlg::OnInitDialog() {
-  m_grid.SetControlId(kGridId);
-  m_grid.InitialSelectionEnable(false);
-  CKelvoReportPaintManager* paint = m_grid.GetPaintManager();
-  paint->SetColumnStyle(1);
-  paint->SetGridStyle(false, 4);
-  paint->SetGridStyle(true, 4);
-  paint->SetNoItemsText("");
-  paint->SetFixedRowHeight(true);
+  PrepareDialogGrid(m_grid, kGridId, kDragKey);
   m_grid.GetReportHeader()->SetAutoColumnSizing(false);
   m_grid.GetReportHeader()->AllowColumnRemove(false);
-  m_grid.SetFullColumnScrolling(false);
-  m_grid.EnableDragDrop(kDragKey, 7);
   CKelvoReportColumn* state = m_grid.AddColumn(new CKelvoReportColumn(0, "状态", 60, true, kStateHeaderImage));
   CKelvoReportColumn* account = m_grid.AddColumn(new CKelvoReportColumn(1, "账号", 190, true));
   for (CKelvoReportColumn* column : {state, account}) column->SetAlignment(kAlignVCenter);
