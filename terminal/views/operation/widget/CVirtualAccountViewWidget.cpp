@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CBatchOrderErrorDlgWidget.h"
 #include "CVirtualAccountView.h"
 #include "GbkText.h"
 #include "KelvoPrompt.h"
@@ -52,9 +53,20 @@ CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, 
   // The pane's boxes (the clearing requests' among them) go over this widget.
   view->SetPrompt(&GetPrompt());
   view->SetPaneShown(false);
+  // 批量第三方报单: the open-file dialog, and its error list as a window of its own over the main window.
+  view->SetFilePicker(&GetPicker());
+  view->SetBatchErrorDlgHandler([this](CBatchOrderErrorDlg& model) {
+    if (m_pBatchErrorDlg == nullptr) m_pBatchErrorDlg = std::make_unique<CBatchOrderErrorDlgWidget>(model);
+    m_pBatchErrorDlg->ShowCentredOn(this);
+  });
 }
 
-CVirtualAccountViewWidget::~CVirtualAccountViewWidget() { m_pView->SetPrompt(nullptr); }
+CVirtualAccountViewWidget::~CVirtualAccountViewWidget() {
+  m_pView->SetPrompt(nullptr);
+  m_pView->SetFilePicker(nullptr);
+  m_pView->SetBatchErrorDlgHandler(nullptr);
+  m_pBatchErrorDlg.reset();
+}
 
 void CVirtualAccountViewWidget::showEvent(QShowEvent* event) {
   ReportPaneWidget::showEvent(event);

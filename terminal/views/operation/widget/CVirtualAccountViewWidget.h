@@ -2,8 +2,11 @@
 // The operation-account pane: the account grid and the batch-group grid (one
 // shown at a time) over the bottom bar of the look-up edit, "查询" and
 // "显示分组监控", and the grids' context menus.
+#include <memory>
+
 #include "ReportPaneWidget.h"
 
+class CBatchOrderErrorDlgWidget;
 class CVirtualAccountView;
 class QCheckBox;
 class QLineEdit;
@@ -21,6 +24,8 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QLineEdit* GetQueryEdit() const { return m_pEdit; }
   QPushButton* GetQueryButton() const { return m_pButton; }
   QCheckBox* GetBatchCheckBox() const { return m_pCheck; }
+  // Dialog 237's window, made the first time the view shows it; null before.
+  CBatchOrderErrorDlgWidget* GetBatchErrorDlgWidget() const { return m_pBatchErrorDlg.get(); }
 
  protected:
   // The pane on screen or not: a hidden pane's grids are not visible.
@@ -36,4 +41,5 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QLineEdit* m_pEdit;
   QPushButton* m_pButton;
   QCheckBox* m_pCheck;
+  std::unique_ptr<CBatchOrderErrorDlgWidget> m_pBatchErrorDlg;
 };
