@@ -1,4 +1,5 @@
 #include "OsFiles.h"
+#include "OsText.h"
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -295,6 +296,77 @@ bool FromSystemName(const char* name, size_t length, std::string& out) {
   }
   out.clear();
   return false;
+}
+
+namespace {
+
+// Bytes of the UTF-8 character that starts at p (well formed, shortest form,
+// no surrogates), or 0.
+size_t Utf8CharLength(const unsigned char* p, const unsigned char* end) {
+  const unsigned char lead = *p;
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  uint32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (static_cast<size_t>(end - p) < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (p[i] & 0x3F);
+  }
+  if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+      (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+    return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string Utf8TextToGbk(const char* text, size_t length) {
+  if (text == nullptr || length == 0) return std::string();
+  if (IsAscii(text, length)) return std::string(text, length);
+  std::string out;
+  try {
+    Converter& converter = Utf8ToGbk();
+    // Most text converts whole: a GBK character never takes more bytes than its UTF-8 form.
+    out.assign(length, '\0');
+    if (IsUtf8(text, length) && converter.Usable() && converter.Convert(text, length, out)) return out;
+    out.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + length;
+    std::string one;
+    while (p < end) {
+      const size_t n = Utf8CharLength(p, end);
+      if (n == 0) {
+        out += '?';
+        ++p;
+        continue;
+      }
+      if (n == 1) {
+        out += static_cast<char>(*p);
+      } else {
+        // GBK has nothing beyond the first plane; iconv would drop some such characters silently.
+        one.assign(n, '\0');
+        if (n < 4 && converter.Usable() && converter.Convert(reinterpret_cast<const char*>(p), n, one))
+          out += one;
+        else
+          out += '?';
+      }
+      p += n;
+    }
+  } catch (...) {
+  }
+  return out;
 }
 
 bool FromSystemName(const char* name, std::string& out) {

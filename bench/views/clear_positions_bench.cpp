@@ -46,6 +46,7 @@
 #include "PublicData.h"
 #include "RecordText.h"
 #include "RiskServerSessionSupport.h"
+#include "ServerArrivals.h"
 #include "SystemConfigManager.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
@@ -135,49 +136,10 @@ std::string CloseKey(const ClosePositionField& close) {
   return key;
 }
 
-// The closes the server receives, counted on its thread, which keeps when
-// the first and the last of a run arrived and wakes this thread, as every
-// window message posted does.
-class CloseArrivals {
+// The closes the server receives.
+class CloseArrivals : public ServerArrivals {
  public:
-  // Server thread.
-  void Received() {
-    const BenchClock::time_point now = BenchClock::now();
-    {
-      std::lock_guard<std::mutex> hold(m_lock);
-      if (++m_closes == 1) m_first = now;
-      m_last = now;
-    }
-    m_waker.Notify();
-  }
-  void Reset() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_closes = 0;
-  }
-  size_t Closes() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_closes;
-  }
-  BenchClock::time_point First() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_first;
-  }
-  BenchClock::time_point Last() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_last;
-  }
-  // Delivers the window messages until done() holds; false after a minute without.
-  template <class Done>
-  bool PumpUntil(Done done) {
-    return m_waker.PumpUntil(done, std::chrono::seconds(60));
-  }
-
- private:
-  PostWaker m_waker;
-  std::mutex m_lock;
-  size_t m_closes = 0;
-  BenchClock::time_point m_first;
-  BenchClock::time_point m_last;
+  size_t Closes() { return Count(); }
 };
 
 // The pane, timing its handling of the engine's clear answers.

@@ -122,6 +122,7 @@ PaneViewParts OperationPane(CKelvoServerRiskControlApp& app, const PaneViewShell
     dialog.exec();
   };
   context.orderRight = app.m_loginFields.m_chOrderRight == '0';
+  context.comReady = app.m_bComReady != 0;
   context.runStopProfitDlg = [](CStopProfitDlg& model) {
     CStopProfitDlgWidget dialog(model);
     return dialog.exec();

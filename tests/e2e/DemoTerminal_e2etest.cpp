@@ -347,7 +347,8 @@ class DemoDesk {
     book = home + "/demo.book";
     ASSERT_EQ(RunProgram("ConfigDbUpgrade", {}, home), 0);
     // The book and the demo's settings, as scripts/run makes them.
-    ASSERT_EQ(RunProgram("demobook", {"--out", book, "--config", home + "/config.dat"}, home), 0);
+    orders = home + "/batch-orders.csv";
+    ASSERT_EQ(RunProgram("demobook", {"--out", book, "--config", home + "/config.dat", "--orders", orders}, home), 0);
     char start[32];
     std::snprintf(start, sizeof start, "%.3f",
                   std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -370,6 +371,7 @@ class DemoDesk {
 
   std::string home;
   std::string book;
+  std::string orders;  // the batch proxy-order file beside the book
   std::string record;
   Peer risk;
   Peer quotes;
@@ -1743,6 +1745,111 @@ TEST(DemoTerminal, TheNearDeliveryDialogOpensByItselfWithTheZincPartsAndThePicke
   std::string joined;
   for (const std::string& id : listed) joined += id + " ";
   std::printf("demo run: dialog 224 for %s lists %s\n", summary.nearDelivery[0].account.c_str(), joined.c_str());
+}
+
+// ---- batch proxy orders ----
+
+// 批量第三方报单 of the demo's batch-orders.csv through the operation pane's
+// model: line 6's bad side is listed in dialog 237, and after 继续报单 the
+// record holds the other five lines as order inserts with their fields.
+TEST(DemoTerminal, TheDemosBatchOrderFileListsItsBadLineAndSendsTheOtherFive) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), true));
+  std::vector<std::vector<std::string>> lines;
+  {
+    std::ifstream in(desk.orders, std::ios::binary);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::vector<std::string> fields;
+      std::stringstream split(line);
+      for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+      if (line.back() == ',') fields.push_back("");
+      lines.push_back(fields);
+    }
+  }
+  ASSERT_EQ(lines.size(), 6u);
+  std::map<std::string, std::string> exchanges;
+  for (const BookLine& instrument : BookLines(desk.book, "instrument"))
+    exchanges[instrument.at("InstrumentID")] = instrument.at("ExchangeID");
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CVirtualAccountView* pane = nullptr;
+  ScriptedPrompt prompt;
+  ScriptedFilePicker picker;
+  std::vector<std::string> inserts;
+  const std::vector<SessionStep> steps = {
+      {"the frame with the operation pane, logged in, the file's accounts in the store", nullptr,
+       [&] {
+         pane = ViewOf<CVirtualAccountView>(shellFrame, 1);
+         if (pane == nullptr || application->m_pMonitorApi == nullptr || !application->m_pMonitorApi->IsLoggedIn())
+           return false;
+         for (const auto& fields : lines)
+           if (application->m_pVirtualAccountManager->GetVirtualAccount(fields[9].c_str()) == nullptr) return false;
+         return true;
+       }},
+      {"批量第三方报单 of batch-orders.csv: dialog 237 lists line 6",
+       [&] {
+         pane->SetPrompt(&prompt);
+         pane->SetFilePicker(&picker);
+         picker.AddPath(desk.orders);
+         pane->OnBatchThirdOrder();
+       },
+       [&] {
+         CBatchOrderErrorDlg* dialog = pane->GetBatchErrorDlg();
+         EXPECT_NE(dialog, nullptr);
+         if (dialog == nullptr) return true;
+         EXPECT_TRUE(dialog->IsShown());
+         EXPECT_EQ(dialog->GetRowCount(), 1);
+         EXPECT_EQ(dialog->GetLineText(0), "6");
+         EXPECT_EQ(dialog->GetErrorText(0), "买卖填写错误,");
+         EXPECT_TRUE(prompt.GetAsked().empty());
+         return true;
+       }},
+      {"继续报单: the other five lines in the record as order inserts",
+       [&] { pane->GetBatchErrorDlg()->OnContinue(); },
+       [&] {
+         inserts = RecordedRequests(desk.record, "ReqOrderInsert", "BusinessUnit", "Kelvo");
+         return inserts.size() >= 5 && !prompt.GetAsked().empty();
+       }},
+  };
+  RunSteps(desk, steps, application, shellFrame);
+  ASSERT_EQ(inserts.size(), 5u);
+  char today[16];
+  const time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+  for (size_t i = 0; i < 5; ++i) {
+    const std::vector<std::string>& f = lines[i];
+    const std::string& line = inserts[i];
+    SCOPED_TRACE(line);
+    const bool shfeOrIne = exchanges[f[0]] == "SHFE" || exchanges[f[0]] == "INE";
+    const std::string offset = f[2] == "开仓" ? "0" : !shfeOrIne ? "1" : f[2] == "平今" ? "3" : "4";
+    EXPECT_EQ(JsonField(line, "messageId"), "0x0004000E");
+    EXPECT_EQ(JsonField(line, "InvestorID"), f[9]);
+    EXPECT_EQ(JsonField(line, "InstrumentID"), f[0]);
+    EXPECT_EQ(JsonField(line, "OrderRef"), today);
+    EXPECT_EQ(JsonField(line, "BrokerID"), "");
+    EXPECT_EQ(JsonField(line, "UserID"), "");
+    EXPECT_EQ(JsonField(line, "OrderPriceType"), "2");
+    EXPECT_EQ(JsonField(line, "Direction"), f[1] == "买" ? "0" : "1");
+    EXPECT_EQ(JsonField(line, "CombOffsetFlag"), offset);
+    EXPECT_EQ(JsonField(line, "CombHedgeFlag"), f[5] == "套保" ? "3" : "1");
+    EXPECT_DOUBLE_EQ(std::atof(JsonField(line, "LimitPrice").c_str()), std::atof(f[4].c_str()));
+    EXPECT_EQ(JsonField(line, "VolumeTotalOriginal"), f[3]);
+    EXPECT_EQ(JsonField(line, "TimeCondition"), "3");
+    EXPECT_EQ(JsonField(line, "VolumeCondition"), "1");
+    EXPECT_EQ(JsonField(line, "MinVolume"), "1");
+    EXPECT_EQ(JsonField(line, "ContingentCondition"), "1");
+    EXPECT_EQ(JsonField(line, "ForceCloseReason"), "0");
+    EXPECT_EQ(JsonField(line, "IsAutoSuspend"), std::to_string((f[6] == "是" ? 1 : 0) + (f[8] == "是" ? 2 : 0)));
+    EXPECT_EQ(JsonField(line, "UserForceClose"), "5");
+    EXPECT_EQ(JsonField(line, "FeeText"), f[6] == "是" ? f[7] : "");
+  }
+  std::vector<std::string> boxes;
+  for (const ScriptedPrompt::Asked& asked : prompt.GetAsked()) boxes.push_back(asked.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{"报单已提交"});
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ class KelvoPrompt {
   virtual int QuestionDefaultNo(const char* text, const char* caption) { return Question(text, caption); }
   virtual int Information(const char* text, const char* caption) = 0;
   virtual int Warning(const char* text, const char* caption) = 0;
+  // An OK box with the error icon; a prompt without one warns instead.
+  virtual int Error(const char* text, const char* caption) { return Warning(text, caption); }
   // OK and Cancel buttons, the warning icon: kOk or kCancel. A prompt that
   // has none of its own asks a yes-or-no question instead.
   virtual int OkCancel(const char* text, const char* caption) {
@@ -30,7 +32,7 @@ class KelvoPrompt {
 // keeps what was asked: the prompt of the tests.
 class ScriptedPrompt : public KelvoPrompt {
  public:
-  enum Kind { kQuestion, kInformation, kWarning, kOkCancel, kQuestionDefaultNo };
+  enum Kind { kQuestion, kInformation, kWarning, kOkCancel, kQuestionDefaultNo, kError };
   struct Asked {
     Kind kind;
     std::string text;
@@ -45,6 +47,7 @@ class ScriptedPrompt : public KelvoPrompt {
   int Information(const char* text, const char* caption) override { return Record(kInformation, text, caption, kOk); }
   int Warning(const char* text, const char* caption) override { return Record(kWarning, text, caption, kOk); }
   int OkCancel(const char* text, const char* caption) override { return Record(kOkCancel, text, caption, kOk); }
+  int Error(const char* text, const char* caption) override { return Record(kError, text, caption, kOk); }
   const std::vector<Asked>& GetAsked() const { return m_asked; }
 
  private:

@@ -27,3 +27,8 @@ int QtPrompt::OkCancel(const char* text, const char* caption) {
              ? kOk
              : kCancel;
 }
+
+int QtPrompt::Error(const char* text, const char* caption) {
+  QMessageBox::critical(m_pParent, FromGbk(caption), FromGbk(text));
+  return kOk;
+}

@@ -12,6 +12,7 @@ class QtPrompt : public KelvoPrompt {
   int Information(const char* text, const char* caption) override;
   int Warning(const char* text, const char* caption) override;
   int OkCancel(const char* text, const char* caption) override;
+  int Error(const char* text, const char* caption) override;
 
  private:
   QWidget* m_pParent;

@@ -17,6 +17,14 @@ void ApplyFixedGridSettings(CKelvoReportControl& grid, int controlId) {
   grid.SetFullColumnScrolling(false);
 }
 
+void ApplyDialogGridLook(CKelvoReportControl& grid, const char* dragKey) {
+  CKelvoReportPaintManager* paint = grid.GetPaintManager();
+  paint->SetGridStyle(false, 4);
+  paint->SetGridStyle(true, 4);
+  paint->SetNoItemsText("");
+  grid.EnableDragDrop(dragKey, 7);
+}
+
 void AddFixedColumns(CKelvoReportControl& grid, const FixedGridColumn* columns, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     CKelvoReportColumn* added = grid.AddColumn(new CKelvoReportColumn(columns[i].index, columns[i].caption, columns[i].width, true));

@@ -14,6 +14,9 @@ struct FixedGridColumn {
 };
 
 void ApplyFixedGridSettings(CKelvoReportControl& grid, int controlId);
+// Both grid-line styles 4, an empty no-items text, and rows dragged under
+// dragKey with flags 7.
+void ApplyDialogGridLook(CKelvoReportControl& grid, const char* dragKey);
 // Each column left and vertically centred, in table order.
 void AddFixedColumns(CKelvoReportControl& grid, const FixedGridColumn* columns, size_t count);
 

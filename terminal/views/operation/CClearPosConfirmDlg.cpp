@@ -20,11 +20,7 @@ CClearPosConfirmDlg::CClearPosConfirmDlg(VirtualAccountManager& accounts, CVirtu
 
 void CClearPosConfirmDlg::OnInitDialog() {
   ApplyFixedGridSettings(m_grid, kGridId);
-  CKelvoReportPaintManager* paint = m_grid.GetPaintManager();
-  paint->SetGridStyle(false, 4);
-  paint->SetGridStyle(true, 4);
-  paint->SetNoItemsText("");
-  m_grid.EnableDragDrop(kDragKey, 7);
+  ApplyDialogGridLook(m_grid, kDragKey);
   CKelvoReportColumn* state = m_grid.AddColumn(new CKelvoReportColumn(0, "状态", 60, true, kStateHeaderImage));
   CKelvoReportColumn* account = m_grid.AddColumn(new CKelvoReportColumn(1, "账号", 190, true));
   for (CKelvoReportColumn* column : {state, account}) column->SetAlignment(kAlignVCenter);

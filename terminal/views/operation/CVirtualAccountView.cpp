@@ -255,6 +255,9 @@ void CVirtualAccountView::Acknowledge(uint32_t message) {
 
 void CVirtualAccountView::OnWndMessage(WndMessage& message) {
   switch (message.message) {
+    case UM_ContinueBatchOrder:
+      OnContinueBatchOrder(message.wParam, message.lParam);
+      return;
     case UM_RtnInvestorMoney:
       Acknowledge(message.message);
       OnReciveInvestorMoney(message.record.Take<InvestorMoneyList>());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AccountGridColumns.h"
+#include "CBatchOrderErrorDlg.h"
 #include "AccountPaneParts.h"
 #include "CKelvoReportControl.h"
 #include "KelvoDBParam.h"
@@ -112,6 +113,11 @@ struct VirtualAccountViewContext {
   // Arms a one-shot timer; false when none could be armed (no free slot).
   // Null: the view's own Kelvo_Timer. Tests record and fire with OnTimer by hand.
   std::function<bool(uint32_t ms, uint32_t owner)> setTimer;
+  // ---- batch proxy orders ----
+  // The application's COM flag (always set here): without it the import refuses.
+  bool comReady = true;
+  // Today's local date as yyyymmdd for the orders' OrderRef; null: the clock's.
+  std::function<int32_t()> today;
 };
 
 class CVirtualAccountView : public ReportPaneView,
@@ -453,6 +459,39 @@ class CVirtualAccountView : public ReportPaneView,
   // The box ExportAll shows when its file is busy; null: none is shown.
   void SetPrompt(KelvoPrompt* prompt) { m_pPrompt = prompt; }
 
+  // ---- batch proxy orders (批量第三方报单) ----
+  static constexpr const char* kBatchOrderFilter = "*.xlsx;;*.xls;;*.csv";
+  static constexpr const char* kComFailedText = "初始化com支持库失败";
+  static constexpr const char* kOpenFileFailedText = "打开文件失败!";
+  static constexpr const char* kExcelFailedText = "创建Excel服务失败！";
+  static constexpr const char* kExcelFailedTitle = "错误提示！";
+  static constexpr const char* kTooFewFieldsText = "第%d行参数长度不足![%s]";
+  static constexpr const char* kTooManyFieldsText = "第%d行参数长度过多![%s]";
+  static constexpr const char* kOrdersSentText = "报单已提交";
+  static constexpr const char* kOrdersPartlySentText = "报单已提交%d笔,发送失败%d笔";
+  // "VirVew Batch 3rdOrd", the COM check, the previous import dropped (its
+  // error list emptied and hidden), then ReadBatchOrderFile.
+  void OnBatchThirdOrder() override;
+  // Asks for the file, reads it, validates, then shows the errors or sends;
+  // false when cancelled, unreadable or stopped by a line's field count.
+  bool ReadBatchOrderFile();
+  // Rebuilds the error list; false only at a line without ten fields.
+  bool ValidateBatchOrderLines();
+  // Sends at once without errors; otherwise dialog 237 lists them.
+  void ShowBatchOrderErrors();
+  // 1164 and the direct call: every line without an error is sent, then the
+  // lines are dropped (a second 1164 sends nothing).
+  intptr_t OnContinueBatchOrder(intptr_t wParam, intptr_t lParam);
+  // The open-file dialog of the import; null: nothing is imported.
+  void SetFilePicker(KelvoFilePicker* picker) { m_pFilePicker = picker; }
+  // How the pane's widget puts dialog 237 on screen (made once, centred on the main window).
+  void SetBatchErrorDlgHandler(std::function<void(CBatchOrderErrorDlg& dialog)> handler) {
+    m_showBatchErrorDlg = std::move(handler);
+  }
+  CBatchOrderErrorDlg* GetBatchErrorDlg() const { return m_pBatchErrorDlg.get(); }
+  const std::vector<std::string>& GetBatchOrderLines() const { return m_batchOrderLines; }
+  const std::vector<std::unique_ptr<BatchOrderError>>& GetBatchOrderErrors() const { return m_batchOrderErrors; }
+
  private:
   void BuildPane(int pixelsPerInch) override;
   // The batch grid's rows of one group: its group row (with its members when
@@ -586,4 +625,12 @@ class CVirtualAccountView : public ReportPaneView,
   // The account the remark editor was last opened for, by id: the store's
   // accounts are freed at a reconnection.
   std::string m_strRemarkAccount;
+
+  // ---- batch proxy orders ----
+  // The data lines of the last file, header excluded, in file order.
+  std::vector<std::string> m_batchOrderLines;
+  std::vector<std::unique_ptr<BatchOrderError>> m_batchOrderErrors;
+  std::unique_ptr<CBatchOrderErrorDlg> m_pBatchErrorDlg;
+  KelvoFilePicker* m_pFilePicker = nullptr;
+  std::function<void(CBatchOrderErrorDlg&)> m_showBatchErrorDlg;
 };

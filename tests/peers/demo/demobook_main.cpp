@@ -1,14 +1,16 @@
 // Writes the demo desk's book for today (or the day given) to a file or the
 // standard output, and with --config the demo's settings (DemoSettings.h)
 // and operation-account batch groups into an installation's config.dat,
-// which must exist.
-//   demobook [--date YYYYMMDD] [--seed N] [--out FILE] [--config FILE]
-// With --config alone no book is written.
+// which must exist, and with --orders the demo's batch proxy-order file
+// (DemoBatchOrders.h) for that book.
+//   demobook [--date YYYYMMDD] [--seed N] [--out FILE] [--config FILE] [--orders FILE]
+// With --config or --orders alone no book is written.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "DemoBatchOrders.h"
 #include "DemoDeskBook.h"
 #include "DemoMarket.h"
 #include "DemoSettings.h"
@@ -33,7 +35,7 @@ int WriteSettings(const std::string& path, const std::string& book, const demode
 }
 
 int WriteBook(const std::string& book, const std::string& out) {
-  if (out.empty()) {
+  if (out == "-") {
     std::fwrite(book.data(), 1, book.size(), stdout);
     return 0;
   }
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
   std::string date;
   std::string out;
   std::string config;
+  std::string orders;
   uint64_t seed = demodesk::kDemoSeed;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
@@ -71,8 +74,10 @@ int main(int argc, char** argv) {
       out = argv[++k];
     } else if (arg == "--config" && k + 1 < argc) {
       config = argv[++k];
+    } else if (arg == "--orders" && k + 1 < argc) {
+      orders = argv[++k];
     } else {
-      std::fprintf(stderr, "usage: %s [--date YYYYMMDD] [--seed N] [--out FILE] [--config FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--date YYYYMMDD] [--seed N] [--out FILE] [--config FILE] [--orders FILE]\n", argv[0]);
       return 2;
     }
   }
@@ -87,7 +92,17 @@ int main(int argc, char** argv) {
     kvbase_init();
     const int written = WriteSettings(config, book, summary);
     kvbase_fini();
-    if (written != 0 || out.empty()) return written;
+    if (written != 0) return written;
   }
+  if (!orders.empty()) {
+    const std::string text = demodesk::MakeDemoBatchOrders(book);
+    if (text.empty()) {
+      std::fprintf(stderr, "demobook: the book has no instruments or accounts for the order file\n");
+      return 1;
+    }
+    if (WriteBook(text, orders) != 0) return 1;
+  }
+  // The book goes to the standard output only when nothing else was asked for.
+  if (out.empty()) return config.empty() && orders.empty() ? WriteBook(book, "-") : 0;
   return WriteBook(book, out);
 }

@@ -36,6 +36,19 @@ const std::vector<TradingRequest>& TradingRequests() {
         KV_TEXT(InputOrderActionField, OrderSysID), KV_CHAR(InputOrderActionField, ActionFlag),
         KV_DOUBLE(InputOrderActionField, LimitPrice), KV_INT(InputOrderActionField, VolumeChange),
         KV_TEXT(InputOrderActionField, UserID), KV_TEXT(InputOrderActionField, InstrumentID)}},
+      // The client sends the first InputOrderFieldSentSize bytes; the rest reads as zeros.
+      {0x4000E, "ReqOrderInsert", sizeof(InputOrderField),
+       {KV_TEXT(InputOrderField, BrokerID), KV_TEXT(InputOrderField, InvestorID),
+        KV_TEXT(InputOrderField, InstrumentID), KV_TEXT(InputOrderField, OrderRef), KV_TEXT(InputOrderField, UserID),
+        KV_CHAR(InputOrderField, OrderPriceType), KV_CHAR(InputOrderField, Direction),
+        KV_TEXT(InputOrderField, CombOffsetFlag), KV_TEXT(InputOrderField, CombHedgeFlag),
+        KV_DOUBLE(InputOrderField, LimitPrice), KV_INT(InputOrderField, VolumeTotalOriginal),
+        KV_CHAR(InputOrderField, TimeCondition), KV_TEXT(InputOrderField, GTDDate),
+        KV_CHAR(InputOrderField, VolumeCondition), KV_INT(InputOrderField, MinVolume),
+        KV_CHAR(InputOrderField, ContingentCondition), KV_DOUBLE(InputOrderField, StopPrice),
+        KV_CHAR(InputOrderField, ForceCloseReason), KV_INT(InputOrderField, IsAutoSuspend),
+        KV_TEXT(InputOrderField, BusinessUnit), KV_INT(InputOrderField, RequestID),
+        KV_INT(InputOrderField, UserForceClose), KV_TEXT(InputOrderField, FeeText)}},
   };
   return requests;
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "CBatchOrderErrorDlgWidget.h"
 #include "CBitmapStatic.h"
 #include "CDropListDlg.h"
 #include "CDropListDlgWidget.h"
@@ -99,6 +100,12 @@ CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, 
         it->second->deleteLater();
         m_windows.erase(it);
       });
+  // 批量第三方报单: the open-file dialog, and its error list as a window of its own over the main window.
+  view->SetFilePicker(&GetPicker());
+  view->SetBatchErrorDlgHandler([this](CBatchOrderErrorDlg& model) {
+    if (m_pBatchErrorDlg == nullptr) m_pBatchErrorDlg = std::make_unique<CBatchOrderErrorDlgWidget>(model);
+    m_pBatchErrorDlg->ShowCentredOn(this);
+  });
   qApp->installEventFilter(this);
   SyncWithView();
 }
@@ -110,6 +117,9 @@ CVirtualAccountViewWidget::~CVirtualAccountViewWidget() {
   m_pView->SetScreenOrigin(nullptr);
   m_pView->SetShownChangedHandler(nullptr);
   m_pView->SetGroupWindowHandlers(nullptr, nullptr);
+  m_pView->SetFilePicker(nullptr);
+  m_pView->SetBatchErrorDlgHandler(nullptr);
+  m_pBatchErrorDlg.reset();
   for (auto& [dialog, window] : m_windows) delete window;
   delete m_pPickList;
 }

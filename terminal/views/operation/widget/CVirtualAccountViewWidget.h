@@ -3,12 +3,14 @@
 // shown at a time) over the bottom bar of the look-up edit, "查询" and
 // "显示分组监控", and the grids' context menus; in the paging layout the bar of
 // group buttons above the batch grid with its drop list, and the groups'
-// own windows.
+// own windows; 批量第三方报单's error list.
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "ReportPaneWidget.h"
 
+class CBatchOrderErrorDlgWidget;
 class CBitmapStatic;
 class CDropListDlg;
 class CDropListDlgWidget;
@@ -37,6 +39,8 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   CVirtualGroupInfoDlgWidget* GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const;
   // Shows what the view says now (otherwise done once control returns to the event loop).
   void SyncWithView();
+  // Dialog 237's window, made the first time the view shows it; null before.
+  CBatchOrderErrorDlgWidget* GetBatchErrorDlgWidget() const { return m_pBatchErrorDlg.get(); }
 
  protected:
   // The pane on screen or not: a hidden pane's grids are not visible.
@@ -64,4 +68,5 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   const CDropListDlg* m_pPickListModel = nullptr;
   std::map<const CVirtualGroupInfoDlg*, CVirtualGroupInfoDlgWidget*> m_windows;
   bool m_bSyncPending = false;
+  std::unique_ptr<CBatchOrderErrorDlgWidget> m_pBatchErrorDlg;
 };
