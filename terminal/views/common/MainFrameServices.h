@@ -105,6 +105,7 @@ class MainFrameServices : public FramePanes {
   // The force-close dialog, modal, filled from the presets; the opener has
   // checked the force-close right.
   virtual void RunForceCloseDlg(const ForceClosePresets& /*presets*/) {}
+  virtual void RunBatchGroupSettingsDlg(int /*mode*/) {}
   // The export of all panes: whether one runs, its folder, a progress line.
   virtual bool IsExportingAll() const { return false; }
   virtual void SetExportingAll(bool /*exporting*/) {}
