@@ -1,6 +1,8 @@
 #include "ShellMainFrame.h"
 
 #include "AlsaSoundPlayer.h"
+#include "CBatchGroupSetDlg.h"
+#include "CBatchGroupSetDlgWidget.h"
 #include "CChangePasswordDlg.h"
 #include "CChangePasswordDlgWidget.h"
 #include "CConfigDlg.h"
@@ -157,6 +159,11 @@ void ShellMainFrame::FillNeighbours(MainFrameNeighbours& neighbours) {
     CForceCloseDlg model(services, *m_pPrompt);
     model.SetPresets(presets);
     CForceCloseDlgWidget dialog(model, m_pWindow.get());
+    dialog.exec();
+  };
+  neighbours.runBatchGroupSettingsDlg = [this](int mode) {
+    CBatchGroupSetDlg model(mode, m_pFrame.get(), *m_pPrompt);
+    CBatchGroupSetDlgWidget dialog(model, m_pWindow.get());
     dialog.exec();
   };
   neighbours.makeProxyOrderDialog = [this]() -> std::unique_ptr<ProxyOrderDialog> {

@@ -215,7 +215,7 @@ class CVirtualAccountView : public ReportPaneView,
   void OnClearSpecPositions();
   void OnClearHedgePositions();
   // 批量监控设置: the batch-group settings dialog (with the batch groups' grid).
-  void RunBatchGroupSettingsDialog() {}
+  void RunBatchGroupSettingsDialog();
 
   // ---- clicks, drags and the detail views ----
   // Every notification of either grid but the right click.
