@@ -64,6 +64,8 @@ CBatchGroupSetDlgWidget::CBatchGroupSetDlgWidget(CBatchGroupSetDlg& model, QWidg
   for (int i = 0; i < 3; ++i) {
     m_pGrids[i] = new ReportGridWidget(grids[i], this);
     m_pGrids[i]->setObjectName(QString::number(i + 1));
+    // The marks are the items' colours; the view selects nothing.
+    m_pGrids[i]->GetTreeView()->setSelectionMode(QAbstractItemView::NoSelection);
     grids[i]->SetNotifyHandler([this](const ReportNotify& notify) { m_model.OnGridNotify(notify); });
   }
   for (int i = 0; i < 7; ++i) {

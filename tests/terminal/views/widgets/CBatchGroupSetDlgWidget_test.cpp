@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QItemSelectionModel>
 #include <QTreeView>
 
 #include <string>
@@ -94,6 +95,20 @@ TEST_F(BatchGroupSetWidgetTest, AClickOnADropDownRowMarksItAndLeavesItShown) {
   // A press elsewhere in the dialog hides it.
   QTest::mouseClick(m_dialog->Grid(CBatchGroupSetDlg::kAccountsGrid)->GetTreeView()->viewport(), Qt::LeftButton);
   EXPECT_FALSE(m_dialog->DropDown()->isVisible());
+}
+
+TEST_F(BatchGroupSetWidgetTest, AClickOnAnAccountMarksItWithoutASelectionAndADoubleClickAddsIt) {
+  QTreeView* view = m_dialog->Grid(CBatchGroupSetDlg::kAccountsGrid)->GetTreeView();
+  const QRect row = view->visualRect(view->model()->index(1, 0));
+  ASSERT_TRUE(row.isValid());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(CBatchGroupSetDlg::MarkedRow(m_model.GetAccountsGrid()), 1);
+  EXPECT_TRUE(view->selectionModel()->selectedIndexes().empty());
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(Captions(m_model.GetMembersGrid()), std::vector<std::string>{"A02"});
+  m_dialog->Button(CBatchGroupSetDlg::kCancelButton)->click();
+  EXPECT_FALSE(m_dialog->isVisible());
+  EXPECT_TRUE(GetAppVirtualAccountManager()->GetBatchGroups().at("G")->members.empty());
 }
 
 TEST_F(BatchGroupSetWidgetTest, EscClosesTheDialogOnlyWhileTheDropDownIsHidden) {
