@@ -77,6 +77,7 @@ class RecordingMainFrame : public MainFrameServices {
     m_calls.push_back("RunForceCloseDlg");
     forceCloseRuns.push_back(presets);
   }
+  void RunBatchGroupSettingsDlg(int mode) override { m_calls.push_back("RunBatchGroupSettingsDlg " + std::to_string(mode)); }
   // Opens proxyOrderDlgToOpen when none is open.
   ProxyOrderDialog* ShowProxyOrderDlg() override {
     m_calls.push_back("ShowProxyOrderDlg");
