@@ -99,6 +99,8 @@ struct MainFrameNeighbours {
   std::function<void(const ForceClosePresets& presets)> runForceCloseDlg;
   // Dialog 224 over the model the frame made and set up, modal: 1 after OK, 2 otherwise.
   std::function<int(CVirtualAccountSelectDlg& dialog)> runVirtualAccountSelect;
+  // The batch-group settings dialog, modal (mode 0 operation accounts, 1 fund accounts).
+  std::function<void(int mode)> runBatchGroupSettingsDlg;
 };
 
 class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTimerHandler {
@@ -273,6 +275,9 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   std::string GetLastProxyOrderInstrument() const override { return m_strProxyInstrument; }
   void RunForceCloseDlg(const ForceClosePresets& presets) override {
     if (m_neighbours.runForceCloseDlg) m_neighbours.runForceCloseDlg(presets);
+  }
+  void RunBatchGroupSettingsDlg(int mode) override {
+    if (m_neighbours.runBatchGroupSettingsDlg) m_neighbours.runBatchGroupSettingsDlg(mode);
   }
   // The market view and its neighbours: the views that value positions and
   // the account-detail view, null and 0 while they do not exist.

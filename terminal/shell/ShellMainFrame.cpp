@@ -1,6 +1,8 @@
 #include "ShellMainFrame.h"
 
 #include "AlsaSoundPlayer.h"
+#include "CBatchGroupSetDlg.h"
+#include "CBatchGroupSetDlgWidget.h"
 #include "CChangePasswordDlg.h"
 #include "CChangePasswordDlgWidget.h"
 #include "CConfigDlg.h"
@@ -179,6 +181,11 @@ void ShellMainFrame::FillNeighbours(MainFrameNeighbours& neighbours) {
     services.log = m_app.m_pLog;
     services.deliveryUnits = [this]() -> const std::map<std::string, int32_t>& { return m_pFrame->GetDeliveryUnits(); };
     return CNearDeliveryPosDlgWidget::MakeDialog(services);
+  };
+  neighbours.runBatchGroupSettingsDlg = [this](int mode) {
+    CBatchGroupSetDlg model(mode, m_pFrame.get(), *m_pPrompt);
+    CBatchGroupSetDlgWidget dialog(model, m_pWindow.get());
+    dialog.exec();
   };
   neighbours.makeProxyOrderDialog = [this]() -> std::unique_ptr<ProxyOrderDialog> {
     auto dialog = std::make_unique<ProxyOrderPlaceholderDlg>(m_pFrame->GetMainWnd());

@@ -59,6 +59,9 @@
 #include "CKelvoReportRows.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CLoginDlg.h"
+#include "CNameInputDlg.h"
+#include "CBatchGroupSetDlg.h"
+#include "CKelvoReportRow.h"
 #include "CNearDeliveryPosDlg.h"
 #include "CVirtualAccountSelectDlg.h"
 #include "CLoginDlgWidget.h"
@@ -1850,6 +1853,90 @@ TEST(DemoTerminal, TheDemosBatchOrderFileListsItsBadLineAndSendsTheOtherFive) {
   std::vector<std::string> boxes;
   for (const ScriptedPrompt::Asked& asked : prompt.GetAsked()) boxes.push_back(asked.text);
   EXPECT_EQ(boxes, std::vector<std::string>{"报单已提交"});
+}
+
+// ---- the batch-group settings dialog ----
+
+// The rows of a batch-group table for one group: "account broker", in the order stored.
+std::vector<std::string> StoredMembers(ConfigDB* db, const char* table, const std::string& group) {
+  std::vector<std::string> out;
+  KelvoRecordSet* rows = nullptr;
+  const std::string sql = std::string("select account,broker from ") + table + " where groupname=? order by rowid";
+  if (db == nullptr || db->QueryBound(sql.c_str(), {KelvoDBParam::MakeText(group.c_str())}, &rows) != 0 || rows == nullptr)
+    return out;
+  for (; !rows->IsEOF(); rows->Next()) out.push_back(std::string(rows->GetText(0)) + " " + rows->GetText(1));
+  rows->Release();
+  return out;
+}
+
+TEST(DemoTerminal, BatchGroupsOfTwoDemoAccountsMadeInTheSettingsDialogAreStoredInBothModes) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), false));
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  ScriptedPrompt prompt;
+  // Through the dialog's model over the running frame: a new group, the first
+  // two accounts of the grid double-clicked into it, then 确定.
+  const auto makeGroup = [&](int mode, const char* name) {
+    CBatchGroupSetDlg dialog(mode, &shellFrame->GetFrame(), prompt);
+    dialog.SetNameInputRunner([name](CNameInputDlg& input) {
+      input.OnInitDialog();
+      input.SetEditText(name);
+      return input.OnOK() ? CNameInputDlg::kIdOk : CNameInputDlg::kIdCancel;
+    });
+    dialog.OnInitDialog();
+    dialog.OnAddGroup();
+    std::vector<std::string> members;
+    for (int i = 0; i < 2; ++i) {
+      CKelvoReportRow* row = dialog.GetAccountsGrid().GetRows()->GetAt(i);
+      if (row == nullptr) return members;
+      members.push_back(row->GetRecord()->GetItem(0)->GetCaption());
+      if (mode == CBatchGroupSetDlg::kFundMode) members.back() += " " + row->GetRecord()->GetItem(1)->GetCaption();
+      dialog.OnAccountDblClick(row);
+    }
+    dialog.OnConfirm();
+    return members;
+  };
+  std::vector<std::string> operationMembers;
+  std::vector<std::string> fundMembers;
+  const std::vector<SessionStep> steps = {
+      {"the frame with both account stores holding two accounts or more", nullptr,
+       [&] {
+         return application->m_pVirtualAccountManager != nullptr && application->m_pRealAccountManager != nullptr &&
+                application->m_pVirtualAccountManager->GetAccounts().size() >= 2 &&
+                application->m_pRealAccountManager->GetAccounts().size() >= 2 &&
+                ViewOf<CVirtualAccountView>(shellFrame, 1) != nullptr;
+       }},
+      {"an operation-account group committed: in the store and in BatchAccount",
+       [&] { operationMembers = makeGroup(CBatchGroupSetDlg::kOperationMode, "演示操作组"); },
+       [&] {
+         const auto& groups = application->m_pVirtualAccountManager->GetBatchGroups();
+         const auto found = groups.find("演示操作组");
+         EXPECT_NE(found, groups.end());
+         if (found == groups.end() || operationMembers.size() != 2) return true;
+         EXPECT_EQ(found->second->members.size(), 2u);
+         EXPECT_EQ(StoredMembers(application->m_pConfigDB, "BatchAccount", "演示操作组"),
+                   (std::vector<std::string>{operationMembers[0] + " -", operationMembers[1] + " -"}));
+         return true;
+       }},
+      {"a fund-account group committed: in the store and in BatchRealAccount",
+       [&] { fundMembers = makeGroup(CBatchGroupSetDlg::kFundMode, "演示资金组"); },
+       [&] {
+         const auto& groups = application->m_pRealAccountManager->GetBatchGroups();
+         const auto found = groups.find("演示资金组");
+         EXPECT_NE(found, groups.end());
+         if (found == groups.end() || fundMembers.size() != 2) return true;
+         EXPECT_EQ(found->second->members.size(), 2u);
+         EXPECT_EQ(StoredMembers(application->m_pConfigDB, "BatchRealAccount", "演示资金组"), fundMembers);
+         // The operation-account group is still stored beside it.
+         EXPECT_EQ(StoredMembers(application->m_pConfigDB, "BatchAccount", "演示操作组").size(), 2u);
+         return true;
+       }},
+  };
+  RunSteps(desk, steps, application, shellFrame);
+  EXPECT_EQ(operationMembers.size(), 2u);
+  EXPECT_EQ(fundMembers.size(), 2u);
+  EXPECT_TRUE(prompt.GetAsked().empty());
 }
 
 }  // namespace

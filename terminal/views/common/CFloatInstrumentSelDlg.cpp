@@ -1,7 +1,5 @@
 #include "CFloatInstrumentSelDlg.h"
 
-#include <string_view>
-
 #include "ApplicationObjects.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportPaintManager.h"
@@ -11,22 +9,11 @@
 #include "CKelvoReportRow.h"
 #include "CKelvoReportRows.h"
 #include "FramePanes.h"
+#include "MatchForm.h"
 #include "PostWndMessage.h"
 #include "RealAccountManager.h"
 #include "VirtualAccountManager.h"
 #include "WndMessageIds.h"
-
-namespace {
-
-// The first kMatchLength bytes, letters A to Z lower-cased.
-std::string MatchForm(std::string_view text) {
-  std::string out(text.substr(0, CFloatInstrumentSelDlg::kMatchLength));
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
 
 CFloatInstrumentSelDlg::CFloatInstrumentSelDlg(FramePanes* panes) : m_pPanes(panes) {
   m_grid.SetControlId(kGridId);
@@ -51,14 +38,14 @@ void CFloatInstrumentSelDlg::LoadAccounts(const char* text) {
 
 void CFloatInstrumentSelDlg::Filter(const char* text) {
   m_grid.GetRecords()->RemoveAll();
-  const std::string wanted = MatchForm(text != nullptr ? text : "");
+  const std::string wanted = MatchForm(text != nullptr ? text : "", kMatchLength);
   if (wanted.empty()) {
     m_grid.Populate();
     return;
   }
   auto addMatches = [&](const std::vector<std::string>& ids, const char* kind) {
     for (const std::string& id : ids) {
-      if (MatchForm(id).find(wanted) == std::string::npos) continue;
+      if (MatchForm(id, kMatchLength).find(wanted) == std::string::npos) continue;
       auto* record = new CKelvoReportRecord();
       record->AddItem(new CKelvoReportRecordItem(id.c_str()))->SetBackgroundColor(kRowColor);
       record->AddItem(new CKelvoReportRecordItem(kind))->SetBackgroundColor(kRowColor);

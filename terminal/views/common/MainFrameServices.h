@@ -105,6 +105,8 @@ class MainFrameServices : public FramePanes {
   // The force-close dialog, modal, filled from the presets; the opener has
   // checked the force-close right.
   virtual void RunForceCloseDlg(const ForceClosePresets& /*presets*/) {}
+  // The batch-group settings dialog, modal: mode 0 operation accounts, 1 fund accounts.
+  virtual void RunBatchGroupSettingsDlg(int /*mode*/) {}
   // The export of all panes: whether one runs, its folder, a progress line.
   virtual bool IsExportingAll() const { return false; }
   virtual void SetExportingAll(bool /*exporting*/) {}
@@ -173,5 +175,4 @@ class MainFrameServices : public FramePanes {
   // does not exist).
   virtual WndHandle GetRiskAccountWnd() const { return 0; }
   virtual MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const { return nullptr; }
-  virtual void RunBatchGroupSettingsDlg(int /*mode*/) {}
 };

@@ -267,6 +267,8 @@ class CRealAccountView : public ReportPaneView,
   // The rows of a grid as the exports write them.
   CsvExportRules ExportRules(bool allColumns, bool accountGrid) const;
   static std::string ExportAllPath(const std::string& folder);
+  // 批量监控设置: the batch-group settings dialog over the fund accounts, modal.
+  void RunBatchGroupSettingsDialog();
 
   // ---- the main frame (DockedView) ----
   bool SaveLayout(LayoutWriter& writer) override;

@@ -80,6 +80,7 @@ class RecordingMainFrame : public MainFrameServices {
     m_calls.push_back("RunForceCloseDlg");
     forceCloseRuns.push_back(presets);
   }
+  void RunBatchGroupSettingsDlg(int mode) override { m_calls.push_back("RunBatchGroupSettingsDlg " + std::to_string(mode)); }
   // Opens proxyOrderDlgToOpen when none is open.
   ProxyOrderDialog* ShowProxyOrderDlg() override {
     m_calls.push_back("ShowProxyOrderDlg");
@@ -91,7 +92,6 @@ class RecordingMainFrame : public MainFrameServices {
   VirtualAccountClearing* GetVirtualAccountClearing() const override { return virtualAccountClearing; }
   WndHandle GetRiskAccountWnd() const override { return riskAccountWnd; }
   MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const override { return accountInfoQuoteReceiver; }
-  void RunBatchGroupSettingsDlg(int mode) override { m_calls.push_back("RunBatchGroupSettingsDlg " + std::to_string(mode)); }
   DockedView* GetView(int paneId) const override {
     const auto found = views.find(paneId);
     return found != views.end() ? found->second : nullptr;
