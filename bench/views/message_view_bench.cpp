@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -22,6 +21,7 @@
 
 #include "BenchFrame.h"
 #include "BenchInstallation.h"
+#include "BenchPaneTiming.h"
 #include "CMessageView.h"
 #include "CMessageViewWidget.h"
 #include "ExportAllTracker.h"
@@ -121,21 +121,19 @@ struct World : BenchInstallation {
 
 std::unique_ptr<World> g_world;
 
+// The mean of timed per iteration in ms; teardown undoes an iteration before
+// the next one's untimed setup, and the last one at the end.
 template <class Setup, class Timed, class Teardown>
 void Run(benchmark::State& state, Setup setup, Timed timed, Teardown teardown) {
-  double total = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    setup();
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    timed();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.PauseTiming();
-    teardown();
-    state.ResumeTiming();
-  }
-  state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000;
+  const auto seconds = TimeSteps(
+      state,
+      [&] {
+        teardown();
+        setup();
+      },
+      timed);
+  teardown();
+  state.counters["ms"] = seconds[0] * 1000;
 }
 
 void BM_OnePushAndItsRepopulation(benchmark::State& state) {
