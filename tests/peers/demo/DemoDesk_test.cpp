@@ -713,3 +713,23 @@ TEST(DemoDeskDay, EachPositionsDetailsAreItsOpeningTradesSummingToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DemoDeskBook, EightMonitorMessagesOfTheBooksAccountsAndInstruments) {
+  const Made made = MakeBook(Today());
+  const auto messages = RecordsOf<RiskNoticeField>(made.book, "monitormsg");
+  ASSERT_EQ(messages.size(), 8u);
+  std::string codes;
+  for (const RiskNoticeField& m : messages) {
+    const std::string text(m.Message);
+    const size_t bar = text.find('|');
+    ASSERT_NE(bar, std::string::npos) << text;
+    if (m.Kind == 'A') codes += text.substr(bar + 1, 1);
+  }
+  EXPECT_EQ(codes, "ABCD");
+  EXPECT_EQ(messages[7].AccountID[0], '\0');
+  EXPECT_NE(std::string(messages[2].Message).find("|1|1|2"), std::string::npos);
+}
+
+}  // namespace
