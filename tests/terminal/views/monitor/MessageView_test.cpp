@@ -12,6 +12,7 @@
 #include "CKelvoReportColumns.h"
 #include "CKelvoReportRows.h"
 #include "ExportAllTracker.h"
+#include "KelvoFilePicker.h"
 #include "LayoutWriter.h"
 #include "MessageViewTestSupport.h"
 #include "OsFiles.h"
@@ -279,7 +280,17 @@ TEST_F(MessageViewTest, MenuAndCommands) {
   const PaneMenuItems& items = m_view->OnContextMenu();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(LogCount("MsgVew R Clk"), 1);
-  EXPECT_EQ(CMessageView::kSettingsStartItem, 10);
+  Answer(Notice("8001", 'B', "10:00:00|a,b\\c/d"), 0);
+  Tick();
+  ScriptedFilePicker picker;
+  picker.AddPath(At("shown"));
+  m_view->OnCommand(CMessageView::CmdExportRecords, picker, m_prompt);
+  // Cells only lose their commas; the grid's order of list 14.
+  std::ifstream in(At("shown.csv"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "账户,时间,消息,等级,参数\r\n8001,10:00:00,ab,,c/d\r\n");
+  m_view->OnCommand(CMessageView::CmdTextAndColors, picker, m_prompt);
+  EXPECT_EQ(m_frame.CountCalls("OpenSettings 10"), 1);
 }
 
 }  // namespace
