@@ -635,6 +635,11 @@ void WriteMonitorMessages(std::ostringstream& book, const std::vector<Account>& 
   book << "monitormsg" << fd << " Kind=B Message=10:02:00|CancelLimit\\400\n";
   book << "monitormsg" << fd << " Kind=C Message=10:03:00|PositionLimit\n";
   book << "monitormsg Kind=B Message=21:15:00|ServerRestartTonight\n";
+  // Pushed by the money feed once the walk reaches their steps (two a
+  // second: within the first two minutes), stamped with the time of the push.
+  book << "notice" << op << "00:00:00|OverLimitPush Step=20\n";
+  book << "notice" << fd << " Kind=B Message=00:00:00|MarginCallPush\\90% Step=60\n";
+  book << "notice" << fd << " Kind=C Message=00:00:00|PositionNoticePush Step=120\n";
 }
 
 std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSummary* summary) {

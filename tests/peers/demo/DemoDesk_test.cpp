@@ -730,6 +730,18 @@ TEST(DemoDeskBook, EightMonitorMessagesOfTheBooksAccountsAndInstruments) {
   EXPECT_EQ(codes, "ABCD");
   EXPECT_EQ(messages[7].AccountID[0], '\0');
   EXPECT_NE(std::string(messages[2].Message).find("|1|1|2"), std::string::npos);
+  // Three pushed notices at the levels A, B and C within the first two minutes.
+  const std::vector<std::string> notices = made.book.Records("notice");
+  ASSERT_EQ(notices.size(), 3u);
+  std::string levels;
+  for (const std::string& record : notices) {
+    ASSERT_EQ(record.size(), sizeof(RiskNoticeField) + 4);
+    levels += record[offsetof(RiskNoticeField, Kind)];
+    int32_t step = 0;
+    std::memcpy(&step, record.data() + sizeof(RiskNoticeField), sizeof step);
+    EXPECT_LE(step, 240);
+  }
+  EXPECT_EQ(levels, "ABC");
 }
 
 }  // namespace

@@ -186,6 +186,12 @@ const std::vector<KindInfo>& Kinds() {
       {"monitormsg", 0, sizeof(RiskNoticeField), SIZE_MAX,
        {KV_TEXT(RiskNoticeField, AccountID), KV_TEXT(RiskNoticeField, BrokerID), KV_CHAR(RiskNoticeField, Kind),
         KV_TEXT(RiskNoticeField, Message), KV_TEXT(RiskNoticeField, Time)}},
+      // A risk notice the money feed pushes once the walk reaches its step;
+      // the step follows the pushed record's 550 bytes.
+      {"notice", 0, sizeof(RiskNoticeField) + 4, SIZE_MAX,
+       {KV_TEXT(RiskNoticeField, AccountID), KV_TEXT(RiskNoticeField, BrokerID), KV_CHAR(RiskNoticeField, Kind),
+        KV_TEXT(RiskNoticeField, Message), KV_TEXT(RiskNoticeField, Time),
+        FieldInfo{"Step", sizeof(RiskNoticeField), 4, FieldType::Int}}},
   };
   return kinds;
 }

@@ -6,12 +6,16 @@
 // a pushed notice gives a bold row and the message sound.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "ConfigObject.h"
 #include "DemoBook.h"
+#include "DemoDeskBook.h"
+#include "DemoMarket.h"
+#include "DemoMoneyFeed.h"
 #include "FastMonitorClient.h"
 #include "MessageViewTestSupport.h"
 #include "ScriptedRiskServer.h"
@@ -40,6 +44,10 @@ class MessageViewServerTest : public MessageViewTest {
     ASSERT_TRUE(book.Parse(kBook, &error)) << error;
     book.Serve(m_server);
     ASSERT_TRUE(m_server.Start());
+    WireToServer();
+  }
+  // The cache centre and a wrapper over the started server, then the view.
+  void WireToServer() {
     m_config = std::make_unique<ConfigObject>(nullptr, nullptr);
     SetAppConfigObject(m_config.get());
     m_center = std::make_unique<CTradeCacheCenter>();
@@ -113,6 +121,46 @@ TEST_F(MessageViewServerTest, LoginQueriesTheMessagesAndAPushAddsABoldRow) {
   ASSERT_TRUE(m_server.WaitFor(MsgQryMonitorMsg, 2, 10000, &query));
   EXPECT_EQ(query.body, std::string(16, '\0'));
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_view->GetGrid()->GetRows()->GetCount() == 3; }));
+}
+
+// The demo desk's book behind its money feed, the walk two minutes on: once
+// the terminal asks for the risk lines, the feed pushes the book's three
+// notices, stamped with the time of the push.
+class MessageViewDemoFeedTest : public MessageViewServerTest {
+ protected:
+  void SetUp() override {
+    MessageViewTest::SetUp();
+    const std::string text = demodesk::MakeDemoDeskBook(demodesk::DemoMarket::Today());
+    riskpeer::DemoBook book;
+    std::string error;
+    ASSERT_TRUE(book.Parse(text, &error)) << error;
+    book.Serve(m_server);
+    ASSERT_TRUE(m_feed.Load(book, text, demodesk::kDemoSeed, &error)) << error;
+    m_feed.Start(m_server, 2, riskpeer::DemoMoneyFeed::Clock::now() - std::chrono::seconds(120));
+    ASSERT_TRUE(m_server.Start());
+    WireToServer();
+  }
+  void TearDown() override {
+    m_feed.Stop();
+    MessageViewServerTest::TearDown();
+  }
+  riskpeer::DemoMoneyFeed m_feed;
+};
+
+TEST_F(MessageViewDemoFeedTest, TheFeedPushesTheBooksThreeNoticesAfterTheRiskLines) {
+  ASSERT_NO_FATAL_FAILURE(Login());
+  // The book's eight messages answer the login's query.
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_view->GetGrid()->GetRows()->GetCount() == 8; }));
+  QryRiskValueField query{};
+  ASSERT_EQ(m_api->ReqQryRiskValue(&query, m_api->GetRequestID()), 0);
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return Rows() == 11; }));
+  std::string levels;
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_TRUE(Cell(row, "消息")->IsBold());
+    EXPECT_NE(Text(row, "时间"), "00:00:00");
+    levels += std::to_string(Cell(row, "等级")->GetIcon());
+  }
+  EXPECT_EQ(levels, "310");  // C, B, A: newest first
 }
 
 }  // namespace
