@@ -56,6 +56,8 @@ CMainFrame::CMainFrame(const MainFrameContext& context, const MainFrameNeighbour
 
 CMainFrame::~CMainFrame() {
   m_pNearDeliveryDlg.reset();
+  // The proxy-order dialog borrows an external order of the message view.
+  m_pProxyOrderDlg.reset();
   StopAllPeriodTimers();
   // The views go before the sound notices, and none can be posted to after
   // this (their registrations go with them).

@@ -269,7 +269,7 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   ProxyOrderDialog* GetProxyOrderDlg() const override { return m_pProxyOrderDlg.get(); }
   // The operation-account pane (1) clears an account's positions.
   VirtualAccountClearing* GetVirtualAccountClearing() const override;
-  void OpenProxyOrderFromMessage(const ExternalOrderRecord& record) override;
+  void OpenProxyOrderFromMessage(ExternalOrderRecord& record) override;
   void SetLastProxyOrderTexts(const std::string& account, const std::string& instrument) override;
   std::string GetLastProxyOrderAccount() const override { return m_strProxyAccount; }
   std::string GetLastProxyOrderInstrument() const override { return m_strProxyInstrument; }

@@ -233,7 +233,7 @@ void CMainFrame::OnProxyOrder() {
   MakeProxyOrderDlg();
 }
 
-void CMainFrame::OpenProxyOrderFromMessage(const ExternalOrderRecord& record) {
+void CMainFrame::OpenProxyOrderFromMessage(ExternalOrderRecord& record) {
   if (m_pProxyOrderDlg) {
     if (m_ctx.prompt != nullptr) m_ctx.prompt->Information("第三方报单窗口已开启！", "提示");
     return;

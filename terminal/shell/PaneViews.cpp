@@ -10,6 +10,8 @@
 #include "CClearPosConfirmDlgWidget.h"
 #include "CKelvoServerRiskControlApp.h"
 #include "CMarketInfoView.h"
+#include "CMessageView.h"
+#include "CMessageViewWidget.h"
 #include "CPosDetailView.h"
 #include "CPosSyncSelectDlg.h"
 #include "CPosSyncSelectDlgWidget.h"
@@ -236,6 +238,20 @@ PaneViewParts AccountInfoPane(CKelvoServerRiskControlApp& app, WndTimers& timers
   return ShowViewOverEngine<CAccountInfoView, CAccountInfoViewWidget, DataManagerAccountInfoQueue>(app, context);
 }
 
+// Pane 9, "异常提示"; the login's fields are read when used (they change at a re-login).
+PaneViewParts MessagePane(CKelvoServerRiskControlApp& app, WndTimers& timers, MainFrameServices& frame) {
+  MessageViewContext context;
+  context.frame = &frame;
+  context.monitorApi = app.m_pMonitorApi;
+  context.cacheCenter = GetAppCacheCenter();
+  context.db = app.m_pConfigDB;
+  context.log = app.m_pLog;
+  context.timers = &timers;
+  context.orderRight = [&app] { return app.m_loginFields.m_chOrderRight; };
+  context.userId = [&app] { return app.m_loginFields.m_strUserID; };
+  return ShowView<CMessageView, CMessageViewWidget>(std::make_unique<CMessageView>(context));
+}
+
 }  // namespace
 
 void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers,
@@ -250,5 +266,6 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
   registry.Register(4, [&app, &timers, shell](MainFrameServices& frame, int) {
     return AccountInfoPane(app, timers, shell, frame);
   });
+  registry.Register(9, [&app, &timers](MainFrameServices& frame, int) { return MessagePane(app, timers, frame); });
   // Every other pane shows a placeholder until its view lands.
 }

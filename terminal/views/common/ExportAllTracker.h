@@ -54,6 +54,8 @@ class ExportAllTracker {
   static const char* ProgressLine(int mark);
   // "完成导出", followed by the files that could not be written.
   std::string FinalMessage() const;
+  // The prompt of the final message, for a view's box of a busy file (may be null).
+  KelvoPrompt* GetPrompt() const { return m_pPrompt; }
 
  private:
   void EndExportAll();

@@ -96,8 +96,9 @@ class MainFrameServices : public FramePanes {
   // view does not exist.
   virtual VirtualAccountClearing* GetVirtualAccountClearing() const { return nullptr; }
   // Opens it with an external-order message's presets; when it is open
-  // already only says so.
-  virtual void OpenProxyOrderFromMessage(const ExternalOrderRecord& /*record*/) {}
+  // already only says so. The record is borrowed: the dialog keeps it while
+  // it is open and marks it processed (the view owns it).
+  virtual void OpenProxyOrderFromMessage(ExternalOrderRecord& /*record*/) {}
   // The texts last typed into the proxy-order dialog (GBK).
   virtual void SetLastProxyOrderTexts(const std::string& /*account*/, const std::string& /*instrument*/) {}
   virtual std::string GetLastProxyOrderAccount() const { return std::string(); }

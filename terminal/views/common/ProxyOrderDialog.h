@@ -10,8 +10,10 @@ struct ExternalOrderRecord;
 class ProxyOrderDialog {
  public:
   virtual ~ProxyOrderDialog() = default;
-  // Presets from an external-order message (copied).
-  virtual void FillFromExternalOrder(const ExternalOrderRecord& /*record*/) {}
+  // Presets from an external-order message; the record is borrowed and kept
+  // while the dialog is open (the message view owns it), so the dialog can
+  // set Processed and tell the view with UM_ExternalOrderProcessed.
+  virtual void FillFromExternalOrder(ExternalOrderRecord& /*record*/) {}
   // A close of a position: the dialog is reset, then account, instrument,
   // direction and offset are selected; volume, price and hedge are not taken.
   virtual void FillFromPosition(const ThirdOrderPreset& /*preset*/) {}

@@ -646,6 +646,43 @@ void PlaceProfitRatioLoss(std::vector<Account>& accounts, const std::vector<Book
 
 }  // namespace
 
+// The server's monitor messages of the day: four coded at level A (an
+// operation account's external order, one processed, an exercise order of
+// a book option to abandon, one processed), two plain at B with a
+// parameter, one plain at C and one of the system.
+void WriteMonitorMessages(std::ostringstream& book, const std::vector<Account>& accounts,
+                          const std::vector<BookInstrument>& instruments) {
+  const Account* operation = nullptr;
+  const Account* fund = nullptr;
+  for (const Account& a : accounts) {
+    if (!a.fund && operation == nullptr) operation = &a;
+    if (a.fund && fund == nullptr) fund = &a;
+  }
+  const BookInstrument* future = nullptr;
+  const BookInstrument* option = nullptr;
+  for (const BookInstrument& b : instruments) {
+    if (b.market.productClass == '2' && option == nullptr) option = &b;
+    if (b.market.productClass != '2' && future == nullptr) future = &b;
+  }
+  if (operation == nullptr || fund == nullptr || future == nullptr || option == nullptr) return;
+  const std::string op = " AccountID=" + operation->id + " Kind=A Message=";
+  const std::string fd = " AccountID=" + fund->id + " BrokerID=" + kBroker;
+  book << "\n# The server's monitor messages.\n";
+  book << "monitormsg" << op << "09:31:05|A|" << future->market.id << "|0|0|2|" << Number(future->market.preSettlement) << "\n";
+  book << "monitormsg" << op << "09:32:10|B|" << future->market.id << "|1|1|1|" << Number(future->market.preSettlement) << "\n";
+  book << "monitormsg" << op << "09:33:15|C|" << option->market.id << "|1|1|2\n";
+  book << "monitormsg" << op << "09:34:20|D|" << option->market.id << "|1|1|1\n";
+  book << "monitormsg" << fd << " Kind=B Message=10:01:00|MarginCall\\85%\n";
+  book << "monitormsg" << fd << " Kind=B Message=10:02:00|CancelLimit\\400\n";
+  book << "monitormsg" << fd << " Kind=C Message=10:03:00|PositionLimit\n";
+  book << "monitormsg Kind=B Message=21:15:00|ServerRestartTonight\n";
+  // Pushed by the money feed once the walk reaches their steps (two a
+  // second: within the first two minutes), stamped with the time of the push.
+  book << "notice" << op << "00:00:00|OverLimitPush Step=20\n";
+  book << "notice" << fd << " Kind=B Message=00:00:00|MarginCallPush\\90% Step=60\n";
+  book << "notice" << fd << " Kind=C Message=00:00:00|PositionNoticePush Step=120\n";
+}
+
 std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSummary* summary) {
   std::mt19937_64 random(seed * 7919 + 1);
   std::vector<BookInstrument> instruments = MakeInstruments(today, random);
@@ -1057,6 +1094,8 @@ std::string MakeDemoDeskBook(const std::string& today, uint64_t seed, DemoDeskSu
   book << "\n# Pools the plans name.\n";
   book << "pool PoolId=1 PoolName=黑色系 Instrument=rb IsProduct=1 Ins1=hc Kind1=1 Ins2=i Kind2=1\n";
   book << "pool PoolId=2 PoolName=油脂系 Instrument=y IsProduct=1 Ins1=p Kind1=1\n";
+
+  WriteMonitorMessages(book, accounts, instruments);
 
   if (summary != nullptr) {
     summary->fundAccounts = kFundAccounts;

@@ -713,3 +713,35 @@ TEST(DemoDeskDay, EachPositionsDetailsAreItsOpeningTradesSummingToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DemoDeskBook, EightMonitorMessagesOfTheBooksAccountsAndInstruments) {
+  const Made made = MakeBook(Today());
+  const auto messages = RecordsOf<RiskNoticeField>(made.book, "monitormsg");
+  ASSERT_EQ(messages.size(), 8u);
+  std::string codes;
+  for (const RiskNoticeField& m : messages) {
+    const std::string text(m.Message);
+    const size_t bar = text.find('|');
+    ASSERT_NE(bar, std::string::npos) << text;
+    if (m.Kind == 'A') codes += text.substr(bar + 1, 1);
+  }
+  EXPECT_EQ(codes, "ABCD");
+  EXPECT_EQ(messages[7].AccountID[0], '\0');
+  EXPECT_NE(std::string(messages[2].Message).find("|1|1|2"), std::string::npos);
+  // Three pushed notices at the levels A, B and C within the first two minutes.
+  const std::vector<std::string> notices = made.book.Records("notice");
+  ASSERT_EQ(notices.size(), 3u);
+  std::string levels;
+  for (const std::string& record : notices) {
+    ASSERT_EQ(record.size(), sizeof(RiskNoticeField) + 4);
+    levels += record[offsetof(RiskNoticeField, Kind)];
+    int32_t step = 0;
+    std::memcpy(&step, record.data() + sizeof(RiskNoticeField), sizeof step);
+    EXPECT_LE(step, 240);
+  }
+  EXPECT_EQ(levels, "ABC");
+}
+
+}  // namespace

@@ -181,6 +181,17 @@ const std::vector<KindInfo>& Kinds() {
        {KV_INT(PoolInfoField, PoolId), KV_TEXT(PoolInfoField, PoolName), KV_TEXT(PoolInfoField, Instrument),
         KV_INT(PoolInfoField, IsProduct), PoolMember(1), PoolMemberKind(1), PoolMember(2), PoolMemberKind(2),
         PoolMember(3), PoolMemberKind(3), PoolMember(4), PoolMemberKind(4), PoolMember(5), PoolMemberKind(5)}},
+      // The server's monitor messages: answered by a responder of their own,
+      // every one not last, then an empty record that is.
+      {"monitormsg", 0, sizeof(RiskNoticeField), SIZE_MAX,
+       {KV_TEXT(RiskNoticeField, AccountID), KV_TEXT(RiskNoticeField, BrokerID), KV_CHAR(RiskNoticeField, Kind),
+        KV_TEXT(RiskNoticeField, Message), KV_TEXT(RiskNoticeField, Time)}},
+      // A risk notice the money feed pushes once the walk reaches its step;
+      // the step follows the pushed record's 550 bytes.
+      {"notice", 0, sizeof(RiskNoticeField) + 4, SIZE_MAX,
+       {KV_TEXT(RiskNoticeField, AccountID), KV_TEXT(RiskNoticeField, BrokerID), KV_CHAR(RiskNoticeField, Kind),
+        KV_TEXT(RiskNoticeField, Message), KV_TEXT(RiskNoticeField, Time),
+        FieldInfo{"Step", sizeof(RiskNoticeField), 4, FieldType::Int}}},
   };
   return kinds;
 }
@@ -314,6 +325,7 @@ Frame AnswerFrame(const Frame& request, std::string body, bool isLast) {
 }
 
 constexpr uint32_t kMsgQryAccountStatus = 0x40014;
+constexpr uint32_t kMsgQryMonitorMsg = 0x40011;
 constexpr uint32_t kMsgUpdAccountStatus = 0x40015;
 constexpr uint32_t kMsgQryOrder = 0x4000D;
 constexpr uint32_t kMsgOrderAction = 0x4000F;
@@ -506,6 +518,11 @@ std::shared_ptr<DemoOrders> DemoBook::Serve(ScriptedRiskServer& server) const {
       return AnswerFrames(request, chosen, static_cast<uint32_t>(info->size));
     });
   }
+  server.OnRequest(kMsgQryMonitorMsg, [records = Records("monitormsg")](const Frame& request) {
+    std::vector<std::string> answer = records;
+    answer.emplace_back(sizeof(RiskNoticeField), '\0');
+    return AnswerFrames(request, answer, sizeof(RiskNoticeField));
+  });
   return ServeOrders(server);
 }
 

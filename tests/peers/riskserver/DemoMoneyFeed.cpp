@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace riskpeer {
 
@@ -12,6 +14,7 @@ namespace {
 constexpr uint32_t kQryInvestorMoney = 0x40001;
 constexpr uint32_t kRtnInvestorMoneyZip = 0x40040012;
 constexpr uint32_t kRtnInvestorPosition = 0x40040003;
+constexpr uint32_t kRtnRiskNotice = 0x40040006;
 constexpr uint32_t kQryRiskValue = 0x4001A;
 // Records per compressed push.
 constexpr size_t kPushRecords = 20;
@@ -37,6 +40,8 @@ bool DemoMoneyFeed::Load(const DemoBook& book, const std::string& text, uint64_t
   m_held.clear();
   m_positions = book.Records("position");
   m_riskValues = book.Records("riskvalue");
+  m_notices = book.Records("notice");
+  m_noticesPushedFor.assign(m_notices.size(), 0);
   for (const std::string& bytes : book.Records("money")) {
     InvestorMoneyField money{};
     std::memcpy(&money, bytes.data(), std::min(bytes.size(), sizeof money));
@@ -144,6 +149,7 @@ void DemoMoneyFeed::Run(ScriptedRiskServer* server) {
       m_positionsPushedFor = server->AcceptedTotal();
       PushPositions(*server);
     }
+    if (m_positionsPushedFor == server->AcceptedTotal()) PushNotices(*server, step);
     if (step != sent) PushMoney(*server, step);
     sent = step;
     hold.lock();
@@ -156,6 +162,29 @@ void DemoMoneyFeed::PushMoney(ScriptedRiskServer& server, uint64_t step) {
     std::string records;
     for (size_t k = first; k < std::min(money.size(), first + kPushRecords); ++k) records += Bytes(money[k]);
     server.SendCompressed(kRtnInvestorMoneyZip, records);
+  }
+}
+
+void DemoMoneyFeed::PushNotices(ScriptedRiskServer& server, uint64_t step) {
+  for (size_t k = 0; k < m_notices.size(); ++k) {
+    const std::string& record = m_notices[k];
+    int32_t due = 0;
+    std::memcpy(&due, record.data() + sizeof(RiskNoticeField), sizeof due);
+    if (m_noticesPushedFor[k] == server.AcceptedTotal() || step < static_cast<uint64_t>(std::max(due, 0))) continue;
+    m_noticesPushedFor[k] = server.AcceptedTotal();
+    RiskNoticeField notice;
+    std::memcpy(&notice, record.data(), sizeof notice);
+    const std::string text(notice.Message, strnlen(notice.Message, sizeof notice.Message));
+    const size_t bar = text.find('|');
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    const std::string stamped = clock + (bar != std::string::npos ? text.substr(bar) : "|" + text);
+    std::memset(notice.Message, 0, sizeof notice.Message);
+    std::memcpy(notice.Message, stamped.data(), std::min(stamped.size(), sizeof notice.Message - 1));
+    server.Send(kRtnRiskNotice, Bytes(notice));
   }
 }
 

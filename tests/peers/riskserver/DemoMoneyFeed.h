@@ -57,6 +57,9 @@ class DemoMoneyFeed {
   void Run(ScriptedRiskServer* server);
   void PushMoney(ScriptedRiskServer& server, uint64_t step);
   void PushPositions(ScriptedRiskServer& server);
+  // The notices the walk has reached that this connection has not had, the
+  // current time put into their first field.
+  void PushNotices(ScriptedRiskServer& server, uint64_t step);
 
   std::mutex m_lock;  // the market and the records
   demodesk::DemoMarket m_market;
@@ -72,6 +75,8 @@ class DemoMoneyFeed {
   bool m_stop = false;
   bool m_positionsDue = false;
   int m_positionsPushedFor = 0;  // the connections accepted when they were last pushed
+  std::vector<std::string> m_notices;   // the book's records, each with its step after it
+  std::vector<int> m_noticesPushedFor;  // per notice, as m_positionsPushedFor
 };
 
 }  // namespace riskpeer
