@@ -61,4 +61,8 @@ class DockedView {
   virtual bool IsPositionsLoaded() const { return false; }
   // The operation-account view's batch proxy order.
   virtual void OnBatchThirdOrder() {}
+  virtual void ReloadBatchGroups() {}
+  virtual void DestroyGroupButtons() {}
+  virtual void RebuildBatchView() {}
+  virtual void HideBatchGroupPicker() {}
 };

@@ -173,4 +173,5 @@ class MainFrameServices : public FramePanes {
   // does not exist).
   virtual WndHandle GetRiskAccountWnd() const { return 0; }
   virtual MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const { return nullptr; }
+  virtual void RunBatchGroupSettingsDlg(int /*mode*/) {}
 };

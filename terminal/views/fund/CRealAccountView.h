@@ -23,6 +23,7 @@
 #include "Kelvo_Timer.h"
 #include "ReportCsvExport.h"
 #include "LayoutPaneStyle.h"
+#include "LogFont.h"
 #include "MarketQuoteReceiver.h"
 #include "RealAccountViewSettings.h"
 #include "ReportPaneGrid.h"
@@ -32,7 +33,9 @@
 class AccountDetailView;
 class AccountRiskStateList;
 class BatchAccountGroup;
+class CDropListDlg;
 class CFloatInstrumentSelDlg;
+class CRealGroupInfoDlg;
 class CTradeCacheCenter;
 class CKelvoReportColumn;
 class CKelvoReportRecordItem;
@@ -151,10 +154,14 @@ class CRealAccountView : public ReportPaneView,
     int x = 0, y = 0, width = 0, height = 0;
   };
   struct PaneLayout {
-    Rect grids;
+    Rect accountGrid;
+    Rect batchGrid;
     Rect checkButton;
   };
-  PaneLayout OnSize(int width, int height) const;
+  // WM_SIZE with the client size: the grids above the check button (the
+  // batch grid below the tabs while they exist); a shown picker is hidden.
+  const PaneLayout& OnSize(int width, int height);
+  const PaneLayout& GetPaneLayout() const { return m_paneLayout; }
 
   // ---- the grids ----
   CKelvoReportControl* GetAccountGrid() { return &m_accountGrid; }
@@ -168,8 +175,13 @@ class CRealAccountView : public ReportPaneView,
   CKelvoReportColumn* GetSlot(int column) const { return m_slots[column]; }
   CKelvoReportColumn* GetBatchSlot(int column) const { return m_batchSlots[column]; }
   CKelvoReportColumn* FindColumn(const char* caption) const;
-  bool IsBatchShown() const { return m_bBatchShown; }
-  bool IsCheckButtonEnabled() const { return false; }
+  // Whether the batch-group grid is shown in place of the account grid (the
+  // check button's tick).
+  bool IsBatchShown() const { return m_bBatchChecked; }
+  // The state setting 11 is written from (at each toggle and when the frame closes).
+  bool IsBatchRemembered() const { return m_bBatchShown; }
+  // Enabled exactly while a batch group exists.
+  bool IsCheckButtonEnabled() const { return m_bCheckEnabled; }
   int GetPinnedCount() const { return m_nPinnedCount; }
   bool IsGroupPageMode() const { return m_bGroupPageMode; }
 
@@ -228,7 +240,7 @@ class CRealAccountView : public ReportPaneView,
   void LoadFrozenRiskOption() override;
   void LoadGroupPageMode() override;
   void LoadRiskDegreeFormula() override;
-  void ReloadRows() override {}
+  void ReloadRows() override;
   bool IsExcludeFrozen() const { return m_bExcludeFrozen; }
   int GetRiskFormula() const { return m_nRiskFormula; }
   bool IsServerProfit() const { return m_bServerProfit; }
@@ -258,6 +270,86 @@ class CRealAccountView : public ReportPaneView,
   void AutoFitColumns() override;
   // The account grid with every column, into "资金账户 <time>.csv".
   void ExportAll(const std::string& folder) override;
+
+  // ---- batch groups, page tabs and the pinned order ----
+  enum GroupCommand {
+    CmdShowBatch = 3, CmdBatchSettings = 32870, CmdBatchMenuSettings = 32858, CmdExpand = 32859,
+    CmdExpandAll = 32860
+  };
+  static constexpr int kPickerButton = 100;
+  static constexpr int kFirstTab = 1000;
+  static constexpr int kLastTab = 2000;
+  static constexpr int kTabHeight = 23;
+  static constexpr int kBottomHeight = 20;
+  static constexpr int32_t kFooterDivider = 0x969696;
+  // The picker button (id 100, no caption) or a group's tab (1000 + n).
+  struct PageTab {
+    int id = 0;
+    std::string caption;  // GBK; empty on the picker button
+    Rect rect;            // its place; a selected tab is drawn 2 pixels higher
+    bool selected = false;
+    Rect Placed() const { return {rect.x, rect.y - (selected ? 2 : 0), rect.width, rect.height}; }
+  };
+  // What the message pre-filter is handed: left-button presses and
+  // double-clicks in screen pixels over a tab (its id) or elsewhere (0).
+  struct PaneInput {
+    enum Kind { Other, LButtonDown, LButtonDblClk };
+    Kind kind = Other;
+    int controlId = 0;
+    int screenX = 0, screenY = 0;
+  };
+  // Check button 3: "RealVew show Batch", then the grid it names; setting 11 follows.
+  void OnCheckButton();
+  // 展开 / 展开所有 (the focused row of the batch grid) and their menu ticks.
+  void OnExpand();
+  void OnExpandAll();
+  bool IsExpandChecked() const;
+  bool IsExpandAllChecked() const;
+  void ExpandGroup(int groupRowIndex);
+  void CollapseGroup(int groupRowIndex);
+  void BuildPageTabs();
+  void DestroyPageTabs();
+  void SelectTab(const char* name);
+  // Commands 1000 to 2000 and button 100.
+  void OnTabClick(int id);
+  void OnPickerButton();
+  // 1166: a picked name (freed here).
+  void OnShowBatchGroup(std::unique_ptr<char[]> name);
+  // True when the message is consumed.
+  bool PreTranslateMessage(const PaneInput& input);
+  // 1168: the dialog of the group of that name closed.
+  void OnRealGroupDlgClosed(std::unique_ptr<char[]> name);
+  void ReloadBatchGroups() override;
+  void HideBatchGroupPicker() override;
+  // OnDraw: a shown picker is hidden.
+  void OnDraw();
+  // Every open group dialog shows its group anew.
+  void RefreshGroupDialogs();
+  // The pinned accounts of the account grid in display order (panel 6).
+  bool SaveAccountSort(LayoutWriter& writer);
+  BatchAccountGroup* GetPageGroup() const { return m_pPageGroup; }
+  const std::vector<PageTab>& GetPageTabs() const { return m_pageTabs; }
+  CDropListDlg* GetPicker() const { return m_pPicker.get(); }
+  bool IsPickerShown() const { return m_pPicker != nullptr && m_bPickerShown; }
+  const std::vector<std::unique_ptr<CRealGroupInfoDlg>>& GetGroupDialogs() const { return m_groupDialogs; }
+  bool IsLayoutDone() const { return m_bLayoutDone; }
+  bool IsDragging(bool batch) const { return (batch ? m_pBatchDragRow : m_pDragRow) != nullptr; }
+  // The tabs' font: Arial, (int)(pixels per inch x 11.5 / 66) high.
+  LogFont TabFont() const;
+  // What the widget hands the view: the text width of a caption in the tabs'
+  // font (GBK; null: 0), the screen position of the view's client origin, a
+  // call after each change of what the pane shows, and calls as a group
+  // dialog opens and before it is destroyed.
+  void SetTextMeasure(std::function<int(const std::string& text, const LogFont& font)> measure) {
+    m_measureText = std::move(measure);
+  }
+  void SetScreenOrigin(std::function<std::pair<int, int>()> origin) { m_screenOrigin = std::move(origin); }
+  void SetShownChangedHandler(std::function<void()> handler) { m_shownChanged = std::move(handler); }
+  void SetGroupDialogHandlers(std::function<void(CRealGroupInfoDlg&)> opened,
+                              std::function<void(CRealGroupInfoDlg&)> closing) {
+    m_groupDialogOpened = std::move(opened);
+    m_groupDialogClosing = std::move(closing);
+  }
 
  private:
   // Builds both grids. pixelsPerInch sizes the header font.
@@ -319,6 +411,21 @@ class CRealAccountView : public ReportPaneView,
   int32_t TextColor() const;
   int ReadSystemValue(int id, int absent) const;
 
+  // Batch groups (CRealAccountViewGroups.cpp) and the pinned order (CRealAccountViewPins.cpp).
+  void ApplyBatchShown(bool shown);
+  void StoreBatchShown();
+  void LayoutWithoutTabs();
+  void LayoutBelowTabs();
+  void ClearBatchRows();
+  void FillPageGroup(BatchAccountGroup* group);
+  void ShowGroupPage(const char* name);
+  void CloseGroupDialogs();
+  BatchAccountGroup* FindGroup(const char* name) const;
+  void ShownChanged();
+  void OnPinClick(RealAccount* account);
+  void OnBeginDrag(const ReportNotify& notify, bool batch);
+  void OnDrop(const ReportNotify& notify, bool batch);
+
   RealAccountViewContext m_ctx;
   CKelvoReportColumn* m_slots[FundGridColumns::Count] = {};
   CKelvoReportColumn* m_batchSlots[FundGridColumns::Count] = {};
@@ -334,4 +441,25 @@ class CRealAccountView : public ReportPaneView,
   bool m_bPositionsLoaded = false;
   int m_nPinnedCount = 0;
   BatchAccountGroup* m_pPageGroup = nullptr;
+  bool m_bCheckEnabled = false;
+  bool m_bBatchChecked = false;
+  bool m_bLayoutDone = false;
+  int m_nPixelsPerInch = 96;
+  int m_nClientWidth = 0;
+  int m_nClientHeight = 0;
+  PaneLayout m_paneLayout;
+  std::vector<PageTab> m_pageTabs;
+  std::unique_ptr<CDropListDlg> m_pPicker;
+  bool m_bPickerShown = false;
+  std::vector<std::string> m_pickerNames;
+  std::vector<std::unique_ptr<CRealGroupInfoDlg>> m_groupDialogs;
+  ReportRow* m_pDragRow = nullptr;
+  ReportRow* m_pBatchDragRow = nullptr;
+  int m_nDragStartY = 0;
+  int m_nBatchDragStartY = 0;
+  std::function<int(const std::string&, const LogFont&)> m_measureText;
+  std::function<std::pair<int, int>()> m_screenOrigin;
+  std::function<void()> m_shownChanged;
+  std::function<void(CRealGroupInfoDlg&)> m_groupDialogOpened;
+  std::function<void(CRealGroupInfoDlg&)> m_groupDialogClosing;
 };

@@ -38,6 +38,24 @@ PaneMenuItems CRealAccountView::ContextMenu(const PaneMenuTarget& target) {
 }
 
 void CRealAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
+  if (command >= kFirstTab && command <= kLastTab) return OnTabClick(command);
+  switch (command) {
+    case CmdShowBatch:
+      return OnCheckButton();
+    case kPickerButton:
+      return OnPickerButton();
+    case CmdExpand:
+      return OnExpand();
+    case CmdExpandAll:
+      return OnExpandAll();
+    case CmdBatchSettings:
+    case CmdBatchMenuSettings:
+      // The dialog calls ReloadBatchGroups on this pane after it saved the groups.
+      if (m_ctx.frame != nullptr) m_ctx.frame->RunBatchGroupSettingsDlg(1);
+      return;
+    default:
+      break;
+  }
   // 自动调整列宽 of the account grid fits both grids.
   if (OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
                       [this] { AutoFitColumns(); },

@@ -57,9 +57,16 @@ void CRealAccountView::OnWndMessage(WndMessage& message) {
       CountMoneyAnswer();
       m_accountGrid.RedrawControl();
       break;
+    case UM_ShowBatchGroup:
+      OnShowBatchGroup(message.record.Take<char[]>());
+      break;
+    case UM_RealGroupDlgClosed:
+      OnRealGroupDlgClosed(message.record.Take<char[]>());
+      break;
     case UM_RefreshAccounts:
       m_bFirstRefreshDone = true;
       RefreshBatch();
+      RefreshGroupDialogs();
       break;
     case UM_AccountRiskCleared:
       if (auto* account = reinterpret_cast<RealAccount*>(message.wParam))
@@ -191,6 +198,7 @@ void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
   RefreshBatchGrid();
   UpdateBatchTotals();
   m_batchGrid.RedrawControl();
+  RefreshGroupDialogs();
 }
 
 void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
@@ -222,6 +230,7 @@ void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
     UpdateBatchTotals();
     m_batchGrid.RedrawControl();
   }
+  RefreshGroupDialogs();
 }
 
 void CRealAccountView::CountMoneyAnswer() {

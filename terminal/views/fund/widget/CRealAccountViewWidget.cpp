@@ -30,9 +30,10 @@ void CRealAccountViewWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void CRealAccountViewWidget::LayoutChildren() {
-  const CRealAccountView::PaneLayout layout = m_pView->OnSize(width(), height());
-  for (ReportGridWidget* grid : {m_pAccountGrid, m_pBatchGrid})
-    grid->setGeometry(layout.grids.x, layout.grids.y, layout.grids.width, layout.grids.height);
+  const CRealAccountView::PaneLayout& layout = m_pView->OnSize(width(), height());
+  m_pAccountGrid->setGeometry(layout.accountGrid.x, layout.accountGrid.y, layout.accountGrid.width,
+                              layout.accountGrid.height);
+  m_pBatchGrid->setGeometry(layout.batchGrid.x, layout.batchGrid.y, layout.batchGrid.width, layout.batchGrid.height);
   m_pCheck->setGeometry(layout.checkButton.x, layout.checkButton.y, layout.checkButton.width,
                         layout.checkButton.height);
 }
