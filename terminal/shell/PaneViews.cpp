@@ -150,6 +150,15 @@ PaneViewParts FundPane(CKelvoServerRiskControlApp& app, const PaneViewShell& she
   context.findPopup = shell.findPopup;
   context.hideFindPopup = shell.hideFindPopup;
   context.profitWay = app.m_pConfig != nullptr ? app.m_pConfig->m_nProfitWay : 0;
+  context.forceCloseRight = app.m_loginFields.m_chForceCloseRight == '0';
+  context.orderRight = app.m_loginFields.m_chOrderRight == '0';
+  context.requestAccountPositions = [&app](WndHandle wnd, const char* accountId, void* cookie) {
+    if (DataManager* dm = app.GetDataManager()) dm->ReqAccountPosToQueue(wnd, accountId, cookie);
+  };
+  context.runRemarkEditDlg = [](CRemarkEditDlg& model) {
+    CRemarkEditDlgWidget dialog(model);
+    return dialog.exec();
+  };
   return ShowView<CRealAccountView, CRealAccountViewWidget>(std::make_unique<CRealAccountView>(context));
 }
 

@@ -10,6 +10,8 @@ struct PaneMenuItem {
   const char* text;
   int bitmap;
   bool enabled = true;
+  // Ticked (an item whose state the pane's update handler decides).
+  bool checked = false;
 };
 
 using PaneMenuItems = std::vector<PaneMenuItem>;

@@ -25,6 +25,7 @@
 #include "LayoutPaneStyle.h"
 #include "LogFont.h"
 #include "MarketQuoteReceiver.h"
+#include "RealAccountPositionMoves.h"
 #include "RealAccountViewSettings.h"
 #include "ReportPaneGrid.h"
 #include "ReportPaneView.h"
@@ -36,6 +37,8 @@ class BatchAccountGroup;
 class CDropListDlg;
 class CFloatInstrumentSelDlg;
 class CRealGroupInfoDlg;
+class CRemarkEditDlg;
+class VirtualAccount;
 class CTradeCacheCenter;
 class CKelvoReportColumn;
 class CKelvoReportRecordItem;
@@ -46,6 +49,7 @@ class KelvoPrompt;
 class InvestorMoneyList;
 class InvestorPositionMap;
 class PositionInfo;
+class PositionSnapshot;
 class Kelvo_Log;
 class MainFrameServices;
 class MonitorApi;
@@ -64,6 +68,7 @@ struct InvestorMoneyField;
 struct InvestorPositionField;
 struct RiskNoticeField;
 struct ReportNotify;
+struct RemarkEditBuffer;
 struct WndMessage;
 
 // What the view takes from the application; all borrowed, any may be null
@@ -87,6 +92,14 @@ struct RealAccountViewContext {
   std::function<void()> hideFindPopup;
   // Key "WAY" of section "PROFIT" of config.ini.
   int profitWay = 0;
+  // The login's force-close and order rights ('0' = granted).
+  bool forceCloseRight = true;
+  bool orderRight = true;
+  // The data manager's copies of an operation account's positions (type 49),
+  // answered with 1196 to wnd carrying cookie; null asks nothing.
+  std::function<void(WndHandle wnd, const char* accountId, void* cookie)> requestAccountPositions;
+  // Runs the remark editor modally over its model; null runs nothing.
+  std::function<int(CRemarkEditDlg& dialog)> runRemarkEditDlg;
 };
 
 // The two grids with their tables and layouts, made before the style family
@@ -104,6 +117,7 @@ class CRealAccountView : public ReportPaneView,
                          public LayoutPaneStyle,
                          public RealAccountViewSettings,
                          public MarketQuoteReceiver,
+                         public RealAccountPositionMoves,
                          public Kelvo_Timer {
  public:
   static constexpr int kListId = 6;
@@ -255,15 +269,45 @@ class CRealAccountView : public ReportPaneView,
   void SelectAccount(RealAccount* account);
 
   // ---- menus and export ----
-  // The account grid's report items ("RealVew R Clk" to the user-interface log).
-  const PaneMenuItems& OnContextMenu();
-  // The batch-group grid's: none unless the click hit a row other than the total.
-  const PaneMenuItems& OnBatchContextMenu(bool onDataRow);
+  enum ActionCommand { CmdEditRemark = 32894, CmdNearDelivery = 32903 };
+  static constexpr const char* kOpenForbidQuestion = "确定将资金账户%s 修改为 不允许开仓？";
+  static constexpr const char* kOpenAllowQuestion = "确定将资金账户%s 修改为 允许开仓？";
+  static constexpr const char* kSaveFailedText = "保存失败";
+  static constexpr const char* kNoAccountText = "没有该账户监控信息！";
+  static constexpr const char* kDisconnectedText = "与服务器连接断开";
+  static constexpr const char* kNoOrderRightText = "你的权限不能报单";
+  static constexpr const char* kShortfallQuestion = "操作账户%s ,部分合约持仓不足,是否继续以操作账户持仓量进行移仓操作";
+  // Menu A ("RealVew R Clk" to the user-interface log): 备注编辑 greyed
+  // unless a data row was hit; the account commands left out on a group platform.
+  PaneMenuItems OnContextMenu(bool onDataRow = true);
+  // Menu B: none unless the click hit a row other than the total; 展开 and
+  // 展开所有 greyed in page mode, ticked as their states say.
+  PaneMenuItems OnBatchContextMenu(bool onDataRow);
   PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
   void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
   // The rows of a grid as the exports write them.
   CsvExportRules ExportRules(bool allColumns, bool accountGrid) const;
   static std::string ExportAllPath(const std::string& folder);
+
+  // ---- open permission, remarks and position moves ----
+  // The box the status question and the moves show; null: none is shown and
+  // nothing is asked (nothing sent).
+  void SetPrompt(KelvoPrompt* prompt) { m_pPrompt = prompt; }
+  // A click on the 状态 cell with the force-close right: the question, then
+  // the new status to the server. False when the click is no such click.
+  bool OnStatusClick(RealAccount* account);
+  // 备注编辑 and 1181.
+  void OnEditRemark();
+  void OnRemarkEdited(std::unique_ptr<RemarkEditBuffer> buffer);
+  // The account's row of table RealAccountremark in a transaction of its
+  // own; a failing statement rolls it back, is logged and shows kSaveFailedText.
+  bool SaveRealRemarkToDB(RealAccount* account);
+  RealAccount* GetFocusedAccount();
+  // RealAccountPositionMoves: the fund account given, else the focused one.
+  void MovePositionsIn(VirtualAccount* operation, RealAccount* fund) override;
+  void MovePositionsOut(VirtualAccount* operation, RealAccount* fund) override;
+  // 1196: the operation account's positions for the move out.
+  void OnRspAccountPositions(std::unique_ptr<PositionSnapshot> snapshot);
 
   // ---- the main frame (DockedView) ----
   bool SaveLayout(LayoutWriter& writer) override;
@@ -423,6 +467,11 @@ class CRealAccountView : public ReportPaneView,
   BatchAccountGroup* FindGroup(const char* name) const;
   void ShownChanged();
   void OnPinClick(RealAccount* account);
+  // The three checks of a move; false (after the box) when one fails.
+  bool CanMove(VirtualAccount* operation);
+  void SendMoveOrder(const char* operationId, const PositionInfo& fund, char direction, char offset, char hedge,
+                     int volume);
+  void ShowBox(const char* text, const char* caption = "");
   void OnBeginDrag(const ReportNotify& notify, bool batch);
   void OnDrop(const ReportNotify& notify, bool batch);
 
@@ -441,6 +490,10 @@ class CRealAccountView : public ReportPaneView,
   bool m_bPositionsLoaded = false;
   int m_nPinnedCount = 0;
   BatchAccountGroup* m_pPageGroup = nullptr;
+  KelvoPrompt* m_pPrompt = nullptr;
+  // The account the remark editor was opened for (id, broker).
+  std::string m_strRemarkAccount;
+  std::string m_strRemarkBroker;
   bool m_bCheckEnabled = false;
   bool m_bBatchChecked = false;
   bool m_bLayoutDone = false;

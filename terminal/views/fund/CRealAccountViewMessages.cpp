@@ -12,6 +12,8 @@
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
 #include "CRealAccountView.h"
+#include "PositionSnapshot.h"
+#include "RemarkEditBuffer.h"
 #include "CTradeCacheCenter.h"
 #include "FundCells.h"
 #include "InvestorMoneyList.h"
@@ -56,6 +58,13 @@ void CRealAccountView::OnWndMessage(WndMessage& message) {
       Acknowledge(UM_RspQryInvestorMoneyError);
       CountMoneyAnswer();
       m_accountGrid.RedrawControl();
+      break;
+    case UM_RealRemarkEdited:
+      OnRemarkEdited(message.record.Take<RemarkEditBuffer>());
+      break;
+    case UM_RspAccountPositions:
+      // The data manager's answer; not acknowledged.
+      OnRspAccountPositions(message.record.Take<PositionSnapshot>());
       break;
     case UM_ShowBatchGroup:
       OnShowBatchGroup(message.record.Take<char[]>());

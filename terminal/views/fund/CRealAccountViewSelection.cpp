@@ -50,6 +50,9 @@ void CRealAccountView::OnGridNotify(const ReportNotify& notify, bool batch) {
   if (account == nullptr) return;
   if (!batch && notify.code == NM_CLICK && notify.pColumn != nullptr && notify.pColumn == m_slots[FundGridColumns::Pin])
     OnPinClick(account);
+  if (!batch && notify.code == NM_CLICK && notify.pColumn != nullptr &&
+      notify.pColumn == m_slots[FundGridColumns::Status] && OnStatusClick(account))
+    return;
   SelectAccount(account);
 }
 

@@ -27,7 +27,7 @@ QMenu* ReportPaneWidget::BuildContextMenu(const PaneMenuTarget& target) {
     if (item.command == 0)
       popup.AppendSeparator();
     else
-      popup.AppendItem(item.command, item.text, QString(), item.enabled);
+      popup.AppendItem(item.command, item.text, QString(), item.enabled, item.checked);
   }
   QMenu* menu = popup.Build(this);
   const QList<QAction*> actions = menu->actions();

@@ -120,6 +120,7 @@ class FundViewTest : public UpgradedConfigTest {
     context.cacheCenter = m_cacheCenter;
     context.findPopup = m_findPopup;
     context.hideFindPopup = m_hideFindPopup;
+    if (m_adjustContext) m_adjustContext(context);
     m_view = std::make_unique<CRealAccountView>(context);
     m_view->OnInitialUpdate();
   }
@@ -159,6 +160,8 @@ class FundViewTest : public UpgradedConfigTest {
   CTradeCacheCenter* m_cacheCenter = nullptr;
   CFloatInstrumentSelDlg* m_findPopup = nullptr;
   std::function<void()> m_hideFindPopup;
+  // A test's own settings of the context, applied last.
+  std::function<void(RealAccountViewContext&)> m_adjustContext;
   std::unique_ptr<CRealAccountView> m_view;
 };
 
