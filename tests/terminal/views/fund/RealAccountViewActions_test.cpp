@@ -15,6 +15,7 @@
 #include "KelvoPrompt.h"
 #include "PostWndMessage.h"
 #include "RemarkEditBuffer.h"
+#include "VirtualAccount.h"
 #include "ReportNotify.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
@@ -193,6 +194,32 @@ TEST_F(ActionsTest, RemarkEditorShowsTheRemarkAndAQuoteIsStoredAsTyped) {
   a->remark = "";
   m_accounts->LoadRemarks();
   EXPECT_EQ(std::string(a->remark.c_str()), "O'Brien's \"desk\"");
+}
+
+// The first two refusals of a move, each before anything is asked or sent.
+TEST_F(ActionsTest, AMoveWithoutAnOperationAccountOrAConnectionIsRefused) {
+  RealAccount* fund = AddAccount("A1");
+  MakeView();
+  m_view->SetPrompt(&m_prompt);
+  VirtualAccount operation(nullptr, nullptr);
+  operation.accountId = "op1";
+  bool asked = false;
+  m_view.reset();
+  m_adjustContext = [&](RealAccountViewContext& context) {
+    context.requestAccountPositions = [&](WndHandle, const char*, void*) { asked = true; };
+  };
+  MakeView();
+  m_view->SetPrompt(&m_prompt);
+  m_view->MovePositionsIn(nullptr, fund);
+  m_view->MovePositionsOut(nullptr, fund);
+  // No risk-monitor API: the connection counts as down.
+  m_view->MovePositionsOut(&operation, fund);
+  ASSERT_EQ(m_prompt.GetAsked().size(), 3u);
+  EXPECT_EQ(m_prompt.GetAsked()[0].text, "没有该账户监控信息！");
+  EXPECT_EQ(m_prompt.GetAsked()[0].caption, "提示");
+  EXPECT_EQ(m_prompt.GetAsked()[1].text, "没有该账户监控信息！");
+  EXPECT_EQ(m_prompt.GetAsked()[2].text, "与服务器连接断开");
+  EXPECT_FALSE(asked);
 }
 
 }  // namespace
