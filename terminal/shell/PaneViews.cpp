@@ -157,6 +157,15 @@ PaneViewParts FundPane(CKelvoServerRiskControlApp& app, const PaneViewShell& she
   context.profitWay = app.m_pConfig != nullptr ? app.m_pConfig->m_nProfitWay : 0;
   context.operationAccounts = app.m_pVirtualAccountManager;
   context.runPosSyncDlg = [](CPosSyncSelectDlg& dialog) { return CPosSyncSelectDlgWidget::Run(dialog, nullptr); };
+  context.forceCloseRight = app.m_loginFields.m_chForceCloseRight == '0';
+  context.orderRight = app.m_loginFields.m_chOrderRight == '0';
+  context.requestAccountPositions = [&app](WndHandle wnd, const char* accountId, void* cookie) {
+    if (DataManager* dm = app.GetDataManager()) dm->ReqAccountPosToQueue(wnd, accountId, cookie);
+  };
+  context.runRemarkEditDlg = [](CRemarkEditDlg& model) {
+    CRemarkEditDlgWidget dialog(model);
+    return dialog.exec();
+  };
   return ShowView<CRealAccountView, CRealAccountViewWidget>(std::make_unique<CRealAccountView>(context));
 }
 

@@ -56,6 +56,8 @@ class ReportTable {
   void Clear();
   // Remembers the column and sorts the vector by it (not stable).
   void Sort(CKelvoReportColumn* column);
+  // Rows keep their order and no column is remembered.
+  void ForgetSort() { m_pSortColumn = nullptr; }
   // The "less than" of the sort, on the cells of the rows' table's sort column.
   static bool CompareRows(const ReportRow* a, const ReportRow* b);
 

@@ -20,7 +20,7 @@ class BatchAccountGroup {
   std::vector<RealAccount*> members;  // borrowed, in insertion order
   Kelvo_String name;
   uint8_t expanded = 0;  // display states of the fund-account view
-  uint8_t visible = 1;
+  uint8_t shownInBar = 1;  // 0 while the group is open in a dialog of its own
 
   // Gives other this name and appends this group's members to other's; returns
   // the number of members copied.

@@ -8,13 +8,16 @@
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
+#include "CKelvoReportRow.h"
 #include "MainFrameServices.h"
 #include "PostWndMessage.h"
 #include "RealAccount.h"
 #include "ReportCell.h"
 #include "ReportPaneGrid.h"
 #include "ReportPaneLayout.h"
+#include "ReportNotify.h"
 #include "ReportRow.h"
+#include "ReportTable.h"
 #include "VirtualAccount.h"
 #include "WndMessageIds.h"
 
@@ -131,6 +134,22 @@ void ShowRiskTooltips(ReportPaneGrid& pane, CKelvoReportColumn* riskDegree, CKel
   pane.SetColumnTooltip(riskDegree, texts.riskDegree);
   pane.SetColumnTooltip(marketValueRisk, texts.marketValueRisk);
   pane.GetGrid()->RedrawControl();
+}
+
+void DropDraggedRow(ReportPaneGrid& pane, CKelvoReportControl& grid, ReportRow*& dragged, int startY,
+                    const ReportNotify& notify) {
+  if (dragged == nullptr) return;
+  if (!pane.GetTable()->Contains(dragged)) {
+    dragged = nullptr;
+    return;
+  }
+  const int halfRow = grid.GetPaintManager()->GetRowHeight() / 2;
+  const int y = startY > notify.y ? notify.y + halfRow : notify.y - halfRow;
+  CKelvoReportRow* hit = grid.HitTest(notify.x, y);
+  if (hit == nullptr || hit->GetType() != CKelvoReportRow::kBodyRow) return;
+  pane.GetTable()->MoveRow(hit->GetIndex(), dragged);
+  pane.Refresh();
+  dragged = nullptr;
 }
 
 }  // namespace AccountPaneParts

@@ -24,6 +24,7 @@ class ReportPaneGrid;
 class ReportPaneLayout;
 class ReportRow;
 class VirtualAccount;
+struct ReportNotify;
 
 namespace AccountPaneParts {
 
@@ -113,5 +114,12 @@ CancelTimesInfo* StoreCancelTimes(Account& account, const char* accountId, const
   account.AddCancelTimes(info);
   return info;
 }
+
+// The drop of a row dragged from startY: the row under the drop point moved
+// half a row toward the start takes the dragged row's place, and the drag
+// ends. A row no longer in the table ends the drag; a drop outside every row
+// keeps it.
+void DropDraggedRow(ReportPaneGrid& pane, CKelvoReportControl& grid, ReportRow*& dragged, int startY,
+                    const ReportNotify& notify);
 
 }  // namespace AccountPaneParts

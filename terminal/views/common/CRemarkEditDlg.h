@@ -4,6 +4,7 @@
 // opened the editor, which knows the account. "VirtualAccount" posts 1174
 // to the operation-account pane, "RealAccount" 1181 to the fund-account
 // pane. Texts are GBK; a line break is CR LF. User-interface thread.
+#include <functional>
 #include <string>
 
 class KelvoPrompt;
@@ -26,6 +27,17 @@ class CRemarkEditDlg {
   CRemarkEditDlg(MainFrameServices* frame, KelvoPrompt& prompt) : m_pFrame(frame), m_prompt(prompt) {}
   CRemarkEditDlg(const CRemarkEditDlg&) = delete;
   CRemarkEditDlg& operator=(const CRemarkEditDlg&) = delete;
+
+  // A pane's editor: mode and the account's remark, so 编辑完成 without a
+  // change keeps it; run shows it modally (null: nothing is shown).
+  static void RunForAccount(const std::function<int(CRemarkEditDlg&)>& run, MainFrameServices* frame,
+                            KelvoPrompt& prompt, const char* mode, const char* remark) {
+    if (!run) return;
+    CRemarkEditDlg dialog(frame, prompt);
+    dialog.SetMode(mode);
+    dialog.SetInitialText(remark);
+    run(dialog);
+  }
 
   // Before OnInitDialog.
   void SetMode(const std::string& mode) { m_strMode = mode; }

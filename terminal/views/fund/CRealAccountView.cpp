@@ -8,6 +8,8 @@
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
+#include "CDropListDlg.h"
+#include "CRealGroupInfoDlg.h"
 #include "CommonHelpers.h"
 #include "Kelvo_Log.h"
 #include "LayoutWriter.h"
@@ -35,7 +37,6 @@ constexpr int kRiskFormulaOption = 5;
 constexpr int kBatchShownOption = 11;
 constexpr int kGroupPageOption = 13;
 constexpr int kStatusHeaderIcon = 3;
-constexpr int kButtonHeight = 20;
 
 }  // namespace
 
@@ -60,6 +61,10 @@ CRealAccountView::CRealAccountView(const RealAccountViewContext& context)
 
 CRealAccountView::~CRealAccountView() {
   StopTimers();
+  // The group dialogs go with the view.
+  for (const auto& dialog : m_groupDialogs)
+    if (m_groupDialogClosing) m_groupDialogClosing(*dialog);
+  m_groupDialogs.clear();
   ReleaseWindow();
   if (m_ctx.accounts != nullptr)
     for (auto& entry : m_ctx.accounts->GetAccounts()) entry.second->viewRow = nullptr;
@@ -90,8 +95,20 @@ void CRealAccountView::BuildPane(int pixelsPerInch) {
   CreateAccountGrid(pixelsPerInch);
   WriteRiskTooltips();
   CreateBatchGrid(pixelsPerInch);
-  // Batch groups come later: the account grid stays shown, setting 11 unread.
-  m_bBatchShown = false;
+  m_nPixelsPerInch = pixelsPerInch;
+  m_bCheckEnabled = m_ctx.accounts != nullptr && !m_ctx.accounts->GetBatchGroups().empty();
+  m_bLayoutDone = false;
+  m_bBatchShown = ReadSystemValue(kBatchShownOption, 0) == 1;
+  m_bBatchChecked = m_bBatchShown;
+  if (m_bBatchChecked && m_bGroupPageMode) {
+    m_batchGrid.GetReportHeader()->AllowColumnSort(true);
+    m_batchGrid.EnableDragDrop("RealList", 7);
+    BuildPageTabs();
+    if (m_pPageGroup != nullptr) SelectTab(m_pPageGroup->name.c_str());
+  } else {
+    m_batchGrid.GetReportHeader()->AllowColumnSort(false);
+    m_batchGrid.EnableDragDrop("RealList", m_bGroupPageMode && m_bBatchChecked ? 7 : 1);
+  }
   StartFirstRefresh();
 }
 
@@ -119,13 +136,6 @@ void CRealAccountView::WriteRiskTooltips() {
 void CRealAccountView::LoadRiskDegreeFormula() { m_nRiskFormula = ReadSystemValue(kRiskFormulaOption, 1); }
 
 void CRealAccountView::LoadGroupPageMode() { m_bGroupPageMode = ReadSystemValue(kGroupPageOption, 0) != 0; }
-
-CRealAccountView::PaneLayout CRealAccountView::OnSize(int width, int height) const {
-  PaneLayout layout;
-  layout.grids = {0, 0, width, height > kButtonHeight ? height - kButtonHeight : 0};
-  layout.checkButton = {5, height - kButtonHeight, 200, kButtonHeight};
-  return layout;
-}
 
 CKelvoReportColumn* CRealAccountView::FindColumn(const char* caption) const {
   return const_cast<ReportPaneGrid&>(m_accountPane).GetLayout().FindColumn(caption);
@@ -245,6 +255,9 @@ bool CRealAccountView::WriteLayout() {
 bool CRealAccountView::SaveLayout(LayoutWriter& writer) {
   const int failures = writer.GetFailureCount();
   m_accountPane.GetLayout().WriteLayout(writer);
+  SaveAccountSort(writer);
+  m_bBatchShown = m_bBatchChecked;
+  StoreBatchShown();
   return writer.GetFailureCount() == failures;
 }
 

@@ -23,7 +23,9 @@
 #include "Kelvo_Timer.h"
 #include "ReportCsvExport.h"
 #include "LayoutPaneStyle.h"
+#include "LogFont.h"
 #include "MarketQuoteReceiver.h"
+#include "RealAccountPositionMoves.h"
 #include "RealAccountViewSettings.h"
 #include "ReportPaneGrid.h"
 #include "ReportPaneView.h"
@@ -32,8 +34,12 @@
 class AccountDetailView;
 class AccountRiskStateList;
 class BatchAccountGroup;
+class CDropListDlg;
 class CFloatInstrumentSelDlg;
 class CPosSyncSelectDlg;
+class CRealGroupInfoDlg;
+class CRemarkEditDlg;
+class VirtualAccount;
 class CTradeCacheCenter;
 class CKelvoReportColumn;
 class CKelvoReportRecordItem;
@@ -44,6 +50,7 @@ class KelvoPrompt;
 class InvestorMoneyList;
 class InvestorPositionMap;
 class PositionInfo;
+class PositionSnapshot;
 class Kelvo_Log;
 class MainFrameServices;
 class MonitorApi;
@@ -63,6 +70,7 @@ struct InvestorMoneyField;
 struct InvestorPositionField;
 struct RiskNoticeField;
 struct ReportNotify;
+struct RemarkEditBuffer;
 struct WndMessage;
 
 // What the view takes from the application; all borrowed, any may be null
@@ -90,6 +98,14 @@ struct RealAccountViewContext {
   // lists; runPosSyncDlg runs the model the view set up: 1 after OK.
   VirtualAccountManager* operationAccounts = nullptr;
   std::function<int(CPosSyncSelectDlg& dialog)> runPosSyncDlg;
+  // The login's force-close and order rights ('0' = granted).
+  bool forceCloseRight = true;
+  bool orderRight = true;
+  // The data manager's copies of an operation account's positions (type 49),
+  // answered with 1196 to wnd carrying cookie; null asks nothing.
+  std::function<void(WndHandle wnd, const char* accountId, void* cookie)> requestAccountPositions;
+  // Runs the remark editor modally over its model; null runs nothing.
+  std::function<int(CRemarkEditDlg& dialog)> runRemarkEditDlg;
 };
 
 // The two grids with their tables and layouts, made before the style family
@@ -107,6 +123,7 @@ class CRealAccountView : public ReportPaneView,
                          public LayoutPaneStyle,
                          public RealAccountViewSettings,
                          public MarketQuoteReceiver,
+                         public RealAccountPositionMoves,
                          public Kelvo_Timer {
  public:
   static constexpr int kListId = 6;
@@ -139,8 +156,6 @@ class CRealAccountView : public ReportPaneView,
     CmdBatchAutoFit = 32861,
     CmdBatchTextAndColors = 32862,
     CmdBatchExportRecords = 32863,
-    CmdNearDelivery = 32903,
-    CmdPosSync = 32904,
   };
 
   // Registers the view's window; nothing else happens before OnInitialUpdate.
@@ -159,10 +174,14 @@ class CRealAccountView : public ReportPaneView,
     int x = 0, y = 0, width = 0, height = 0;
   };
   struct PaneLayout {
-    Rect grids;
+    Rect accountGrid;
+    Rect batchGrid;
     Rect checkButton;
   };
-  PaneLayout OnSize(int width, int height) const;
+  // WM_SIZE with the client size: the grids above the check button (the
+  // batch grid below the tabs while they exist); a shown picker is hidden.
+  const PaneLayout& OnSize(int width, int height);
+  const PaneLayout& GetPaneLayout() const { return m_paneLayout; }
 
   // ---- the grids ----
   CKelvoReportControl* GetAccountGrid() { return &m_accountGrid; }
@@ -176,8 +195,13 @@ class CRealAccountView : public ReportPaneView,
   CKelvoReportColumn* GetSlot(int column) const { return m_slots[column]; }
   CKelvoReportColumn* GetBatchSlot(int column) const { return m_batchSlots[column]; }
   CKelvoReportColumn* FindColumn(const char* caption) const;
-  bool IsBatchShown() const { return m_bBatchShown; }
-  bool IsCheckButtonEnabled() const { return false; }
+  // Whether the batch-group grid is shown in place of the account grid (the
+  // check button's tick).
+  bool IsBatchShown() const { return m_bBatchChecked; }
+  // The state setting 11 is written from (at each toggle and when the frame closes).
+  bool IsBatchRemembered() const { return m_bBatchShown; }
+  // Enabled exactly while a batch group exists.
+  bool IsCheckButtonEnabled() const { return m_bCheckEnabled; }
   int GetPinnedCount() const { return m_nPinnedCount; }
   bool IsGroupPageMode() const { return m_bGroupPageMode; }
 
@@ -236,7 +260,7 @@ class CRealAccountView : public ReportPaneView,
   void LoadFrozenRiskOption() override;
   void LoadGroupPageMode() override;
   void LoadRiskDegreeFormula() override;
-  void ReloadRows() override {}
+  void ReloadRows() override;
   bool IsExcludeFrozen() const { return m_bExcludeFrozen; }
   int GetRiskFormula() const { return m_nRiskFormula; }
   bool IsServerProfit() const { return m_bServerProfit; }
@@ -251,18 +275,24 @@ class CRealAccountView : public ReportPaneView,
   void SelectAccount(RealAccount* account);
 
   // ---- menus and export ----
-  // The account grid's report items ("RealVew R Clk" to the user-interface log).
-  const PaneMenuItems& OnContextMenu();
-  // The batch-group grid's: none unless the click hit a row other than the total.
-  const PaneMenuItems& OnBatchContextMenu(bool onDataRow);
+  enum ActionCommand { CmdEditRemark = 32894, CmdNearDelivery = 32903, CmdPosSync = 32904 };
+  static constexpr const char* kOpenForbidQuestion = "确定将资金账户%s 修改为 不允许开仓？";
+  static constexpr const char* kOpenAllowQuestion = "确定将资金账户%s 修改为 允许开仓？";
+  static constexpr const char* kSaveFailedText = "保存失败";
+  static constexpr const char* kNoAccountText = "没有该账户监控信息！";
+  static constexpr const char* kDisconnectedText = "与服务器连接断开";
+  static constexpr const char* kNoOrderRightText = "你的权限不能报单";
+  static constexpr const char* kShortfallQuestion = "操作账户%s ,部分合约持仓不足,是否继续以操作账户持仓量进行移仓操作";
+  // Menu A ("RealVew R Clk" to the user-interface log): 备注编辑 and 合约持仓同步
+  // greyed unless a data row was hit; the account commands left out on a group platform.
+  PaneMenuItems OnContextMenu(bool onDataRow = true);
+  // Menu B: none unless the click hit a row other than the total; 展开 and
+  // 展开所有 greyed in page mode, ticked as their states say.
+  PaneMenuItems OnBatchContextMenu(bool onDataRow);
   PaneMenuItems ContextMenu(const PaneMenuTarget& target) override;
-  // ---- position sync and the near-delivery query ----
-  // Menu A's own part before its report items: 32903, 32904 (greyed unless an
-  // account row was hit) and a separator; none on a group platform.
-  PaneMenuItems AccountCommandItems(bool accountRowHit) const;
+  // ---- position sync ----
   // Command 32904: dialog 256 for the focused fund account; the answer is logged.
   void OnPosSync(KelvoPrompt& prompt);
-  RealAccount* GetFocusedAccount();
   void OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) override;
   // The rows of a grid as the exports write them.
   CsvExportRules ExportRules(bool allColumns, bool accountGrid) const;
@@ -270,11 +300,111 @@ class CRealAccountView : public ReportPaneView,
   // 批量监控设置: the batch-group settings dialog over the fund accounts, modal.
   void RunBatchGroupSettingsDialog();
 
+  // ---- open permission, remarks and position moves ----
+  // The box the status question and the moves show; null: none is shown and
+  // nothing is asked (nothing sent).
+  void SetPrompt(KelvoPrompt* prompt) { m_pPrompt = prompt; }
+  // A click on the 状态 cell with the force-close right: the question, then
+  // the new status to the server. False when the click is no such click.
+  bool OnStatusClick(RealAccount* account);
+  // 备注编辑 and 1181.
+  void OnEditRemark();
+  void OnRemarkEdited(std::unique_ptr<RemarkEditBuffer> buffer);
+  // The account's row of table RealAccountremark in a transaction of its
+  // own; a failing statement rolls it back, is logged and shows kSaveFailedText.
+  bool SaveRealRemarkToDB(RealAccount* account);
+  RealAccount* GetFocusedAccount();
+  // RealAccountPositionMoves: the fund account given, else the focused one.
+  void MovePositionsIn(VirtualAccount* operation, RealAccount* fund) override;
+  void MovePositionsOut(VirtualAccount* operation, RealAccount* fund) override;
+  // 1196: the operation account's positions for the move out.
+  void OnRspAccountPositions(std::unique_ptr<PositionSnapshot> snapshot);
+
   // ---- the main frame (DockedView) ----
   bool SaveLayout(LayoutWriter& writer) override;
   void AutoFitColumns() override;
   // The account grid with every column, into "资金账户 <time>.csv".
   void ExportAll(const std::string& folder) override;
+
+  // ---- batch groups, page tabs and the pinned order ----
+  enum GroupCommand {
+    CmdShowBatch = 3, CmdBatchSettings = 32870, CmdBatchMenuSettings = 32858, CmdExpand = 32859,
+    CmdExpandAll = 32860
+  };
+  static constexpr int kPickerButton = 100;
+  static constexpr int kFirstTab = 1000;
+  static constexpr int kLastTab = 2000;
+  static constexpr int kTabHeight = 23;
+  static constexpr int kBottomHeight = 20;
+  static constexpr int32_t kFooterDivider = 0x969696;
+  // The picker button (id 100, no caption) or a group's tab (1000 + n).
+  struct PageTab {
+    int id = 0;
+    std::string caption;  // GBK; empty on the picker button
+    Rect rect;            // its place; a selected tab is drawn 2 pixels higher
+    bool selected = false;
+    Rect Placed() const { return {rect.x, rect.y - (selected ? 2 : 0), rect.width, rect.height}; }
+  };
+  // What the message pre-filter is handed: left-button presses and
+  // double-clicks in screen pixels over a tab (its id) or elsewhere (0).
+  struct PaneInput {
+    enum Kind { Other, LButtonDown, LButtonDblClk };
+    Kind kind = Other;
+    int controlId = 0;
+    int screenX = 0, screenY = 0;
+  };
+  // Check button 3: "RealVew show Batch", then the grid it names; setting 11 follows.
+  void OnCheckButton();
+  // 展开 / 展开所有 (the focused row of the batch grid) and their menu ticks.
+  void OnExpand();
+  void OnExpandAll();
+  bool IsExpandChecked() const;
+  bool IsExpandAllChecked() const;
+  void ExpandGroup(int groupRowIndex);
+  void CollapseGroup(int groupRowIndex);
+  void BuildPageTabs();
+  void DestroyPageTabs();
+  void SelectTab(const char* name);
+  // Commands 1000 to 2000 and button 100.
+  void OnTabClick(int id);
+  void OnPickerButton();
+  // 1166: a picked name (freed here).
+  void OnShowBatchGroup(std::unique_ptr<char[]> name);
+  // True when the message is consumed.
+  bool PreTranslateMessage(const PaneInput& input);
+  // 1168: the dialog of the group of that name closed.
+  void OnRealGroupDlgClosed(std::unique_ptr<char[]> name);
+  void ReloadBatchGroups() override;
+  void HideBatchGroupPicker() override;
+  // OnDraw: a shown picker is hidden.
+  void OnDraw();
+  // Every open group dialog shows its group anew.
+  void RefreshGroupDialogs();
+  // The pinned accounts of the account grid in display order (panel 6).
+  bool SaveAccountSort(LayoutWriter& writer);
+  BatchAccountGroup* GetPageGroup() const { return m_pPageGroup; }
+  const std::vector<PageTab>& GetPageTabs() const { return m_pageTabs; }
+  CDropListDlg* GetPicker() const { return m_pPicker.get(); }
+  bool IsPickerShown() const { return m_pPicker != nullptr && m_bPickerShown; }
+  const std::vector<std::unique_ptr<CRealGroupInfoDlg>>& GetGroupDialogs() const { return m_groupDialogs; }
+  bool IsLayoutDone() const { return m_bLayoutDone; }
+  bool IsDragging(bool batch) const { return (batch ? m_pBatchDragRow : m_pDragRow) != nullptr; }
+  // The tabs' font: Arial, (int)(pixels per inch x 11.5 / 66) high.
+  LogFont TabFont() const;
+  // What the widget hands the view: the text width of a caption in the tabs'
+  // font (GBK; null: 0), the screen position of the view's client origin, a
+  // call after each change of what the pane shows, and calls as a group
+  // dialog opens and before it is destroyed.
+  void SetTextMeasure(std::function<int(const std::string& text, const LogFont& font)> measure) {
+    m_measureText = std::move(measure);
+  }
+  void SetScreenOrigin(std::function<std::pair<int, int>()> origin) { m_screenOrigin = std::move(origin); }
+  void SetShownChangedHandler(std::function<void()> handler) { m_shownChanged = std::move(handler); }
+  void SetGroupDialogHandlers(std::function<void(CRealGroupInfoDlg&)> opened,
+                              std::function<void(CRealGroupInfoDlg&)> closing) {
+    m_groupDialogOpened = std::move(opened);
+    m_groupDialogClosing = std::move(closing);
+  }
 
  private:
   // Builds both grids. pixelsPerInch sizes the header font.
@@ -336,6 +466,26 @@ class CRealAccountView : public ReportPaneView,
   int32_t TextColor() const;
   int ReadSystemValue(int id, int absent) const;
 
+  // Batch groups (CRealAccountViewGroups.cpp) and the pinned order (CRealAccountViewPins.cpp).
+  void ApplyBatchShown(bool shown);
+  void StoreBatchShown();
+  void LayoutWithoutTabs();
+  void LayoutBelowTabs();
+  void ClearBatchRows();
+  void FillPageGroup(BatchAccountGroup* group);
+  void ShowGroupPage(const char* name);
+  void CloseGroupDialogs();
+  BatchAccountGroup* FindGroup(const char* name) const;
+  void ShownChanged();
+  void OnPinClick(RealAccount* account);
+  // The three checks of a move; false (after the box) when one fails.
+  bool CanMove(VirtualAccount* operation);
+  void SendMoveOrder(const char* operationId, const PositionInfo& fund, char direction, char offset, char hedge,
+                     int volume);
+  void ShowBox(const char* text, const char* caption = "");
+  void OnBeginDrag(const ReportNotify& notify, bool batch);
+  void OnDrop(const ReportNotify& notify, bool batch);
+
   RealAccountViewContext m_ctx;
   CKelvoReportColumn* m_slots[FundGridColumns::Count] = {};
   CKelvoReportColumn* m_batchSlots[FundGridColumns::Count] = {};
@@ -351,4 +501,29 @@ class CRealAccountView : public ReportPaneView,
   bool m_bPositionsLoaded = false;
   int m_nPinnedCount = 0;
   BatchAccountGroup* m_pPageGroup = nullptr;
+  KelvoPrompt* m_pPrompt = nullptr;
+  // The account the remark editor was opened for (id, broker).
+  std::string m_strRemarkAccount;
+  std::string m_strRemarkBroker;
+  bool m_bCheckEnabled = false;
+  bool m_bBatchChecked = false;
+  bool m_bLayoutDone = false;
+  int m_nPixelsPerInch = 96;
+  int m_nClientWidth = 0;
+  int m_nClientHeight = 0;
+  PaneLayout m_paneLayout;
+  std::vector<PageTab> m_pageTabs;
+  std::unique_ptr<CDropListDlg> m_pPicker;
+  bool m_bPickerShown = false;
+  std::vector<std::string> m_pickerNames;
+  std::vector<std::unique_ptr<CRealGroupInfoDlg>> m_groupDialogs;
+  ReportRow* m_pDragRow = nullptr;
+  ReportRow* m_pBatchDragRow = nullptr;
+  int m_nDragStartY = 0;
+  int m_nBatchDragStartY = 0;
+  std::function<int(const std::string&, const LogFont&)> m_measureText;
+  std::function<std::pair<int, int>()> m_screenOrigin;
+  std::function<void()> m_shownChanged;
+  std::function<void(CRealGroupInfoDlg&)> m_groupDialogOpened;
+  std::function<void(CRealGroupInfoDlg&)> m_groupDialogClosing;
 };

@@ -1,5 +1,7 @@
 // The context menus' report items of both grids, the export of one grid and
 // the pane's share of the export of all panes.
+#include <algorithm>
+
 #include "CRealAccountView.h"
 #include "CommonHelpers.h"
 #include "ExportAllTracker.h"
@@ -9,43 +11,74 @@
 #include "PublicData.h"
 #include "ReportPaneExport.h"
 
-const PaneMenuItems& CRealAccountView::OnContextMenu() {
+PaneMenuItems CRealAccountView::OnContextMenu(bool onDataRow) {
   LogUi("RealVew R Clk");
-  static const PaneMenuItems items = {
+  PaneMenuItems items = {
+      {CmdBatchSettings, "批量监控设置", 0},
+      {CmdEditRemark, "备注编辑", 0, onDataRow},
+      {CmdNearDelivery, "近交割月非交割单位整数倍持仓查询", 0},
+      {CmdPosSync, "合约持仓同步", 0, onDataRow},
+      {0, "", 0},
       {CmdTextAndColors, "文字与颜色", 186},
       {CmdAutoFit, "自动调整列宽", 185},
       {CmdExportRecords, "导出记录", 187},
   };
+  // The group platform keeps only the report items.
+  if (m_ctx.publicData != nullptr && m_ctx.publicData->IsGroupPlatform()) {
+    const auto separator = std::find_if(items.begin(), items.end(), [](const PaneMenuItem& i) { return i.command == 0; });
+    items.erase(items.begin(), separator + 1);
+  }
   return items;
 }
 
-const PaneMenuItems& CRealAccountView::OnBatchContextMenu(bool onDataRow) {
-  static const PaneMenuItems none;
-  static const PaneMenuItems items = {
+PaneMenuItems CRealAccountView::OnBatchContextMenu(bool onDataRow) {
+  // The total row and the empty area get no menu.
+  if (!onDataRow) return {};
+  LogUi("RealBatVew R Clk");
+  PaneMenuItems items = {
+      {CmdBatchMenuSettings, "批量监控设置", 0},
+      {CmdExpand, "展开", 0, !m_bGroupPageMode},
+      {CmdExpandAll, "展开所有", 0, !m_bGroupPageMode},
+      {0, "", 0},
       {CmdBatchAutoFit, "自动调整列宽", 185},
       {CmdBatchTextAndColors, "文字与颜色", 186},
       {CmdBatchExportRecords, "导出记录", 187},
   };
-  // The total row and the empty area get no menu.
-  if (!onDataRow) return none;
-  LogUi("RealBatVew R Clk");
+  items[1].checked = !m_bGroupPageMode && IsExpandChecked();
+  items[2].checked = !m_bGroupPageMode && IsExpandAllChecked();
   return items;
 }
 
 PaneMenuItems CRealAccountView::ContextMenu(const PaneMenuTarget& target) {
   if (target.gridId == kBatchGridId) return OnBatchContextMenu(target.place == PaneMenuTarget::DataRow);
-  PaneMenuItems items = AccountCommandItems(target.place == PaneMenuTarget::DataRow);
-  const PaneMenuItems& report = OnContextMenu();
-  items.insert(items.end(), report.begin(), report.end());
-  return items;
+  return OnContextMenu(target.place == PaneMenuTarget::DataRow);
 }
 
 void CRealAccountView::OnCommand(int command, KelvoFilePicker& picker, KelvoPrompt& prompt) {
-  if (command == CmdNearDelivery) {
-    if (m_ctx.frame != nullptr) m_ctx.frame->OpenNearDeliveryDialog(true);
-    return;
+  if (command >= kFirstTab && command <= kLastTab) return OnTabClick(command);
+  switch (command) {
+    case CmdShowBatch:
+      return OnCheckButton();
+    case kPickerButton:
+      return OnPickerButton();
+    case CmdExpand:
+      return OnExpand();
+    case CmdExpandAll:
+      return OnExpandAll();
+    case CmdEditRemark:
+      return OnEditRemark();
+    case CmdPosSync:
+      return OnPosSync(prompt);
+    case CmdNearDelivery:
+      if (m_ctx.frame != nullptr) m_ctx.frame->OpenNearDeliveryDialog(true);
+      return;
+    case CmdBatchSettings:
+    case CmdBatchMenuSettings:
+      // The dialog calls ReloadBatchGroups on this pane after it saved the groups.
+      return RunBatchGroupSettingsDialog();
+    default:
+      break;
   }
-  if (command == CmdPosSync) return OnPosSync(prompt);
   // 自动调整列宽 of the account grid fits both grids.
   if (OnReportCommand(command, {CmdTextAndColors, CmdAutoFit, CmdExportRecords}, kSettingsStartItem,
                       [this] { AutoFitColumns(); },

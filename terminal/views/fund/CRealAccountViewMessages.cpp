@@ -12,6 +12,8 @@
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
 #include "CRealAccountView.h"
+#include "PositionSnapshot.h"
+#include "RemarkEditBuffer.h"
 #include "CTradeCacheCenter.h"
 #include "FundCells.h"
 #include "InvestorMoneyList.h"
@@ -57,9 +59,23 @@ void CRealAccountView::OnWndMessage(WndMessage& message) {
       CountMoneyAnswer();
       m_accountGrid.RedrawControl();
       break;
+    case UM_RealRemarkEdited:
+      OnRemarkEdited(message.record.Take<RemarkEditBuffer>());
+      break;
+    case UM_RspAccountPositions:
+      // The data manager's answer; not acknowledged.
+      OnRspAccountPositions(message.record.Take<PositionSnapshot>());
+      break;
+    case UM_ShowBatchGroup:
+      OnShowBatchGroup(message.record.Take<char[]>());
+      break;
+    case UM_RealGroupDlgClosed:
+      OnRealGroupDlgClosed(message.record.Take<char[]>());
+      break;
     case UM_RefreshAccounts:
       m_bFirstRefreshDone = true;
       RefreshBatch();
+      RefreshGroupDialogs();
       break;
     case UM_AccountRiskCleared:
       if (auto* account = reinterpret_cast<RealAccount*>(message.wParam))
@@ -191,6 +207,7 @@ void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
   RefreshBatchGrid();
   UpdateBatchTotals();
   m_batchGrid.RedrawControl();
+  RefreshGroupDialogs();
 }
 
 void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
@@ -222,6 +239,7 @@ void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
     UpdateBatchTotals();
     m_batchGrid.RedrawControl();
   }
+  RefreshGroupDialogs();
 }
 
 void CRealAccountView::CountMoneyAnswer() {

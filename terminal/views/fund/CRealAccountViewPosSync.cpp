@@ -1,6 +1,5 @@
-// Menu A's commands of a fund account: the near-delivery query and the
-// position sync of an operation account's instrument, which for now only
-// reads the chooser's answer and logs it: nothing goes to the server.
+// Menu A's position sync of an operation account's instrument, which for now
+// only reads the chooser's answer and logs it: nothing goes to the server.
 #include "CKelvoReportRow.h"
 #include "CPosSyncSelectDlg.h"
 #include "CRealAccountView.h"
@@ -10,21 +9,6 @@
 #include "ReportRow.h"
 #include "ReportTable.h"
 #include "VirtualAccount.h"
-
-PaneMenuItems CRealAccountView::AccountCommandItems(bool accountRowHit) const {
-  if (m_ctx.publicData != nullptr && m_ctx.publicData->IsGroupPlatform()) return {};
-  return {
-      {CmdNearDelivery, "近交割月非交割单位整数倍持仓查询", 0},
-      {CmdPosSync, "合约持仓同步", 0, accountRowHit},
-      {0, "", 0},
-  };
-}
-
-RealAccount* CRealAccountView::GetFocusedAccount() {
-  const CKelvoReportRow* row = m_accountGrid.GetFocusedRow();
-  if (row == nullptr || row->GetType() != CKelvoReportRow::kBodyRow) return nullptr;
-  return AccountOf(GetAccountTable()->GetRow(row->GetIndex()));
-}
 
 void CRealAccountView::OnPosSync(KelvoPrompt& prompt) {
   RealAccount* account = GetFocusedAccount();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AccountKey.h"
+#include "BatchAccountGroup.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportHeader.h"
 #include "CKelvoReportRow.h"
@@ -17,6 +18,20 @@
 #include "WndMessageIds.h"
 
 void CRealAccountView::OnGridNotify(const ReportNotify& notify, bool batch) {
+  if (notify.code == LVN_BEGINDRAG) return OnBeginDrag(notify, batch);
+  if (notify.code == KELVO_NM_REPORT_DROP) return OnDrop(notify, batch);
+  if (notify.code == NM_DBLCLK) {
+    // A group row as 展开.
+    if (!batch || m_bGroupPageMode || notify.pRow == nullptr || notify.pRow->GetType() != CKelvoReportRow::kBodyRow)
+      return;
+    ReportRow* row = GetBatchTable()->GetRow(notify.pRow->GetIndex());
+    if (row == nullptr || KindOf(row) != GroupRow) return;
+    if (static_cast<BatchAccountGroup*>(row->GetBookmark())->expanded != 0)
+      CollapseGroup(notify.pRow->GetIndex());
+    else
+      ExpandGroup(notify.pRow->GetIndex());
+    return;
+  }
   if (notify.code == NM_CLICK && notify.pRow == nullptr && notify.pColumn != nullptr) {
     // A pinned account keeps the order; the batch grid sorts only a page of one group.
     const bool sorts = batch ? m_bGroupPageMode : m_accountGrid.GetReportHeader()->IsAllowColumnSort();
@@ -31,7 +46,14 @@ void CRealAccountView::OnGridNotify(const ReportNotify& notify, bool batch) {
   const bool select = notify.code == NM_CLICK || (!batch && notify.code == KELVO_NM_REPORT_FOCUS_CHANGED);
   if (!select || notify.pRow == nullptr || notify.pRow->GetType() != CKelvoReportRow::kBodyRow) return;
   ReportTable* table = batch ? GetBatchTable() : GetAccountTable();
-  if (RealAccount* account = AccountOf(table->GetRow(notify.pRow->GetIndex()))) SelectAccount(account);
+  RealAccount* account = AccountOf(table->GetRow(notify.pRow->GetIndex()));
+  if (account == nullptr) return;
+  if (!batch && notify.code == NM_CLICK && notify.pColumn != nullptr && notify.pColumn == m_slots[FundGridColumns::Pin])
+    OnPinClick(account);
+  if (!batch && notify.code == NM_CLICK && notify.pColumn != nullptr &&
+      notify.pColumn == m_slots[FundGridColumns::Status] && OnStatusClick(account))
+    return;
+  SelectAccount(account);
 }
 
 void CRealAccountView::SelectAccount(RealAccount* account) {

@@ -343,23 +343,9 @@ void CVirtualAccountView::OnAccountDrop(const ReportNotify& notify) { DropRow(no
 void CVirtualAccountView::OnBatchDrop(const ReportNotify& notify) { DropRow(notify, true); }
 
 void CVirtualAccountView::DropRow(const ReportNotify& notify, bool batch) {
-  ReportRow*& dragged = batch ? m_pBatchDragRow : m_pDragRow;
-  if (dragged == nullptr) return;
-  ReportPaneGrid& pane = batch ? m_batchPane : m_accountPane;
-  // A row dropped since (a reload) is no drag any more.
-  if (!pane.GetTable()->Contains(dragged)) {
-    dragged = nullptr;
-    return;
-  }
-  CKelvoReportControl& grid = batch ? m_wndBatchGrid : m_wndAccountGrid;
-  const int startY = batch ? m_nBatchDragStartY : m_nDragStartY;
-  const int halfRow = grid.GetPaintManager()->GetRowHeight() / 2;
-  const int y = startY > notify.y ? notify.y + halfRow : notify.y - halfRow;
-  CKelvoReportRow* hit = grid.HitTest(notify.x, y);
-  if (hit == nullptr || hit->GetType() != CKelvoReportRow::kBodyRow) return;
-  pane.GetTable()->MoveRow(hit->GetIndex(), dragged);
-  pane.Refresh();
-  dragged = nullptr;
+  AccountPaneParts::DropDraggedRow(batch ? m_batchPane : m_accountPane, batch ? m_wndBatchGrid : m_wndAccountGrid,
+                                   batch ? m_pBatchDragRow : m_pDragRow, batch ? m_nBatchDragStartY : m_nDragStartY,
+                                   notify);
 }
 
 // ---- commands of the focused account ----

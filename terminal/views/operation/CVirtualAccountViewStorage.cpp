@@ -112,12 +112,9 @@ void CVirtualAccountView::OnEditRemark() {
   VirtualAccount* account = GetFocusedAccount();
   if (account == nullptr) return;
   m_strRemarkAccount = account->accountId.c_str();
-  if (!m_ctx.runRemarkEditDlg || m_pPrompt == nullptr) return;
-  CRemarkEditDlg dialog(m_ctx.frame, *m_pPrompt);
-  dialog.SetMode(CRemarkEditDlg::kVirtualMode);
-  // The editor starts with the remark, so 编辑完成 without a change keeps it.
-  dialog.SetInitialText(account->remark.c_str());
-  m_ctx.runRemarkEditDlg(dialog);
+  if (m_pPrompt == nullptr) return;
+  CRemarkEditDlg::RunForAccount(m_ctx.runRemarkEditDlg, m_ctx.frame, *m_pPrompt, CRemarkEditDlg::kVirtualMode,
+                                account->remark.c_str());
 }
 
 void CVirtualAccountView::OnRemarkEdited(std::unique_ptr<RemarkEditBuffer> buffer) {

@@ -124,7 +124,7 @@ TEST_F(RealAccountManagerTest, BatchGroupsCopyAndFindTheirMembers) {
   edited.RemoveAccount("8003", "0009");
   EXPECT_EQ(edited.members.size(), 2u);
   EXPECT_EQ(edited.expanded, 0);
-  EXPECT_EQ(edited.visible, 1);
+  EXPECT_EQ(edited.shownInBar, 1);
 
   m_store->AddBatchGroup(edited);
   BatchAccountGroup other;

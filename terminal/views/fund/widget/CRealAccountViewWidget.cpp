@@ -1,11 +1,28 @@
 #include "CRealAccountViewWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTimer>
 
+#include "CBitmapStatic.h"
+#include "CDropListDlg.h"
+#include "CDropListDlgWidget.h"
 #include "CRealAccountView.h"
+#include "CRealGroupInfoDlg.h"
+#include "CRealGroupInfoDlgWidget.h"
 #include "GbkText.h"
+#include "KelvoPrompt.h"
 #include "ReportGridWidget.h"
+
+namespace {
+
+constexpr const char* kCommandProperty = "kelvoCommand";
+
+}  // namespace
 
 CRealAccountViewWidget::CRealAccountViewWidget(CRealAccountView* view, QWidget* parent)
     : ReportPaneWidget(view, parent),
@@ -17,11 +34,55 @@ CRealAccountViewWidget::CRealAccountViewWidget(CRealAccountView* view, QWidget* 
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
-  m_pCheck->setEnabled(view->IsCheckButtonEnabled());
-  m_pCheck->setChecked(view->IsBatchShown());
-  m_pAccountGrid->setVisible(!view->IsBatchShown());
-  m_pBatchGrid->setVisible(view->IsBatchShown());
+  // The view sets the tick itself.
+  connect(m_pCheck, &QCheckBox::clicked, this, [this] {
+    m_pView->OnCheckButton();
+    SyncWithView();
+  });
+  view->SetPrompt(&GetPrompt());
+  view->SetTextMeasure([](const std::string& text, const LogFont& font) {
+    QFont measured("Arial");
+    measured.setPixelSize(std::max(1, static_cast<int>(font.height)));
+    return QFontMetrics(measured).horizontalAdvance(FromGbk(text.c_str()));
+  });
+  view->SetScreenOrigin([this] {
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    return std::pair<int, int>{origin.x(), origin.y()};
+  });
+  view->SetShownChangedHandler([this] { ScheduleSync(); });
+  view->SetGroupDialogHandlers(
+      [this](CRealGroupInfoDlg& dialog) {
+        auto* window = new CRealGroupInfoDlgWidget(dialog);
+        m_dialogs[&dialog] = window;
+        window->show();
+      },
+      [this](CRealGroupInfoDlg& dialog) {
+        auto it = m_dialogs.find(&dialog);
+        if (it == m_dialogs.end()) return;
+        // The dialog's own event may be running: it goes once that is over.
+        it->second->hide();
+        it->second->deleteLater();
+        m_dialogs.erase(it);
+      });
+  qApp->installEventFilter(this);
   LayoutChildren();
+  SyncWithView();
+}
+
+CRealAccountViewWidget::~CRealAccountViewWidget() {
+  qApp->removeEventFilter(this);
+  m_pView->SetPrompt(nullptr);
+  m_pView->SetTextMeasure(nullptr);
+  m_pView->SetScreenOrigin(nullptr);
+  m_pView->SetShownChangedHandler(nullptr);
+  m_pView->SetGroupDialogHandlers(nullptr, nullptr);
+  for (auto& [dialog, window] : m_dialogs) delete window;
+  delete m_pPicker;
+}
+
+CRealGroupInfoDlgWidget* CRealAccountViewWidget::GetGroupDialog(const CRealGroupInfoDlg* dialog) const {
+  auto it = m_dialogs.find(dialog);
+  return it != m_dialogs.end() ? it->second : nullptr;
 }
 
 void CRealAccountViewWidget::resizeEvent(QResizeEvent* event) {
@@ -29,10 +90,114 @@ void CRealAccountViewWidget::resizeEvent(QResizeEvent* event) {
   LayoutChildren();
 }
 
+void CRealAccountViewWidget::paintEvent(QPaintEvent* event) {
+  ReportPaneWidget::paintEvent(event);
+  // OnDraw: a shown picker goes.
+  if (m_pView->IsPickerShown()) m_pView->OnDraw();
+}
+
 void CRealAccountViewWidget::LayoutChildren() {
-  const CRealAccountView::PaneLayout layout = m_pView->OnSize(width(), height());
-  for (ReportGridWidget* grid : {m_pAccountGrid, m_pBatchGrid})
-    grid->setGeometry(layout.grids.x, layout.grids.y, layout.grids.width, layout.grids.height);
+  const CRealAccountView::PaneLayout& layout = m_pView->OnSize(width(), height());
+  (void)layout;
+  SyncWithView();
+}
+
+void CRealAccountViewWidget::ScheduleSync() {
+  // Later, not now: the view may be in the middle of an event of a tab it replaces.
+  if (m_bSyncPending) return;
+  m_bSyncPending = true;
+  QTimer::singleShot(0, this, [this] { SyncWithView(); });
+}
+
+void CRealAccountViewWidget::SyncWithView() {
+  m_bSyncPending = false;
+  m_pCheck->setEnabled(m_pView->IsCheckButtonEnabled());
+  m_pCheck->setChecked(m_pView->IsBatchShown());
+  const bool batch = m_pView->IsBatchShown();
+  m_pBatchGrid->setVisible(batch);
+  m_pAccountGrid->setVisible(!batch);
+  const CRealAccountView::PaneLayout& layout = m_pView->GetPaneLayout();
+  m_pAccountGrid->setGeometry(layout.accountGrid.x, layout.accountGrid.y, layout.accountGrid.width,
+                              layout.accountGrid.height);
+  m_pBatchGrid->setGeometry(layout.batchGrid.x, layout.batchGrid.y, layout.batchGrid.width, layout.batchGrid.height);
   m_pCheck->setGeometry(layout.checkButton.x, layout.checkButton.y, layout.checkButton.width,
                         layout.checkButton.height);
+  SyncTabs();
+  SyncPicker();
+}
+
+void CRealAccountViewWidget::SyncTabs() {
+  const auto& tabs = m_pView->GetPageTabs();
+  bool same = tabs.size() == m_tabs.size();
+  for (size_t i = 0; same && i < tabs.size(); ++i)
+    same = m_tabs[i]->property(kCommandProperty).toInt() == tabs[i].id &&
+           m_tabs[i]->GetText() == FromGbk(tabs[i].caption.c_str());
+  if (!same) {
+    for (CBitmapStatic* tab : m_tabs) {
+      tab->hide();
+      tab->deleteLater();
+    }
+    m_tabs.clear();
+    const LogFont font = m_pView->TabFont();
+    for (const auto& model : tabs) {
+      auto* tab = new CBitmapStatic(this);
+      tab->setProperty(kCommandProperty, model.id);
+      tab->SetText(model.caption.c_str());
+      QFont shown("Arial");
+      shown.setPixelSize(std::max(1, static_cast<int>(font.height)));
+      tab->setFont(shown);
+      tab->m_bMark = model.id == CRealAccountView::kPickerButton;
+      tab->show();
+      m_tabs.push_back(tab);
+    }
+  }
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    const CRealAccountView::Rect placed = tabs[i].Placed();
+    m_tabs[i]->setGeometry(placed.x, std::max(0, placed.y), placed.width, placed.height);
+    m_tabs[i]->m_nState = tabs[i].selected ? 1 : 0;
+    if (tabs[i].selected) m_tabs[i]->raise();
+    m_tabs[i]->update();
+  }
+}
+
+void CRealAccountViewWidget::SyncPicker() {
+  const CDropListDlg* model = m_pView->GetPicker();
+  if (model != m_pPickerModel) {
+    delete m_pPicker;
+    m_pPicker = nullptr;
+    m_pPickerModel = model;
+    if (model != nullptr) m_pPicker = new CDropListDlgWidget(*m_pView->GetPicker());
+  }
+  if (m_pPicker == nullptr) return;
+  const CDropListDlg::WindowRect& r = model->GetWindowRect();
+  m_pPicker->setGeometry(r.x, r.y, r.width, r.height);
+  m_pPicker->setVisible(m_pView->IsPickerShown());
+}
+
+bool CRealAccountViewWidget::eventFilter(QObject* watched, QEvent* event) {
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (target == nullptr || (target != this && !isAncestorOf(target))) return false;
+  CRealAccountView::PaneInput input;
+  const QEvent::Type type = event->type();
+  auto* mouse = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+                    ? static_cast<QMouseEvent*>(event)
+                    : nullptr;
+  if (mouse != nullptr && mouse->button() == Qt::LeftButton) {
+    input.kind = type == QEvent::MouseButtonPress ? CRealAccountView::PaneInput::LButtonDown
+                                                  : CRealAccountView::PaneInput::LButtonDblClk;
+    input.controlId = target->property(kCommandProperty).toInt();
+    const QPoint global = mouse->globalPosition().toPoint();
+    input.screenX = global.x();
+    input.screenY = global.y();
+  }
+  const bool consumed = m_pView->PreTranslateMessage(input);
+  // A press on a tab is its command.
+  if (!consumed && input.kind == CRealAccountView::PaneInput::LButtonDown && input.controlId != 0) {
+    if (input.controlId == CRealAccountView::kPickerButton)
+      m_pView->OnPickerButton();
+    else
+      m_pView->OnTabClick(input.controlId);
+    return true;
+  }
+  return consumed;
 }

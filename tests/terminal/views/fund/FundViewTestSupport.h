@@ -123,6 +123,7 @@ class FundViewTest : public UpgradedConfigTest {
     context.hideFindPopup = m_hideFindPopup;
     context.operationAccounts = m_operationAccounts;
     context.runPosSyncDlg = m_runPosSyncDlg;
+    if (m_adjustContext) m_adjustContext(context);
     m_view = std::make_unique<CRealAccountView>(context);
     m_view->OnInitialUpdate();
   }
@@ -164,6 +165,8 @@ class FundViewTest : public UpgradedConfigTest {
   std::function<void()> m_hideFindPopup;
   VirtualAccountManager* m_operationAccounts = nullptr;
   std::function<int(CPosSyncSelectDlg&)> m_runPosSyncDlg;
+  // A test's own settings of the context, applied last.
+  std::function<void(RealAccountViewContext&)> m_adjustContext;
   std::unique_ptr<CRealAccountView> m_view;
 };
 

@@ -73,10 +73,10 @@ TEST_F(ExportTest, ExportAllWritesEveryColumnAndSetsTheMarkEvenWhenTheFileFails)
 
 TEST_F(ExportTest, MenusAndTheirCommands) {
   MakeView();
-  ASSERT_EQ(m_view->OnContextMenu().size(), 3u);
-  EXPECT_EQ(m_view->OnContextMenu()[0].command, 32793);
+  ASSERT_EQ(m_view->OnContextMenu().size(), 8u);
+  EXPECT_EQ(m_view->OnContextMenu()[5].command, 32793);
   EXPECT_TRUE(m_view->OnBatchContextMenu(false).empty());
-  ASSERT_EQ(m_view->OnBatchContextMenu(true).size(), 3u);
+  ASSERT_EQ(m_view->OnBatchContextMenu(true).size(), 7u);
   ScriptedFilePicker picker;
   ScriptedPrompt prompt;
   m_view->OnCommand(CRealAccountView::CmdBatchTextAndColors, picker, prompt);

@@ -64,13 +64,13 @@ TEST_F(PosSyncTest, TheMenuGreysTheSyncWithoutAnAccountRowAndDropsTheAccountComm
   MakeView();
   PaneMenuTarget target;
   target.gridId = CRealAccountView::kAccountGridId;
-  const std::vector<int> all = {32903, 32904, 0, 32793, 32816, 32817};
+  const std::vector<int> all = {32870, 32894, 32903, 32904, 0, 32793, 32816, 32817};
   for (PaneMenuTarget::Place place : {PaneMenuTarget::Outside, PaneMenuTarget::TotalRow, PaneMenuTarget::DataRow}) {
     target.place = place;
     const PaneMenuItems items = m_view->ContextMenu(target);
     EXPECT_EQ(Commands(items), all);
-    EXPECT_EQ(items[1].enabled, place == PaneMenuTarget::DataRow);
-    EXPECT_STREQ(items[1].text, "合约持仓同步");
+    EXPECT_EQ(items[3].enabled, place == PaneMenuTarget::DataRow);
+    EXPECT_STREQ(items[3].text, "合约持仓同步");
   }
   m_public.PlatformType = 1;
   EXPECT_EQ(Commands(m_view->ContextMenu(target)), (std::vector<int>{32793, 32816, 32817}));

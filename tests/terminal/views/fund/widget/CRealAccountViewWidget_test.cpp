@@ -2,6 +2,11 @@
 // the account grid shown above the disabled check button.
 #include "CRealAccountViewWidget.h"
 
+#include "CBitmapStatic.h"
+#include "CDropListDlgWidget.h"
+#include "CRealGroupInfoDlg.h"
+#include "CRealGroupInfoDlgWidget.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QPixmap>
@@ -69,13 +74,13 @@ TEST_F(FundWidgetTest, ARightClickOpensEachGridsMenuAndTheChosenCommandReachesTh
     CKelvoReportRow* row;
     std::vector<int> commands;  // empty: no menu
   } cases[] = {
-      {"account row", accounts, accounts->GetTopRow(0),
-       {V::CmdNearDelivery, V::CmdPosSync, V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
+      {"account row", accounts, accounts->GetTopRow(0), {V::CmdBatchSettings, V::CmdEditRemark, V::CmdNearDelivery, V::CmdPosSync, V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
       {"account total", accounts, accounts->GetFooterRows()->GetAt(0),
-       {V::CmdNearDelivery, V::CmdPosSync, V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
+       {V::CmdBatchSettings, V::CmdEditRemark, V::CmdNearDelivery, V::CmdPosSync, V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
       {"account grid outside the rows", accounts, nullptr,
-       {V::CmdNearDelivery, V::CmdPosSync, V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
-      {"batch row", batch, batch->GetTopRow(0), {V::CmdBatchAutoFit, V::CmdBatchTextAndColors, V::CmdBatchExportRecords}},
+       {V::CmdBatchSettings, V::CmdEditRemark, V::CmdNearDelivery, V::CmdPosSync, V::CmdTextAndColors, V::CmdAutoFit, V::CmdExportRecords}},
+      {"batch row", batch, batch->GetTopRow(0), {V::CmdBatchMenuSettings, V::CmdExpand, V::CmdExpandAll, V::CmdBatchAutoFit, V::CmdBatchTextAndColors,
+                   V::CmdBatchExportRecords}},
       {"batch total", batch, batch->GetFooterRows()->GetAt(0), {}},
       {"batch grid outside the rows", batch, nullptr, {}},
   };
@@ -84,13 +89,16 @@ TEST_F(FundWidgetTest, ARightClickOpensEachGridsMenuAndTheChosenCommandReachesTh
     EXPECT_EQ(menu.shown, !c.commands.empty()) << c.place;
     EXPECT_EQ(menu.Commands(), c.commands) << c.place;
     for (const ShownMenu::Item& item : menu.items) {
-      // The account commands have no picture; 合约持仓同步 wants an account row.
-      if (item.command == V::CmdNearDelivery || item.command == V::CmdPosSync) {
-        EXPECT_EQ(item.enabled, item.command == V::CmdNearDelivery || std::string(c.place) == "account row") << c.place;
-        continue;
+      // 备注编辑 and 合约持仓同步 need a data row; the report items carry their pictures.
+      if (item.command == V::CmdEditRemark || item.command == V::CmdPosSync) {
+        EXPECT_EQ(item.enabled, std::string(c.place) == "account row") << c.place << " " << item.command;
+      } else {
+        EXPECT_TRUE(item.enabled) << c.place << " " << item.command;
       }
-      EXPECT_TRUE(item.enabled) << c.place << " " << item.command;
-      EXPECT_TRUE(item.hasIcon) << c.place << " " << item.command;
+      const bool report = item.command == V::CmdTextAndColors || item.command == V::CmdAutoFit ||
+                          item.command == V::CmdExportRecords || item.command == V::CmdBatchAutoFit ||
+                          item.command == V::CmdBatchTextAndColors || item.command == V::CmdBatchExportRecords;
+      EXPECT_EQ(item.hasIcon, report) << c.place << " " << item.command;
     }
   }
   EXPECT_EQ(LogCount("[UI] [RealVew R Clk]"), 3);
@@ -100,6 +108,58 @@ TEST_F(FundWidgetTest, ARightClickOpensEachGridsMenuAndTheChosenCommandReachesTh
   RightClickMenu(click(accounts, accounts->GetTopRow(0)), V::CmdTextAndColors);
   RightClickMenu(click(batch, batch->GetTopRow(0)), V::CmdBatchTextAndColors);
   EXPECT_EQ(m_frame.CountCalls("OpenSettings 3"), 2);
+}
+
+// Page mode: the tabs over the batch grid, the picker under button 100 and a
+// group's dialog as a window of its own, gone once it was closed.
+TEST_F(FundWidgetTest, PageTabsThePickerAndAGroupDialog) {
+  RealAccount* a = AddAccount("8001");
+  RealAccount* b = AddAccount("8002");
+  for (const char* name : {"G1", "G2"}) {
+    BatchAccountGroup group;
+    group.name = name;
+    m_accounts->AddBatchGroup(group);
+  }
+  m_accounts->GetBatchGroups().find("G1")->second->members = {a};
+  m_accounts->GetBatchGroups().find("G2")->second->members = {b};
+  SetSystemValue(13, 1);
+  MakeView();
+  CRealAccountViewWidget widget(m_view.get());
+  widget.resize(1200, 800);
+  widget.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(widget.GetCheckButton()->isEnabled());
+  widget.GetCheckButton()->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(widget.GetBatchGridWidget()->isVisible());
+  ASSERT_EQ(widget.GetTabs().size(), 3u);
+  EXPECT_EQ(widget.GetBatchGridWidget()->geometry().y(), 23);
+  EXPECT_EQ(widget.GetTabs()[1]->GetText(), QString("G1"));
+  // Button 100: the picker under it.
+  m_view->OnPickerButton();
+  QApplication::processEvents();
+  ASSERT_NE(widget.GetPickerWidget(), nullptr);
+  EXPECT_TRUE(widget.GetPickerWidget()->isVisible());
+  m_view->HideBatchGroupPicker();
+  QApplication::processEvents();
+  EXPECT_FALSE(widget.GetPickerWidget()->isVisible());
+  // A double-click on G2's tab after its click opens G2's dialog.
+  m_view->OnTabClick(1002);
+  CRealAccountView::PaneInput input;
+  input.kind = CRealAccountView::PaneInput::LButtonDblClk;
+  input.controlId = 1002;
+  EXPECT_TRUE(m_view->PreTranslateMessage(input));
+  QApplication::processEvents();
+  ASSERT_EQ(m_view->GetGroupDialogs().size(), 1u);
+  CRealGroupInfoDlgWidget* dialog = widget.GetGroupDialog(m_view->GetGroupDialogs()[0].get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), QString("G2"));
+  EXPECT_EQ(widget.GetTabs().size(), 2u);
+  dialog->close();
+  WndSystem::Queue().Pump();
+  QApplication::processEvents();
+  EXPECT_TRUE(m_view->GetGroupDialogs().empty());
+  EXPECT_EQ(widget.GetTabs().size(), 3u);
 }
 
 }  // namespace
