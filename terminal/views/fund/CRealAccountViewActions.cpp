@@ -227,9 +227,9 @@ void CRealAccountView::OnRspAccountPositions(std::unique_ptr<PositionSnapshot> s
                       std::min(fundVolume - fundToday, opVolume - opToday));
     };
     // Both parts when both hold a lot; without speculation lots only the hedge part.
-    const bool spec = f.SpecVolume >= 1;
+    const bool speculation = f.SpecVolume >= 1;
     const bool hedge = f.HedgeVolume >= 1;
-    if (spec) sendPart('1', f.TodayVolume, f.SpecVolume, o->TodayVolume, o->SpecVolume);
-    if (!spec || hedge) sendPart('3', f.HedgeTodayVolume, f.HedgeVolume, o->HedgeTodayVolume, o->HedgeVolume);
+    if (speculation) sendPart('1', f.TodayVolume, f.SpecVolume, o->TodayVolume, o->SpecVolume);
+    if (!speculation || hedge) sendPart('3', f.HedgeTodayVolume, f.HedgeVolume, o->HedgeTodayVolume, o->HedgeVolume);
   }
 }

@@ -63,7 +63,7 @@ class MainFrameNearDeliveryTest : public MainFrameTest {
       return dialog;
     };
   }
-  void Hold(int spec) {
+  void Hold(int speculation) {
     auto* account = new RealAccount(&instruments);
     account->accountId = "8001";
     account->brokerId = "0001";
@@ -72,8 +72,8 @@ class MainFrameNearDeliveryTest : public MainFrameTest {
     std::strcpy(position->AccountID, "8001");
     std::strcpy(position->InstrumentID, "cu2401");
     position->Direction = '0';
-    position->SpecVolume = spec;
-    position->Volume = spec;
+    position->SpecVolume = speculation;
+    position->Volume = speculation;
     position->Instrument = instruments.FindInstrument("cu2401");
     account->AddPosition(position);
   }

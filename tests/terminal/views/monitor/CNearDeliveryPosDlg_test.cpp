@@ -58,7 +58,7 @@ class NearDeliveryPosDlgTest : public UpgradedConfigTest {
     instrument->ExpireDate = expiry;
     m_instruments.AddInstrument(instrument);
   }
-  void Hold(const char* accountId, const char* instrument, char direction, int spec, int hedge) {
+  void Hold(const char* accountId, const char* instrument, char direction, int speculation, int hedge) {
     RealAccount* account = m_fund.FindRealAccount(accountId);
     if (account == nullptr) {
       account = new RealAccount(&m_instruments);
@@ -66,7 +66,7 @@ class NearDeliveryPosDlgTest : public UpgradedConfigTest {
       account->brokerId = "0001";
       m_fund.AddRealAccount(account);
     }
-    account->AddPosition(MakePosition(m_instruments, accountId, instrument, direction, spec + hedge, 0, 0, hedge));
+    account->AddPosition(MakePosition(m_instruments, accountId, instrument, direction, speculation + hedge, 0, 0, hedge));
   }
   std::unique_ptr<CNearDeliveryPosDlg> Make(SystemConfigManager* settings = nullptr) {
     CNearDeliveryPosDlg::Services services;
