@@ -21,14 +21,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDockWidget>
+#include <QMouseEvent>
 #include <QFileDialog>
+#include <QFont>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,6 +55,7 @@
 #include "AccountRiskStateList.h"
 #include "CAccountOrderView.h"
 #include "CClearPosConfirmDlg.h"
+#include "CGradientButton.h"
 #include "CKelvoReportColumns.h"
 #include "CKelvoReportControl.h"
 #include "CKelvoReportRecord.h"
@@ -67,6 +72,8 @@
 #include "CLoginDlgWidget.h"
 #include "CMainFrame.h"
 #include "CMarketInfoView.h"
+#include "CMessageView.h"
+#include "CMessageViewWidget.h"
 #include "CPosDetailView.h"
 #include "CRealAccountView.h"
 #include "CRemarkEditDlgWidget.h"
@@ -82,6 +89,7 @@
 #include "DemoSettings.h"
 #include "DialogShellWindows.h"
 #include "ExportAllTracker.h"
+#include "ExternalOrderRecord.h"
 #include "InstrumentInfo.h"
 #include "InstrumentManager.h"
 #include "KVMonitorClientLibrary.h"
@@ -91,6 +99,7 @@
 #include "KelvoDB.h"
 #include "KelvoFilePicker.h"
 #include "KelvoPrompt.h"
+#include "MonitorMessageRows.h"
 #include "Kelvo_Base.h"
 #include "LoginSharedFields.h"
 #include "DockingPane.h"
@@ -105,6 +114,7 @@
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "ReportCell.h"
+#include "ReportGridWidget.h"
 #include "ReportRow.h"
 #include "ReportTable.h"
 #include "SystemConfigManager.h"
@@ -1937,6 +1947,143 @@ TEST(DemoTerminal, BatchGroupsOfTwoDemoAccountsMadeInTheSettingsDialogAreStoredI
   EXPECT_EQ(operationMembers.size(), 2u);
   EXPECT_EQ(fundMembers.size(), 2u);
   EXPECT_TRUE(prompt.GetAsked().empty());
+}
+
+// ---- the exception-message pane ----
+
+// A double-click of the left button as the mouse gives it: press, release,
+// then the double-click and its release.
+void DoubleClickAt(QWidget* target, const QPoint& at) {
+  const QPoint global = target->mapToGlobal(at);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+  }
+}
+
+// The column of the pane's Qt grid under a caption, -1 without one.
+int ModelColumn(const QAbstractItemModel* model, const char* caption) {
+  for (int i = 0; i < model->columnCount(); ++i)
+    if (model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() == FromGbk(caption)) return i;
+  return -1;
+}
+
+// Pane 9 over the demo book: the three notices the money feed pushes are
+// bold in the pane's grid; then 查询 from the pane's button shows exactly the
+// book's eight messages, the external order with its bookmark, and a
+// double-click on that row opens the frame's proxy-order dialog.
+TEST(DemoTerminal, PushedNoticesAreBoldInTheMessagePaneAndTheQuerysExternalOrderOpensTheProxyOrderDialog) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", kRate)), false));
+  // A row as "time account message param"; a pushed notice's time is the push's.
+  const auto rowKey = [](const std::string& time, const std::string& account, const std::string& message,
+                         const std::string& param) { return time + " " + account + " " + message + " " + param; };
+  const auto bookKey = [&](const BookLine& line, bool withTime) {
+    const std::string text = line.at("Message");
+    const std::vector<std::string> fields = MonitorMessageRows::SplitFields(text, '|');
+    std::string message;
+    std::string param;
+    MonitorMessageRows::MessageTexts(line.at("Kind")[0], fields, message, param);
+    const auto account = line.find("AccountID");
+    return rowKey(withTime ? fields[0] : "", account != line.end() ? account->second : "系统", message, param);
+  };
+  std::multiset<std::string> expectedMessages;
+  std::string externalInstrument;
+  for (const BookLine& line : BookLines(desk.book, "monitormsg")) {
+    expectedMessages.insert(bookKey(line, true));
+    const std::vector<std::string> fields = MonitorMessageRows::SplitFields(line.at("Message"), '|');
+    if (line.at("Kind") == "A" && fields.size() > 2 && fields[1] == "A") externalInstrument = fields[2];
+  }
+  ASSERT_EQ(expectedMessages.size(), 8u);
+  ASSERT_FALSE(externalInstrument.empty());
+  std::set<std::string> expectedNotices;
+  for (const BookLine& line : BookLines(desk.book, "notice")) expectedNotices.insert(bookKey(line, false));
+  ASSERT_EQ(expectedNotices.size(), 3u);
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CMessageView* view = nullptr;
+  CMessageViewWidget* widget = nullptr;
+  QTreeView* tree = nullptr;
+  const auto shownKey = [&](int row, bool withTime) {
+    ReportTable* table = view->GetTable();
+    ReportPaneLayout& layout = view->GetLayout();
+    return rowKey(withTime ? CellText(table, row, layout.FindColumn("时间")) : "",
+                  CellText(table, row, layout.FindColumn("账户")), CellText(table, row, layout.FindColumn("消息")),
+                  CellText(table, row, layout.FindColumn("参数")));
+  };
+  int externalRow = -1;
+  const std::vector<SessionStep> steps = {
+      {"pane 9 with its widget, shown", nullptr,
+       [&] {
+         view = ViewOf<CMessageView>(shellFrame, 9);
+         if (view == nullptr) return false;
+         // The widget class has no meta-object of its own: found by its C++ type.
+         for (QWidget* child : shellFrame->GetWindow().findChildren<QWidget*>())
+           if (auto* found = dynamic_cast<CMessageViewWidget*>(child)) widget = found;
+         if (widget == nullptr) return false;
+         tree = widget->GetGridWidget()->GetTreeView();
+         shellFrame->GetWindow().GetPaneLayout()->ShowPane(CMessageView::kPaneId, true);
+         return true;
+       }},
+      {"the book's three pushed notices bold in the pane's grid", nullptr,
+       [&] {
+         ReportTable* table = view->GetTable();
+         if (view->GetGrid()->GetRows()->GetCount() != table->GetRowCount()) return false;
+         if (tree->model()->rowCount() != table->GetRowCount()) return false;
+         const int message = ModelColumn(tree->model(), "消息");
+         std::set<std::string> bold;
+         for (int row = 0; row < table->GetRowCount(); ++row) {
+           const std::string key = shownKey(row, false);
+           if (expectedNotices.count(key) == 0) continue;
+           const QModelIndex index = tree->model()->index(row, message);
+           EXPECT_EQ(index.data(Qt::DisplayRole).toString(),
+                     FromGbk(CellText(table, row, view->GetLayout().FindColumn("消息"))));
+           if (index.data(Qt::FontRole).value<QFont>().bold()) bold.insert(key);
+         }
+         return bold == expectedNotices;
+       }},
+      {"查询 from the pane's button: exactly the book's eight messages, one an external order",
+       [&] { widget->GetQueryButton()->click(); },
+       [&] {
+         ReportTable* table = view->GetTable();
+         if (table->GetRowCount() != 8 || view->GetGrid()->GetRows()->GetCount() != 8 ||
+             tree->model()->rowCount() != 8)
+           return false;
+         std::multiset<std::string> shown;
+         for (int row = 0; row < 8; ++row) {
+           shown.insert(shownKey(row, true));
+           const ReportRow* shownRow = table->GetRow(row);
+           if (shownRow->GetBookmark() == nullptr) continue;
+           EXPECT_EQ(externalRow, -1) << "a second bookmark at row " << row;
+           externalRow = row;
+           const auto* entry = static_cast<const ExternalOrderRecord*>(shownRow->GetBookmark());
+           EXPECT_EQ(std::string(entry->InstrumentID), externalInstrument);
+           EXPECT_EQ(entry->Processed, 0);
+         }
+         EXPECT_EQ(shown, expectedMessages);
+         EXPECT_NE(externalRow, -1);
+         EXPECT_TRUE(view->GetRows().GetNewRows().empty());
+         EXPECT_EQ(shellFrame->GetFrame().GetProxyOrderDlg(), nullptr);
+         return true;
+       }},
+      {"a double-click on the external order's row opens the proxy-order dialog",
+       [&] {
+         if (externalRow < 0) return;
+         const QModelIndex index = tree->model()->index(externalRow, 0);
+         tree->scrollTo(index);
+         DoubleClickAt(tree->viewport(), tree->visualRect(index).center());
+       },
+       [&] {
+         if (externalRow < 0) return true;
+         auto* dialog = dynamic_cast<QWidget*>(shellFrame->GetFrame().GetProxyOrderDlg());
+         return dialog != nullptr && dialog->isVisible();
+       }},
+  };
+  RunSteps(desk, steps, application, shellFrame);
+  EXPECT_NE(externalRow, -1);
 }
 
 }  // namespace
