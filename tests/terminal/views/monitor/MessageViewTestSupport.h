@@ -16,6 +16,7 @@
 #include "CTipSoundManager.h"
 #include "CTradeCacheCenter.h"
 #include "CommonHelpers.h"
+#include "ExportAllTracker.h"
 #include "KVMonitorRecords.h"
 #include "KelvoPrompt.h"
 #include "MessagePaneTab.h"
@@ -44,7 +45,13 @@ class MessageFrame : public RecordingMainFrame {
   void OpenProxyOrderFromMessage(ExternalOrderRecord& record) override {
     opened.push_back(&record);
   }
+  // A tracker of the test's own (with the prompt of its final message) in
+  // place of the recording one; null: the recording one.
+  ExportAllTracker& GetExportTracker() override {
+    return tracker != nullptr ? *tracker : RecordingMainFrame::GetExportTracker();
+  }
   std::vector<ExternalOrderRecord*> opened;
+  ExportAllTracker* tracker = nullptr;
 };
 
 inline RiskNoticeField Notice(const char* account, char level, const std::string& text) {
@@ -77,7 +84,7 @@ class MessageViewTest : public UpgradedConfigTest {
     UpgradedConfigTest::TearDown();
   }
 
-  void MakeView() {
+  void MakeView(int pixelsPerInch = ReportPaneView::kPixelsPerInch) {
     m_view.reset();
     MessageViewContext context;
     context.frame = &m_frame;
@@ -88,11 +95,11 @@ class MessageViewTest : public UpgradedConfigTest {
     context.cacheCenter = m_cacheCenter;
     context.orderRight = [this] { return m_orderRight; };
     context.userId = [this] { return m_userId; };
-    context.prompt = &m_prompt;
+    context.prompt = m_contextPrompt;
     context.localTime = [this] { return m_local; };
     m_view = std::make_unique<CMessageView>(context);
     m_view->SetDockingPane(&m_pane);
-    m_view->OnInitialUpdate();
+    m_view->OnInitialUpdate(pixelsPerInch);
   }
 
   void Deliver(uint32_t number, WndPayload record = WndPayload(), intptr_t wParam = 0, intptr_t lParam = 0) {
@@ -152,6 +159,8 @@ class MessageViewTest : public UpgradedConfigTest {
   TabPane m_pane;
   ManualWndTimers m_timers;
   ScriptedPrompt m_prompt;
+  // The view's box of a busy export-all file; null: the export tracker's.
+  KelvoPrompt* m_contextPrompt = &m_prompt;
   std::unique_ptr<CTipSoundManager> m_sounds;
   std::unique_ptr<MonitorApi> m_api;
   std::vector<std::unique_ptr<RecordingClient>> m_clients;

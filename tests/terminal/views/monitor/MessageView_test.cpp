@@ -6,16 +6,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
+#include "CKelvoReportPaintManager.h"
 #include "CKelvoReportRows.h"
+#include "CacheCentreProbe.h"
 #include "ExportAllTracker.h"
 #include "KelvoFilePicker.h"
 #include "LayoutWriter.h"
 #include "MessageViewTestSupport.h"
 #include "OsFiles.h"
+#include "SessionObjects.h"
 
 namespace messagetest {
 namespace {
@@ -291,6 +295,125 @@ TEST_F(MessageViewTest, MenuAndCommands) {
   EXPECT_EQ(bytes, "账户,时间,消息,等级,参数\r\n8001,10:00:00,ab,,c/d\r\n");
   m_view->OnCommand(CMessageView::CmdTextAndColors, picker, m_prompt);
   EXPECT_EQ(m_frame.CountCalls("OpenSettings 10"), 1);
+}
+
+TEST_F(MessageViewTest, NoticesHeldBackBeforeReadinessArriveAsPushesAfterTheFirstRepopulation) {
+  ASSERT_FALSE(IsAllWindowsReady());  // so the wrapper holds the notices back
+  CacheCentreProbe probe;
+  CTradeCacheCenter centre([] { return 1000u; });
+  centre.Start(m_log.get());
+  SetAppCacheCenter(&centre);
+  m_cacheCenter = &centre;
+  m_db->Execute("insert into riskmessage(message) values('隐藏')");
+  for (RiskNoticeField held : {Notice("8001", 'A', "09:00:00|早的"), Notice("8001", 'B', "09:00:01|隐藏的"),
+                               Notice("8002", 'C', "09:00:02|M\\P")})
+    m_api->OnRtnRiskNotice(&held);
+  EXPECT_EQ(LogCount("[Warn] messagewnd is null"), 3);
+  MakeView();
+  // Nothing is shown yet, but the first tick repopulates all the same.
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_TRUE(m_view->IsDirty());
+  const int before = m_view->GetRepopulateCount();
+  Tick();
+  EXPECT_EQ(m_view->GetRepopulateCount(), before + 1);
+  EXPECT_FALSE(m_view->IsDirty());
+
+  // At readiness they come through the cache centre as pushes.
+  m_pane.selected = false;
+  const unsigned long sounds = m_sounds->GetQueuedCount();
+  m_api->PostRealRiskNotice();
+  NextWindow next;
+  centre.PostToQueue(next.registration.GetHandle(), UM_RtnInvestorMoney, 0, 0);
+  const bool followed = probe.PumpUntil(next);
+  centre.Stop();
+  SetAppCacheCenter(nullptr);
+  ASSERT_TRUE(followed);
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(Text(0, "消息"), "M");
+  EXPECT_EQ(Text(0, "参数"), "P");
+  EXPECT_EQ(Text(1, "消息"), "早的");
+  EXPECT_TRUE(Cell(0, "消息")->IsBold());
+  EXPECT_TRUE(Cell(1, "时间")->IsBold());
+  EXPECT_EQ(m_view->GetRows().GetNewRows().size(), 2u);
+  EXPECT_EQ(LogCount("<App> CMessageView::Select KeyWord 隐藏"), 1);
+  EXPECT_EQ(m_sounds->GetQueuedCount(), sounds + 3);  // the hidden one too
+  EXPECT_EQ(m_frame.CountCalls("RequestFlash"), 3);
+  EXPECT_EQ(m_pane.title, "异常提示 *");
+  EXPECT_TRUE(m_view->IsDirty());
+  Tick();
+  EXPECT_EQ(m_view->GetGrid()->GetRows()->GetCount(), 2);
+}
+
+TEST_F(MessageViewTest, EveryPushAndEveryAnswersEndSoundOnceButLocalNoticesAndTheExportsEndDoNot) {
+  MakeView();
+  m_view->OnClickQuery();
+  const int queryId = m_view->GetQueryRequestId();
+  m_frame.GetExportTracker().Start(root_);
+  m_view->ExportAll(root_);
+  const int exportId = m_view->GetExportRequestId();
+  struct Case {
+    const char* step;
+    std::function<void()> act;
+    unsigned long sounds;
+  };
+  const Case cases[] = {
+      {"a push", [&] { Push(Notice("8001", 'B', "10:00:00|M")); }, 1},
+      {"an answer", [&] { Answer(Notice("8001", 'B', "10:00:01|M"), queryId); }, 0},
+      {"its end", [&] { Finish(queryId); }, 1},
+      {"a foreign end", [&] { Finish(queryId + 100); }, 1},
+      {"a local notice", [&] { Local("10:00:02|本地消息"); }, 0},
+      {"the export's answer and end", [&] {
+         Answer(Notice("8001", 'B', "10:00:03|M"), exportId);
+         Finish(exportId);
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const unsigned long before = m_sounds->GetQueuedCount();
+    c.act();
+    EXPECT_EQ(m_sounds->GetQueuedCount(), before + c.sounds);
+  }
+  EXPECT_TRUE(m_frame.GetExportTracker().IsMarkSet(ExportAllTracker::Message));
+}
+
+TEST_F(MessageViewTest, TheHeaderIsArialAtTwelveAndAHalfPointsOverListFourteensTextFont) {
+  m_db->Execute("update lists set facename='Tahoma',fontsize=-15,weight=700 where listid=14");
+  struct Case {
+    int pixelsPerInch;
+    int height;
+  } cases[] = {{96, 16}, {144, 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixelsPerInch);
+    MakeView(c.pixelsPerInch);
+    const CKelvoReportPaintManager* paint = m_view->GetGrid()->GetPaintManager();
+    EXPECT_STREQ(paint->GetCaptionFont().faceName, "Arial");
+    EXPECT_EQ(paint->GetCaptionFont().height, c.height);
+    EXPECT_EQ(paint->GetCaptionFont().weight, 400);
+    // The stored style is the rows' font, not the header's.
+    EXPECT_STREQ(paint->GetTextFont().faceName, "Tahoma");
+    EXPECT_EQ(paint->GetTextFont().height, -15);
+    EXPECT_EQ(paint->GetTextFont().weight, 700);
+  }
+}
+
+TEST_F(MessageViewTest, ABusyExportAllFileGetsTheBoxOfTheExportTrackersPrompt) {
+  ScriptedPrompt trackerPrompt;
+  ExportAllTracker tracker(&trackerPrompt);
+  m_frame.tracker = &tracker;
+  m_contextPrompt = nullptr;
+  MakeView();
+  // A folder that is not there: the file cannot be opened.
+  tracker.Start(root_ + "/no such folder");
+  m_view->ExportAll(tracker.GetExportDir());
+  Answer(Notice("8001", 'B', "10:00:00|M"), m_view->GetExportRequestId());
+  Finish(m_view->GetExportRequestId());
+  ASSERT_EQ(trackerPrompt.GetAsked().size(), 1u);
+  EXPECT_EQ(trackerPrompt.GetAsked()[0].text, "文件已被其它程序打开，请先关闭再导出");
+  EXPECT_TRUE(m_prompt.GetAsked().empty());
+  ASSERT_EQ(tracker.GetFailedFiles().size(), 1u);
+  EXPECT_NE(tracker.GetFailedFiles()[0].find("异常提示 "), std::string::npos);
+  EXPECT_EQ(LogCount("[UI] ALLEXP end   Msg"), 1);
+  EXPECT_EQ(m_view->GetExportRequestId(), 0);
 }
 
 }  // namespace
