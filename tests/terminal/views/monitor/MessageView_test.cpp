@@ -412,6 +412,8 @@ TEST_F(MessageViewTest, ABusyExportAllFileGetsTheBoxOfTheExportTrackersPrompt) {
   EXPECT_TRUE(m_prompt.GetAsked().empty());
   ASSERT_EQ(tracker.GetFailedFiles().size(), 1u);
   EXPECT_NE(tracker.GetFailedFiles()[0].find("异常提示 "), std::string::npos);
+  // The frame is still told, and the end still logged.
+  EXPECT_EQ(m_frame.CountCalls("SetExported " + std::to_string(ExportAllTracker::Message)), 1);
   EXPECT_EQ(LogCount("[UI] ALLEXP end   Msg"), 1);
   EXPECT_EQ(m_view->GetExportRequestId(), 0);
 }
