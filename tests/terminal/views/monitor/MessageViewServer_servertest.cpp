@@ -3,7 +3,8 @@
 // risk-monitor wrapper and the cache centre. The login after every view is
 // ready queries the messages with an empty user and asks for the user's
 // account groups; three messages and the empty end record give three rows;
-// a pushed notice gives a bold row and the message sound.
+// a pushed notice gives a bold row and the message sound; a login after the
+// link dropped does both queries again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,11 +75,26 @@ class MessageViewServerTest : public MessageViewTest {
   void Login() {
     m_api->Connect();
     ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_loginDlg.Count(UM_FrontConnected) >= 1; }));
+    RequestLogin();
+    ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_loginDlg.Count(UM_RspUserLoginSuccess) == 1; }));
+  }
+  void RequestLogin() {
     ReqUserLoginField login{};
     std::strcpy(login.UserID, "demo");
     std::strcpy(login.Password, "demo");
     ASSERT_EQ(m_api->ReqUserLogin(&login, m_api->GetRequestID()), 0);
-    ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_loginDlg.Count(UM_RspUserLoginSuccess) == 1; }));
+  }
+  // The view's queries at the nth login it hears of: the messages with an
+  // empty user, then the groups of the user.
+  void ExpectLoginQueries(size_t nth) {
+    riskpeer::Frame query;
+    ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_server.WaitFor(MsgQryMonitorMsg, nth, 0, &query); }));
+    EXPECT_EQ(query.body, std::string(16, '\0'));
+    riskpeer::Frame groups;
+    ASSERT_TRUE(m_server.WaitFor(MsgQryAccountGroup, nth, 10000, &groups));
+    std::string user(16, '\0');
+    user.replace(0, 4, "demo");
+    EXPECT_EQ(groups.body, user);
   }
 
   riskpeer::ScriptedRiskServer m_server;
@@ -90,14 +106,7 @@ class MessageViewServerTest : public MessageViewTest {
 TEST_F(MessageViewServerTest, LoginQueriesTheMessagesAndAPushAddsABoldRow) {
   ASSERT_NO_FATAL_FAILURE(Login());
   // The view hears of the login from the queue.
-  riskpeer::Frame query;
-  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_server.WaitFor(MsgQryMonitorMsg, 1, 0, &query); }));
-  EXPECT_EQ(query.body, std::string(16, '\0'));
-  riskpeer::Frame groups;
-  ASSERT_TRUE(m_server.WaitFor(MsgQryAccountGroup, 1, 10000, &groups));
-  std::string user(16, '\0');
-  user.replace(0, 4, "demo");
-  EXPECT_EQ(groups.body, user);
+  ASSERT_NO_FATAL_FAILURE(ExpectLoginQueries(1));
   // The answer's end repopulates the grid.
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_view->GetGrid()->GetRows()->GetCount() == 3; }));
   EXPECT_EQ(Rows(), 3);
@@ -118,9 +127,31 @@ TEST_F(MessageViewServerTest, LoginQueriesTheMessagesAndAPushAddsABoldRow) {
 
   // 查询 asks again with an empty user.
   m_view->OnClickQuery();
+  riskpeer::Frame query;
   ASSERT_TRUE(m_server.WaitFor(MsgQryMonitorMsg, 2, 10000, &query));
   EXPECT_EQ(query.body, std::string(16, '\0'));
   ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_view->GetGrid()->GetRows()->GetCount() == 3; }));
+}
+
+// The link drops and the user logs in again: the view drops its rows, queries
+// again with an empty user and asks for the user's groups once more.
+TEST_F(MessageViewServerTest, AReLoginAfterTheLinkDroppedQueriesAgainAndAsksForTheUsersGroups) {
+  ASSERT_NO_FATAL_FAILURE(Login());
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_view->GetGrid()->GetRows()->GetCount() == 3; }));
+  ASSERT_TRUE(m_server.Send(MsgRtnRiskNotice, riskpeer::Bytes(Notice("80002", 'B', "11:00:00|Pushed"))));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return Rows() == 4; }));
+  // The first login's groups query has gone out (the wrapper paces its requests).
+  ASSERT_TRUE(m_server.WaitFor(MsgQryAccountGroup, 1, 10000));
+
+  m_server.CloseClients();
+  ASSERT_TRUE(m_server.WaitForAccepted(2, 10000));
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_loginDlg.Count(UM_FrontConnected) >= 2; }));
+  ASSERT_NO_FATAL_FAILURE(RequestLogin());
+  ASSERT_NO_FATAL_FAILURE(ExpectLoginQueries(2));
+  // The pushed row went with the others; the answer brings the three back.
+  ASSERT_TRUE(sessiontest::PumpUntil([&] { return m_view->GetGrid()->GetRows()->GetCount() == 3 && Rows() == 3; }));
+  EXPECT_TRUE(m_view->GetRows().GetNewRows().empty());
+  EXPECT_EQ(Text(0, "账户"), "系统");
 }
 
 // The demo desk's book behind its money feed, the walk two minutes on: once
