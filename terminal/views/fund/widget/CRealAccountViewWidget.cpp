@@ -34,6 +34,10 @@ CRealAccountViewWidget::CRealAccountViewWidget(CRealAccountView* view, QWidget* 
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
+  // Arial at 11.5 points: pixels per inch x 11.5 / 72 high.
+  QFont checkFont("Arial");
+  checkFont.setPointSizeF(11.5);
+  m_pCheck->setFont(checkFont);
   // The view sets the tick itself.
   connect(m_pCheck, &QCheckBox::clicked, this, [this] {
     m_pView->OnCheckButton();
