@@ -23,6 +23,7 @@
 #include "Kelvo_Timer.h"
 #include "ReportCsvExport.h"
 #include "LayoutPaneStyle.h"
+#include "BatchGroupPicker.h"
 #include "LogFont.h"
 #include "MarketQuoteReceiver.h"
 #include "RealAccountPositionMoves.h"
@@ -384,8 +385,8 @@ class CRealAccountView : public ReportPaneView,
   bool SaveAccountSort(LayoutWriter& writer);
   BatchAccountGroup* GetPageGroup() const { return m_pPageGroup; }
   const std::vector<PageTab>& GetPageTabs() const { return m_pageTabs; }
-  CDropListDlg* GetPicker() const { return m_pPicker.get(); }
-  bool IsPickerShown() const { return m_pPicker != nullptr && m_bPickerShown; }
+  CDropListDlg* GetPicker() const { return m_picker.Get(); }
+  bool IsPickerShown() const { return m_picker.IsShown(); }
   const std::vector<std::unique_ptr<CRealGroupInfoDlg>>& GetGroupDialogs() const { return m_groupDialogs; }
   bool IsLayoutDone() const { return m_bLayoutDone; }
   bool IsDragging(bool batch) const { return (batch ? m_pBatchDragRow : m_pDragRow) != nullptr; }
@@ -513,9 +514,7 @@ class CRealAccountView : public ReportPaneView,
   int m_nClientHeight = 0;
   PaneLayout m_paneLayout;
   std::vector<PageTab> m_pageTabs;
-  std::unique_ptr<CDropListDlg> m_pPicker;
-  bool m_bPickerShown = false;
-  std::vector<std::string> m_pickerNames;
+  BatchGroupPicker m_picker;
   std::vector<std::unique_ptr<CRealGroupInfoDlg>> m_groupDialogs;
   ReportRow* m_pDragRow = nullptr;
   ReportRow* m_pBatchDragRow = nullptr;
