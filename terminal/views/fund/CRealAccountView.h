@@ -23,6 +23,7 @@
 #include "Kelvo_Timer.h"
 #include "ReportCsvExport.h"
 #include "LayoutPaneStyle.h"
+#include "BatchGroupPaneInput.h"
 #include "BatchGroupPicker.h"
 #include "LogFont.h"
 #include "MarketQuoteReceiver.h"
@@ -346,14 +347,8 @@ class CRealAccountView : public ReportPaneView,
     bool selected = false;
     Rect Placed() const { return {rect.x, rect.y - (selected ? 2 : 0), rect.width, rect.height}; }
   };
-  // What the message pre-filter is handed: left-button presses and
-  // double-clicks in screen pixels over a tab (its id) or elsewhere (0).
-  struct PaneInput {
-    enum Kind { Other, LButtonDown, LButtonDblClk };
-    Kind kind = Other;
-    int controlId = 0;
-    int screenX = 0, screenY = 0;
-  };
+  // What the message pre-filter is handed.
+  using PaneInput = BatchGroupPaneInput;
   // Check button 3: "RealVew show Batch", then the grid it names; setting 11 follows.
   void OnCheckButton();
   // 展开 / 展开所有 (the focused row of the batch grid) and their menu ticks.

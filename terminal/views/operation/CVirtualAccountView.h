@@ -16,6 +16,7 @@
 #include "AccountGridColumns.h"
 #include "CBatchOrderErrorDlg.h"
 #include "AccountPaneParts.h"
+#include "BatchGroupPaneInput.h"
 #include "BatchGroupPicker.h"
 #include "CKelvoReportControl.h"
 #include "KelvoDBParam.h"
@@ -335,15 +336,8 @@ class CVirtualAccountView : public ReportPaneView,
   struct PaneLayout {
     PaneRect accountGrid, batchGrid, checkBox;
   };
-  // What the view's message pre-translation is handed: presses and
-  // double-clicks of the left button in screen pixels, over a bar button
-  // (its id) or elsewhere (0); any other message as Other.
-  struct PaneInput {
-    enum Kind { Other, LButtonDown, LButtonDblClk };
-    Kind kind = Other;
-    int controlId = 0;
-    int screenX = 0, screenY = 0;
-  };
+  // What the message pre-filter is handed.
+  using PaneInput = BatchGroupPaneInput;
 
   // The batch grid's footer "合 计:".
   void UpdateBatchFooter();

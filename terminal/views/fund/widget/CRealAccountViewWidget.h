@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
+#include "BatchGroupTabStrip.h"
 #include "ReportPaneWidget.h"
 
 class CBitmapStatic;
-class CDropListDlg;
 class CDropListDlgWidget;
 class CRealAccountView;
 class CRealGroupInfoDlg;
@@ -27,8 +27,8 @@ class CRealAccountViewWidget : public ReportPaneWidget {
   ReportGridWidget* GetAccountGridWidget() const { return m_pAccountGrid; }
   ReportGridWidget* GetBatchGridWidget() const { return m_pBatchGrid; }
   QCheckBox* GetCheckButton() const { return m_pCheck; }
-  const std::vector<CBitmapStatic*>& GetTabs() const { return m_tabs; }
-  CDropListDlgWidget* GetPickerWidget() const { return m_pPicker; }
+  const std::vector<CBitmapStatic*>& GetTabs() const { return m_strip.GetTabs(); }
+  CDropListDlgWidget* GetPickerWidget() const { return m_strip.GetPickerWidget(); }
   CRealGroupInfoDlgWidget* GetGroupDialog(const CRealGroupInfoDlg* dialog) const;
   // Shows what the view says now (otherwise done once control returns to the event loop).
   void SyncWithView();
@@ -42,16 +42,13 @@ class CRealAccountViewWidget : public ReportPaneWidget {
  private:
   void ScheduleSync();
   void SyncTabs();
-  void SyncPicker();
   void LayoutChildren();
 
   CRealAccountView* m_pView;
   ReportGridWidget* m_pAccountGrid;
   ReportGridWidget* m_pBatchGrid;
   QCheckBox* m_pCheck;
-  std::vector<CBitmapStatic*> m_tabs;
-  CDropListDlgWidget* m_pPicker = nullptr;
-  const CDropListDlg* m_pPickerModel = nullptr;
+  BatchGroupTabStrip m_strip;
   std::map<const CRealGroupInfoDlg*, CRealGroupInfoDlgWidget*> m_dialogs;
   bool m_bSyncPending = false;
 };

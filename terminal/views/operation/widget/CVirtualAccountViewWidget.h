@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "BatchGroupTabStrip.h"
 #include "ReportPaneWidget.h"
 
 class CBatchOrderErrorDlgWidget;
 class CBitmapStatic;
-class CDropListDlg;
 class CDropListDlgWidget;
 class CVirtualAccountView;
 class CVirtualGroupInfoDlg;
@@ -34,8 +34,8 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QPushButton* GetQueryButton() const { return m_pButton; }
   QCheckBox* GetBatchCheckBox() const { return m_pCheck; }
   QWidget* GetGroupBar() const { return m_pBar; }
-  const std::vector<CBitmapStatic*>& GetGroupButtons() const { return m_buttons; }
-  CDropListDlgWidget* GetGroupPickListWidget() const { return m_pPickList; }
+  const std::vector<CBitmapStatic*>& GetGroupButtons() const { return m_strip.GetTabs(); }
+  CDropListDlgWidget* GetGroupPickListWidget() const { return m_strip.GetPickerWidget(); }
   CVirtualGroupInfoDlgWidget* GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const;
   // Shows what the view says now (otherwise done once control returns to the event loop).
   void SyncWithView();
@@ -54,7 +54,6 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   void OnQuery();
   void ScheduleSync();
   void SyncButtons();
-  void SyncPickList();
 
   CVirtualAccountView* m_pView;
   ReportGridWidget* m_pAccountGrid;
@@ -63,9 +62,7 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QPushButton* m_pButton;
   QCheckBox* m_pCheck;
   QWidget* m_pBar;
-  std::vector<CBitmapStatic*> m_buttons;
-  CDropListDlgWidget* m_pPickList = nullptr;
-  const CDropListDlg* m_pPickListModel = nullptr;
+  BatchGroupTabStrip m_strip;
   std::map<const CVirtualGroupInfoDlg*, CVirtualGroupInfoDlgWidget*> m_windows;
   bool m_bSyncPending = false;
   std::unique_ptr<CBatchOrderErrorDlgWidget> m_pBatchErrorDlg;
