@@ -1,7 +1,9 @@
 #include "BatchGroupTabStrip.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -17,7 +19,26 @@ constexpr const char* kCommandProperty = "kelvoCommand";
 
 }  // namespace
 
+namespace {
+
+QFont TabQFont(const LogFont& font) {
+  QFont shown("Arial");
+  shown.setPixelSize(std::max(1, static_cast<int>(font.height)));
+  return shown;
+}
+
+}  // namespace
+
 BatchGroupTabStrip::~BatchGroupTabStrip() { delete m_pPicker; }
+
+int BatchGroupTabStrip::MeasureText(const std::string& text, const LogFont& font) {
+  return QFontMetrics(TabQFont(font)).horizontalAdvance(FromGbk(text.c_str()));
+}
+
+std::pair<int, int> BatchGroupTabStrip::ScreenOrigin(const QWidget* widget) {
+  const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+  return {origin.x(), origin.y()};
+}
 
 void BatchGroupTabStrip::SyncTabs(const std::vector<Tab>& tabs, const LogFont& font) {
   bool same = tabs.size() == m_tabs.size();
@@ -34,9 +55,7 @@ void BatchGroupTabStrip::SyncTabs(const std::vector<Tab>& tabs, const LogFont& f
       auto* tab = new CBitmapStatic(m_pParent);
       tab->setProperty(kCommandProperty, model.id);
       tab->SetText(model.caption.c_str());
-      QFont shown("Arial");
-      shown.setPixelSize(std::max(1, static_cast<int>(font.height)));
-      tab->setFont(shown);
+      tab->setFont(TabQFont(font));
       tab->m_bMark = model.mark;
       tab->show();
       m_tabs.push_back(tab);

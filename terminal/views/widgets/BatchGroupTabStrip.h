@@ -3,6 +3,7 @@
 // the window of the picker under button 100, both following the view. Each
 // tab carries its command id, which the pane's event filter hands the view.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BatchGroupPaneInput.h"
@@ -43,6 +44,10 @@ class BatchGroupTabStrip {
 
   // A left press or double-click on target as the view's pre-filter takes it.
   static BatchGroupPaneInput InputOf(QObject* target, QEvent* event);
+  // The width in pixels of a caption (GBK) in a tab font: the view's text measure.
+  static int MeasureText(const std::string& text, const LogFont& font);
+  // Where the widget's client origin is on the screen: the view's screen origin.
+  static std::pair<int, int> ScreenOrigin(const QWidget* widget);
 
  private:
   QWidget* m_pParent;

@@ -39,30 +39,11 @@ CRealAccountViewWidget::CRealAccountViewWidget(CRealAccountView* view, QWidget* 
     SyncWithView();
   });
   view->SetPrompt(&GetPrompt());
-  view->SetTextMeasure([](const std::string& text, const LogFont& font) {
-    QFont measured("Arial");
-    measured.setPixelSize(std::max(1, static_cast<int>(font.height)));
-    return QFontMetrics(measured).horizontalAdvance(FromGbk(text.c_str()));
-  });
-  view->SetScreenOrigin([this] {
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    return std::pair<int, int>{origin.x(), origin.y()};
-  });
+  view->SetTextMeasure(BatchGroupTabStrip::MeasureText);
+  view->SetScreenOrigin([this] { return BatchGroupTabStrip::ScreenOrigin(this); });
   view->SetShownChangedHandler([this] { ScheduleSync(); });
-  view->SetGroupDialogHandlers(
-      [this](CRealGroupInfoDlg& dialog) {
-        auto* window = new CRealGroupInfoDlgWidget(dialog);
-        m_dialogs[&dialog] = window;
-        window->show();
-      },
-      [this](CRealGroupInfoDlg& dialog) {
-        auto it = m_dialogs.find(&dialog);
-        if (it == m_dialogs.end()) return;
-        // The dialog's own event may be running: it goes once that is over.
-        it->second->hide();
-        it->second->deleteLater();
-        m_dialogs.erase(it);
-      });
+  view->SetGroupDialogHandlers([this](CRealGroupInfoDlg& dialog) { m_dialogs.Open(dialog); },
+                               [this](CRealGroupInfoDlg& dialog) { m_dialogs.Close(dialog); });
   qApp->installEventFilter(this);
   LayoutChildren();
   SyncWithView();
@@ -75,12 +56,6 @@ CRealAccountViewWidget::~CRealAccountViewWidget() {
   m_pView->SetScreenOrigin(nullptr);
   m_pView->SetShownChangedHandler(nullptr);
   m_pView->SetGroupDialogHandlers(nullptr, nullptr);
-  for (auto& [dialog, window] : m_dialogs) delete window;
-}
-
-CRealGroupInfoDlgWidget* CRealAccountViewWidget::GetGroupDialog(const CRealGroupInfoDlg* dialog) const {
-  auto it = m_dialogs.find(dialog);
-  return it != m_dialogs.end() ? it->second : nullptr;
 }
 
 void CRealAccountViewWidget::resizeEvent(QResizeEvent* event) {

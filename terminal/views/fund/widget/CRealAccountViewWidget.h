@@ -4,10 +4,11 @@
 // "显示分组监控"; in page mode the strip of page tabs above the batch grid
 // with the picker of group names, and the groups' own dialogs. A right click
 // on either grid opens its menu.
-#include <map>
 #include <vector>
 
+#include "BatchGroupDialogWindows.h"
 #include "BatchGroupTabStrip.h"
+#include "CRealGroupInfoDlgWidget.h"
 #include "ReportPaneWidget.h"
 
 class CBitmapStatic;
@@ -29,7 +30,7 @@ class CRealAccountViewWidget : public ReportPaneWidget {
   QCheckBox* GetCheckButton() const { return m_pCheck; }
   const std::vector<CBitmapStatic*>& GetTabs() const { return m_strip.GetTabs(); }
   CDropListDlgWidget* GetPickerWidget() const { return m_strip.GetPickerWidget(); }
-  CRealGroupInfoDlgWidget* GetGroupDialog(const CRealGroupInfoDlg* dialog) const;
+  CRealGroupInfoDlgWidget* GetGroupDialog(const CRealGroupInfoDlg* dialog) const { return m_dialogs.Find(dialog); }
   // Shows what the view says now (otherwise done once control returns to the event loop).
   void SyncWithView();
 
@@ -49,6 +50,6 @@ class CRealAccountViewWidget : public ReportPaneWidget {
   ReportGridWidget* m_pBatchGrid;
   QCheckBox* m_pCheck;
   BatchGroupTabStrip m_strip;
-  std::map<const CRealGroupInfoDlg*, CRealGroupInfoDlgWidget*> m_dialogs;
+  BatchGroupDialogWindows<CRealGroupInfoDlg, CRealGroupInfoDlgWidget> m_dialogs;
   bool m_bSyncPending = false;
 };

@@ -71,30 +71,11 @@ CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, 
   // The pane's boxes (the clearing requests' among them) go over this widget.
   view->SetPrompt(&GetPrompt());
   view->SetPaneShown(false);
-  view->SetTextMeasure([](const std::string& text, const LogFont& logFont) {
-    QFont measured("Arial");
-    measured.setPixelSize(std::max(1, static_cast<int>(logFont.height)));
-    return QFontMetrics(measured).horizontalAdvance(FromGbk(text.c_str()));
-  });
-  view->SetScreenOrigin([this] {
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    return std::pair<int, int>{origin.x(), origin.y()};
-  });
+  view->SetTextMeasure(BatchGroupTabStrip::MeasureText);
+  view->SetScreenOrigin([this] { return BatchGroupTabStrip::ScreenOrigin(this); });
   view->SetShownChangedHandler([this] { ScheduleSync(); });
-  view->SetGroupWindowHandlers(
-      [this](CVirtualGroupInfoDlg& dialog) {
-        auto* window = new CVirtualGroupInfoDlgWidget(dialog);
-        m_windows[&dialog] = window;
-        window->show();
-      },
-      [this](CVirtualGroupInfoDlg& dialog) {
-        auto it = m_windows.find(&dialog);
-        if (it == m_windows.end()) return;
-        // The window's own event may be running: it goes once that is over.
-        it->second->hide();
-        it->second->deleteLater();
-        m_windows.erase(it);
-      });
+  view->SetGroupWindowHandlers([this](CVirtualGroupInfoDlg& dialog) { m_windows.Open(dialog); },
+                               [this](CVirtualGroupInfoDlg& dialog) { m_windows.Close(dialog); });
   // 批量第三方报单: the open-file dialog, and its error list as a window of its own over the main window.
   view->SetFilePicker(&GetPicker());
   view->SetBatchErrorDlgHandler([this](CBatchOrderErrorDlg& model) {
@@ -115,12 +96,6 @@ CVirtualAccountViewWidget::~CVirtualAccountViewWidget() {
   m_pView->SetFilePicker(nullptr);
   m_pView->SetBatchErrorDlgHandler(nullptr);
   m_pBatchErrorDlg.reset();
-  for (auto& [dialog, window] : m_windows) delete window;
-}
-
-CVirtualGroupInfoDlgWidget* CVirtualAccountViewWidget::GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const {
-  auto it = m_windows.find(dialog);
-  return it != m_windows.end() ? it->second : nullptr;
 }
 
 void CVirtualAccountViewWidget::showEvent(QShowEvent* event) {

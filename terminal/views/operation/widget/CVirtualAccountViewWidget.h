@@ -4,11 +4,12 @@
 // "显示分组监控", and the grids' context menus; in the paging layout the bar of
 // group buttons above the batch grid with its drop list, and the groups'
 // own windows; 批量第三方报单's error list.
-#include <map>
 #include <memory>
 #include <vector>
 
+#include "BatchGroupDialogWindows.h"
 #include "BatchGroupTabStrip.h"
+#include "CVirtualGroupInfoDlgWidget.h"
 #include "ReportPaneWidget.h"
 
 class CBatchOrderErrorDlgWidget;
@@ -36,7 +37,7 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QWidget* GetGroupBar() const { return m_pBar; }
   const std::vector<CBitmapStatic*>& GetGroupButtons() const { return m_strip.GetTabs(); }
   CDropListDlgWidget* GetGroupPickListWidget() const { return m_strip.GetPickerWidget(); }
-  CVirtualGroupInfoDlgWidget* GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const;
+  CVirtualGroupInfoDlgWidget* GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const { return m_windows.Find(dialog); }
   // Shows what the view says now (otherwise done once control returns to the event loop).
   void SyncWithView();
   // Dialog 237's window, made the first time the view shows it; null before.
@@ -63,7 +64,7 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QCheckBox* m_pCheck;
   QWidget* m_pBar;
   BatchGroupTabStrip m_strip;
-  std::map<const CVirtualGroupInfoDlg*, CVirtualGroupInfoDlgWidget*> m_windows;
+  BatchGroupDialogWindows<CVirtualGroupInfoDlg, CVirtualGroupInfoDlgWidget> m_windows;
   bool m_bSyncPending = false;
   std::unique_ptr<CBatchOrderErrorDlgWidget> m_pBatchErrorDlg;
 };
