@@ -10,12 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "AccountPaneParts.h"
 #include "CKelvoReportControl.h"
+#include "CKelvoReportRecord.h"
+#include "CKelvoReportRecords.h"
 #include "ReportPaneLayout.h"
 #include "WndHandle.h"
 
 class CKelvoReportColumn;
-class CKelvoReportRecord;
 class CKelvoReportRecordItem;
 class MainFrameServices;
 struct AccountKey;
@@ -77,6 +79,15 @@ class BatchGroupInfoDlg {
   static int32_t SignColor(double value, double band);
   // Items are found by the stored column positions, which may leave gaps.
   int ItemCount() const;
+  // The sums over the member rows, whose bookmarks are accounts of this kind.
+  template <typename Account>
+  AccountPaneParts::AccountSums SumMembers() const {
+    AccountPaneParts::AccountSums sums;
+    const CKelvoReportRecords* records = m_grid.GetRecords();
+    for (int i = 0; i < records->GetCount(); ++i)
+      if (const auto* account = static_cast<const Account*>(records->GetAt(i)->GetBookmark())) sums.Add(*account);
+    return sums;
+  }
 
   ReportPaneLayout& GetLayout() { return m_layout; }
 

@@ -166,10 +166,7 @@ void CRealGroupInfoDlg::FillRow(CKelvoReportRecord* record, const RealAccount& a
 void CRealGroupInfoDlg::UpdateTotalRow() {
   CKelvoReportRecord* total = GetTotalRecord();
   if (total == nullptr) return;
-  AccountPaneParts::AccountSums s;
-  CKelvoReportRecords* records = GetGrid().GetRecords();
-  for (int i = 0; i < records->GetCount(); ++i)
-    if (const auto* account = static_cast<const RealAccount*>(records->GetAt(i)->GetBookmark())) s.Add(*account);
+  const AccountPaneParts::AccountSums s = SumMembers<RealAccount>();
   auto put = [&](int column, const std::string& caption) { Put(total, m_slots[column], caption); };
   const std::pair<int, double> sums[] = {
       {BeginBalance, s.beginBalance},   {Margin, s.margin},           {PositionProfit, s.positionProfit},

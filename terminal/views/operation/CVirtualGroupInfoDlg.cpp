@@ -183,10 +183,7 @@ void CVirtualGroupInfoDlg::FillRow(CKelvoReportRecord* record, const VirtualAcco
 void CVirtualGroupInfoDlg::UpdateTotalRow() {
   CKelvoReportRecord* total = GetTotalRecord();
   if (total == nullptr) return;
-  AccountPaneParts::AccountSums s;
-  CKelvoReportRecords* records = GetGrid().GetRecords();
-  for (int i = 0; i < records->GetCount(); ++i)
-    if (const auto* account = static_cast<const VirtualAccount*>(records->GetAt(i)->GetBookmark())) s.Add(*account);
+  const AccountPaneParts::AccountSums s = SumMembers<VirtualAccount>();
   std::string text;
   // Plain currency units, whatever the money unit.
   auto put = [&](int column, const std::string& caption) { Put(total, m_columns[column], caption); };
