@@ -23,6 +23,8 @@
 #include "Kelvo_Timer.h"
 #include "ReportCsvExport.h"
 #include "LayoutPaneStyle.h"
+#include "BatchGroupPaneInput.h"
+#include "BatchGroupPicker.h"
 #include "LogFont.h"
 #include "MarketQuoteReceiver.h"
 #include "RealAccountPositionMoves.h"
@@ -345,14 +347,8 @@ class CRealAccountView : public ReportPaneView,
     bool selected = false;
     Rect Placed() const { return {rect.x, rect.y - (selected ? 2 : 0), rect.width, rect.height}; }
   };
-  // What the message pre-filter is handed: left-button presses and
-  // double-clicks in screen pixels over a tab (its id) or elsewhere (0).
-  struct PaneInput {
-    enum Kind { Other, LButtonDown, LButtonDblClk };
-    Kind kind = Other;
-    int controlId = 0;
-    int screenX = 0, screenY = 0;
-  };
+  // What the message pre-filter is handed.
+  using PaneInput = BatchGroupPaneInput;
   // Check button 3: "RealVew show Batch", then the grid it names; setting 11 follows.
   void OnCheckButton();
   // 展开 / 展开所有 (the focused row of the batch grid) and their menu ticks.
@@ -384,8 +380,8 @@ class CRealAccountView : public ReportPaneView,
   bool SaveAccountSort(LayoutWriter& writer);
   BatchAccountGroup* GetPageGroup() const { return m_pPageGroup; }
   const std::vector<PageTab>& GetPageTabs() const { return m_pageTabs; }
-  CDropListDlg* GetPicker() const { return m_pPicker.get(); }
-  bool IsPickerShown() const { return m_pPicker != nullptr && m_bPickerShown; }
+  CDropListDlg* GetPicker() const { return m_picker.Get(); }
+  bool IsPickerShown() const { return m_picker.IsShown(); }
   const std::vector<std::unique_ptr<CRealGroupInfoDlg>>& GetGroupDialogs() const { return m_groupDialogs; }
   bool IsLayoutDone() const { return m_bLayoutDone; }
   bool IsDragging(bool batch) const { return (batch ? m_pBatchDragRow : m_pDragRow) != nullptr; }
@@ -513,9 +509,7 @@ class CRealAccountView : public ReportPaneView,
   int m_nClientHeight = 0;
   PaneLayout m_paneLayout;
   std::vector<PageTab> m_pageTabs;
-  std::unique_ptr<CDropListDlg> m_pPicker;
-  bool m_bPickerShown = false;
-  std::vector<std::string> m_pickerNames;
+  BatchGroupPicker m_picker;
   std::vector<std::unique_ptr<CRealGroupInfoDlg>> m_groupDialogs;
   ReportRow* m_pDragRow = nullptr;
   ReportRow* m_pBatchDragRow = nullptr;

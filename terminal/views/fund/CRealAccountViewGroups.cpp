@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "BatchAccountGroup.h"
-#include "CDropListDlg.h"
+#include "BatchGroupTabs.h"
 #include "CKelvoReportColumns.h"
 #include "CKelvoReportHeader.h"
 #include "CKelvoReportPaintManager.h"
@@ -22,18 +22,11 @@
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "ReportTable.h"
-#include "SystemConfigItem.h"
-#include "SystemConfigManager.h"
+#include "StoreSystemSetting.h"
 
 namespace {
 
 constexpr int kBatchShownOption = 11;
-constexpr int kPickerButtonWidth = 40;
-constexpr int kMinTextWidth = 50;
-constexpr int kTabPadding = 40;
-// A press this far above the shown picker (over button 100) leaves it shown.
-constexpr int kPickerPressMargin = 20;
-constexpr int kTabsCheckWidth = 120;
 constexpr int kResizedCheckWidth = 200;
 constexpr int kOperationPane = 1;
 
@@ -75,16 +68,7 @@ void CRealAccountView::ApplyBatchShown(bool shown) {
 }
 
 void CRealAccountView::StoreBatchShown() {
-  if (m_ctx.systemConfig == nullptr) return;
-  if (SystemConfigItem* item = m_ctx.systemConfig->GetConfig(kBatchShownOption)) {
-    item->value = m_bBatchShown ? 1 : 0;
-    m_ctx.systemConfig->UpdateConfig(item);
-    return;
-  }
-  auto* item = new SystemConfigItem();  // the store takes it
-  item->id = kBatchShownOption;
-  item->value = m_bBatchShown ? 1 : 0;
-  m_ctx.systemConfig->InsertConfig(item);
+  if (m_ctx.systemConfig != nullptr) StoreSystemSetting(*m_ctx.systemConfig, kBatchShownOption, m_bBatchShown ? 1 : 0);
 }
 
 void CRealAccountView::OnCheckButton() {
@@ -192,37 +176,22 @@ bool CRealAccountView::IsExpandAllChecked() const {
 
 // ---- page tabs ----
 
-LogFont CRealAccountView::TabFont() const {
-  LogFont font;
-  font.height = static_cast<int32_t>(m_nPixelsPerInch * 11.5 / 66);
-  font.weight = 0;
-  font.charSet = 0;
-  font.SetFaceName("Arial");
-  return font;
-}
+LogFont CRealAccountView::TabFont() const { return BatchGroupTabs::Font(m_nPixelsPerInch); }
 
 void CRealAccountView::BuildPageTabs() {
   m_pageTabs.clear();
   PageTab picker;
   picker.id = kPickerButton;
-  picker.rect = {0, 0, kPickerButtonWidth, kTabHeight};
+  picker.rect = {0, 0, BatchGroupTabs::kPickerButtonWidth, kTabHeight};
   m_pageTabs.push_back(picker);
-  if (m_ctx.accounts != nullptr) {
-    const LogFont font = TabFont();
-    int x = kPickerButtonWidth;
-    int n = 1;
-    for (const auto& entry : m_ctx.accounts->GetBatchGroups()) {
-      const BatchAccountGroup& group = *entry.second;
-      if (group.shownInBar == 0) continue;
-      PageTab tab;
-      tab.id = kFirstTab + n++;
-      tab.caption = group.name.c_str();
-      const int measured = m_measureText ? m_measureText(tab.caption, font) : 0;
-      const int width = std::max(measured, kMinTextWidth) + kTabPadding;
-      tab.rect = {x, 0, width, kTabHeight};
-      x += width;
-      m_pageTabs.push_back(tab);
-    }
+  const auto* groups = m_ctx.accounts != nullptr ? &m_ctx.accounts->GetBatchGroups() : nullptr;
+  int n = 1;
+  for (const BatchGroupTabs::Place& place : BatchGroupTabs::Lay(BatchGroupTabs::ShownNames(groups), m_measureText, TabFont())) {
+    PageTab tab;
+    tab.id = kFirstTab + n++;
+    tab.caption = place.caption;
+    tab.rect = {place.x, 0, place.width, kTabHeight};
+    m_pageTabs.push_back(tab);
   }
   ShownChanged();
 }
@@ -267,32 +236,21 @@ void CRealAccountView::OnTabClick(int id) {
 }
 
 void CRealAccountView::OnPickerButton() {
-  if (m_pPicker != nullptr) {
-    m_bPickerShown = !m_bPickerShown;
-  } else {
-    m_pickerNames.clear();
-    if (m_ctx.accounts != nullptr)
-      for (const auto& entry : m_ctx.accounts->GetBatchGroups()) m_pickerNames.emplace_back(entry.second->name.c_str());
-    m_pPicker = std::make_unique<CDropListDlg>(GetWnd());
-    m_pPicker->SetItems(m_pickerNames);
-    m_bPickerShown = true;
-  }
   const std::pair<int, int> origin = m_screenOrigin ? m_screenOrigin() : std::pair<int, int>{0, 0};
-  m_pPicker->MoveList(origin.first, origin.second + kTabHeight, static_cast<int>(m_pickerNames.size()));
+  m_picker.OnButton(GetWnd(), m_ctx.accounts != nullptr ? &m_ctx.accounts->GetBatchGroups() : nullptr, origin,
+                    kTabHeight);
   ShownChanged();
 }
 
 void CRealAccountView::OnShowBatchGroup(std::unique_ptr<char[]> name) {
   if (name == nullptr) return;
   ShowGroupPage(name.get());
-  m_bPickerShown = false;
+  m_picker.Hide();
   ShownChanged();
 }
 
 void CRealAccountView::HideBatchGroupPicker() {
-  if (!IsPickerShown()) return;
-  m_bPickerShown = false;
-  ShownChanged();
+  if (m_picker.Hide()) ShownChanged();
 }
 
 void CRealAccountView::OnDraw() { HideBatchGroupPicker(); }
@@ -316,14 +274,14 @@ void CRealAccountView::LayoutWithoutTabs() {
   const Rect grids{0, 0, m_nClientWidth, std::max(0, m_nClientHeight - kBottomHeight)};
   m_paneLayout.accountGrid = grids;
   m_paneLayout.batchGrid = grids;
-  m_paneLayout.checkButton = {5, m_nClientHeight - kBottomHeight, kTabsCheckWidth, kBottomHeight};
+  m_paneLayout.checkButton = {5, m_nClientHeight - kBottomHeight, BatchGroupTabs::kCheckWidth, kBottomHeight};
   ShownChanged();
 }
 
 void CRealAccountView::LayoutBelowTabs() {
   m_paneLayout.batchGrid = {0, kTabHeight, m_nClientWidth,
                             std::max(0, m_nClientHeight - kBottomHeight - kTabHeight)};
-  m_paneLayout.checkButton = {5, m_nClientHeight - kBottomHeight, kTabsCheckWidth, kBottomHeight};
+  m_paneLayout.checkButton = {5, m_nClientHeight - kBottomHeight, BatchGroupTabs::kCheckWidth, kBottomHeight};
   ShownChanged();
 }
 
@@ -331,12 +289,7 @@ void CRealAccountView::LayoutBelowTabs() {
 
 bool CRealAccountView::PreTranslateMessage(const PaneInput& input) {
   if (input.kind == PaneInput::LButtonDown) {
-    if (IsPickerShown()) {
-      const CDropListDlg::WindowRect& r = m_pPicker->GetWindowRect();
-      const bool inside = r.x < input.screenX && input.screenX < r.x + r.width &&
-                          r.y - kPickerPressMargin < input.screenY && input.screenY < r.y + r.height;
-      if (!inside) HideBatchGroupPicker();
-    }
+    if (m_picker.HideUnlessPressedOn(input.screenX, input.screenY)) ShownChanged();
     return false;
   }
   if (input.kind == PaneInput::LButtonDblClk && m_bGroupPageMode) {
@@ -415,9 +368,7 @@ void CRealAccountView::ReloadBatchGroups() {
     m_bBatchChecked = false;
   }
   m_bCheckEnabled = any;
-  m_pPicker.reset();
-  m_bPickerShown = false;
-  m_pickerNames.clear();
+  m_picker.Reset();
   DestroyPageTabs();
   ClearBatchRows();
   m_pPageGroup = nullptr;

@@ -1,26 +1,18 @@
 #include "CRealGroupInfoDlg.h"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "AccountKey.h"
 #include "AccountPaneParts.h"
 #include "BatchAccountGroup.h"
 #include "CKelvoReportColumn.h"
-#include "CKelvoReportColumns.h"
 #include "CKelvoReportHeader.h"
-#include "CKelvoReportPaintManager.h"
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
-#include "CKelvoReportRow.h"
 #include "FundCells.h"
-#include "MainFrameServices.h"
-#include "PostWndMessage.h"
 #include "RealAccount.h"
 #include "ReportAlignment.h"
-#include "ReportNotify.h"
 #include "WndMessageIds.h"
 
 using namespace FundGridColumns;
@@ -30,8 +22,6 @@ using FundCells::Format;
 namespace {
 
 constexpr int kStatusHeaderIcon = 3;
-constexpr int32_t kRed = 0x0000FF;
-constexpr int32_t kGreen = 0x00C800;
 // Without equity the degree is the pane's 99999, as a percentage.
 constexpr double kUnboundedPercent = 9999900.0;
 
@@ -46,40 +36,29 @@ constexpr int kDialogColumns[] = {
 
 bool Within(double value, double band) { return value > -band && value < band; }
 
-int32_t SignColor(double value, double band) { return value > band ? kRed : (value < -band ? kGreen : -1); }
-
-// Items are found by the stored column positions, which may leave gaps.
-int ItemCount(const CKelvoReportControl& grid) {
-  const CKelvoReportColumns* columns = grid.GetColumns();
-  int items = std::max(columns->GetAddedCount(), 1);
-  for (int i = 0; i < columns->GetAddedCount(); ++i) items = std::max(items, columns->GetAdded(i)->GetItemIndex() + 1);
-  return items;
-}
-
 }  // namespace
 
 CRealGroupInfoDlg::CRealGroupInfoDlg(const Context& context)
-    : m_ctx(context), m_layout(&m_grid, 6, ReportPaneLayout::ReadShortWithoutRowHeight, ReportPaneLayout::WriteNothing) {
-  m_grid.SetControlId(kGridId);
-  m_grid.SetNotifyHandler([this](const ReportNotify& notify) {
-    if (notify.code == NM_CLICK) OnGridClick(notify);
-  });
-}
+    : BatchGroupInfoDlg({kGridId, 6, ReportPaneLayout::ReadShortWithoutRowHeight, UM_RealGroupDlgClosed, kFundAccountKind},
+                        context.frame, context.viewWnd),
+      m_ctx(context) {}
 
 void CRealGroupInfoDlg::OnInitDialog() { CreateGrid(); }
 
 void CRealGroupInfoDlg::CreateGrid() {
-  m_layout.PrepareGrid();
-  m_grid.EnableDragDrop("RealBatch", 7);
-  m_grid.GetReportHeader()->AllowColumnSort(true);
-  m_layout.SetFailureTexts("<Error> Read Real report columns Fail", "");
-  m_layout.SetHeaderIcon("状态", kStatusHeaderIcon);
-  m_layout.SetSkippedCaption("置顶");
+  ReportPaneLayout& layout = GetLayout();
+  CKelvoReportControl& grid = GetGrid();
+  layout.PrepareGrid();
+  grid.EnableDragDrop("RealBatch", 7);
+  grid.GetReportHeader()->AllowColumnSort(true);
+  layout.SetFailureTexts("<Error> Read Real report columns Fail", "");
+  layout.SetHeaderIcon("状态", kStatusHeaderIcon);
+  layout.SetSkippedCaption("置顶");
   // A failed read leaves the dialog without columns, style or total row.
-  if (m_ctx.db == nullptr || !m_layout.ReadColumns(*m_ctx.db, m_ctx.log)) return;
-  m_nColumnCount = m_layout.GetColumnCount();
+  if (m_ctx.db == nullptr || !layout.ReadColumns(*m_ctx.db, m_ctx.log)) return;
+  m_nColumnCount = layout.GetColumnCount();
   for (int column : kDialogColumns) {
-    CKelvoReportColumn* slot = m_layout.FindColumn(InfoOf(column).caption);
+    CKelvoReportColumn* slot = layout.FindColumn(InfoOf(column).caption);
     m_slots[column] = slot;
     if (slot == nullptr) continue;
     if (InfoOf(column).left) {
@@ -90,28 +69,19 @@ void CRealGroupInfoDlg::CreateGrid() {
       slot->SetHeaderAlignment(kAlignRight);
     }
   }
-  m_layout.SetCaptionFont(m_ctx.pixelsPerInch);
+  layout.SetCaptionFont(m_ctx.pixelsPerInch);
   // Only the font and the colours; nothing is logged when the style is missing.
-  m_layout.ReadStyle(*m_ctx.db, nullptr);
-  AccountPaneParts::AddTotalRow(m_grid, m_slots[Account], ItemCount(m_grid), true);
-  m_grid.Populate();
-}
-
-CKelvoReportRecord* CRealGroupInfoDlg::GetTotalRecord() const {
-  CKelvoReportRecords* footer = m_grid.GetFooterRecords();
-  return footer->GetCount() > 0 ? footer->GetAt(0) : nullptr;
+  layout.ReadStyle(*m_ctx.db, nullptr);
+  AccountPaneParts::AddTotalRow(grid, m_slots[Account], ItemCount(), true);
+  grid.Populate();
 }
 
 void CRealGroupInfoDlg::ShowGroup(BatchAccountGroup* group) {
-  m_grid.GetRecords()->RemoveAll();
+  GetGrid().GetRecords()->RemoveAll();
   if (group != nullptr) {
-    const int items = ItemCount(m_grid);
     for (RealAccount* member : group->members) {
       if (member == nullptr) continue;
-      auto* record = new CKelvoReportRecord();
-      for (int i = 0; i < items; ++i) record->AddItem(new CKelvoReportRecordItem(""));
-      record->SetBookmark(member);
-      m_grid.AddRecord(record);
+      CKelvoReportRecord* record = AddMemberRecord(member);
       for (int mark = RealAccount::ColumnMargin; mark <= RealAccount::ColumnProfitRatio; ++mark)
         member->flashColumns[mark] = 1;
       FillRow(record, *member);
@@ -120,22 +90,14 @@ void CRealGroupInfoDlg::ShowGroup(BatchAccountGroup* group) {
       if (member != nullptr)
         for (uint8_t& mark : member->flashColumns) mark = 0;
   }
-  m_grid.Populate();
+  GetGrid().Populate();
   UpdateTotalRow();
 }
 
 void CRealGroupInfoDlg::FillRow(CKelvoReportRecord* record, const RealAccount& a) {
-  auto put = [&](int column, const std::string& caption) -> CKelvoReportRecordItem* {
-    CKelvoReportRecordItem* item = m_slots[column] != nullptr ? record->GetItem(m_slots[column]) : nullptr;
-    if (item != nullptr) item->SetCaption(caption);
-    return item;
-  };
-  auto keyed = [](CKelvoReportRecordItem* item, double key) {
-    if (item != nullptr) item->SetSortPriority(static_cast<int>(key));
-  };
-  auto colored = [](CKelvoReportRecordItem* item, int32_t color) {
-    if (item != nullptr && color != -1) item->SetTextColor(color);
-  };
+  auto put = [&](int column, const std::string& caption) { return Put(record, m_slots[column], caption); };
+  const auto keyed = Keyed;
+  const auto colored = Colored;
   // amount: "0.00" with key 0 near zero; key x100 where asked.
   auto amount = [&](int column, double value, bool hundred) {
     const bool zero = Within(value, 0.001);
@@ -204,14 +166,8 @@ void CRealGroupInfoDlg::FillRow(CKelvoReportRecord* record, const RealAccount& a
 void CRealGroupInfoDlg::UpdateTotalRow() {
   CKelvoReportRecord* total = GetTotalRecord();
   if (total == nullptr) return;
-  AccountPaneParts::AccountSums s;
-  CKelvoReportRecords* records = m_grid.GetRecords();
-  for (int i = 0; i < records->GetCount(); ++i)
-    if (const auto* account = static_cast<const RealAccount*>(records->GetAt(i)->GetBookmark())) s.Add(*account);
-  auto put = [&](int column, const std::string& caption) {
-    if (CKelvoReportRecordItem* item = m_slots[column] != nullptr ? total->GetItem(m_slots[column]) : nullptr)
-      item->SetCaption(caption);
-  };
+  const AccountPaneParts::AccountSums s = SumMembers<RealAccount>();
+  auto put = [&](int column, const std::string& caption) { Put(total, m_slots[column], caption); };
   const std::pair<int, double> sums[] = {
       {BeginBalance, s.beginBalance},   {Margin, s.margin},           {PositionProfit, s.positionProfit},
       {DynamicEquity, s.equity},        {Commission, s.commission},   {CloseProfit, s.closeProfit},
@@ -227,25 +183,7 @@ void CRealGroupInfoDlg::UpdateTotalRow() {
   ratio(MaxDrawdownYesterday, s.beginBalance);
 }
 
-void CRealGroupInfoDlg::OnGridClick(const ReportNotify& notify) {
-  if (notify.pRow == nullptr || notify.pRow->GetType() != CKelvoReportRow::kBodyRow) return;
-  CKelvoReportRecord* record = notify.pRow->GetRecord();
-  auto* account = record != nullptr ? static_cast<RealAccount*>(record->GetBookmark()) : nullptr;
-  if (account == nullptr || m_ctx.frame == nullptr) return;
-  if (const WndHandle info = m_ctx.frame->GetAccountInfoWnd(); info != 0)
-    PostWndMessage(info, UM_ShowAccountInfo, reinterpret_cast<intptr_t>(account), kFundAccountKind);
-  for (WndHandle wnd : {m_ctx.frame->GetPosDetailWnd(), m_ctx.frame->GetAccountOrderWnd(),
-                        m_ctx.frame->GetTradeDetailWnd()}) {
-    if (wnd == 0) continue;
-    auto key = std::make_unique<AccountKey>(account->accountId.c_str(), account->brokerId.c_str());
-    PostWndMessage(wnd, UM_SelectAccount, key, kFundAccountKind);
-  }
-}
-
-void CRealGroupInfoDlg::OnCancel() {
-  // The name, not the group: a reload of the groups may free the group before 1168 arrives.
-  auto name = std::make_unique<char[]>(m_strTitle.size() + 1);
-  std::memcpy(name.get(), m_strTitle.c_str(), m_strTitle.size() + 1);
-  if (m_ctx.viewWnd != 0) PostWndMessage(m_ctx.viewWnd, UM_RealGroupDlgClosed, name);
-  m_bHidden = true;
+std::unique_ptr<AccountKey> CRealGroupInfoDlg::KeyOf(const void* member) const {
+  const auto* account = static_cast<const RealAccount*>(member);
+  return std::make_unique<AccountKey>(account->accountId.c_str(), account->brokerId.c_str());
 }

@@ -57,7 +57,7 @@ CVirtualAccountView::~CVirtualAccountView() {
   ReleaseWindow();
   // The group windows, the drop list and the bar go before the tables.
   CloseGroupWindows();
-  m_pGroupPickList.reset();
+  m_groupPicker.Reset();
   m_groupButtons.clear();
   if (m_ctx.accounts != nullptr)
     for (auto& entry : m_ctx.accounts->GetAccounts()) entry.second->viewRow = nullptr;
@@ -161,8 +161,7 @@ void CVirtualAccountView::ReloadRows() {
   UpdateTotals();
   m_wndAccountGrid.RedrawControl();
   // The batch grid anew: no window, list or bar outlives display settings.
-  m_pGroupPickList.reset();
-  m_bGroupPickListShown = false;
+  m_groupPicker.Reset();
   CloseGroupWindows();
   DestroyGroupButtons();
   ClearBatchRows();

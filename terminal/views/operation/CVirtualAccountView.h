@@ -16,6 +16,8 @@
 #include "AccountGridColumns.h"
 #include "CBatchOrderErrorDlg.h"
 #include "AccountPaneParts.h"
+#include "BatchGroupPaneInput.h"
+#include "BatchGroupPicker.h"
 #include "CKelvoReportControl.h"
 #include "KelvoDBParam.h"
 #include "LogFont.h"
@@ -334,15 +336,8 @@ class CVirtualAccountView : public ReportPaneView,
   struct PaneLayout {
     PaneRect accountGrid, batchGrid, checkBox;
   };
-  // What the view's message pre-translation is handed: presses and
-  // double-clicks of the left button in screen pixels, over a bar button
-  // (its id) or elsewhere (0); any other message as Other.
-  struct PaneInput {
-    enum Kind { Other, LButtonDown, LButtonDblClk };
-    Kind kind = Other;
-    int controlId = 0;
-    int screenX = 0, screenY = 0;
-  };
+  // What the message pre-filter is handed.
+  using PaneInput = BatchGroupPaneInput;
 
   // The batch grid's footer "合 计:".
   void UpdateBatchFooter();
@@ -390,8 +385,8 @@ class CVirtualAccountView : public ReportPaneView,
   void HideBatchGroupPicker() override;
   const std::vector<GroupButton>& GetGroupButtons() const { return m_groupButtons; }
   const PaneLayout& GetPaneLayout() const { return m_paneLayout; }
-  CDropListDlg* GetGroupPickList() const { return m_pGroupPickList.get(); }
-  bool IsGroupPickListShown() const { return m_pGroupPickList != nullptr && m_bGroupPickListShown; }
+  CDropListDlg* GetGroupPickList() const { return m_groupPicker.Get(); }
+  bool IsGroupPickListShown() const { return m_groupPicker.IsShown(); }
   const std::vector<std::unique_ptr<CVirtualGroupInfoDlg>>& GetGroupDialogs() const { return m_groupDialogs; }
 
   // What the widget hands the view: the text width of a caption in the bar's
@@ -600,10 +595,7 @@ class CVirtualAccountView : public ReportPaneView,
   bool m_bBatchLayoutDone = true;
   int m_nPixelsPerInch = 96;
   std::vector<GroupButton> m_groupButtons;
-  std::unique_ptr<LogFont> m_fontGroupButtons;
-  std::unique_ptr<CDropListDlg> m_pGroupPickList;
-  bool m_bGroupPickListShown = false;
-  std::vector<std::string> m_groupNames;
+  BatchGroupPicker m_groupPicker;
   std::vector<std::unique_ptr<CVirtualGroupInfoDlg>> m_groupDialogs;
   PaneLayout m_paneLayout;
   int m_nClientWidth = 0;

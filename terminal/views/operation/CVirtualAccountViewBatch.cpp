@@ -21,6 +21,7 @@
 #include "Kelvo_String.h"
 #include "PublicData.h"
 #include "ReportCell.h"
+#include "StoreSystemSetting.h"
 #include "SystemConfigManager.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
@@ -351,16 +352,7 @@ void CVirtualAccountView::LoadShowBatchOption() {
 }
 
 void CVirtualAccountView::StoreShowBatch() {
-  if (m_ctx.systemConfig == nullptr) return;
-  if (SystemConfigItem* item = m_ctx.systemConfig->GetConfig(kSettingShowBatch)) {
-    item->value = m_bShowBatch ? 1 : 0;
-    m_ctx.systemConfig->UpdateConfig(item);
-    return;
-  }
-  auto* item = new SystemConfigItem();  // the store takes it
-  item->id = kSettingShowBatch;
-  item->value = m_bShowBatch ? 1 : 0;
-  m_ctx.systemConfig->InsertConfig(item);
+  if (m_ctx.systemConfig != nullptr) StoreSystemSetting(*m_ctx.systemConfig, kSettingShowBatch, m_bShowBatch ? 1 : 0);
 }
 
 void CVirtualAccountView::ShowBatchGrid(bool show) {
@@ -444,8 +436,7 @@ void CVirtualAccountView::RebuildBatchView() {
   m_pCurrentPageGroup = nullptr;
   ClearBatchRows();
   UpdateShowBatchCheck();
-  m_pGroupPickList.reset();
-  m_bGroupPickListShown = false;
+  m_groupPicker.Reset();
   DestroyGroupButtons();
   const auto& groups = m_ctx.accounts->GetBatchGroups();
   if (m_bPagingMode) {

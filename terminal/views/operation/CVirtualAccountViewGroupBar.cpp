@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CDropListDlg.h"
+#include "BatchGroupTabs.h"
 #include "CVirtualAccountView.h"
 #include "CVirtualGroupInfoDlg.h"
 #include "CommonHelpers.h"
@@ -18,12 +18,6 @@
 namespace {
 
 constexpr int kSettingPagingMode = 13;
-constexpr int kListButtonWidth = 40;
-constexpr int kMinTextWidth = 50;
-constexpr int kButtonPadding = 40;
-// A press this far above the open list (over button 100) leaves it open.
-constexpr int kListPressMargin = 20;
-constexpr int kCheckBoxWidth = 120;
 constexpr int kFundAccountPane = 2;
 
 }  // namespace
@@ -38,39 +32,25 @@ void CVirtualAccountView::LoadGroupPageMode() {
   m_ctx.systemConfig->InsertConfig(item);
 }
 
-LogFont CVirtualAccountView::GroupButtonFont() const {
-  LogFont font;
-  font.height = static_cast<int32_t>(m_nPixelsPerInch * 11.5 / 66);
-  font.weight = 0;
-  font.charSet = 0;
-  font.SetFaceName("Arial");
-  return font;
-}
+LogFont CVirtualAccountView::GroupButtonFont() const { return BatchGroupTabs::Font(m_nPixelsPerInch); }
 
 void CVirtualAccountView::BuildGroupButtons() {
-  m_fontGroupButtons = std::make_unique<LogFont>(GroupButtonFont());
   m_groupButtons.clear();
   GroupButton list;
   list.id = kGroupListButton;
-  list.rect = {0, 0, kListButtonWidth, kBarHeight};
+  list.rect = {0, 0, BatchGroupTabs::kPickerButtonWidth, kBarHeight};
   list.dropMark = true;
   m_groupButtons.push_back(list);
-  int x = kListButtonWidth;
   int n = 1;
-  for (const auto& entry : m_ctx.accounts->GetBatchGroups()) {
-    const VirtualBatchAccountGroup& group = *entry.second;
-    if (group.shownInBar == 0) continue;
+  for (const BatchGroupTabs::Place& place :
+       BatchGroupTabs::Lay(BatchGroupTabs::ShownNames(&m_ctx.accounts->GetBatchGroups()), m_measureText,
+                           GroupButtonFont())) {
     GroupButton button;
-    button.id = kFirstGroupButton + n;
-    button.caption = group.name.c_str();
-    const int measured = m_measureText ? m_measureText(button.caption, *m_fontGroupButtons) : 0;
-    const int width = std::max(measured, kMinTextWidth);
-    button.rect = {x, 0, width + kButtonPadding, kBarHeight};
-    x += width + kButtonPadding;
-    ++n;
+    button.id = kFirstGroupButton + n++;
+    button.caption = place.caption;
+    button.rect = {place.x, 0, place.width, kBarHeight};
     m_groupButtons.push_back(button);
   }
-  m_fontGroupButtons.reset();
   ShownChanged();
 }
 
@@ -107,7 +87,7 @@ void CVirtualAccountView::OnSize(int width, int height) {
   m_paneLayout.batchGrid = grids;
   m_paneLayout.checkBox = {5, height - kBottomBarHeight, 200, kBottomBarHeight};
   if (m_bPagingMode) LayoutWithBar();
-  if (m_pGroupPickList != nullptr) m_bGroupPickListShown = false;
+  m_groupPicker.Hide();
   ShownChanged();
 }
 
@@ -115,22 +95,19 @@ void CVirtualAccountView::LayoutWithoutBar() {
   const PaneRect grids{0, 0, m_nClientWidth, std::max(0, m_nClientHeight - kBottomBarHeight)};
   m_paneLayout.accountGrid = grids;
   m_paneLayout.batchGrid = grids;
-  m_paneLayout.checkBox = {5, m_nClientHeight - kBottomBarHeight, kCheckBoxWidth, kBottomBarHeight};
+  m_paneLayout.checkBox = {5, m_nClientHeight - kBottomBarHeight, BatchGroupTabs::kCheckWidth, kBottomBarHeight};
   ShownChanged();
 }
 
 void CVirtualAccountView::LayoutWithBar() {
   m_paneLayout.batchGrid = {0, kBarHeight, m_nClientWidth,
                             std::max(0, m_nClientHeight - kBottomBarHeight - kBarHeight)};
-  m_paneLayout.checkBox = {5, m_nClientHeight - kBottomBarHeight, kCheckBoxWidth, kBottomBarHeight};
+  m_paneLayout.checkBox = {5, m_nClientHeight - kBottomBarHeight, BatchGroupTabs::kCheckWidth, kBottomBarHeight};
   ShownChanged();
 }
 
 void CVirtualAccountView::OnDraw() {
-  if (IsGroupPickListShown()) {
-    m_bGroupPickListShown = false;
-    ShownChanged();
-  }
+  if (m_groupPicker.Hide()) ShownChanged();
 }
 
 void CVirtualAccountView::HideBatchGroupPicker() { OnDraw(); }
@@ -139,15 +116,7 @@ void CVirtualAccountView::HideBatchGroupPicker() { OnDraw(); }
 
 bool CVirtualAccountView::PreTranslateMessage(const PaneInput& input) {
   if (input.kind == PaneInput::LButtonDown) {
-    if (IsGroupPickListShown()) {
-      const CDropListDlg::WindowRect& r = m_pGroupPickList->GetWindowRect();
-      const bool inside = r.x < input.screenX && input.screenX < r.x + r.width &&
-                          r.y - kListPressMargin < input.screenY && input.screenY < r.y + r.height;
-      if (!inside) {
-        m_bGroupPickListShown = false;
-        ShownChanged();
-      }
-    }
+    if (m_groupPicker.HideUnlessPressedOn(input.screenX, input.screenY)) ShownChanged();
     return false;
   }
   if (input.kind == PaneInput::LButtonDblClk && m_bPagingMode) {
@@ -186,18 +155,8 @@ bool CVirtualAccountView::PreTranslateMessage(const PaneInput& input) {
 
 void CVirtualAccountView::OnGroupListButton() {
   LogUi("VirVew Click Batch");
-  if (m_pGroupPickList != nullptr) {
-    m_bGroupPickListShown = !m_bGroupPickListShown;
-  } else {
-    m_groupNames.clear();
-    m_pGroupPickList = std::make_unique<CDropListDlg>(GetWnd());
-    // Groups open in windows of their own are named too.
-    for (const auto& entry : m_ctx.accounts->GetBatchGroups()) m_groupNames.emplace_back(entry.second->name.c_str());
-    m_pGroupPickList->SetItems(m_groupNames);
-    m_bGroupPickListShown = true;
-  }
   const std::pair<int, int> origin = m_screenOrigin ? m_screenOrigin() : std::pair<int, int>{0, 0};
-  m_pGroupPickList->MoveList(origin.first, origin.second + kBarHeight, static_cast<int>(m_groupNames.size()));
+  m_groupPicker.OnButton(GetWnd(), &m_ctx.accounts->GetBatchGroups(), origin, kBarHeight);
   ShownChanged();
 }
 
@@ -225,7 +184,7 @@ void CVirtualAccountView::OnGroupButton(int id) {
 void CVirtualAccountView::OnShowBatchGroup(std::unique_ptr<char[]> name) {
   if (name == nullptr) return;
   ShowGroupPage(name.get());
-  if (IsGroupPickListShown()) m_bGroupPickListShown = false;
+  m_groupPicker.Hide();
   ShownChanged();
 }
 

@@ -1,27 +1,20 @@
 #include "CVirtualGroupInfoDlg.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "AccountKey.h"
 #include "AccountPaneParts.h"
 #include "CKelvoReportColumn.h"
-#include "CKelvoReportColumns.h"
 #include "CKelvoReportHeader.h"
 #include "CKelvoReportPaintManager.h"
 #include "CKelvoReportRecord.h"
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
-#include "CKelvoReportRow.h"
 #include "Kelvo_String.h"
-#include "MainFrameServices.h"
-#include "PostWndMessage.h"
 #include "PublicData.h"
 #include "ReportAlignment.h"
-#include "ReportNotify.h"
 #include "SystemConfigItem.h"
 #include "SystemConfigManager.h"
 #include "VirtualAccount.h"
@@ -33,8 +26,6 @@ using namespace AccountGridColumns;
 namespace {
 
 constexpr int kSettingMoneyUnit = 7;
-constexpr int32_t kRed = 0x0000FF;
-constexpr int32_t kGreen = 0x00C800;
 
 // The window's columns; the others of list 5 are shown as stored and stay empty.
 constexpr int kWindowColumns[] = {
@@ -52,25 +43,12 @@ std::string Printf(const char* format, double value) {
   return text;
 }
 
-int32_t SignColor(double value, double band) { return value > band ? kRed : (value < -band ? kGreen : -1); }
-
-// Items are found by the stored column positions, which may leave gaps.
-int ItemCount(const CKelvoReportControl& grid) {
-  const CKelvoReportColumns* columns = grid.GetColumns();
-  int items = std::max(columns->GetAddedCount(), 1);
-  for (int i = 0; i < columns->GetAddedCount(); ++i) items = std::max(items, columns->GetAdded(i)->GetItemIndex() + 1);
-  return items;
-}
-
 }  // namespace
 
 CVirtualGroupInfoDlg::CVirtualGroupInfoDlg(const Context& context)
-    : m_ctx(context), m_layout(&m_grid, 5, ReportPaneLayout::ReadLong, ReportPaneLayout::WriteNothing) {
-  m_grid.SetControlId(kGridId);
-  m_grid.SetNotifyHandler([this](const ReportNotify& notify) {
-    if (notify.code == NM_CLICK) OnGridClick(notify);
-  });
-}
+    : BatchGroupInfoDlg({kGridId, 5, ReportPaneLayout::ReadLong, UM_VirtualGroupDlgClosed, kOperationAccountKind},
+                        context.frame, context.viewWnd),
+      m_ctx(context) {}
 
 void CVirtualGroupInfoDlg::OnInitDialog() {
   CreateGrid();
@@ -86,17 +64,19 @@ void CVirtualGroupInfoDlg::OnInitDialog() {
 }
 
 void CVirtualGroupInfoDlg::CreateGrid() {
-  m_layout.PrepareGrid();
-  CKelvoReportPaintManager* paint = m_grid.GetPaintManager();
+  ReportPaneLayout& layout = GetLayout();
+  CKelvoReportControl& grid = GetGrid();
+  layout.PrepareGrid();
+  CKelvoReportPaintManager* paint = grid.GetPaintManager();
   paint->SetGridStyle(false, 4);
   paint->SetGridStyle(true, 4);
-  m_grid.GetReportHeader()->AllowColumnSort(true);
-  m_grid.EnableDragDrop("VirBatch", 7);
-  m_layout.SetHeaderIcon("开仓状态", 3);
+  grid.GetReportHeader()->AllowColumnSort(true);
+  grid.EnableDragDrop("VirBatch", 7);
+  layout.SetHeaderIcon("开仓状态", 3);
   // A failed read leaves the grid without columns or with its default look, and says nothing.
-  if (m_ctx.db != nullptr && m_layout.ReadColumns(*m_ctx.db, nullptr)) {
+  if (m_ctx.db != nullptr && layout.ReadColumns(*m_ctx.db, nullptr)) {
     for (int column : kWindowColumns) {
-      CKelvoReportColumn* found = AccountGridColumns::FindColumn(m_layout, column);
+      CKelvoReportColumn* found = AccountGridColumns::FindColumn(layout, column);
       m_columns[column] = found;
       if (found == nullptr || column == OpenStatus || column == Pinned) continue;
       if (IsLeftAligned(column)) {
@@ -107,37 +87,24 @@ void CVirtualGroupInfoDlg::CreateGrid() {
       }
     }
     if (m_columns[Pinned] != nullptr) m_columns[Pinned]->SetVisible(false);
-    m_layout.SetCaptionFont(m_ctx.pixelsPerInch);
+    layout.SetCaptionFont(m_ctx.pixelsPerInch);
     paint->m_clrSecondBack.SetCustomValue(0xF5F5F5);
-    m_layout.ReadStyle(*m_ctx.db, nullptr);
+    layout.ReadStyle(*m_ctx.db, nullptr);
   }
-  AccountPaneParts::AddTotalRow(m_grid, m_columns[AccountId], ItemCount(m_grid), true);
+  AccountPaneParts::AddTotalRow(grid, m_columns[AccountId], ItemCount(), true);
   paint->m_clrFooterBack.SetCustomValue(0x969696);
-  m_grid.Populate();
-}
-
-CKelvoReportRecord* CVirtualGroupInfoDlg::GetTotalRecord() const {
-  CKelvoReportRecords* footer = m_grid.GetFooterRecords();
-  return footer->GetCount() > 0 ? footer->GetAt(0) : nullptr;
+  grid.Populate();
 }
 
 void CVirtualGroupInfoDlg::ShowGroup(VirtualBatchAccountGroup* group) {
   m_pGroup = group;
-  m_grid.GetRecords()->RemoveAll();
+  GetGrid().GetRecords()->RemoveAll();
   // The accounts' change marks stay as they are: every cell is written anyway,
   // and the batch grid still has to see what changed.
-  if (group != nullptr) {
-    const int items = ItemCount(m_grid);
-    for (VirtualAccount* member : group->members) {
-      if (member == nullptr) continue;
-      auto* record = new CKelvoReportRecord();
-      for (int i = 0; i < items; ++i) record->AddItem(new CKelvoReportRecordItem(""));
-      record->SetBookmark(member);
-      m_grid.AddRecord(record);
-      FillRow(record, *member);
-    }
-  }
-  m_grid.Populate();
+  if (group != nullptr)
+    for (VirtualAccount* member : group->members)
+      if (member != nullptr) FillRow(AddMemberRecord(member), *member);
+  GetGrid().Populate();
   UpdateTotalRow();
 }
 
@@ -147,17 +114,9 @@ void CVirtualGroupInfoDlg::FillRow(CKelvoReportRecord* record, const VirtualAcco
   PublicData::AppendUnitSuffix(static_cast<float>(u), suffixText);
   const std::string suffix = suffixText.c_str();
   std::string text;
-  auto put = [&](int column, const std::string& caption) -> CKelvoReportRecordItem* {
-    CKelvoReportRecordItem* item = m_columns[column] != nullptr ? record->GetItem(m_columns[column]) : nullptr;
-    if (item != nullptr) item->SetCaption(caption);
-    return item;
-  };
-  auto keyed = [&](CKelvoReportRecordItem* item, double key) {
-    if (item != nullptr) item->SetSortPriority(static_cast<int>(key));
-  };
-  auto colored = [&](CKelvoReportRecordItem* item, int32_t color) {
-    if (item != nullptr && color != -1) item->SetTextColor(color);
-  };
+  auto put = [&](int column, const std::string& caption) { return Put(record, m_columns[column], caption); };
+  const auto keyed = Keyed;
+  const auto colored = Colored;
   auto amount = [&](double value) { return FormatAmount(value / u, text) + suffix; };
   auto amountOrZero = [&](double value) { return NearZero(value) ? "0.00" + suffix : amount(value); };
   auto signedAmount = [&](int column, double value) {
@@ -224,16 +183,10 @@ void CVirtualGroupInfoDlg::FillRow(CKelvoReportRecord* record, const VirtualAcco
 void CVirtualGroupInfoDlg::UpdateTotalRow() {
   CKelvoReportRecord* total = GetTotalRecord();
   if (total == nullptr) return;
-  AccountPaneParts::AccountSums s;
-  CKelvoReportRecords* records = m_grid.GetRecords();
-  for (int i = 0; i < records->GetCount(); ++i)
-    if (const auto* account = static_cast<const VirtualAccount*>(records->GetAt(i)->GetBookmark())) s.Add(*account);
+  const AccountPaneParts::AccountSums s = SumMembers<VirtualAccount>();
   std::string text;
   // Plain currency units, whatever the money unit.
-  auto put = [&](int column, const std::string& caption) {
-    if (CKelvoReportRecordItem* item = m_columns[column] != nullptr ? total->GetItem(m_columns[column]) : nullptr)
-      item->SetCaption(caption);
-  };
+  auto put = [&](int column, const std::string& caption) { Put(total, m_columns[column], caption); };
   const std::pair<int, double> sums[] = {
       {BeginBalance, s.beginBalance}, {Margin, s.margin},         {PositionProfit, s.positionProfit},
       {Equity, s.equity},             {Commission, s.commission}, {CloseProfit, s.closeProfit},
@@ -250,26 +203,6 @@ void CVirtualGroupInfoDlg::UpdateTotalRow() {
   ratio(DrawdownFromBegin, s.beginBalance);
 }
 
-void CVirtualGroupInfoDlg::OnGridClick(const ReportNotify& notify) {
-  if (notify.pRow == nullptr || notify.pRow->GetType() != CKelvoReportRow::kBodyRow) return;
-  CKelvoReportRecord* record = notify.pRow->GetRecord();
-  auto* account = record != nullptr ? static_cast<VirtualAccount*>(record->GetBookmark()) : nullptr;
-  if (account == nullptr || m_ctx.frame == nullptr) return;
-  // The same four posts as a click on the pane's own rows.
-  if (const WndHandle info = m_ctx.frame->GetAccountInfoWnd(); info != 0)
-    PostWndMessage(info, UM_ShowAccountInfo, reinterpret_cast<intptr_t>(account), kOperationAccountKind);
-  for (WndHandle wnd : {m_ctx.frame->GetPosDetailWnd(), m_ctx.frame->GetAccountOrderWnd(),
-                        m_ctx.frame->GetTradeDetailWnd()}) {
-    if (wnd == 0) continue;
-    auto key = std::make_unique<AccountKey>(account->accountId.c_str(), "");
-    PostWndMessage(wnd, UM_SelectAccount, key, kOperationAccountKind);
-  }
-}
-
-void CVirtualGroupInfoDlg::OnCancel() {
-  // The name, not the group: a commit of the groups may have freed the group since.
-  auto name = std::make_unique<char[]>(m_strTitle.size() + 1);
-  std::memcpy(name.get(), m_strTitle.c_str(), m_strTitle.size() + 1);
-  if (m_ctx.viewWnd != 0) PostWndMessage(m_ctx.viewWnd, UM_VirtualGroupDlgClosed, name);
-  m_bHidden = true;
+std::unique_ptr<AccountKey> CVirtualGroupInfoDlg::KeyOf(const void* member) const {
+  return std::make_unique<AccountKey>(static_cast<const VirtualAccount*>(member)->accountId.c_str(), "");
 }

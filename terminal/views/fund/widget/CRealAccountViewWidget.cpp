@@ -18,52 +18,32 @@
 #include "KelvoPrompt.h"
 #include "ReportGridWidget.h"
 
-namespace {
-
-constexpr const char* kCommandProperty = "kelvoCommand";
-
-}  // namespace
-
 CRealAccountViewWidget::CRealAccountViewWidget(CRealAccountView* view, QWidget* parent)
     : ReportPaneWidget(view, parent),
       m_pView(view),
       m_pAccountGrid(new ReportGridWidget(view->GetAccountGrid(), this)),
       m_pBatchGrid(new ReportGridWidget(view->GetBatchGrid(), this)),
-      m_pCheck(new QCheckBox(FromGbk("显示分组监控"), this)) {
+      m_pCheck(new QCheckBox(FromGbk("显示分组监控"), this)),
+      m_strip(this) {
   setAutoFillBackground(true);
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
+  // Arial at 11.5 points: pixels per inch x 11.5 / 72 high.
+  QFont checkFont("Arial");
+  checkFont.setPointSizeF(11.5);
+  m_pCheck->setFont(checkFont);
   // The view sets the tick itself.
   connect(m_pCheck, &QCheckBox::clicked, this, [this] {
     m_pView->OnCheckButton();
     SyncWithView();
   });
   view->SetPrompt(&GetPrompt());
-  view->SetTextMeasure([](const std::string& text, const LogFont& font) {
-    QFont measured("Arial");
-    measured.setPixelSize(std::max(1, static_cast<int>(font.height)));
-    return QFontMetrics(measured).horizontalAdvance(FromGbk(text.c_str()));
-  });
-  view->SetScreenOrigin([this] {
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    return std::pair<int, int>{origin.x(), origin.y()};
-  });
+  view->SetTextMeasure(BatchGroupTabStrip::MeasureText);
+  view->SetScreenOrigin([this] { return BatchGroupTabStrip::ScreenOrigin(this); });
   view->SetShownChangedHandler([this] { ScheduleSync(); });
-  view->SetGroupDialogHandlers(
-      [this](CRealGroupInfoDlg& dialog) {
-        auto* window = new CRealGroupInfoDlgWidget(dialog);
-        m_dialogs[&dialog] = window;
-        window->show();
-      },
-      [this](CRealGroupInfoDlg& dialog) {
-        auto it = m_dialogs.find(&dialog);
-        if (it == m_dialogs.end()) return;
-        // The dialog's own event may be running: it goes once that is over.
-        it->second->hide();
-        it->second->deleteLater();
-        m_dialogs.erase(it);
-      });
+  view->SetGroupDialogHandlers([this](CRealGroupInfoDlg& dialog) { m_dialogs.Open(dialog); },
+                               [this](CRealGroupInfoDlg& dialog) { m_dialogs.Close(dialog); });
   qApp->installEventFilter(this);
   LayoutChildren();
   SyncWithView();
@@ -76,13 +56,6 @@ CRealAccountViewWidget::~CRealAccountViewWidget() {
   m_pView->SetScreenOrigin(nullptr);
   m_pView->SetShownChangedHandler(nullptr);
   m_pView->SetGroupDialogHandlers(nullptr, nullptr);
-  for (auto& [dialog, window] : m_dialogs) delete window;
-  delete m_pPicker;
-}
-
-CRealGroupInfoDlgWidget* CRealAccountViewWidget::GetGroupDialog(const CRealGroupInfoDlg* dialog) const {
-  auto it = m_dialogs.find(dialog);
-  return it != m_dialogs.end() ? it->second : nullptr;
 }
 
 void CRealAccountViewWidget::resizeEvent(QResizeEvent* event) {
@@ -123,73 +96,23 @@ void CRealAccountViewWidget::SyncWithView() {
   m_pCheck->setGeometry(layout.checkButton.x, layout.checkButton.y, layout.checkButton.width,
                         layout.checkButton.height);
   SyncTabs();
-  SyncPicker();
+  m_strip.SyncPicker(m_pView->GetPicker(), m_pView->IsPickerShown());
 }
 
 void CRealAccountViewWidget::SyncTabs() {
-  const auto& tabs = m_pView->GetPageTabs();
-  bool same = tabs.size() == m_tabs.size();
-  for (size_t i = 0; same && i < tabs.size(); ++i)
-    same = m_tabs[i]->property(kCommandProperty).toInt() == tabs[i].id &&
-           m_tabs[i]->GetText() == FromGbk(tabs[i].caption.c_str());
-  if (!same) {
-    for (CBitmapStatic* tab : m_tabs) {
-      tab->hide();
-      tab->deleteLater();
-    }
-    m_tabs.clear();
-    const LogFont font = m_pView->TabFont();
-    for (const auto& model : tabs) {
-      auto* tab = new CBitmapStatic(this);
-      tab->setProperty(kCommandProperty, model.id);
-      tab->SetText(model.caption.c_str());
-      QFont shown("Arial");
-      shown.setPixelSize(std::max(1, static_cast<int>(font.height)));
-      tab->setFont(shown);
-      tab->m_bMark = model.id == CRealAccountView::kPickerButton;
-      tab->show();
-      m_tabs.push_back(tab);
-    }
+  std::vector<BatchGroupTabStrip::Tab> tabs;
+  for (const CRealAccountView::PageTab& tab : m_pView->GetPageTabs()) {
+    const CRealAccountView::Rect placed = tab.Placed();
+    tabs.push_back({tab.id, tab.caption, placed.x, placed.y, placed.width, placed.height,
+                    tab.id == CRealAccountView::kPickerButton, tab.selected ? 1 : 0});
   }
-  for (size_t i = 0; i < tabs.size(); ++i) {
-    const CRealAccountView::Rect placed = tabs[i].Placed();
-    m_tabs[i]->setGeometry(placed.x, std::max(0, placed.y), placed.width, placed.height);
-    m_tabs[i]->m_nState = tabs[i].selected ? 1 : 0;
-    if (tabs[i].selected) m_tabs[i]->raise();
-    m_tabs[i]->update();
-  }
-}
-
-void CRealAccountViewWidget::SyncPicker() {
-  const CDropListDlg* model = m_pView->GetPicker();
-  if (model != m_pPickerModel) {
-    delete m_pPicker;
-    m_pPicker = nullptr;
-    m_pPickerModel = model;
-    if (model != nullptr) m_pPicker = new CDropListDlgWidget(*m_pView->GetPicker());
-  }
-  if (m_pPicker == nullptr) return;
-  const CDropListDlg::WindowRect& r = model->GetWindowRect();
-  m_pPicker->setGeometry(r.x, r.y, r.width, r.height);
-  m_pPicker->setVisible(m_pView->IsPickerShown());
+  m_strip.SyncTabs(tabs, m_pView->TabFont());
 }
 
 bool CRealAccountViewWidget::eventFilter(QObject* watched, QEvent* event) {
   auto* target = qobject_cast<QWidget*>(watched);
   if (target == nullptr || (target != this && !isAncestorOf(target))) return false;
-  CRealAccountView::PaneInput input;
-  const QEvent::Type type = event->type();
-  auto* mouse = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
-                    ? static_cast<QMouseEvent*>(event)
-                    : nullptr;
-  if (mouse != nullptr && mouse->button() == Qt::LeftButton) {
-    input.kind = type == QEvent::MouseButtonPress ? CRealAccountView::PaneInput::LButtonDown
-                                                  : CRealAccountView::PaneInput::LButtonDblClk;
-    input.controlId = target->property(kCommandProperty).toInt();
-    const QPoint global = mouse->globalPosition().toPoint();
-    input.screenX = global.x();
-    input.screenY = global.y();
-  }
+  const CRealAccountView::PaneInput input = BatchGroupTabStrip::InputOf(target, event);
   const bool consumed = m_pView->PreTranslateMessage(input);
   // A press on a tab is its command.
   if (!consumed && input.kind == CRealAccountView::PaneInput::LButtonDown && input.controlId != 0) {

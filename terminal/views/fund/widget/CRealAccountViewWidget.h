@@ -4,13 +4,14 @@
 // "显示分组监控"; in page mode the strip of page tabs above the batch grid
 // with the picker of group names, and the groups' own dialogs. A right click
 // on either grid opens its menu.
-#include <map>
 #include <vector>
 
+#include "BatchGroupDialogWindows.h"
+#include "BatchGroupTabStrip.h"
+#include "CRealGroupInfoDlgWidget.h"
 #include "ReportPaneWidget.h"
 
 class CBitmapStatic;
-class CDropListDlg;
 class CDropListDlgWidget;
 class CRealAccountView;
 class CRealGroupInfoDlg;
@@ -27,9 +28,9 @@ class CRealAccountViewWidget : public ReportPaneWidget {
   ReportGridWidget* GetAccountGridWidget() const { return m_pAccountGrid; }
   ReportGridWidget* GetBatchGridWidget() const { return m_pBatchGrid; }
   QCheckBox* GetCheckButton() const { return m_pCheck; }
-  const std::vector<CBitmapStatic*>& GetTabs() const { return m_tabs; }
-  CDropListDlgWidget* GetPickerWidget() const { return m_pPicker; }
-  CRealGroupInfoDlgWidget* GetGroupDialog(const CRealGroupInfoDlg* dialog) const;
+  const std::vector<CBitmapStatic*>& GetTabs() const { return m_strip.GetTabs(); }
+  CDropListDlgWidget* GetPickerWidget() const { return m_strip.GetPickerWidget(); }
+  CRealGroupInfoDlgWidget* GetGroupDialog(const CRealGroupInfoDlg* dialog) const { return m_dialogs.Find(dialog); }
   // Shows what the view says now (otherwise done once control returns to the event loop).
   void SyncWithView();
 
@@ -42,16 +43,13 @@ class CRealAccountViewWidget : public ReportPaneWidget {
  private:
   void ScheduleSync();
   void SyncTabs();
-  void SyncPicker();
   void LayoutChildren();
 
   CRealAccountView* m_pView;
   ReportGridWidget* m_pAccountGrid;
   ReportGridWidget* m_pBatchGrid;
   QCheckBox* m_pCheck;
-  std::vector<CBitmapStatic*> m_tabs;
-  CDropListDlgWidget* m_pPicker = nullptr;
-  const CDropListDlg* m_pPickerModel = nullptr;
-  std::map<const CRealGroupInfoDlg*, CRealGroupInfoDlgWidget*> m_dialogs;
+  BatchGroupTabStrip m_strip;
+  BatchGroupDialogWindows<CRealGroupInfoDlg, CRealGroupInfoDlgWidget> m_dialogs;
   bool m_bSyncPending = false;
 };

@@ -24,12 +24,6 @@
 #include "QtConvert.h"
 #include "ReportGridWidget.h"
 
-namespace {
-
-constexpr const char* kCommandProperty = "kelvoCommand";
-
-}  // namespace
-
 CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, QWidget* parent)
     : ReportPaneWidget(view, parent),
       m_pView(view),
@@ -38,7 +32,8 @@ CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, 
       m_pEdit(new QLineEdit(this)),
       m_pButton(new QPushButton(FromGbk("查询"), this)),
       m_pCheck(new QCheckBox(FromGbk("显示分组监控"), this)),
-      m_pBar(new QWidget(this)) {
+      m_pBar(new QWidget(this)),
+      m_strip(m_pBar) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -76,30 +71,11 @@ CVirtualAccountViewWidget::CVirtualAccountViewWidget(CVirtualAccountView* view, 
   // The pane's boxes (the clearing requests' among them) go over this widget.
   view->SetPrompt(&GetPrompt());
   view->SetPaneShown(false);
-  view->SetTextMeasure([](const std::string& text, const LogFont& logFont) {
-    QFont measured("Arial");
-    measured.setPixelSize(std::max(1, static_cast<int>(logFont.height)));
-    return QFontMetrics(measured).horizontalAdvance(FromGbk(text.c_str()));
-  });
-  view->SetScreenOrigin([this] {
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    return std::pair<int, int>{origin.x(), origin.y()};
-  });
+  view->SetTextMeasure(BatchGroupTabStrip::MeasureText);
+  view->SetScreenOrigin([this] { return BatchGroupTabStrip::ScreenOrigin(this); });
   view->SetShownChangedHandler([this] { ScheduleSync(); });
-  view->SetGroupWindowHandlers(
-      [this](CVirtualGroupInfoDlg& dialog) {
-        auto* window = new CVirtualGroupInfoDlgWidget(dialog);
-        m_windows[&dialog] = window;
-        window->show();
-      },
-      [this](CVirtualGroupInfoDlg& dialog) {
-        auto it = m_windows.find(&dialog);
-        if (it == m_windows.end()) return;
-        // The window's own event may be running: it goes once that is over.
-        it->second->hide();
-        it->second->deleteLater();
-        m_windows.erase(it);
-      });
+  view->SetGroupWindowHandlers([this](CVirtualGroupInfoDlg& dialog) { m_windows.Open(dialog); },
+                               [this](CVirtualGroupInfoDlg& dialog) { m_windows.Close(dialog); });
   // 批量第三方报单: the open-file dialog, and its error list as a window of its own over the main window.
   view->SetFilePicker(&GetPicker());
   view->SetBatchErrorDlgHandler([this](CBatchOrderErrorDlg& model) {
@@ -120,13 +96,6 @@ CVirtualAccountViewWidget::~CVirtualAccountViewWidget() {
   m_pView->SetFilePicker(nullptr);
   m_pView->SetBatchErrorDlgHandler(nullptr);
   m_pBatchErrorDlg.reset();
-  for (auto& [dialog, window] : m_windows) delete window;
-  delete m_pPickList;
-}
-
-CVirtualGroupInfoDlgWidget* CVirtualAccountViewWidget::GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const {
-  auto it = m_windows.find(dialog);
-  return it != m_windows.end() ? it->second : nullptr;
 }
 
 void CVirtualAccountViewWidget::showEvent(QShowEvent* event) {
@@ -159,75 +128,24 @@ void CVirtualAccountViewWidget::SyncWithView() {
   m_pBatchGrid->setVisible(batch);
   m_pAccountGrid->setVisible(!batch);
   SyncButtons();
-  m_pBar->setVisible(batch && !m_buttons.empty());
-  SyncPickList();
+  m_pBar->setVisible(batch && !m_strip.GetTabs().empty());
+  m_strip.SyncPicker(m_pView->GetGroupPickList(), m_pView->IsGroupPickListShown());
 }
 
 void CVirtualAccountViewWidget::SyncButtons() {
-  const auto& buttons = m_pView->GetGroupButtons();
-  bool same = buttons.size() == m_buttons.size();
-  for (size_t i = 0; same && i < buttons.size(); ++i)
-    same = m_buttons[i]->property(kCommandProperty).toInt() == buttons[i].id &&
-           m_buttons[i]->GetText() == FromGbk(buttons[i].caption.c_str());
-  if (!same) {
-    for (CBitmapStatic* button : m_buttons) {
-      button->hide();
-      button->deleteLater();
-    }
-    m_buttons.clear();
-    const LogFont font = m_pView->GroupButtonFont();
-    for (const auto& model : buttons) {
-      auto* button = new CBitmapStatic(m_pBar);
-      button->setProperty(kCommandProperty, model.id);
-      button->SetText(model.caption.c_str());
-      QFont shown("Arial");
-      shown.setPixelSize(std::max(1, static_cast<int>(font.height)));
-      button->setFont(shown);
-      button->m_bMark = model.dropMark;
-      button->show();
-      m_buttons.push_back(button);
-    }
+  std::vector<BatchGroupTabStrip::Tab> tabs;
+  for (const CVirtualAccountView::GroupButton& button : m_pView->GetGroupButtons()) {
+    const CVirtualAccountView::PaneRect placed = button.Placed();
+    tabs.push_back({button.id, button.caption, placed.x, placed.y, placed.width, placed.height, button.dropMark,
+                    button.state});
   }
-  for (size_t i = 0; i < buttons.size(); ++i) {
-    const CVirtualAccountView::PaneRect placed = buttons[i].Placed();
-    // The raised button's top is above the strip: the strip is its 23 pixels.
-    m_buttons[i]->setGeometry(placed.x, std::max(0, placed.y), placed.width, placed.height);
-    m_buttons[i]->m_nState = buttons[i].state;
-    if (buttons[i].state == 1) m_buttons[i]->raise();
-    m_buttons[i]->update();
-  }
-}
-
-void CVirtualAccountViewWidget::SyncPickList() {
-  const CDropListDlg* model = m_pView->GetGroupPickList();
-  if (model != m_pPickListModel) {
-    delete m_pPickList;
-    m_pPickList = nullptr;
-    m_pPickListModel = model;
-    if (model != nullptr) m_pPickList = new CDropListDlgWidget(*m_pView->GetGroupPickList());
-  }
-  if (m_pPickList == nullptr) return;
-  const CDropListDlg::WindowRect& r = model->GetWindowRect();
-  m_pPickList->setGeometry(r.x, r.y, r.width, r.height);
-  m_pPickList->setVisible(m_pView->IsGroupPickListShown());
+  m_strip.SyncTabs(tabs, m_pView->GroupButtonFont());
 }
 
 bool CVirtualAccountViewWidget::eventFilter(QObject* watched, QEvent* event) {
   auto* target = qobject_cast<QWidget*>(watched);
   if (target == nullptr || (target != this && !isAncestorOf(target))) return false;
-  CVirtualAccountView::PaneInput input;
-  const QEvent::Type type = event->type();
-  auto* mouse = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
-                    ? static_cast<QMouseEvent*>(event)
-                    : nullptr;
-  if (mouse != nullptr && mouse->button() == Qt::LeftButton) {
-    input.kind = type == QEvent::MouseButtonPress ? CVirtualAccountView::PaneInput::LButtonDown
-                                                  : CVirtualAccountView::PaneInput::LButtonDblClk;
-    input.controlId = target->property(kCommandProperty).toInt();
-    const QPoint global = mouse->globalPosition().toPoint();
-    input.screenX = global.x();
-    input.screenY = global.y();
-  }
+  const CVirtualAccountView::PaneInput input = BatchGroupTabStrip::InputOf(target, event);
   const bool consumed = m_pView->PreTranslateMessage(input);
   // A press on a bar button is its command (the buttons notify their parent).
   if (!consumed && input.kind == CVirtualAccountView::PaneInput::LButtonDown && input.controlId != 0) {

@@ -4,15 +4,16 @@
 // "显示分组监控", and the grids' context menus; in the paging layout the bar of
 // group buttons above the batch grid with its drop list, and the groups'
 // own windows; 批量第三方报单's error list.
-#include <map>
 #include <memory>
 #include <vector>
 
+#include "BatchGroupDialogWindows.h"
+#include "BatchGroupTabStrip.h"
+#include "CVirtualGroupInfoDlgWidget.h"
 #include "ReportPaneWidget.h"
 
 class CBatchOrderErrorDlgWidget;
 class CBitmapStatic;
-class CDropListDlg;
 class CDropListDlgWidget;
 class CVirtualAccountView;
 class CVirtualGroupInfoDlg;
@@ -34,9 +35,9 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QPushButton* GetQueryButton() const { return m_pButton; }
   QCheckBox* GetBatchCheckBox() const { return m_pCheck; }
   QWidget* GetGroupBar() const { return m_pBar; }
-  const std::vector<CBitmapStatic*>& GetGroupButtons() const { return m_buttons; }
-  CDropListDlgWidget* GetGroupPickListWidget() const { return m_pPickList; }
-  CVirtualGroupInfoDlgWidget* GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const;
+  const std::vector<CBitmapStatic*>& GetGroupButtons() const { return m_strip.GetTabs(); }
+  CDropListDlgWidget* GetGroupPickListWidget() const { return m_strip.GetPickerWidget(); }
+  CVirtualGroupInfoDlgWidget* GetGroupWindow(const CVirtualGroupInfoDlg* dialog) const { return m_windows.Find(dialog); }
   // Shows what the view says now (otherwise done once control returns to the event loop).
   void SyncWithView();
   // Dialog 237's window, made the first time the view shows it; null before.
@@ -54,7 +55,6 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   void OnQuery();
   void ScheduleSync();
   void SyncButtons();
-  void SyncPickList();
 
   CVirtualAccountView* m_pView;
   ReportGridWidget* m_pAccountGrid;
@@ -63,10 +63,8 @@ class CVirtualAccountViewWidget : public ReportPaneWidget {
   QPushButton* m_pButton;
   QCheckBox* m_pCheck;
   QWidget* m_pBar;
-  std::vector<CBitmapStatic*> m_buttons;
-  CDropListDlgWidget* m_pPickList = nullptr;
-  const CDropListDlg* m_pPickListModel = nullptr;
-  std::map<const CVirtualGroupInfoDlg*, CVirtualGroupInfoDlgWidget*> m_windows;
+  BatchGroupTabStrip m_strip;
+  BatchGroupDialogWindows<CVirtualGroupInfoDlg, CVirtualGroupInfoDlgWidget> m_windows;
   bool m_bSyncPending = false;
   std::unique_ptr<CBatchOrderErrorDlgWidget> m_pBatchErrorDlg;
 };

@@ -1,29 +1,12 @@
 #pragma once
-// The window of one batch group (分组信息): grid 27 over the whole client
-// area. Closing it (close box, Esc, a double click on the title bar where the
-// window system reports one) tells the model, which tells the view; the view
-// then has the window destroyed.
-#include <QWidget>
+// The window of one batch group of operation accounts (分组信息): grid 27
+// over the whole client area.
+#include "BatchGroupInfoDlgWidget.h"
 
 class CVirtualGroupInfoDlg;
-class ReportGridWidget;
 
-class CVirtualGroupInfoDlgWidget : public QWidget {
+class CVirtualGroupInfoDlgWidget : public BatchGroupInfoDlgWidget {
  public:
   // The model must outlive the widget.
   explicit CVirtualGroupInfoDlgWidget(CVirtualGroupInfoDlg& model);
-
-  ReportGridWidget* GetGridWidget() const { return m_pGrid; }
-  // The title as the model has it now.
-  void UpdateTitle();
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  bool event(QEvent* event) override;
-
- private:
-  CVirtualGroupInfoDlg& m_model;
-  ReportGridWidget* m_pGrid;
 };

@@ -9,7 +9,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
+
+#include <functional>
+#include <memory>
 
 #include "BatchAccountGroup.h"
 #include "CKelvoReportRows.h"
@@ -22,7 +27,23 @@
 namespace fundtest {
 namespace {
 
-using FundWidgetTest = FundViewTest;
+class FundWidgetTest : public FundViewTest {
+ protected:
+  // The view and its widget, 1200 x 800, shown; in page mode with the batch
+  // grid shown through the check button.
+  std::unique_ptr<CRealAccountViewWidget> ShowPages() {
+    SetSystemValue(13, 1);
+    MakeView();
+    auto widget = std::make_unique<CRealAccountViewWidget>(m_view.get());
+    widget->resize(1200, 800);
+    widget->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(widget->GetCheckButton()->isEnabled());
+    widget->GetCheckButton()->click();
+    QApplication::processEvents();
+    return widget;
+  }
+};
 
 TEST_F(FundWidgetTest, ShowsTheAccountGridAboveTheDisabledCheckButton) {
   AddAccount("8001");
@@ -39,6 +60,9 @@ TEST_F(FundWidgetTest, ShowsTheAccountGridAboveTheDisabledCheckButton) {
   EXPECT_FALSE(widget.GetCheckButton()->isEnabled());
   // UTF-16 text, which the GBK execution character set leaves alone.
   EXPECT_EQ(widget.GetCheckButton()->text(), QString::fromUtf16(u"显示分组监控"));
+  // Arial at 11.5 points, as the operation pane's bottom bar.
+  EXPECT_EQ(widget.GetCheckButton()->font().family(), QString("Arial"));
+  EXPECT_DOUBLE_EQ(widget.GetCheckButton()->font().pointSizeF(), 11.5);
   widget.resize(600, 300);
   QApplication::processEvents();
   EXPECT_EQ(widget.GetAccountGridWidget()->geometry(), QRect(0, 0, 600, 280));
@@ -122,15 +146,8 @@ TEST_F(FundWidgetTest, PageTabsThePickerAndAGroupDialog) {
   }
   m_accounts->GetBatchGroups().find("G1")->second->members = {a};
   m_accounts->GetBatchGroups().find("G2")->second->members = {b};
-  SetSystemValue(13, 1);
-  MakeView();
-  CRealAccountViewWidget widget(m_view.get());
-  widget.resize(1200, 800);
-  widget.show();
-  QApplication::processEvents();
-  ASSERT_TRUE(widget.GetCheckButton()->isEnabled());
-  widget.GetCheckButton()->click();
-  QApplication::processEvents();
+  const std::unique_ptr<CRealAccountViewWidget> shown = ShowPages();
+  CRealAccountViewWidget& widget = *shown;
   EXPECT_TRUE(widget.GetBatchGridWidget()->isVisible());
   ASSERT_EQ(widget.GetTabs().size(), 3u);
   EXPECT_EQ(widget.GetBatchGridWidget()->geometry().y(), 23);
@@ -160,6 +177,62 @@ TEST_F(FundWidgetTest, PageTabsThePickerAndAGroupDialog) {
   QApplication::processEvents();
   EXPECT_TRUE(m_view->GetGroupDialogs().empty());
   EXPECT_EQ(widget.GetTabs().size(), 3u);
+}
+
+// Enter, Escape and a double-click on the title bar each close a group's
+// dialog: 1168 reaches the view, which destroys the dialog and brings the tab
+// back. Offscreen there is no title bar to click: the window system's event
+// is sent to the dialog as it would arrive.
+TEST_F(FundWidgetTest, EnterEscapeAndATitleBarDoubleClickCloseAGroupDialog) {
+  RealAccount* a = AddAccount("8001");
+  BatchAccountGroup group;
+  group.name = "G1";
+  m_accounts->AddBatchGroup(group);
+  m_accounts->GetBatchGroups().begin()->second->members = {a};
+  const std::unique_ptr<CRealAccountViewWidget> shown = ShowPages();
+  CRealAccountViewWidget& widget = *shown;
+  ASSERT_EQ(widget.GetTabs().size(), 2u);
+
+  auto key = [](Qt::Key k) {
+    return [k](QWidget* dialog) {
+      QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+      QApplication::sendEvent(dialog, &press);
+    };
+  };
+  const struct {
+    const char* how;
+    std::function<void(QWidget*)> close;
+  } cases[] = {
+      {"Enter", key(Qt::Key_Return)},
+      {"Enter of the keypad", key(Qt::Key_Enter)},
+      {"Escape", key(Qt::Key_Escape)},
+      {"title-bar double-click", [](QWidget* dialog) {
+         QMouseEvent dbl(QEvent::NonClientAreaMouseButtonDblClick, QPointF(40, -10), QPointF(40, -10),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(dialog, &dbl);
+       }},
+  };
+  for (const auto& c : cases) {
+    m_view->OnTabClick(1001);
+    CRealAccountView::PaneInput input;
+    input.kind = CRealAccountView::PaneInput::LButtonDblClk;
+    input.controlId = 1001;
+    ASSERT_TRUE(m_view->PreTranslateMessage(input)) << c.how;
+    QApplication::processEvents();
+    ASSERT_EQ(m_view->GetGroupDialogs().size(), 1u) << c.how;
+    CRealGroupInfoDlg* model = m_view->GetGroupDialogs()[0].get();
+    CRealGroupInfoDlgWidget* dialog = widget.GetGroupDialog(model);
+    ASSERT_NE(dialog, nullptr) << c.how;
+    EXPECT_EQ(widget.GetTabs().size(), 1u) << c.how;
+    c.close(dialog);
+    EXPECT_TRUE(model->IsHidden()) << c.how;
+    EXPECT_FALSE(dialog->isVisible()) << c.how;
+    WndSystem::Queue().Pump();
+    QApplication::processEvents();
+    EXPECT_TRUE(m_view->GetGroupDialogs().empty()) << c.how;
+    EXPECT_EQ(widget.GetGroupDialog(model), nullptr) << c.how;
+    EXPECT_EQ(widget.GetTabs().size(), 2u) << c.how;
+  }
 }
 
 }  // namespace
