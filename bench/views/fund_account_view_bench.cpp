@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ApplicationObjects.h"
-#include "BenchFrame.h"
+#include "BenchFundPane.h"
 #include "BenchInstallation.h"
 #include "CKelvoReportControl.h"
 #include "CRealAccountView.h"
@@ -60,21 +60,14 @@ std::string InstrumentId(int i) {
   return id;
 }
 
-struct World : BenchInstallation {
-  World() : BenchInstallation("fund") {
+struct World : BenchFundPane {
+  World() : BenchFundPane("fund") {
     db->Execute("update lists set isflick=1 where listid=6");
-
-    instruments = std::make_unique<InstrumentManager>(db.get(), &log, nullptr);
     for (int i = 0; i < kInstruments; ++i) instruments->AddInstrument(NewBenchFutures(InstrumentId(i)));
-    SetApplicationObjects(instruments.get(), &publicData, nullptr);
-    accounts = std::make_unique<RealAccountManager>(instruments.get(), db.get());
     char id[16];
     for (int i = 0; i < kAccounts; ++i) {
       std::snprintf(id, sizeof id, "f%05d", i);
-      auto* account = new RealAccount(instruments.get());
-      account->accountId = id;
-      account->brokerId = "0001";
-      accounts->AddRealAccount(account);
+      RealAccount* account = AddAccount(id);
       // Twenty instruments of their own, each held by a hundred accounts.
       for (int k = 0; k < kPositionsEach; ++k) {
         InvestorPositionField record;
@@ -90,55 +83,10 @@ struct World : BenchInstallation {
         record.priceByVol = 3000 + k;
         account->AddPosition(PositionInfo::FromInvestorPosition(record).release());
       }
-      all.push_back(accounts->FindRealAccount(id));
     }
-    system = std::make_unique<SystemConfigManager>();
-    system->Load(db.get(), &log);
-
-    RealAccountViewContext context;
-    context.frame = &frame;
-    context.accounts = accounts.get();
-    context.db = db.get();
-    context.systemConfig = system.get();
-    context.publicData = &publicData;
-    context.log = &log;
-    context.instruments = instruments.get();
-    view = std::make_unique<CRealAccountView>(context);
-    view->OnInitialUpdate();
-    widget = std::make_unique<CRealAccountViewWidget>(view.get());
-    widget->resize(1200, 800);
-    widget->show();
-    QApplication::processEvents();
-  }
-  ~World() {
-    widget.reset();
-    view.reset();
-    WndSystem::Queue().Clear();
-    accounts.reset();
-    SetApplicationObjects(nullptr, nullptr, nullptr);
+    MakeView();
   }
 
-  InvestorMoneyField Money(const RealAccount& account, double shift) const {
-    InvestorMoneyField money;
-    std::memset(&money, 0, sizeof money);
-    CopyText(money.AccountID, account.accountId.c_str());
-    CopyText(money.BrokerID, "0001");
-    money.PreBalance = 1000000;
-    money.CurrMargin = 200000 + shift;
-    money.PositionProfit = 5000 + shift;
-    money.CloseProfit = 100 + shift;
-    money.Commission = 10 + shift;
-    money.Available = 800000 - shift;
-    money.FrozenMargin = shift;
-    return money;
-  }
-  void Deliver(uint32_t message, WndPayload record) {
-    WndMessage m;
-    m.wnd = view->GetWnd();
-    m.message = message;
-    m.record = std::move(record);
-    view->OnWndMessage(m);
-  }
   // Every account's money changed: one push batch.
   void MoneyBatch() {
     shift += 1;
@@ -146,17 +94,6 @@ struct World : BenchInstallation {
     for (RealAccount* account : all) list->UpsertMoney(Money(*account, shift));
     Deliver(UM_RtnInvestorMoney, WndPayload(std::move(list)));
     QApplication::processEvents();
-  }
-  void EndFlashes() {
-    for (uint32_t owner : view->GetFlashOwners()) {
-      WndMessage m;
-      m.message = UM_AccountTimer;
-      m.wParam = owner;
-      view->OnWndMessage(m);
-    }
-    QApplication::processEvents();
-    // The timers' own posts are not pumped here.
-    WndSystem::Queue().Clear();
   }
   DepthMarketData Quote(int instrument) {
     price += 1;
@@ -168,14 +105,6 @@ struct World : BenchInstallation {
     return quote;
   }
 
-  PublicData publicData;
-  std::unique_ptr<InstrumentManager> instruments;
-  std::unique_ptr<RealAccountManager> accounts;
-  std::unique_ptr<SystemConfigManager> system;
-  std::vector<RealAccount*> all;
-  BenchFrame frame;
-  std::unique_ptr<CRealAccountView> view;
-  std::unique_ptr<CRealAccountViewWidget> widget;
   double shift = 0;
   double price = 3000;
 };

@@ -18,6 +18,7 @@
 #include "ReportNotify.h"
 #include "ReportTable.h"
 #include "WndMessageIds.h"
+#include "../market/ScrolledGridView.h"
 
 namespace fundtest {
 namespace {
@@ -372,7 +373,76 @@ TEST_F(BatchGroupsTest, PinningPutsTheLastPinnedOnTopAndSortingReturnsWithNoPinL
   EXPECT_EQ(m_view->GetPinnedCount(), 0);
 }
 
-TEST_F(BatchGroupsTest, CloseSavesPanelSixPinsWithBoundIdsReadBackAtTheNextStart) {
+TEST_F(BatchGroupsTest, ADropWhoseShiftedPointIsBelowTheLastRowMovesNothingAndKeepsTheDrag) {
+  constexpr int kRowHeight = 20;
+  // The y of a display row's middle below the one-row header.
+  auto rowY = [](int index) { return kRowHeight + index * kRowHeight + kRowHeight / 2; };
+  struct Case {
+    bool batch;
+    int dragged;  // row 0 of the account grid is pinned
+    int dropY;
+    std::vector<std::string> order;  // afterwards
+    bool dragKept;
+  };
+  const std::vector<std::string> accounts{"B1", "A1", "C1", "D1"};
+  const std::vector<std::string> batch{"G:G1", "A1", "B1", "G:G2", "C1"};
+  // Four account rows end at y 100, five batch rows at 120; a drop moves up half a row.
+  const Case cases[] = {
+      {false, 0, 100 + kRowHeight / 2, accounts, true},
+      {false, 1, 390, accounts, true},
+      {false, 0, 100 + kRowHeight / 2 - 1, {"A1", "C1", "D1", "B1"}, false},
+      {true, 1, 120 + kRowHeight / 2, batch, true},
+      {true, 0, 390, batch, true},
+      {true, 3, 120 + kRowHeight / 2 - 1, {"G:G1", "A1", "B1", "C1", "G:G2"}, false},
+  };
+  for (const Case& c : cases) {
+    // Each start with a store of its own, as the program's.
+    m_view.reset();
+    m_accounts = std::make_unique<RealAccountManager>(m_instruments.get(), m_db.get());
+    for (const char* id : {"A1", "B1", "C1", "D1"}) AddAccount(id);
+    AddGroup("G1", {"A1", "B1"});
+    AddGroup("G2", {"C1"});
+    MakeView();
+    ReportNotify pin;
+    pin.code = NM_CLICK;
+    m_view->GetAccountGrid()->Populate();
+    pin.pRow = m_view->GetAccountGrid()->GetRows()->GetAt(RowOf(m_accounts->FindRealAccount("B1"))->GetIndex());
+    pin.pColumn = m_view->GetSlot(Pin);
+    m_view->OnGridNotify(pin, false);
+    Command(CRealAccountView::CmdShowBatch);
+    Command(CRealAccountView::CmdExpandAll);
+    CKelvoReportControl* grid = c.batch ? m_view->GetBatchGrid() : m_view->GetAccountGrid();
+    grid->GetPaintManager()->SetRowHeight(kRowHeight);
+    grid->Populate();
+    ScrolledGridView shown(grid, kRowHeight);
+    auto order = [&] {
+      if (c.batch) return BatchAccounts();
+      std::vector<std::string> ids;
+      ReportTable* table = m_view->GetAccountTable();
+      for (int i = 0; i < table->GetRowCount(); ++i)
+        ids.push_back(CRealAccountView::AccountOf(table->GetRow(i))->accountId.c_str());
+      return ids;
+    };
+    ASSERT_EQ(order(), c.batch ? batch : accounts);
+    grid->OnBeginDrag({}, 5, rowY(c.dragged));
+    ASSERT_TRUE(m_view->IsDragging(c.batch));
+    grid->OnDrop(grid, {}, nullptr, 5, c.dropY);
+    EXPECT_EQ(order(), c.order) << c.batch << " " << c.dragged << " " << c.dropY;
+    EXPECT_EQ(m_view->IsDragging(c.batch), c.dragKept) << c.batch << " " << c.dropY;
+    EXPECT_FALSE(m_view->IsDragging(!c.batch));
+    if (!c.dragKept) continue;
+    // The drag kept is the row remembered: a drop on the first row moves it there.
+    grid->OnDrop(grid, {}, nullptr, 5, kRowHeight + 2);
+    std::vector<std::string> moved = c.batch ? batch : accounts;
+    const std::string row = moved[c.dragged];
+    moved.erase(moved.begin() + c.dragged);
+    moved.insert(moved.begin(), row);
+    EXPECT_EQ(order(), moved) << c.batch << " " << c.dragged;
+    EXPECT_FALSE(m_view->IsDragging(c.batch));
+  }
+}
+
+TEST_F(BatchGroupsTest, FrameCloseSavesListSixPanelSixPinsAndSettingElevenInItsTransactionForTheNextStart) {
   RealAccount* quoted = AddAccount("O'B1");
   AddAccount("A1");
   RealAccount* c = AddAccount("C1");
@@ -389,10 +459,14 @@ TEST_F(BatchGroupsTest, CloseSavesPanelSixPinsWithBoundIdsReadBackAtTheNextStart
     m_view->OnGridNotify(notify, false);
   }
   Command(CRealAccountView::CmdShowBatch);
+  m_view->GetSlot(Margin)->SetWidth(123);
   {
     LayoutWriter writer(m_db.get(), m_log.get());
     writer.Begin();
     EXPECT_TRUE(m_view->SaveLayout(writer));
+    // The pane's own transaction nests in the frame's, which stays open.
+    EXPECT_EQ(writer.GetDepth(), 1);
+    EXPECT_FALSE(writer.IsTransactionEnded());
     EXPECT_TRUE(writer.Commit());
   }
   EXPECT_EQ(SystemValue(11), 1);
@@ -413,6 +487,7 @@ TEST_F(BatchGroupsTest, CloseSavesPanelSixPinsWithBoundIdsReadBackAtTheNextStart
   ASSERT_EQ(table->GetRowCount(), 3);
   EXPECT_STREQ(CRealAccountView::AccountOf(table->GetRow(0))->accountId.c_str(), "O'B1");
   EXPECT_STREQ(CRealAccountView::AccountOf(table->GetRow(1))->accountId.c_str(), "C1");
+  EXPECT_EQ(m_view->GetSlot(Margin)->GetWidth(), 123);
 }
 
 }  // namespace
