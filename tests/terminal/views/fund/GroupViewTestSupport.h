@@ -5,6 +5,7 @@
 // initialised as the frame makes it (registered as pane 13 first).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,25 +24,43 @@
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "RealGroup.h"
+#include "RiskPlanItem.h"
 #include "RecordingMainFrame.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
 #include "ReportTable.h"
 #include "SystemConfigManager.h"
 #include "ViewsTestSupport.h"
+#include "WndMessage.h"
 #include "WndMessageQueue.h"
+#include "WndReceiver.h"
+#include "WndRegistration.h"
 #include "WndSystem.h"
 
 namespace grouptest {
 
-// The risk-plan view: the products that lost their shares, in order.
-class PlanViewDouble : public RiskPlanViewHost {
+// The risk-plan view: the products that lost their shares, in order, and
+// with lists set a window listing every line, which keeps what is posted to it.
+class PlanViewDouble : public RiskPlanViewHost, public WndReceiver {
  public:
-  WndHandle GetWindow() const override { return 0; }
-  RiskPlanItem* FindItem(const RiskPlanItem&) const override { return nullptr; }
-  RiskPlanItem* FindItemTwo(const char*, int32_t, int32_t, int32_t) const override { return nullptr; }
+  WndHandle GetWindow() const override { return lists ? registration.GetHandle() : 0; }
+  RiskPlanItem* FindItem(const RiskPlanItem&) const override { return lists ? &listed : nullptr; }
+  RiskPlanItem* FindItemTwo(const char*, int32_t, int32_t, int32_t) const override { return lists ? &listed : nullptr; }
   void AddNetValueProduct(const char* name) override { products.push_back(name); }
+  // "message group plan type object value" per posted line.
+  void OnWndMessage(WndMessage& message) override {
+    auto item = message.record.Take<RiskPlanItem>();
+    if (item == nullptr) return;
+    char line[256];
+    std::snprintf(line, sizeof line, "%u %s %d %d %s %.6f", message.message, item->m_GroupName, item->m_RiskPlanId,
+                  item->m_RiskRuleType, item->m_Instrument, item->m_CurrentValue);
+    posted.push_back(line);
+  }
   std::vector<std::string> products;
+  bool lists = false;
+  mutable RiskPlanItem listed;
+  std::vector<std::string> posted;
+  WndRegistration registration{this};
 };
 
 // The frame's group services, as the main frame answers them: the group view
