@@ -121,6 +121,40 @@ TEST_F(QuoteTest, UnknownInstrumentsAndGroupsWithoutSharesGetNoChecks) {
   for (const std::string& line : m_frame.groups.planView.posted) EXPECT_EQ(line.find(" G2 "), std::string::npos) << line;
 }
 
+// The push runs the group's money checks only for a record with shares: a
+// position-margin rule over the whole group posts its line then, not before.
+TEST_F(QuoteTest, PushChecksTheGroupsRulesOnlyWithShares) {
+  MakeBook(true);
+  RiskPlanField r{};
+  r.RiskPlanId = 7;
+  CopyText(r.RiskPlanName, "plan7");
+  r.RiskRuleType = 14;
+  r.RiskObjID = 99;
+  CopyText(r.InstrumentID, "all");
+  r.RiskObjType = 4;
+  r.WarningAmount = 2;
+  r.ForceCloseAmount = 6;
+  r.ValTyp = 1;
+  r.DirTyp = 3;
+  CopyText(r.ClassArray, "12");
+  m_view->GetPlanStore()->AddRiskPlan(r);
+  auto marginLines = [this] {
+    WndSystem::Queue().Pump();
+    int lines = 0;
+    for (const std::string& line : m_frame.groups.planView.posted) lines += line.find(" G1 7 14 ") != std::string::npos;
+    m_frame.groups.planView.posted.clear();
+    return lines;
+  };
+  AccountGroupMoneyField record = Record("G1", 1);
+  record.totalnet = 300000;
+  record.Net = 1.0;
+  Push({record});
+  EXPECT_EQ(marginLines(), 0);
+  record.shares = 1000;
+  Push({record});
+  EXPECT_EQ(marginLines(), 1);
+}
+
 TEST_F(QuoteTest, CheckPassesPostWhatTheWalkWithoutThemPosts) {
   MakeBook(false);
   const std::vector<std::string> without = RunScript();
