@@ -95,7 +95,8 @@ struct AccountGroupMoneyField {
   double shares;
   char m_pad96[8];
   double PreTotalNet;
-  char m_pad112[56];
+  double PreNet;     // previous-day unit net value
+  char m_pad120[48];
   double A;
   double B;
   double totalVa;    // position market value
@@ -108,15 +109,15 @@ struct AccountGroupMoneyField {
   double R6;
   double R7;
   double R8;
-  double Premium;
+  double Premium;    // holds the previous-day net value (YeNetValue)
   char m_pad272[8];
   double GIA;        // initial total net value
   double Max;        // historical maximum
   char m_pad296[16];
-  double MarketValue;
+  double MarketValue;  // holds the option premium received and paid
   char m_pad320[32];
-  double TotalAsset;
-  double Double360;
+  double TotalAsset;   // holds the market-value equity
+  double Double360;    // holds the product's total assets
 };
 static_assert(sizeof(AccountGroupMoneyField) == 368);
 static_assert(offsetof(AccountGroupMoneyField, GroupID) == 4);
@@ -125,6 +126,7 @@ static_assert(offsetof(AccountGroupMoneyField, totalnet) == 72);
 static_assert(offsetof(AccountGroupMoneyField, Net) == 80);
 static_assert(offsetof(AccountGroupMoneyField, shares) == 88);
 static_assert(offsetof(AccountGroupMoneyField, PreTotalNet) == 104);
+static_assert(offsetof(AccountGroupMoneyField, PreNet) == 112);
 static_assert(offsetof(AccountGroupMoneyField, A) == 168);
 static_assert(offsetof(AccountGroupMoneyField, B) == 176);
 static_assert(offsetof(AccountGroupMoneyField, totalVa) == 184);

@@ -20,6 +20,8 @@
 #include "CRemarkEditDlg.h"
 #include "CRemarkEditDlgWidget.h"
 #include "CRealAccountViewWidget.h"
+#include "CRealGroupView.h"
+#include "CRealGroupViewWidget.h"
 #include "CRiskAccountView.h"
 #include "CRiskAccountViewWidget.h"
 #include "CStopProfitDlg.h"
@@ -261,6 +263,22 @@ PaneViewParts MessagePane(CKelvoServerRiskControlApp& app, WndTimers& timers, Ma
   return ShowView<CMessageView, CMessageViewWidget>(std::make_unique<CMessageView>(context));
 }
 
+// Pane 13, "产品".
+PaneViewParts GroupPane(CKelvoServerRiskControlApp& app, MainFrameServices& frame) {
+  RealGroupViewContext context;
+  context.frame = &frame;
+  context.accounts = app.m_pRealAccountManager;
+  context.db = app.m_pConfigDB;
+  context.systemConfig = app.m_pSystemConfig;
+  context.publicData = app.m_pPublicData;
+  context.log = app.m_pLog;
+  context.monitorApi = app.m_pMonitorApi;
+  context.instruments = app.m_pInstrumentManager;
+  context.cacheCenter = GetAppCacheCenter();
+  context.config = app.m_pConfig;
+  return ShowView<CRealGroupView, CRealGroupViewWidget>(std::make_unique<CRealGroupView>(context));
+}
+
 }  // namespace
 
 void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& app, WndTimers& timers,
@@ -276,5 +294,6 @@ void RegisterPaneViews(PaneViewRegistry& registry, CKelvoServerRiskControlApp& a
     return AccountInfoPane(app, timers, shell, frame);
   });
   registry.Register(9, [&app, &timers](MainFrameServices& frame, int) { return MessagePane(app, timers, frame); });
+  registry.Register(13, [&app](MainFrameServices& frame, int) { return GroupPane(app, frame); });
   // Every other pane shows a placeholder until its view lands.
 }

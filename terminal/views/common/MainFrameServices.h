@@ -15,6 +15,8 @@ class AveragePriceView;
 class CTipSoundManager;
 class CMarketInfoView;
 class ExportAllTracker;
+class FundPositionInstruments;
+class GroupFrame;
 class MarketQuoteReceiver;
 class PositionQueryView;
 class PositionTypeAsker;
@@ -176,4 +178,9 @@ class MainFrameServices : public FramePanes {
   // does not exist).
   virtual WndHandle GetRiskAccountWnd() const { return 0; }
   virtual MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const { return nullptr; }
+
+  // The product-group view's neighbours: the frame's group services and the
+  // fund-account view's position instruments (null while they do not exist).
+  virtual GroupFrame* GetGroupFrame() const { return nullptr; }
+  virtual FundPositionInstruments* GetFundPositionInstruments() const { return nullptr; }
 };
