@@ -81,6 +81,8 @@
 #include "CTradeDetailView.h"
 #include "CVirtualAccountView.h"
 #include "VirtualBatchAccountGroup.h"
+#include "BatchAccountGroup.h"
+#include "FundGridColumns.h"
 #include "VirtualBatchRow.h"
 #include "CProfitRatioAlertDlg.h"
 #include "CommandRegistry.h"
@@ -97,6 +99,7 @@
 #include "KelvoApplication.h"
 #include "ConfigDB.h"
 #include "KelvoDB.h"
+#include "KelvoDBLoader.h"
 #include "KelvoFilePicker.h"
 #include "KelvoPrompt.h"
 #include "MonitorMessageRows.h"
@@ -2084,6 +2087,151 @@ TEST(DemoTerminal, PushedNoticesAreBoldInTheMessagePaneAndTheQuerysExternalOrder
   };
   RunSteps(desk, steps, application, shellFrame);
   EXPECT_NE(externalRow, -1);
+}
+
+// ---- the fund pane's batch groups and open-permission switch ----
+
+// The shipped list 6 has no 状态 column; a user's stored layout may hold one,
+// as the installation's config.dat in home then does (shown, at the end).
+void AddFundStatusColumn(const std::string& home) {
+  KelvoDBLoader loader;
+  KelvoDB* db = loader.Load(KELVODB_LIBRARY) == KelvoDBLoader::LoadOk ? loader.Create() : nullptr;
+  int result = -1;
+  std::string error = loader.ErrorText();
+  if (db != nullptr) {
+    result = db->Open((home + "/config.dat").c_str(), KelvoDB::FileEngine, KelvoDB::OpenReadWrite);
+    if (result == 0)
+      result = db->Execute("insert into listscolumns(listid,columnname,columnindex,width,isvisible,ExtenName) "
+                           "select 6,'状态',max(columnindex)+1,60,1,'状态' from listscolumns where listid=6");
+    error = db->GetLastErrorText();
+    db->Release();
+  }
+  ASSERT_EQ(result, 0) << error;
+}
+
+TEST(DemoTerminal, TheFundPanesBatchGroupsShowWithTheirTotalAndTheOpenPermissionSwitchReachesTheRecord) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), true));
+  ASSERT_NO_FATAL_FAILURE(AddFundStatusColumn(desk.home));
+  // demobook --config wrote the book's first fund group and the watched fund accounts.
+  std::string firstGroup;
+  for (const BookLine& line : BookLines(desk.book, "accountgroup")) {
+    if (line.count("BrokerID") == 0) continue;
+    firstGroup = line.at("GroupName");
+    break;
+  }
+  ASSERT_FALSE(firstGroup.empty()) << "no fund-account group in the book";
+  // The book's first fund account allowed to open.
+  std::string accountId;
+  std::string brokerId;
+  for (const BookLine& status : BookLines(desk.book, "accountstatus")) {
+    if (status.count("BrokerID") == 0 || status.at("Status") != "0") continue;
+    accountId = status.at("InvestorID");
+    brokerId = status.at("BrokerID");
+    break;
+  }
+  ASSERT_FALSE(accountId.empty()) << "no fund account allowed to open in the book";
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CRealAccountView* pane = nullptr;
+  RealAccount* account = nullptr;
+  ScriptedPrompt prompt;
+  const auto amount = [](double value) {
+    std::string text;
+    return FormatAmount(value, text);
+  };
+  // The group rows' names and 动态权益 as shown.
+  const auto groupRows = [&] {
+    std::map<std::string, std::string> rows;
+    ReportTable* table = pane->GetBatchTable();
+    for (int i = 0; i < table->GetRowCount(); ++i) {
+      const ReportRow* row = table->GetRow(i);
+      if (CRealAccountView::KindOf(row) != CRealAccountView::GroupRow) continue;
+      const ReportCell* cell = row->FindCell(pane->GetBatchSlot(FundGridColumns::DynamicEquity));
+      rows[static_cast<const BatchAccountGroup*>(row->GetBookmark())->name.c_str()] =
+          cell != nullptr ? cell->GetText() : "<none>";
+    }
+    return rows;
+  };
+  const auto shows = [&](int icon, bool grey) {
+    const ReportRow* row = static_cast<const ReportRow*>(account->viewRow);
+    const ReportCell* status = row->FindCell(pane->GetSlot(FundGridColumns::Status));
+    const ReportCell* id = row->FindCell(pane->GetSlot(FundGridColumns::Account));
+    return status != nullptr && id != nullptr && status->GetIcon() == icon &&
+           (id->GetForeColor() == CRealAccountView::kGrey) == grey;
+  };
+
+  // Every member's money answered (the demo's fund accounts all hold equity).
+  const auto moneyLoaded = [&] {
+    for (const auto& [name, group] : application->m_pRealAccountManager->GetBatchGroups())
+      for (const RealAccount* member : group->members)
+        if (member->dinamicProfit == 0) return false;
+    return true;
+  };
+
+  const std::vector<SessionStep> steps = {
+      {"the frame with the fund pane, logged in, its groups loaded and the account shown allowed to open", nullptr,
+       [&] {
+         pane = ViewOf<CRealAccountView>(shellFrame, 2);
+         account = application->m_pRealAccountManager != nullptr
+                       ? application->m_pRealAccountManager->FindRealAccount(accountId.c_str())
+                       : nullptr;
+         return pane != nullptr && application->m_pMonitorApi != nullptr &&
+                application->m_pMonitorApi->IsLoggedIn() && account != nullptr && account->viewRow != nullptr &&
+                pane->IsCheckButtonEnabled() && application->m_pRealAccountManager->GetBatchGroups().size() == 2 &&
+                shows(3, false) && moneyLoaded();
+       }},
+      {"the check button turned on: the two group rows, each the sum of its members, and the total",
+       [&] { pane->OnCheckButton(); },
+       [&] {
+         EXPECT_TRUE(pane->IsBatchShown());
+         // Written again here, so the rows and the members are read at one moment.
+         pane->RefreshBatchGrid();
+         pane->UpdateBatchTotals();
+         const std::map<std::string, std::string> rows = groupRows();
+         std::set<std::string> names;
+         for (const auto& [name, equity] : rows) names.insert(name);
+         EXPECT_EQ(names, (std::set<std::string>{firstGroup, demodesk::kWatchedGroup}));
+         double all = 0;
+         for (const auto& [name, group] : application->m_pRealAccountManager->GetBatchGroups()) {
+           double sum = 0;
+           for (const RealAccount* member : group->members) sum += member->dinamicProfit;
+           all += sum;
+           EXPECT_FALSE(group->members.empty()) << name;
+           EXPECT_EQ(rows.count(name) != 0 ? rows.at(name) : "<no row>", amount(sum)) << name;
+         }
+         const CKelvoReportRecordItem* footer =
+             pane->GetBatchGrid()->GetFooterRecords()->GetAt(0)->GetItem(pane->GetBatchSlot(FundGridColumns::DynamicEquity));
+         EXPECT_NE(footer, nullptr);
+         EXPECT_GT(all, 0);
+         if (footer != nullptr) EXPECT_EQ(footer->GetCaption(), amount(all));
+         std::printf("demo run: %zu fund batch groups, all at %s\n", rows.size(),
+                     footer != nullptr ? footer->GetCaption().c_str() : "?");
+         return true;
+       }},
+      {"状态 clicked, Yes: '1' in the record with the account and broker, the row grey with icon 4",
+       [&] {
+         pane->SetPrompt(&prompt);
+         prompt.AddAnswer(KelvoPrompt::kYes);
+         CKelvoReportControl* grid = pane->GetAccountGrid();
+         const int index = static_cast<ReportRow*>(account->viewRow)->GetIndex();
+         grid->OnRowClick(NM_CLICK, grid->GetRows()->GetAt(index), pane->GetSlot(FundGridColumns::Status), 5, 5);
+       },
+       [&] {
+         const std::vector<std::string> recorded =
+             RecordedRequests(desk.record, "ReqUpdAccountStatus", "InvestorID", accountId);
+         if (recorded.empty() || !shows(4, true)) return false;
+         EXPECT_EQ(recorded.size(), 1u);
+         EXPECT_EQ(JsonField(recorded[0], "BrokerID"), brokerId);
+         EXPECT_EQ(JsonField(recorded[0], "Status"), "1");
+         return true;
+       }},
+  };
+  RunSteps(desk, steps, application, shellFrame);
+  std::vector<std::string> asked;
+  for (const ScriptedPrompt::Asked& question : prompt.GetAsked()) asked.push_back(question.text);
+  EXPECT_EQ(asked, (std::vector<std::string>{"确定将资金账户" + accountId + " 修改为 不允许开仓？"}));
 }
 
 }  // namespace

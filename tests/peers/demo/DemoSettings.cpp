@@ -4,6 +4,7 @@
 #include "KelvoDB.h"
 #include "KelvoRecordSet.h"
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -43,48 +44,87 @@ std::string Field(const std::string& line, const std::string& key) {
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-}  // namespace
+// A batch group's member row: group name, account, broker.
+struct MemberRow {
+  std::string group;
+  std::string account;
+  std::string broker;
+};
 
-bool WriteDemoBatchGroups(KelvoDB& db, const std::string& book, const std::vector<std::string>& crossing,
-                          std::string* error) {
-  KelvoRecordSet* rows = nullptr;
-  if (db.Query("select count(*) from BatchAccount", &rows) != 0 || rows == nullptr) {
-    if (error != nullptr) *error = std::string("BatchAccount: ") + db.GetLastErrorText();
+// The rows into table (BatchAccount or BatchRealAccount) when it holds none,
+// in one transaction; a table with rows stays as it is.
+bool WriteIntoEmptyTable(KelvoDB& db, const std::string& table, const std::vector<MemberRow>& rows,
+                         std::string* error) {
+  auto fail = [&] {
+    if (error != nullptr) *error = table + ": " + db.GetLastErrorText();
     return false;
-  }
-  const bool empty = rows->IsEOF() || rows->GetInt(0) == 0;
-  rows->Release();
+  };
+  KelvoRecordSet* counted = nullptr;
+  if (db.Query(("select count(*) from " + table).c_str(), &counted) != 0 || counted == nullptr) return fail();
+  const bool empty = counted->IsEOF() || counted->GetInt(0) == 0;
+  counted->Release();
   if (!empty) return true;
-  // An operation account's group line has no broker.
-  std::vector<std::pair<std::string, std::string>> members;  // group name, account
-  std::istringstream lines(book);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind("accountgroup ", 0) != 0 || !Field(line, "BrokerID").empty()) continue;
-    const std::string account = Field(line, "InvestorID");
-    const std::string group = Field(line, "GroupName");
-    if (!account.empty() && !group.empty()) members.emplace_back(group, account);
-  }
-  for (const std::string& account : crossing) members.emplace_back(kWatchedGroup, account);
-  if (db.Execute("Begin Transaction;") != 0) {
-    if (error != nullptr) *error = std::string("BatchAccount: ") + db.GetLastErrorText();
-    return false;
-  }
-  for (const auto& [group, account] : members) {
-    if (db.ExecuteBound("insert into BatchAccount values(?,?,?)", {KelvoDBParam::MakeText(group.c_str()),
-                                                                  KelvoDBParam::MakeText(account.c_str()),
-                                                                  KelvoDBParam::MakeText("-")}) != 0) {
-      if (error != nullptr) *error = std::string("BatchAccount: ") + db.GetLastErrorText();
+  if (db.Execute("Begin Transaction;") != 0) return fail();
+  const std::string insert = "insert into " + table + " values(?,?,?)";
+  for (const MemberRow& row : rows) {
+    if (db.ExecuteBound(insert.c_str(), {KelvoDBParam::MakeText(row.group.c_str()),
+                                         KelvoDBParam::MakeText(row.account.c_str()),
+                                         KelvoDBParam::MakeText(row.broker.c_str())}) != 0) {
+      fail();
       db.Execute("Rollback Transaction;");
       return false;
     }
   }
   if (db.Execute("Commit Transaction;") != 0) {
-    if (error != nullptr) *error = std::string("BatchAccount: ") + db.GetLastErrorText();
+    fail();
     db.Execute("Rollback Transaction;");
     return false;
   }
   return true;
+}
+
+// The book's account-group lines of one kind: fund accounts name their broker.
+std::vector<MemberRow> BookGroupMembers(const std::string& book, bool fund) {
+  std::vector<MemberRow> members;
+  std::istringstream lines(book);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("accountgroup ", 0) != 0) continue;
+    const std::string broker = Field(line, "BrokerID");
+    if (broker.empty() == fund) continue;
+    const std::string account = Field(line, "InvestorID");
+    const std::string group = Field(line, "GroupName");
+    if (!account.empty() && !group.empty()) members.push_back({group, account, fund ? broker : "-"});
+  }
+  return members;
+}
+
+}  // namespace
+
+bool WriteDemoBatchGroups(KelvoDB& db, const std::string& book, const std::vector<std::string>& crossing,
+                          std::string* error) {
+  std::vector<MemberRow> members = BookGroupMembers(book, false);
+  for (const std::string& account : crossing) members.push_back({kWatchedGroup, account, "-"});
+  return WriteIntoEmptyTable(db, "BatchAccount", members, error);
+}
+
+bool WriteDemoFundBatchGroups(KelvoDB& db, const std::string& book, const std::vector<std::string>& watched,
+                              std::string* error) {
+  const std::vector<MemberRow> grouped = BookGroupMembers(book, true);
+  std::vector<MemberRow> members;
+  for (const MemberRow& member : grouped)
+    if (member.group == grouped.front().group) members.push_back(member);
+  std::vector<std::string> added;
+  for (const std::string& account : watched) {
+    if (std::find(added.begin(), added.end(), account) != added.end()) continue;
+    for (const MemberRow& member : grouped) {
+      if (member.account != account) continue;
+      members.push_back({kWatchedGroup, account, member.broker});
+      added.push_back(account);
+      break;
+    }
+  }
+  return WriteIntoEmptyTable(db, "BatchRealAccount", members, error);
 }
 
 }  // namespace demodesk

@@ -26,4 +26,11 @@ constexpr const char* kWatchedGroup = "重点关注";
 bool WriteDemoBatchGroups(KelvoDB& db, const std::string& book, const std::vector<std::string>& crossing,
                           std::string* error);
 
+// The demo's two fund-account batch groups into table BatchRealAccount when
+// it holds none: the book's first fund-account group with its members, and
+// kWatchedGroup with the watched fund accounts (each once, with its broker).
+// The same rules as above.
+bool WriteDemoFundBatchGroups(KelvoDB& db, const std::string& book, const std::vector<std::string>& watched,
+                              std::string* error);
+
 }  // namespace demodesk

@@ -1,6 +1,6 @@
 // Writes the demo desk's book for today (or the day given) to a file or the
 // standard output, and with --config the demo's settings (DemoSettings.h)
-// and operation-account batch groups into an installation's config.dat,
+// and operation- and fund-account batch groups into an installation's config.dat,
 // which must exist, and with --orders the demo's batch proxy-order file
 // (DemoBatchOrders.h) for that book.
 //   demobook [--date YYYYMMDD] [--seed N] [--out FILE] [--config FILE] [--orders FILE]
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DemoBatchOrders.h"
 #include "DemoDeskBook.h"
@@ -26,8 +27,12 @@ int WriteSettings(const std::string& path, const std::string& book, const demode
     return 1;
   }
   std::string error;
+  // The fund accounts at risk from the start or within the first steps are the watched ones.
+  std::vector<std::string> watchedFunds = summary.fundStartAtRisk;
+  watchedFunds.insert(watchedFunds.end(), summary.fundCrossing.begin(), summary.fundCrossing.end());
   if (!demodesk::WriteDemoSettings(*database.Database(), &error) ||
-      !demodesk::WriteDemoBatchGroups(*database.Database(), book, summary.operationCrossing, &error)) {
+      !demodesk::WriteDemoBatchGroups(*database.Database(), book, summary.operationCrossing, &error) ||
+      !demodesk::WriteDemoFundBatchGroups(*database.Database(), book, watchedFunds, &error)) {
     std::fprintf(stderr, "demobook: cannot write the settings into %s: %s\n", path.c_str(), error.c_str());
     return 1;
   }
