@@ -36,6 +36,7 @@ class RiskPlanViewHost {
   virtual RiskPlanItem* FindItem(const RiskPlanItem& item) const = 0;
   // The row of the second list with these four values; null when none.
   virtual RiskPlanItem* FindItemTwo(const char* groupName, int32_t planId, int32_t ruleType, int32_t objId) const = 0;
+  virtual void AddNetValueProduct(const char* name) {}
 };
 
 // The accounts-at-risk view.

@@ -15,6 +15,8 @@ class AveragePriceView;
 class CTipSoundManager;
 class CMarketInfoView;
 class ExportAllTracker;
+class FundPositionInstruments;
+class GroupFrame;
 class MarketQuoteReceiver;
 class PositionQueryView;
 class PositionTypeAsker;
@@ -176,4 +178,6 @@ class MainFrameServices : public FramePanes {
   // does not exist).
   virtual WndHandle GetRiskAccountWnd() const { return 0; }
   virtual MarketQuoteReceiver* GetAccountInfoQuoteReceiver() const { return nullptr; }
+  virtual GroupFrame* GetGroupFrame() const { return nullptr; }
+  virtual FundPositionInstruments* GetFundPositionInstruments() const { return nullptr; }
 };
