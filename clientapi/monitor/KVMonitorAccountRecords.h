@@ -95,7 +95,8 @@ struct AccountGroupMoneyField {
   double shares;
   char m_pad96[8];
   double PreTotalNet;
-  char m_pad112[56];
+  double PreNet;     // previous day's unit net value
+  char m_pad120[48];
   double A;
   double B;
   double totalVa;    // position market value
@@ -125,6 +126,7 @@ static_assert(offsetof(AccountGroupMoneyField, totalnet) == 72);
 static_assert(offsetof(AccountGroupMoneyField, Net) == 80);
 static_assert(offsetof(AccountGroupMoneyField, shares) == 88);
 static_assert(offsetof(AccountGroupMoneyField, PreTotalNet) == 104);
+static_assert(offsetof(AccountGroupMoneyField, PreNet) == 112);
 static_assert(offsetof(AccountGroupMoneyField, A) == 168);
 static_assert(offsetof(AccountGroupMoneyField, B) == 176);
 static_assert(offsetof(AccountGroupMoneyField, totalVa) == 184);
