@@ -12,6 +12,7 @@
 #include "FrameDataManager.h"
 #include "FramePaneHost.h"
 #include "FrameSession.h"
+#include "FundPositionInstruments.h"
 #include "KelvoPrompt.h"
 #include "KelvoRecordSet.h"
 #include "Kelvo_Log.h"
@@ -25,6 +26,7 @@
 #include "PositionQueryView.h"
 #include "PostWndMessage.h"
 #include "PublicData.h"
+#include "RealGroupPositionRules.h"
 #include "SystemConfigItem.h"
 #include "SystemConfigManager.h"
 #include "TradeDetailSource.h"
@@ -473,4 +475,22 @@ AveragePriceView* CMainFrame::GetAveragePriceView() const { return dynamic_cast<
 
 AccountOrderQueries* CMainFrame::GetAccountOrderQueries() const {
   return dynamic_cast<AccountOrderQueries*>(GetView(6));
+}
+
+MarketQuoteReceiver* CMainFrame::GetRealGroupView() const { return dynamic_cast<MarketQuoteReceiver*>(GetView(13)); }
+
+RealGroupPositionRules* CMainFrame::GetRealGroupPositionRules() const {
+  return dynamic_cast<RealGroupPositionRules*>(GetView(13));
+}
+
+FundPositionInstruments* CMainFrame::GetFundPositionInstruments() const {
+  return dynamic_cast<FundPositionInstruments*>(GetView(2));
+}
+
+GroupViewHost* CMainFrame::GetGroupView() const { return dynamic_cast<GroupViewHost*>(GetView(13)); }
+
+RiskPlanViewHost* CMainFrame::GetRiskPlanView() const { return dynamic_cast<RiskPlanViewHost*>(GetView(15)); }
+
+RiskAccountViewHost* CMainFrame::GetRiskAccountView() const {
+  return m_riskAccountView.HasView() ? &m_riskAccountView : nullptr;
 }

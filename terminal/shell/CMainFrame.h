@@ -15,9 +15,11 @@
 
 #include "ExportAllTracker.h"
 #include "FrameWindow.h"
+#include "GroupFrame.h"
 #include "LogFont.h"
 #include "MainFrameServices.h"
 #include "NearDeliveryDialog.h"
+#include "PaneRiskAccountView.h"
 #include "ProxyOrderDialog.h"
 #include "PeriodTimerHandler.h"
 #include "VirtualRiskKind.h"
@@ -103,7 +105,7 @@ struct MainFrameNeighbours {
   std::function<void(int mode)> runBatchGroupSettingsDlg;
 };
 
-class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTimerHandler {
+class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTimerHandler, public GroupFrame {
  public:
   static constexpr int kIdleLockTimer = 3;
   static constexpr int kViewsForReady = 20;
@@ -288,7 +290,8 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   MarketQuoteReceiver* GetTotalPosSelectView() const override { return nullptr; }
   // The fund-account pane (2) when it values positions on quotes.
   MarketQuoteReceiver* GetRealAccountView() const override;
-  MarketQuoteReceiver* GetRealGroupView() const override { return nullptr; }
+  // The product-group pane (13) as it values positions on quotes.
+  MarketQuoteReceiver* GetRealGroupView() const override;
   MarketQuoteReceiver* GetTotalRealPosDlg() const override { return nullptr; }
   // The positions pane (4) as it checks the per-trade ratios on every quote,
   // and the accounts-at-risk pane's (3) window, which hears of the alerts.
@@ -311,6 +314,20 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   TradeDetailSource* GetTradeDetailSource() const override;
   AveragePriceView* GetAveragePriceView() const override;
   AccountOrderQueries* GetAccountOrderQueries() const override;
+  // The product-group pane (13): its window, which hears of each fund
+  // account's money, and its recomputes of the fund accounts' positions.
+  WndHandle GetRealGroupWnd() const override { return GetViewWnd(13); }
+  RealGroupPositionRules* GetRealGroupPositionRules() const override;
+  // The frame as the product groups reach it, and the fund-account pane (2)
+  // as the product-group pane asks it for position instruments.
+  GroupFrame* GetGroupFrame() const override { return const_cast<CMainFrame*>(this); }
+  FundPositionInstruments* GetFundPositionInstruments() const override;
+
+  // GroupFrame: pane 13's view, pane 15's when it is a risk-plan view, and
+  // pane 3's accounts-at-risk view (null while the pane has no such view).
+  GroupViewHost* GetGroupView() const override;
+  RiskPlanViewHost* GetRiskPlanView() const override;
+  RiskAccountViewHost* GetRiskAccountView() const override;
 
   // What the window shows and tests read.
   const Indicator& GetIndicator(int id) const;
@@ -385,5 +402,7 @@ class CMainFrame : public MainFrameServices, public WndReceiver, public PeriodTi
   // The views made for the panes, in attachment order, and every view by pane.
   std::vector<std::unique_ptr<DockedView>> m_ownedViews;
   std::map<int, DockedView*> m_views;
+  // Calls the accounts-at-risk pane's view of the moment (const: it only forwards).
+  mutable PaneRiskAccountView m_riskAccountView{*this};
   WndRegistration m_registration{this};
 };

@@ -20,6 +20,7 @@
 #include "AccountPaneParts.h"
 #include "CKelvoReportControl.h"
 #include "FundGridColumns.h"
+#include "FundPositionInstruments.h"
 #include "Kelvo_Timer.h"
 #include "ReportCsvExport.h"
 #include "LayoutPaneStyle.h"
@@ -126,6 +127,7 @@ class CRealAccountView : public ReportPaneView,
                          public RealAccountViewSettings,
                          public MarketQuoteReceiver,
                          public RealAccountPositionMoves,
+                         public FundPositionInstruments,
                          public Kelvo_Timer {
  public:
   static constexpr int kListId = 6;
@@ -235,8 +237,8 @@ class CRealAccountView : public ReportPaneView,
   static void UpdatePositionProfit(PositionInfo& position, double lastPrice);
   // Appends the instruments held by any fund account, or by those whose first
   // product group has the name; an id already in the vector is not added.
-  void GetAllPositionInstruments(std::vector<std::string>& instruments) const;
-  void GetGroupPositionInstruments(const char* groupName, std::vector<std::string>& instruments) const;
+  void GetAllPositionInstruments(std::vector<std::string>& instruments) const override;
+  void GetGroupPositionInstruments(const char* groupName, std::vector<std::string>& instruments) const override;
   // Whether the query of every fund account's positions has ended once.
   bool IsPositionsLoaded() const override { return m_bPositionsLoaded; }
   bool IsMarketRefreshPending() const { return m_bMarketRefreshPending; }

@@ -745,3 +745,86 @@ TEST(DemoDeskBook, EightMonitorMessagesOfTheBooksAccountsAndInstruments) {
 }
 
 }  // namespace
+
+// The product groups' money the risk server pushes: one record per fund group
+// of the book's links (as the terminal makes its product groups: fund
+// accounts only, one group per name), the members' sums at each step.
+TEST(DemoDeskBook, GroupMoneySumsEachProductGroupsMembersAtTheStep) {
+  const Made made = MakeBook(Today());
+  riskpeer::DemoMoneyFeed feed;
+  demodesk::DemoMarket market;
+  std::string error;
+  ASSERT_TRUE(feed.Load(made.book, made.text, demodesk::kDemoSeed, &error)) << error;
+  ASSERT_TRUE(demodesk::DemoMarket::FromBook(made.text, demodesk::kDemoSeed, &market, &error)) << error;
+  struct Links {
+    int32_t id = 0;
+    std::set<std::string> members;
+  };
+  std::vector<std::string> names;
+  std::map<std::string, Links> links;
+  for (const AccountGroupField& g : RecordsOf<AccountGroupField>(made.book, "accountgroup")) {
+    if (Text(g.BrokerID).empty()) continue;
+    const std::string name = Text(g.GroupName);
+    if (links.count(name) == 0) names.push_back(name);
+    links[name].id = g.GroupID;
+    links[name].members.insert(Text(g.InvestorID));
+  }
+  ASSERT_EQ(names.size(), 4u);
+  std::map<std::string, int> shares;
+  for (const AccountAmountField& a : RecordsOf<AccountAmountField>(made.book, "accountamount"))
+    shares[Text(a.AccountID)] = a.shar;
+  std::map<std::string, int> multiples;
+  for (const InstrumentField& i : RecordsOf<InstrumentField>(made.book, "instrument"))
+    multiples[Text(i.InstrumentID)] = i.VolumeMultiple;
+  const auto positions = RecordsOf<InvestorPositionField>(made.book, "position");
+
+  std::map<std::string, double> first;
+  std::map<std::string, double> highest;
+  bool rose = false;
+  for (uint64_t step : {0, 1, 2, 40, 120, 240}) {
+    SCOPED_TRACE(step);
+    market.AdvanceTo(step);
+    std::map<std::string, InvestorMoneyField> money;
+    for (const InvestorMoneyField& m : feed.MoneyAt(step)) money[Text(m.AccountID)] = m;
+    const std::vector<AccountGroupMoneyField> groups = feed.GroupMoneyAt(step);
+    ASSERT_EQ(groups.size(), names.size());
+    for (size_t k = 0; k < groups.size(); ++k) {
+      const AccountGroupMoneyField& g = groups[k];
+      const std::string name = Text(g.GroupKey);
+      ASSERT_EQ(name, names[k]);
+      EXPECT_EQ(g.GroupID, links[name].id);
+      double equity = 0;
+      double margin = 0;
+      double value = 0;
+      int shareCount = 0;
+      for (const std::string& id : links[name].members) {
+        equity += money[id].Balance;
+        margin += money[id].CurrMargin;
+        shareCount += shares[id];
+      }
+      for (const InvestorPositionField& p : positions) {
+        const int i = market.Find(Text(p.InstrumentID));
+        if (links[name].members.count(Text(p.InvestorID)) == 0 || i < 0) continue;
+        value += market.Price(static_cast<size_t>(i)) * multiples[Text(p.InstrumentID)] * p.Volume;
+      }
+      ASSERT_GT(shareCount, 0);
+      EXPECT_NEAR(g.totalnet, equity, 0.006) << name;
+      EXPECT_NEAR(g.R1, margin, 0.006) << name;
+      EXPECT_NEAR(g.totalVa, value, 0.006) << name;
+      EXPECT_EQ(g.shares, shareCount);
+      EXPECT_DOUBLE_EQ(g.Net, g.totalnet / shareCount);
+      if (step == 0) first[name] = highest[name] = g.totalnet;
+      highest[name] = std::max(highest[name], g.totalnet);
+      rose = rose || g.totalnet > first[name];
+      EXPECT_EQ(g.PreTotalNet, first[name]);
+      EXPECT_EQ(g.Premium, first[name]);  // the previous day's net value
+      EXPECT_EQ(g.GIA, first[name]);
+      EXPECT_DOUBLE_EQ(g.PreNet, first[name] / shareCount);
+      EXPECT_EQ(g.Max, highest[name]);
+      EXPECT_EQ(g.A, 0);
+      EXPECT_EQ(g.B, 0);
+    }
+  }
+  // The walk took some group above its start, so Max followed it.
+  EXPECT_TRUE(rose);
+}

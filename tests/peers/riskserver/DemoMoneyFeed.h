@@ -9,6 +9,9 @@
 // connection (a terminal asks once its panes are up) every position of the
 // book is pushed, as a server pushes the day's positions, so the panes and
 // the market view follow them.
+// The book's product groups (the fund accounts' group links, one group per
+// name) get their money pushed every half second (compressed): the
+// members' equity, shares and margin summed at the step.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -44,6 +47,13 @@ class DemoMoneyFeed {
 
   // Every account's money at the step (the market never goes back).
   std::vector<InvestorMoneyField> MoneyAt(uint64_t step);
+  // Every product group's money at the step, in the order the links name
+  // the groups: id and key of the link; totalnet the members' equity
+  // (Balance), shares theirs and Net the quotient (0 without shares);
+  // PreTotalNet, YeNetValue and GIA the total at the walk's start and PreNet
+  // its unit value; Max the highest total yet; totalVa and R1 the members'
+  // position market value and margin.
+  std::vector<AccountGroupMoneyField> GroupMoneyAt(uint64_t step);
 
  private:
   struct Held {
@@ -53,7 +63,20 @@ class DemoMoneyFeed {
     int volume;
     double price;  // the position price profit is taken against
   };
+  struct ProductGroup {
+    int32_t id;
+    std::string name;
+    std::vector<size_t> members;  // into m_money
+    double shares = 0;
+    double firstTotal = 0;
+    double maxTotal = 0;
+  };
   uint64_t StepNow() const;
+  // With m_lock held; marketValue, when given, gets each account's position market value.
+  std::vector<InvestorMoneyField> MoneyAtLocked(uint64_t step, std::vector<double>* marketValue);
+  // The groups of the book's links over the loaded money records.
+  void LoadGroups(const DemoBook& book);
+  void PushGroupMoney(ScriptedRiskServer& server, uint64_t step);
   void Run(ScriptedRiskServer* server);
   void PushMoney(ScriptedRiskServer& server, uint64_t step);
   void PushPositions(ScriptedRiskServer& server);
@@ -65,6 +88,7 @@ class DemoMoneyFeed {
   demodesk::DemoMarket m_market;
   std::vector<InvestorMoneyField> m_money;  // as the book has them
   std::vector<Held> m_held;
+  std::vector<ProductGroup> m_groups;
   std::vector<std::string> m_positions;  // the book's records
   std::vector<std::string> m_riskValues;
   double m_stepsPerSecond = 2;
@@ -77,6 +101,7 @@ class DemoMoneyFeed {
   int m_positionsPushedFor = 0;  // the connections accepted when they were last pushed
   std::vector<std::string> m_notices;   // the book's records, each with its step after it
   std::vector<int> m_noticesPushedFor;  // per notice, as m_positionsPushedFor
+  Clock::time_point m_groupsPushedAt;  // the feed's thread only
 };
 
 }  // namespace riskpeer

@@ -21,6 +21,8 @@ namespace riskpeer {
 namespace {
 constexpr uint32_t kMsgRtnNetValue2RiskPlanUpdate = 0x4004000B;
 constexpr uint32_t kMsgRtnRiskPlanUpdate = 0x4004000C;
+constexpr uint32_t kMsgRtnAccountGroupMoney = 0x40040008;
+constexpr uint32_t kMsgRtnGroupMoneyZip = 0x40040013;
 }  // namespace
 
 std::string Encode(uint32_t messageId, const std::string& body, uint32_t requestId, uint8_t isLast,
@@ -422,6 +424,17 @@ bool ScriptedRiskServer::PushNetValue2RiskPlanUpdate(const char* accountId) {
   std::strncpy(update.InvestorID, accountId != nullptr ? accountId : "", sizeof update.InvestorID - 1);
   update.AccountType = 1;
   return Send(kMsgRtnNetValue2RiskPlanUpdate, Bytes(update));
+}
+
+bool ScriptedRiskServer::PushGroupMoney(const std::vector<AccountGroupMoneyField>& records, bool compressed) {
+  if (compressed) {
+    std::string bytes;
+    for (const AccountGroupMoneyField& record : records) bytes += Bytes(record);
+    return SendCompressed(kMsgRtnGroupMoneyZip, bytes);
+  }
+  bool ok = true;
+  for (const AccountGroupMoneyField& record : records) ok = Send(kMsgRtnAccountGroupMoney, Bytes(record)) && ok;
+  return ok;
 }
 
 std::vector<Frame> ScriptedRiskServer::Received() {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "KVMonitorAccountRecords.h"
 #include "KelvoPduHeader.h"
 
 namespace riskpeer {
@@ -93,6 +94,9 @@ class ScriptedRiskServer {
   // net-value bands (account-type byte 1).
   bool PushRiskPlanUpdate(int32_t planId, const char* planName);
   bool PushNetValue2RiskPlanUpdate(const char* accountId);
+  // Group money: one plain push (0x40040008) per record, or all records in
+  // one compressed push (0x40040013).
+  bool PushGroupMoney(const std::vector<AccountGroupMoneyField>& records, bool compressed);
   // Closes every client connection (the listener stays).
   void CloseClients();
 
