@@ -421,6 +421,8 @@ class CRealAccountView : public ReportPaneView,
   void OnRtnInvestorMoney(const InvestorMoneyList& list);
   void OnRspQryInvestorMoney(const InvestorMoneyField& money);
   void CountMoneyAnswer();
+  // The total row of a run of money answers, summed after the last of them.
+  void FinishMoneyAnswers();
   // Step 5 of a push: the risk colour and the kind-0 event of one account.
   void CheckPushedRisk(RealAccount& account);
   void SetRowBack(ReportRow* row, int32_t color);
@@ -491,6 +493,7 @@ class CRealAccountView : public ReportPaneView,
   CKelvoReportColumn* m_batchSlots[FundGridColumns::Count] = {};
 
   int m_nMoneyAnswers = 0;
+  bool m_bAnswerTotalsDue = false;
   bool m_bFirstRefreshDone = false;
   bool m_bExcludeFrozen = false;
   int m_nRiskFormula = 1;

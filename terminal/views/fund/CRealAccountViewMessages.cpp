@@ -30,6 +30,8 @@
 #include "ReportCell.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
+#include "WndMessageQueue.h"
+#include "WndSystem.h"
 
 using namespace FundGridColumns;
 using namespace FundCells;
@@ -52,6 +54,7 @@ void CRealAccountView::OnWndMessage(WndMessage& message) {
     case UM_RspQryInvestorMoney: {
       Acknowledge(UM_RspQryInvestorMoney);
       if (auto money = message.record.Take<InvestorMoneyField>()) OnRspQryInvestorMoney(*money);
+      FinishMoneyAnswers();
       break;
     }
     case UM_RspQryInvestorMoneyError:
@@ -226,7 +229,7 @@ void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
     SetRowBack(row, GetRiskColor());
     RaiseRisk(*account, false);
   }
-  UpdateAccountTotals();
+  m_bAnswerTotalsDue = true;
   UpdateMoneyCells(account);
   GetFlashEnds().Add(row);
   GetFlashEnds().Arm();
@@ -240,6 +243,13 @@ void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
     m_batchGrid.RedrawControl();
   }
   RefreshGroupDialogs();
+}
+
+void CRealAccountView::FinishMoneyAnswers() {
+  if (!m_bAnswerTotalsDue || WndSystem::Queue().IsNextDelivery(GetWnd(), UM_RspQryInvestorMoney)) return;
+  m_bAnswerTotalsDue = false;
+  UpdateAccountTotals();
+  m_accountGrid.RedrawControl();
 }
 
 void CRealAccountView::CountMoneyAnswer() {
