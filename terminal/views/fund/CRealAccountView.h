@@ -435,6 +435,9 @@ class CRealAccountView : public ReportPaneView,
   // The stale account row written as the pushes since it was last written
   // would have written it, flash ends between them included.
   void RefreshAccountRow(ReportRow& row);
+  // Repaints the total row and the pushed rows on screen (all rows when the
+  // grid cannot tell which are on screen).
+  void RedrawPushedRows(const std::vector<const ReportRow*>& pushed);
   void Acknowledge(uint32_t message);
   void OnRtnInvestorMoney(const InvestorMoneyList& list);
   void OnRspQryInvestorMoney(const InvestorMoneyField& money);

@@ -2,6 +2,7 @@
 // colour of accounts below their margin, connection and status records, and
 // the view's timers (first refresh, market values, flash ends).
 #include <cstring>
+#include <unordered_set>
 
 #include "AccountRiskBatch.h"
 #include "AccountRiskEvent.h"
@@ -11,6 +12,7 @@
 #include "BatchAccountGroup.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
+#include "CKelvoReportRows.h"
 #include "CRealAccountView.h"
 #include "PositionSnapshot.h"
 #include "RemarkEditBuffer.h"
@@ -27,6 +29,7 @@
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "RecordText.h"
+#include "ReportControlView.h"
 #include "ReportCell.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
@@ -235,11 +238,14 @@ void CRealAccountView::FlashMarkedCells(ReportRow* row, const uint8_t* marks) {
 
 void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
   const AccountRiskBatch riskBatch(m_ctx.frame);
+  std::vector<const ReportRow*> pushedRows;
+  pushedRows.reserve(list.MoneyCount());
   for (size_t i = 0; i < list.MoneyCount(); ++i) {
     const InvestorMoneyField& money = list.Money(i);
     RealAccount* account =
         m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(RecordText(money.AccountID).c_str(), "") : nullptr;
     if (account == nullptr) continue;
+    if (account->viewRow != nullptr) pushedRows.push_back(static_cast<const ReportRow*>(account->viewRow));
     // This push's own marks apart from those a stale row still waits for.
     uint8_t* marks = account->changedColumns;
     uint8_t waiting[RealAccount::MoneyColumnCount];
@@ -266,11 +272,28 @@ void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
   // The rows of one batch share one flash end.
   GetFlashEnds().Arm();
   UpdateAccountTotals();
-  m_accountGrid.RedrawControl();
+  RedrawPushedRows(pushedRows);
   RefreshBatchGrid();
   UpdateBatchTotals();
   m_batchGrid.RedrawControl();
   RefreshGroupDialogs();
+}
+
+void CRealAccountView::RedrawPushedRows(const std::vector<const ReportRow*>& pushed) {
+  ReportControlView* view = m_accountGrid.GetView();
+  int first = 0;
+  int count = 0;
+  if (view == nullptr || !view->GetShownRows(first, count)) {
+    m_accountGrid.RedrawControl();
+    return;
+  }
+  view->RedrawFooter();
+  if (count <= 0) return;
+  std::unordered_set<const ReportRow*> changed(pushed.begin(), pushed.end());
+  ReportTable* table = GetAccountTable();
+  CKelvoReportRows* rows = m_accountGrid.GetRows();
+  for (int i = first; i < first + count && i < rows->GetCount(); ++i)
+    if (changed.count(table->GetRow(i)) != 0) view->RedrawRow(rows->GetAt(i));
 }
 
 void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {

@@ -26,14 +26,6 @@ class DeferredRowsTest : public FundViewTest {
     FundViewTest::SetUp();
     ShowAllCaptions();
   }
-  void Deliver(uint32_t message, WndPayload record = WndPayload(), intptr_t wParam = 0) {
-    WndMessage m;
-    m.wnd = m_view->GetWnd();
-    m.message = message;
-    m.wParam = wParam;
-    m.record = std::move(record);
-    m_view->OnWndMessage(m);
-  }
   static InvestorMoneyField Money(int account, std::mt19937& random) {
     InvestorMoneyField money;
     std::memset(&money, 0, sizeof money);

@@ -45,14 +45,6 @@ class MessagesTest : public FundViewTest {
     ShowAllCaptions();
     m_frame.riskReceiver = &m_risk;
   }
-  void Deliver(uint32_t message, WndPayload record = WndPayload(), intptr_t wParam = 0) {
-    WndMessage m;
-    m.wnd = m_view->GetWnd();
-    m.message = message;
-    m.wParam = wParam;
-    m.record = std::move(record);
-    m_view->OnWndMessage(m);
-  }
   static InvestorMoneyField Money(const char* id, double equity, double margin, double profit = 0) {
     InvestorMoneyField money;
     std::memset(&money, 0, sizeof money);
