@@ -4,7 +4,8 @@
 //
 // Timed: one money push (1025) that changes every account, the handler and
 // the repaint of the visible rows, per batch and as a share of the 500 ms
-// push period; the same for a push that changes 100 accounts; the flash end
+// push period; the same for a push that changes 100 accounts (the first
+// hundred, all on screen, and a hundred spread over the book); the flash end
 // of that batch; 5,000 money answers one by one, posted as the session posts
 // them and delivered by one pump (against the same answers handed to the
 // handler one at a time, each summing the total row);
@@ -143,11 +144,12 @@ struct World : BenchInstallation {
     m.record = std::move(record);
     view->OnWndMessage(m);
   }
-  // The money of the first `count` accounts changed: one push batch.
-  void MoneyBatch(size_t count = kAccounts) {
+  // The money of `count` accounts changed, every `step`th from the first:
+  // one push batch.
+  void MoneyBatch(size_t count = kAccounts, size_t step = 1) {
     shift += 1;
     auto list = std::make_unique<InvestorMoneyList>();
-    for (size_t i = 0; i < count && i < all.size(); ++i) list->UpsertMoney(Money(*all[i], shift));
+    for (size_t n = 0, i = 0; n < count && i < all.size(); ++n, i += step) list->UpsertMoney(Money(*all[i], shift));
     Deliver(UM_RtnInvestorMoney, WndPayload(std::move(list)));
     QApplication::processEvents();
   }
@@ -211,6 +213,13 @@ void BM_MoneyPush_EveryAccount(benchmark::State& state) {
 void BM_MoneyPush_100Accounts(benchmark::State& state) {
   World& w = *g_world;
   Run(state, [&] { w.EndFlashes(); }, [&] { w.MoneyBatch(100); }, true);
+  w.EndFlashes();
+}
+
+// The same hundred spread over the book: few of them on screen.
+void BM_MoneyPush_100AccountsSpread(benchmark::State& state) {
+  World& w = *g_world;
+  Run(state, [&] { w.EndFlashes(); }, [&] { w.MoneyBatch(100, kAccounts / 100); }, true);
   w.EndFlashes();
 }
 
@@ -294,6 +303,7 @@ void BM_Baseline_RebuildEveryRow(benchmark::State& state) {
 
 BENCHMARK(BM_MoneyPush_EveryAccount)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MoneyPush_100Accounts)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_MoneyPush_100AccountsSpread)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_FlashEnd_OfThatPush)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MoneyAnswers_OneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Baseline_MoneyAnswers_SummedEach)->Unit(benchmark::kMillisecond)->Iterations(3);
