@@ -4,7 +4,11 @@
 //
 // Timed: one money push (1025) that changes every account, the handler and
 // the repaint of the visible rows, per batch and as a share of the 500 ms
-// push period; the flash end of that batch; 5,000 money answers one by one;
+// push period; the same for a push that changes 100 accounts (the first
+// hundred, all on screen, and a hundred spread over the book); the flash end
+// of that batch; 5,000 money answers one by one, posted as the session posts
+// them and delivered by one pump (against the same answers handed to the
+// handler one at a time, each summing the total row);
 // one quote through OnReciveMarket (the store's holders of the instrument)
 // against the walk of every account's two positions of it. Baseline of the
 // batch in the same run: rebuilding every row, repopulating and repainting.
@@ -37,6 +41,7 @@
 #include "Kelvo_Base.h"
 #include "Kelvo_Log.h"
 #include "PositionInfo.h"
+#include "PostWndMessage.h"
 #include "PublicData.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
@@ -87,11 +92,12 @@ struct World : BenchFundPane {
     MakeView();
   }
 
-  // Every account's money changed: one push batch.
-  void MoneyBatch() {
+  // The money of `count` accounts changed, every `step`th from the first:
+  // one push batch.
+  void MoneyBatch(size_t count = kAccounts, size_t step = 1) {
     shift += 1;
     auto list = std::make_unique<InvestorMoneyList>();
-    for (RealAccount* account : all) list->UpsertMoney(Money(*account, shift));
+    for (size_t n = 0, i = 0; n < count && i < all.size(); ++n, i += step) list->UpsertMoney(Money(*all[i], shift));
     Deliver(UM_RtnInvestorMoney, WndPayload(std::move(list)));
     QApplication::processEvents();
   }
@@ -133,12 +139,43 @@ void BM_MoneyPush_EveryAccount(benchmark::State& state) {
   w.EndFlashes();
 }
 
+void BM_MoneyPush_100Accounts(benchmark::State& state) {
+  World& w = *g_world;
+  Run(state, [&] { w.EndFlashes(); }, [&] { w.MoneyBatch(100); }, true);
+  w.EndFlashes();
+}
+
+// The same hundred spread over the book: few of them on screen.
+void BM_MoneyPush_100AccountsSpread(benchmark::State& state) {
+  World& w = *g_world;
+  Run(state, [&] { w.EndFlashes(); }, [&] { w.MoneyBatch(100, kAccounts / 100); }, true);
+  w.EndFlashes();
+}
+
 void BM_FlashEnd_OfThatPush(benchmark::State& state) {
   World& w = *g_world;
   Run(state, [&] { w.MoneyBatch(); }, [&] { w.EndFlashes(); }, false);
 }
 
 void BM_MoneyAnswers_OneByOne(benchmark::State& state) {
+  World& w = *g_world;
+  Run(
+      state, [&] { w.EndFlashes(); },
+      [&] {
+        w.shift += 1;
+        for (RealAccount* account : w.all) {
+          auto money = std::make_unique<InvestorMoneyField>(w.Money(*account, w.shift));
+          PostWndMessage(w.view->GetWnd(), UM_RspQryInvestorMoney, money);
+        }
+        WndSystem::Queue().Pump();
+        QApplication::processEvents();
+      },
+      false);
+  w.EndFlashes();
+  state.counters["answers"] = kAccounts;
+}
+
+void BM_Baseline_MoneyAnswers_SummedEach(benchmark::State& state) {
   World& w = *g_world;
   Run(
       state, [&] { w.EndFlashes(); },
@@ -194,8 +231,11 @@ void BM_Baseline_RebuildEveryRow(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MoneyPush_EveryAccount)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MoneyPush_100Accounts)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_MoneyPush_100AccountsSpread)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_FlashEnd_OfThatPush)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MoneyAnswers_OneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Baseline_MoneyAnswers_SummedEach)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Quote_ThroughTheHolders)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_Quote_WalkOfEveryAccount)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_Baseline_RebuildEveryRow)->Unit(benchmark::kMillisecond)->Iterations(10);

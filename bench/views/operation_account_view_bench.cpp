@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -143,10 +144,12 @@ struct World : BenchInstallation {
     message.record = WndPayload(std::move(list));
     view->OnWndMessage(message);
   }
-  std::unique_ptr<InvestorMoneyList> Batch(double ratio) const {
+  // The records of the first `count` accounts (all of them by default).
+  std::unique_ptr<InvestorMoneyList> Batch(double ratio, size_t count = SIZE_MAX) const {
     auto list = std::make_unique<InvestorMoneyList>();
     InvestorMoneyField money;
-    for (const std::string& id : ids) {
+    for (size_t i = 0; i < count && i < ids.size(); ++i) {
+      const std::string& id = ids[i];
       std::memset(&money, 0, sizeof money);
       std::snprintf(money.AccountID, sizeof money.AccountID, "%s", id.c_str());
       money.PreBalance = kEquity;
@@ -226,15 +229,16 @@ void TimedPush(World& w, std::unique_ptr<InvestorMoneyList> batch, double& handl
   repaint += Since(painted);
 }
 
-// The timed push at R after an untimed one at `from`; the batch is built untimed.
-void RunPush(benchmark::State& state, double from, double to) {
+// The timed push at R after an untimed one at `from`; the batch (of `count`
+// accounts) is built untimed.
+void RunPush(benchmark::State& state, double from, double to, size_t count = SIZE_MAX) {
   World& w = WorldOf(state);
   double handler = 0, repaint = 0;
   for (auto _ : state) {
     state.PauseTiming();
     w.Push(from);
     w.FlashEnds();
-    auto batch = w.Batch(to);
+    auto batch = w.Batch(to, count);
     state.ResumeTiming();
     TimedPush(w, std::move(batch), handler, repaint);
     state.PauseTiming();
@@ -248,6 +252,8 @@ void RunPush(benchmark::State& state, double from, double to) {
 void BM_FirstPush_RaisesEveryAccount(benchmark::State& state) { RunPush(state, 0.5, 0.85); }
 
 void BM_SteadyPush_ChangesEveryAccount(benchmark::State& state) { RunPush(state, 0.85, 0.86); }
+
+void BM_SteadyPush_Changes100Accounts(benchmark::State& state) { RunPush(state, 0.85, 0.86, 100); }
 
 void BM_FlashEndsOfAPush(benchmark::State& state) {
   World& w = WorldOf(state);
@@ -503,6 +509,7 @@ void Register(int count) {
   const std::string size = "/accounts:" + std::to_string(count);
   for (auto [name, run] : {std::pair{"BM_FirstPush_RaisesEveryAccount", &BM_FirstPush_RaisesEveryAccount},
                            std::pair{"BM_SteadyPush_ChangesEveryAccount", &BM_SteadyPush_ChangesEveryAccount},
+                           std::pair{"BM_SteadyPush_Changes100Accounts", &BM_SteadyPush_Changes100Accounts},
                            std::pair{"BM_FlashEndsOfAPush", &BM_FlashEndsOfAPush},
                            std::pair{"BM_Baseline_RebuildEveryRow", &BM_Baseline_RebuildEveryRow}})
     benchmark::RegisterBenchmark((name + size).c_str(), run)->Arg(count)->Unit(benchmark::kMillisecond)->Iterations(5);

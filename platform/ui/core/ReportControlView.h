@@ -19,6 +19,14 @@ class ReportControlView {
   virtual void SortChanged() = 0;
   virtual void Redraw() = 0;
   virtual void RedrawRow(CKelvoReportRow* row) = 0;
+  // Repaints the footer rows alone.
+  virtual void RedrawFooter() {}
+  // The display index of the first row on screen and how many rows are on
+  // screen from it (a flat grid's rows); false when that is not known.
+  virtual bool GetShownRows(int& first, int& count) {
+    first = count = 0;
+    return false;
+  }
   virtual void FocusRow(CKelvoReportRow* row, CKelvoReportColumn* column) = 0;
   virtual void ExpandRow(CKelvoReportRow* row, bool expanded) = 0;
   virtual void EnsureVisible(CKelvoReportRow* row) = 0;

@@ -24,6 +24,17 @@ class ReportRow {
 
   // The row owns the cell from now on; a cell the column had before is deleted.
   void SetCell(CKelvoReportColumn* column, ReportCell* cell);
+  // A stale row's cells wait for the writes of its table's refresher, which
+  // runs once before any cell of the row is next looked up or changed (a
+  // paint of the row, a sort, an export, another write).
+  void MarkStale() { m_bStale = true; }
+  bool IsStale() const { return m_bStale; }
+  void BringUpToDate() const {
+    if (m_bStale) Refresh();
+  }
+  // The column's cell as it stands, stale or not: only for what the refresher
+  // never writes (the back colour).
+  ReportCell* PeekCell(const CKelvoReportColumn* column) const;
   // The column's cell, or null. Asking for a column without a cell adds an
   // empty slot for it, which GetCellCount counts.
   ReportCell* GetCell(CKelvoReportColumn* column);
@@ -50,11 +61,13 @@ class ReportRow {
  private:
   friend class ReportTable;
   using Slot = std::pair<const CKelvoReportColumn*, ReportCell*>;
+  void Refresh() const;
   // The slot of a column, added empty when asked to.
   ReportCell*& SlotOf(const CKelvoReportColumn* column);
   // Owned cells by column, sorted by column: a row's few dozen slots lie
   // together, so a look-up touches one block. A slot may be null.
   std::vector<Slot> m_cells;
   void* m_pBookmark = nullptr;
+  mutable bool m_bStale = false;
   ReportTable* m_pTable = nullptr;
 };

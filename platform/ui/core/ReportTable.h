@@ -37,6 +37,15 @@ class ReportTable {
     return this;
   }
 
+  // Brings a stale row of the table up to date (ReportRow::MarkStale); set
+  // by the table's owner, which writes the row's cells.
+  using RowRefresher = std::function<void(ReportRow& row)>;
+  void SetRowRefresher(RowRefresher refresher) { m_refresher = std::move(refresher); }
+  // Called by a stale row of the table before its cells are used.
+  void RefreshRow(ReportRow& row) const {
+    if (m_refresher) m_refresher(row);
+  }
+
   // The table owns rows handed to it.
   void AddRow(ReportRow* row);
   // Inserts so that the row's display index becomes pos (kept inside the table).
@@ -69,4 +78,5 @@ class ReportTable {
   int m_nColumnCount = 0;
   bool m_bAscending = true;
   CKelvoReportColumn* m_pSortColumn = nullptr;
+  RowRefresher m_refresher;
 };

@@ -43,6 +43,9 @@ size_t WndMessageQueue::Pump() {
     std::lock_guard<std::mutex> lock(m_mutex);
     before = m_nextSerial;
   }
+  const uint64_t outerBefore = m_pumpBefore;
+  m_pumpBefore = before;
+  ++m_pumpDepth;
   size_t delivered = 0;
   for (;;) {
     WndMessage message;
@@ -60,7 +63,17 @@ size_t WndMessageQueue::Pump() {
     }
     ++delivered;
   }
+  --m_pumpDepth;
+  m_pumpBefore = outerBefore;
   return delivered;
+}
+
+bool WndMessageQueue::IsNextDelivery(WndHandle wnd, uint32_t message) const {
+  if (m_pumpDepth == 0) return false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_messages.empty()) return false;
+  const Queued& next = m_messages.front();
+  return next.serial < m_pumpBefore && next.message.wnd == wnd && next.message.message == message;
 }
 
 void WndMessageQueue::SetWakeUp(std::function<void()> wakeUp) {

@@ -31,6 +31,10 @@ class WndMessageQueue {
   // posts wait for the next pump). Returns the number of handlers run.
   // Re-entrant: a handler that runs a nested event loop keeps the order.
   size_t Pump();
+  // True while a pump runs and the message it delivers next is `message` to
+  // wnd: a handler leaves work for the last of a run of like messages, as no
+  // paint falls between the handlers of one pump.
+  bool IsNextDelivery(WndHandle wnd, uint32_t message) const;
 
   // Called on the posting thread after every successful post, so that an
   // event loop wakes up without polling. May be replaced at any time; a
@@ -56,5 +60,8 @@ class WndMessageQueue {
   mutable std::mutex m_mutex;
   std::deque<Queued> m_messages;
   uint64_t m_nextSerial = 0;
+  // The bound of the innermost running pump (user-interface thread only).
+  uint64_t m_pumpBefore = 0;
+  int m_pumpDepth = 0;
   std::shared_ptr<const std::function<void()>> m_wakeUp;  // under m_mutex; called outside it
 };

@@ -231,6 +231,23 @@ void ReportGridWidget::RedrawRow(CKelvoReportRow* row) {
   view->viewport()->update(QRect(0, rect.top(), view->viewport()->width(), rect.height()));
 }
 
+void ReportGridWidget::RedrawFooter() {
+  m_pFooterModel->Invalidate();
+  m_pFooter->viewport()->update();
+}
+
+bool ReportGridWidget::GetShownRows(int& first, int& count) {
+  first = count = 0;
+  if (!m_pView->isVisible()) return false;
+  const QModelIndex top = m_pView->indexAt(QPoint(0, 0));
+  if (!top.isValid()) return true;
+  const QModelIndex bottom = m_pView->indexAt(QPoint(0, m_pView->viewport()->height() - 1));
+  first = top.row();
+  const int last = bottom.isValid() ? bottom.row() : m_pView->model()->rowCount() - 1;
+  count = last - first + 1;
+  return true;
+}
+
 void ReportGridWidget::FocusRow(CKelvoReportRow* row, CKelvoReportColumn* column) {
   ++m_nSyncing;
   const int section = column != nullptr && m_pControl != nullptr ? m_pControl->GetColumns()->AddedIndexOf(column) : 0;

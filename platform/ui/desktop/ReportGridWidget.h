@@ -35,6 +35,8 @@ class ReportGridWidget : public QWidget, public ReportControlView {
   void SortChanged() override;
   void Redraw() override;
   void RedrawRow(CKelvoReportRow* row) override;
+  void RedrawFooter() override;
+  bool GetShownRows(int& first, int& count) override;
   void FocusRow(CKelvoReportRow* row, CKelvoReportColumn* column) override;
   void ExpandRow(CKelvoReportRow* row, bool expanded) override;
   void EnsureVisible(CKelvoReportRow* row) override;

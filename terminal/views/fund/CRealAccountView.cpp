@@ -54,6 +54,7 @@ CRealAccountView::CRealAccountView(const RealAccountViewContext& context)
   m_bServerProfit = context.profitWay != 1;
   GetFlashEnds().SetTimer([this](uint32_t ms, uint32_t owner) { return SetTimer(ms, owner) != 0; });
   GetFlashEnds().SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
+  m_accountPane.GetTable()->SetRowRefresher([this](ReportRow& row) { RefreshAccountRow(row); });
   // The account grid holds account rows only.
   SetAccountFind({FindSlot::FundAccounts, context.findPopup, context.hideFindPopup, &m_accountGrid,
                   m_accountPane.GetTable(), &BookmarkedAccountId<RealAccount>});

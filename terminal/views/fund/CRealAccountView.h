@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "AccountPaneParts.h"
@@ -212,6 +213,8 @@ class CRealAccountView : public ReportPaneView,
   // ---- rows and cells ----
   void AddAccountRow(RealAccount* account);
   void UpdateMoneyCells(RealAccount* account);
+  // The same with the flash colour on the marked cells or not.
+  void UpdateMoneyCells(RealAccount* account, bool flash);
   void AddBatchGroupRows(BatchAccountGroup* group);
   void FillBatchAccountRow(ReportRow* row, RealAccount* account);
   void FillBatchGroupRow(ReportRow* row, const AccountPaneParts::AccountSums& sums);
@@ -223,12 +226,18 @@ class CRealAccountView : public ReportPaneView,
   // The owners of the armed flash ends, oldest first (tests fire them).
   std::vector<uint32_t> GetFlashOwners() { return GetFlashEnds().GetOwners(); }
   int GetMoneyAnswers() const { return m_nMoneyAnswers; }
+  // A money push leaves the cells of its accounts' rows to be written when a
+  // row is next read (a paint of the rows in view, a sort, an export); off,
+  // every pushed row is written at once.
+  void SetDeferPushedRows(bool defer) { m_bDeferPushedRows = defer; }
   bool IsFirstRefreshDone() const { return m_bFirstRefreshDone; }
 
   // ---- positions and quotes ----
   void UpdateMarketValueCell(RealAccount* account);
   // Stores the one-sided margin over equity in the account as well.
   void UpdateSingleSideRiskCell(RealAccount* account);
+  // The one-sided margin over equity stored in the account, no cell written.
+  static void StoreSingleSideRisk(RealAccount& account);
   void UpdateAllMarketValueCells();
   // Each quote the market view shows (borrowed for the call).
   void OnReciveMarket(const MarketInfo& quote) override;
@@ -415,10 +424,24 @@ class CRealAccountView : public ReportPaneView,
   void WriteRiskTooltips();
   PaneRow* NewRow(void* object, RowKind kind);
   void EndFlash(const std::vector<PaneRow*>& rows);
+  // The resting colours of a row's flashed cells.
+  void RestFlashColors(ReportRow* row, CKelvoReportColumn* const* slots);
+  // The flash colour on the cells of the marked money columns.
+  void FlashMarkedCells(ReportRow* row, const uint8_t* marks);
+  // A pushed account's row left stale; its flash is remembered.
+  void DeferMoneyCells(PaneRow* row, const uint8_t* pushMarks);
+  // The stale account row written as the pushes since it was last written
+  // would have written it, flash ends between them included.
+  void RefreshAccountRow(ReportRow& row);
+  // Repaints the total row and the pushed rows on screen (all rows when the
+  // grid cannot tell which are on screen).
+  void RedrawPushedRows(const std::vector<const ReportRow*>& pushed);
   void Acknowledge(uint32_t message);
   void OnRtnInvestorMoney(const InvestorMoneyList& list);
   void OnRspQryInvestorMoney(const InvestorMoneyField& money);
   void CountMoneyAnswer();
+  // The total row of a run of money answers, summed after the last of them.
+  void FinishMoneyAnswers();
   // Step 5 of a push: the risk colour and the kind-0 event of one account.
   void CheckPushedRisk(RealAccount& account);
   void SetRowBack(ReportRow* row, int32_t color);
@@ -489,6 +512,16 @@ class CRealAccountView : public ReportPaneView,
   CKelvoReportColumn* m_batchSlots[FundGridColumns::Count] = {};
 
   int m_nMoneyAnswers = 0;
+  // The flash of a stale account row, by row number: the money marks that
+  // flash, and whether a flash ended since the row was last written.
+  static constexpr int kMoneyMarks = 9;  // RealAccount::MoneyColumnCount
+  struct DeferredFlash {
+    uint8_t marks[kMoneyMarks] = {};
+    bool ended = false;
+  };
+  std::unordered_map<uint32_t, DeferredFlash> m_deferredFlash;
+  bool m_bDeferPushedRows = true;
+  bool m_bAnswerTotalsDue = false;
   bool m_bFirstRefreshDone = false;
   bool m_bExcludeFrozen = false;
   int m_nRiskFormula = 1;

@@ -2,6 +2,7 @@
 // colour of accounts below their margin, connection and status records, and
 // the view's timers (first refresh, market values, flash ends).
 #include <cstring>
+#include <unordered_set>
 
 #include "AccountRiskBatch.h"
 #include "AccountRiskEvent.h"
@@ -11,6 +12,7 @@
 #include "BatchAccountGroup.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
+#include "CKelvoReportRows.h"
 #include "CRealAccountView.h"
 #include "PositionSnapshot.h"
 #include "RemarkEditBuffer.h"
@@ -27,9 +29,12 @@
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "RecordText.h"
+#include "ReportControlView.h"
 #include "ReportCell.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
+#include "WndMessageQueue.h"
+#include "WndSystem.h"
 
 using namespace FundGridColumns;
 using namespace FundCells;
@@ -52,6 +57,7 @@ void CRealAccountView::OnWndMessage(WndMessage& message) {
     case UM_RspQryInvestorMoney: {
       Acknowledge(UM_RspQryInvestorMoney);
       if (auto money = message.record.Take<InvestorMoneyField>()) OnRspQryInvestorMoney(*money);
+      FinishMoneyAnswers();
       break;
     }
     case UM_RspQryInvestorMoneyError:
@@ -163,7 +169,8 @@ void CRealAccountView::RaiseRisk(RealAccount& account, bool cancel) {
 
 void CRealAccountView::CheckPushedRisk(RealAccount& account) {
   auto* row = static_cast<ReportRow*>(account.viewRow);
-  ReportCell* key = row != nullptr ? row->FindCell(m_slots[Account]) : nullptr;
+  // The back colour is never left for a stale row's writes.
+  ReportCell* key = row != nullptr ? row->PeekCell(m_slots[Account]) : nullptr;
   const bool coloured = key != nullptr && key->GetBackColor() == GetRiskColor();
   const bool kind0 = HasRiskKind0(account);
   if (account.dinamicProfit >= account.margin) {
@@ -186,28 +193,107 @@ void CRealAccountView::PostMoneyChanged(RealAccount* account) {
   if (group != 0) PostWndMessage(group, UM_RealAccountMoneyChanged, reinterpret_cast<intptr_t>(account), 0);
 }
 
+void CRealAccountView::DeferMoneyCells(PaneRow* row, const uint8_t* pushMarks) {
+  static_assert(kMoneyMarks == RealAccount::MoneyColumnCount);
+  DeferredFlash& deferred = m_deferredFlash[row->GetId()];
+  if (IsFlick())
+    for (int mark = 0; mark < RealAccount::MoneyColumnCount; ++mark) deferred.marks[mark] |= pushMarks[mark];
+  row->MarkStale();
+}
+
+void CRealAccountView::RefreshAccountRow(ReportRow& row) {
+  auto& paneRow = static_cast<PaneRow&>(row);
+  DeferredFlash deferred;
+  if (auto it = m_deferredFlash.find(paneRow.GetId()); it != m_deferredFlash.end()) {
+    deferred = it->second;
+    m_deferredFlash.erase(it);
+  }
+  RealAccount* account = KindOf(&row) == AccountRow ? AccountOf(&row) : nullptr;
+  if (account == nullptr || account->viewRow != &row) return;
+  // The texts of every change since the row was last written, then the
+  // colours: resting where a flash ended, the flash where one still runs.
+  UpdateMoneyCells(account, false);
+  if (deferred.ended) RestFlashColors(&row, m_slots);
+  if (IsFlick()) FlashMarkedCells(&row, deferred.marks);
+  UpdateSingleSideRiskCell(account);
+}
+
+void CRealAccountView::FlashMarkedCells(ReportRow* row, const uint8_t* marks) {
+  const int32_t color = GetFlickColor();
+  auto flash = [&](int column) {
+    if (ReportCell* cell = CellOf(row, m_slots[column])) cell->SetForeColor(color);
+  };
+  const bool position = marks[RealAccount::ColumnPositionProfit] != 0;
+  const bool close = marks[RealAccount::ColumnCloseProfit] != 0;
+  if (marks[RealAccount::ColumnMargin]) flash(Margin);
+  if (position) flash(PositionProfit);
+  if (marks[RealAccount::ColumnProfitRatio]) flash(ProfitRatio);
+  if (close) flash(CloseProfit);
+  if (marks[RealAccount::ColumnAvailable]) flash(Available);
+  if (marks[RealAccount::ColumnCommission]) flash(Commission);
+  if (marks[RealAccount::ColumnFrozenMargin]) flash(FrozenMargin);
+  if (marks[RealAccount::ColumnFrozenCommission]) flash(FrozenCommission);
+  if (position || close) flash(TotalProfit);
+}
+
 void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
   const AccountRiskBatch riskBatch(m_ctx.frame);
+  std::vector<const ReportRow*> pushedRows;
+  pushedRows.reserve(list.MoneyCount());
   for (size_t i = 0; i < list.MoneyCount(); ++i) {
     const InvestorMoneyField& money = list.Money(i);
     RealAccount* account =
         m_ctx.accounts != nullptr ? m_ctx.accounts->GetRealAccount(RecordText(money.AccountID).c_str(), "") : nullptr;
     if (account == nullptr) continue;
+    if (account->viewRow != nullptr) pushedRows.push_back(static_cast<const ReportRow*>(account->viewRow));
+    // This push's own marks apart from those a stale row still waits for.
+    uint8_t* marks = account->changedColumns;
+    uint8_t waiting[RealAccount::MoneyColumnCount];
+    std::memcpy(waiting, marks, sizeof waiting);
+    std::memset(marks, 0, sizeof waiting);
     account->ApplyMoney(money, true, m_bExcludeFrozen, m_nRiskFormula, !m_bServerProfit);
+    uint8_t pushed[RealAccount::MoneyColumnCount];
+    std::memcpy(pushed, marks, sizeof pushed);
+    for (int mark = 0; mark < RealAccount::MoneyColumnCount; ++mark) marks[mark] |= waiting[mark];
     CheckPushedRisk(*account);
-    UpdateMoneyCells(account);
-    if (IsFlick()) GetFlashEnds().Add(static_cast<PaneRow*>(account->viewRow));
+    auto* row = static_cast<PaneRow*>(account->viewRow);
+    const bool defer = m_bDeferPushedRows && row != nullptr;
+    if (defer)
+      DeferMoneyCells(row, pushed);
+    else
+      UpdateMoneyCells(account);
+    if (IsFlick()) GetFlashEnds().Add(row);
     if (!account->GetGroupLinks().empty()) PostMoneyChanged(account);
-    UpdateSingleSideRiskCell(account);
+    if (defer)
+      StoreSingleSideRisk(*account);
+    else
+      UpdateSingleSideRiskCell(account);
   }
   // The rows of one batch share one flash end.
   GetFlashEnds().Arm();
   UpdateAccountTotals();
-  m_accountGrid.RedrawControl();
+  RedrawPushedRows(pushedRows);
   RefreshBatchGrid();
   UpdateBatchTotals();
   m_batchGrid.RedrawControl();
   RefreshGroupDialogs();
+}
+
+void CRealAccountView::RedrawPushedRows(const std::vector<const ReportRow*>& pushed) {
+  ReportControlView* view = m_accountGrid.GetView();
+  int first = 0;
+  int count = 0;
+  if (view == nullptr || !view->GetShownRows(first, count)) {
+    m_accountGrid.RedrawControl();
+    return;
+  }
+  view->RedrawFooter();
+  if (count <= 0) return;
+  std::unordered_set<const ReportRow*> changed(pushed.begin(), pushed.end());
+  ReportTable* table = GetAccountTable();
+  CKelvoReportRows* rows = m_accountGrid.GetRows();
+  for (int i = first; i < first + count && i < rows->GetCount(); ++i)
+    if (changed.count(table->GetRow(i)) != 0) view->RedrawRow(rows->GetAt(i));
 }
 
 void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
@@ -220,13 +306,15 @@ void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
     Log(1, "<Error>OnReciveQryInvestorMoney no find real account[%s]", id.c_str());
     return;
   }
+  // What earlier pushes left for the row is written before this answer's marks.
+  if (auto* stale = static_cast<ReportRow*>(account->viewRow)) stale->BringUpToDate();
   account->ApplyMoney(money, false, m_bExcludeFrozen, m_nRiskFormula);
   auto* row = static_cast<PaneRow*>(account->viewRow);
   if (account->dinamicProfit < account->margin) {
     SetRowBack(row, GetRiskColor());
     RaiseRisk(*account, false);
   }
-  UpdateAccountTotals();
+  m_bAnswerTotalsDue = true;
   UpdateMoneyCells(account);
   GetFlashEnds().Add(row);
   GetFlashEnds().Arm();
@@ -240,6 +328,13 @@ void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
     m_batchGrid.RedrawControl();
   }
   RefreshGroupDialogs();
+}
+
+void CRealAccountView::FinishMoneyAnswers() {
+  if (!m_bAnswerTotalsDue || WndSystem::Queue().IsNextDelivery(GetWnd(), UM_RspQryInvestorMoney)) return;
+  m_bAnswerTotalsDue = false;
+  UpdateAccountTotals();
+  m_accountGrid.RedrawControl();
 }
 
 void CRealAccountView::CountMoneyAnswer() {
@@ -271,25 +366,35 @@ void CRealAccountView::OnTimerMessage(uint32_t owner) {
 }
 
 void CRealAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
-  const int32_t text = TextColor();
   bool accountRows = false;
   bool batchRows = false;
   for (PaneRow* row : rows) {
     const bool inAccount = row->GetTable() == GetAccountTable();
     (inAccount ? accountRows : batchRows) = true;
-    CKelvoReportColumn* const* slots = inAccount ? m_slots : m_batchSlots;
-    const RealAccount* account = AccountOf(row);
-    for (int column : {DynamicEquity, Margin, Available, FrozenMargin, MaxDrawdown, MaxDrawdownYesterday, Mortgage,
-                       FrozenCommission, Commission})
-      if (ReportCell* cell = row->FindCell(slots[column])) cell->SetForeColor(text);
-    if (account == nullptr) continue;
-    SetColorOnly(row->FindCell(slots[PositionProfit]), account->positionProfit, 0.1, text);
-    SetColorOnly(row->FindCell(slots[CloseProfit]), account->closeProfit, 0.1, text);
-    SetColorOnly(row->FindCell(slots[ProfitRatio]), account->profitRatio, 0.00001, text);
-    SetColorOnly(row->FindCell(slots[TotalProfit]), account->positionProfit + account->closeProfit, 0.1, text);
+    if (inAccount && row->IsStale()) {
+      // Its flash is over before its cells were written: they are written resting.
+      DeferredFlash& deferred = m_deferredFlash[row->GetId()];
+      deferred.ended = true;
+      std::memset(deferred.marks, 0, sizeof deferred.marks);
+      continue;
+    }
+    RestFlashColors(row, inAccount ? m_slots : m_batchSlots);
   }
   if (accountRows) m_accountGrid.RedrawControl();
   if (batchRows) m_batchGrid.RedrawControl();
+}
+
+void CRealAccountView::RestFlashColors(ReportRow* row, CKelvoReportColumn* const* slots) {
+  const int32_t text = TextColor();
+  const RealAccount* account = AccountOf(row);
+  for (int column : {DynamicEquity, Margin, Available, FrozenMargin, MaxDrawdown, MaxDrawdownYesterday, Mortgage,
+                     FrozenCommission, Commission})
+    if (ReportCell* cell = row->FindCell(slots[column])) cell->SetForeColor(text);
+  if (account == nullptr) return;
+  SetColorOnly(row->FindCell(slots[PositionProfit]), account->positionProfit, 0.1, text);
+  SetColorOnly(row->FindCell(slots[CloseProfit]), account->closeProfit, 0.1, text);
+  SetColorOnly(row->FindCell(slots[ProfitRatio]), account->profitRatio, 0.00001, text);
+  SetColorOnly(row->FindCell(slots[TotalProfit]), account->positionProfit + account->closeProfit, 0.1, text);
 }
 
 void CRealAccountView::WriteConnectCell(RealAccount& account) {

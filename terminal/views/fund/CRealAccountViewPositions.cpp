@@ -344,23 +344,25 @@ void CRealAccountView::UpdateMarketValueCell(RealAccount* account) {
              account->positionMarketValue);
 }
 
-void CRealAccountView::UpdateSingleSideRiskCell(RealAccount* account) {
-  const double longMargin = account->GetLongMargin();
-  const double shortMargin = account->GetShortMargin();
+void CRealAccountView::StoreSingleSideRisk(RealAccount& account) {
+  const double longMargin = account.GetLongMargin();
+  const double shortMargin = account.GetShortMargin();
   double oneSided = 0;
   if (longMargin - shortMargin > 0.0001)
     oneSided = longMargin - shortMargin;
   else if (shortMargin - longMargin > 0.0001)
     oneSided = shortMargin - longMargin;
+  account.netMarginRatio = account.dinamicProfit > 0.000001 ? oneSided / account.dinamicProfit : 1.0;
+}
+
+void CRealAccountView::UpdateSingleSideRiskCell(RealAccount* account) {
+  StoreSingleSideRisk(*account);
   ReportCell* cell = CellOf(static_cast<ReportRow*>(account->viewRow), m_slots[SingleSideRisk]);
-  if (account->dinamicProfit > 0.000001) {
-    account->netMarginRatio = oneSided / account->dinamicProfit;
+  if (account->dinamicProfit > 0.000001)
     SetTextKey(cell, Format("%.2lf%%", account->netMarginRatio * 100), account->netMarginRatio * 100 * 100000);
-  } else {
+  else
     // Without equity the key is 100000, not the 10000000 of a 100 % ratio with equity.
-    account->netMarginRatio = 1.0;
     SetTextKey(cell, "100%", 100000);
-  }
 }
 
 void CRealAccountView::UpdateAllMarketValueCells() {

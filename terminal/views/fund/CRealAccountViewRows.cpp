@@ -231,12 +231,13 @@ void CRealAccountView::WriteMarketEquityRiskCell(ReportCell* cell, const RealAcc
   if (withKey) cell->SetDoubleKey(static_cast<double>(static_cast<int64_t>(percent * 100)));
 }
 
-void CRealAccountView::UpdateMoneyCells(RealAccount* account) {
+void CRealAccountView::UpdateMoneyCells(RealAccount* account) { UpdateMoneyCells(account, IsFlick()); }
+
+void CRealAccountView::UpdateMoneyCells(RealAccount* account, bool flash) {
   auto* row = static_cast<ReportRow*>(account->viewRow);
   if (row == nullptr) return;
   RealAccount& a = *account;
   const int32_t text = TextColor();
-  const bool flash = IsFlick();
   const int32_t flashColor = GetFlickColor();
   uint8_t* marks = a.changedColumns;
   auto cell = [&](int column) { return CellOf(row, m_slots[column]); };

@@ -264,6 +264,7 @@ void CVirtualAccountView::OnWndMessage(WndMessage& message) {
     case UM_RspQryInvestorMoney:
       Acknowledge(message.message);
       OnReciveQryInvestorMoney(message.record.Take<InvestorMoneyField>());
+      FinishMoneyAnswers();
       break;
     case UM_RefreshAccounts:
       m_bLoaded = true;

@@ -525,6 +525,8 @@ class CVirtualAccountView : public ReportPaneView,
 
   void OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyList> list);
   void OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoneyField> money);
+  // The total row of a run of money answers, summed after the last of them.
+  void FinishMoneyAnswers();
   void ApplyMoneyPush(VirtualAccount* account, const InvestorMoneyField& money);
   void CheckMarginLimit(VirtualAccount* account);
   void CheckStopProfit(VirtualAccount* account);
@@ -578,6 +580,7 @@ class CVirtualAccountView : public ReportPaneView,
   int m_nBatchColumnCount = 0;
   int32_t m_tips[7] = {0, 0, 0, 0, 0, 0, 0};
   bool m_bFrozenNotInRisk = false;
+  bool m_bAnswerTotalsDue = false;  // a run of money answers changed the total row
   float m_fMoneyUnit = 1.0f;
   bool m_bShowBatch = false;
   bool m_bBatchEnabled = false;

@@ -16,6 +16,9 @@
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
 #include "VirtualAccountQueue.h"
+#include "WndMessageIds.h"
+#include "WndMessageQueue.h"
+#include "WndSystem.h"
 
 namespace {
 
@@ -191,6 +194,13 @@ void CVirtualAccountView::OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyLis
   if ((oneSide || m_bShowBatch) && m_ctx.queue != nullptr) m_ctx.queue->ReqVirAccRatiosToQueue(GetWnd());
 }
 
+void CVirtualAccountView::FinishMoneyAnswers() {
+  if (!m_bAnswerTotalsDue || WndSystem::Queue().IsNextDelivery(GetWnd(), UM_RspQryInvestorMoney)) return;
+  m_bAnswerTotalsDue = false;
+  UpdateTotals();
+  m_wndAccountGrid.RedrawControl();
+}
+
 void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoneyField> money) {
   if (money == nullptr) return;
   const std::string id = RecordText(money->AccountID);
@@ -235,7 +245,7 @@ void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoney
     EvaluateAccountRisk(a, r);
     CheckMarginLimit(a);
   }
-  UpdateTotals();
+  m_bAnswerTotalsDue = true;
   UpdateAccountRow(a);
   m_wndAccountGrid.RedrawControl();
   // This path flashes whether or not flashing is on; the timer only restores colours.

@@ -210,6 +210,42 @@ TEST(WndMessageQueue, AHandlerThatPumpsAgainKeepsTheOrderAndItsOwnPostsWait) {
   EXPECT_EQ(order.back(), 99);
 }
 
+// A handler sees whether the pump's next delivery is a like message to its
+// window: not outside a pump, not for another window or message, and not for
+// a message posted during the pump (it waits for the next one).
+TEST(WndMessageQueue, TheNextDeliveryIsKnownOnlyInsideThePumpThatMakesIt) {
+  WndRegistry registry;
+  WndMessageQueue queue(registry);
+  std::vector<std::pair<intptr_t, bool>> seen;
+  WndHandle wnd = 0;
+  WndHandle other = 0;
+  FunctionReceiver receiver([&](WndMessage& m) {
+    seen.emplace_back(m.wParam, queue.IsNextDelivery(wnd, UM_ClockTick));
+    WndPayload none;
+    if (m.wParam == 5) queue.Post(wnd, UM_ClockTick, 6, 0, none);
+  });
+  FunctionReceiver quiet([](WndMessage&) {});
+  wnd = registry.Register(&receiver);
+  other = registry.Register(&quiet);
+  auto post = [&](WndHandle to, uint32_t message, intptr_t value) {
+    WndPayload none;
+    queue.Post(to, message, value, 0, none);
+  };
+  post(wnd, UM_ClockTick, 1);
+  post(wnd, UM_ClockTick, 2);
+  post(wnd, UM_FindAccount, 3);
+  post(wnd, UM_ClockTick, 4);
+  post(other, UM_ClockTick, 0);
+  post(wnd, UM_ClockTick, 5);
+  EXPECT_FALSE(queue.IsNextDelivery(wnd, UM_ClockTick));
+  queue.Pump();
+  EXPECT_EQ(seen, (std::vector<std::pair<intptr_t, bool>>{{1, true}, {2, false}, {3, true}, {4, false}, {5, false}}));
+  EXPECT_FALSE(queue.IsNextDelivery(wnd, UM_ClockTick));
+  seen.clear();
+  queue.Pump();
+  EXPECT_EQ(seen, (std::vector<std::pair<intptr_t, bool>>{{6, false}}));
+}
+
 // Three posting threads, two windows; window B unregisters midway. Every
 // record is delivered or freed exactly once, nothing reaches B after it went,
 // posts to B after that fail and leave the record with the sender, and each

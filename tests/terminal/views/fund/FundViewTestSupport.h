@@ -31,6 +31,7 @@
 #include "SystemConfigItem.h"
 #include "SystemConfigManager.h"
 #include "ViewsTestSupport.h"
+#include "WndMessage.h"
 #include "WndMessageQueue.h"
 #include "WndSystem.h"
 #include "CKelvoReportHeader.h"
@@ -126,6 +127,16 @@ class FundViewTest : public UpgradedConfigTest {
     if (m_adjustContext) m_adjustContext(context);
     m_view = std::make_unique<CRealAccountView>(context);
     m_view->OnInitialUpdate();
+  }
+
+  // A message handed to the pane as the pump hands it over.
+  void Deliver(uint32_t message, WndPayload record = WndPayload(), intptr_t wParam = 0) {
+    WndMessage m;
+    m.wnd = m_view->GetWnd();
+    m.message = message;
+    m.wParam = wParam;
+    m.record = std::move(record);
+    m_view->OnWndMessage(m);
   }
 
   // The account grid's row of an account and its cell under a caption.

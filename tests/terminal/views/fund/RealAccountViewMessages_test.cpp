@@ -11,6 +11,7 @@
 #include "InvestorMoneyList.h"
 #include "KVMonitorAccountRecords.h"
 #include "KVMonitorTradingRecords.h"
+#include "PostWndMessage.h"
 #include "RecordingRiskReceiver.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
@@ -43,14 +44,6 @@ class MessagesTest : public FundViewTest {
     FundViewTest::SetUp();
     ShowAllCaptions();
     m_frame.riskReceiver = &m_risk;
-  }
-  void Deliver(uint32_t message, WndPayload record = WndPayload(), intptr_t wParam = 0) {
-    WndMessage m;
-    m.wnd = m_view->GetWnd();
-    m.message = message;
-    m.wParam = wParam;
-    m.record = std::move(record);
-    m_view->OnWndMessage(m);
   }
   static InvestorMoneyField Money(const char* id, double equity, double margin, double profit = 0) {
     InvestorMoneyField money;
@@ -226,6 +219,34 @@ TEST_F(MessagesTest, FirstRefreshAndMoneyAnswerThreshold) {
   Deliver(UM_RspQryInvestorMoneyError);
   EXPECT_EQ(m_view->GetMoneyAnswers(), 2);
   EXPECT_NE(LogText().find("<App> [RealVew] qrytimes arrive at[2],send"), std::string::npos);
+}
+
+// Answers queued together are handled by one pump with no paint between
+// them: the total row is summed once, after the last, and equals the full sum
+// also when that last answer names no account or an error cuts the run; an
+// answer handed over outside a pump sums at once.
+TEST_F(MessagesTest, ARunOfPumpedAnswersSumsTheTotalRowAfterItsLast) {
+  AddAccount("8001");
+  AddAccount("8002");
+  MakeView();
+  auto total = [&] { return FooterText(m_view->GetAccountGrid(), m_view->GetSlot(Margin)); };
+  auto post = [&](const InvestorMoneyField& money) {
+    auto record = std::make_unique<InvestorMoneyField>(money);
+    ASSERT_TRUE(PostWndMessage(m_view->GetWnd(), UM_RspQryInvestorMoney, record));
+  };
+  post(Money("8001", 1000, 100));
+  post(Money("8002", 1000, 250));
+  post(Money("9999", 1000, 7));
+  EXPECT_EQ(WndSystem::Queue().Pump(), 3u);
+  EXPECT_EQ(total(), "350.00");
+  EXPECT_EQ(m_view->GetMoneyAnswers(), 2);
+  Deliver(UM_RspQryInvestorMoney, WndPayload(std::make_unique<InvestorMoneyField>(Money("8002", 1000, 20))));
+  EXPECT_EQ(total(), "120.00");
+  post(Money("8001", 1000, 10));
+  PostWndMessage(m_view->GetWnd(), UM_RspQryInvestorMoneyError, 0, 0);
+  post(Money("8002", 1000, 30));
+  WndSystem::Queue().Pump();
+  EXPECT_EQ(total(), "40.00");
 }
 
 TEST_F(MessagesTest, ConnectionStatesAndStatusIcons) {
