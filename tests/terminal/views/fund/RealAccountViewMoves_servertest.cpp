@@ -101,8 +101,8 @@ std::string Describe(const std::string& bytes) {
 struct FundPart {
   const char* instrument;
   char direction;
-  int spec;
-  int specToday;
+  int speculation;
+  int speculationToday;
   int hedge;
   int hedgeToday;
   double openPrice;
@@ -188,11 +188,11 @@ class FundMoveServerTest : public FundViewTest {
       std::strcpy(position->BrokerID, "9999");
       std::strcpy(position->InstrumentID, part.instrument);
       position->Direction = part.direction;
-      position->SpecVolume = part.spec;
-      position->TodayVolume = part.specToday;
+      position->SpecVolume = part.speculation;
+      position->TodayVolume = part.speculationToday;
       position->HedgeVolume = part.hedge;
       position->HedgeTodayVolume = part.hedgeToday;
-      position->Volume = part.spec + part.hedge;
+      position->Volume = part.speculation + part.hedge;
       position->OpenPrice = part.openPrice;
       position->HedgeOpenPrice = part.hedgeOpenPrice;
       position->Instrument = m_instruments->FindInstrument(part.instrument);
