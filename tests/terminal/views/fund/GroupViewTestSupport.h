@@ -185,6 +185,7 @@ class GroupViewTest : public UpgradedConfigTest {
     context.log = m_log.get();
     context.instruments = m_instruments.get();
     context.cacheCenter = m_cacheCenter;
+    context.monitorApi = m_monitorApi;
     m_view = std::make_unique<CRealGroupView>(context);
     m_frame.views[13] = m_view.get();
     m_view->OnInitialUpdate();
@@ -227,6 +228,7 @@ class GroupViewTest : public UpgradedConfigTest {
   PublicData m_public;
   GroupViewFrame m_frame;
   CTradeCacheCenter* m_cacheCenter = nullptr;
+  MonitorApi* m_monitorApi = nullptr;
   std::unique_ptr<CRealGroupView> m_view;
 };
 
