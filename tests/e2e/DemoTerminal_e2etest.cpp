@@ -76,6 +76,7 @@
 #include "CMessageViewWidget.h"
 #include "CPosDetailView.h"
 #include "CRealAccountView.h"
+#include "CRealGroupView.h"
 #include "CRemarkEditDlgWidget.h"
 #include "CRiskAccountView.h"
 #include "CTradeDetailView.h"
@@ -116,6 +117,7 @@
 #include "QtWndTimers.h"
 #include "RealAccount.h"
 #include "RealAccountManager.h"
+#include "RealGroup.h"
 #include "ReportCell.h"
 #include "ReportGridWidget.h"
 #include "ReportRow.h"
@@ -2232,6 +2234,100 @@ TEST(DemoTerminal, TheFundPanesBatchGroupsShowWithTheirTotalAndTheOpenPermission
   std::vector<std::string> asked;
   for (const ScriptedPrompt::Asked& question : prompt.GetAsked()) asked.push_back(question.text);
   EXPECT_EQ(asked, (std::vector<std::string>{"确定将资金账户" + accountId + " 修改为 不允许开仓？"}));
+}
+
+
+// ---- the product-group pane ----
+
+TEST(DemoTerminal, TheProductPaneShowsTheFourGroupsWithTheirMembersEquityAndThePushedUnitNetValue) {
+  DemoDesk desk;
+  ASSERT_NO_FATAL_FAILURE(desk.Start(std::to_string(EnvNumber("KELVO_DEMO_RATE", 2)), false));
+  // The book's product groups: the fund accounts' links, each member's shares from its amount line.
+  std::map<std::string, double> accountShares;
+  for (const BookLine& line : BookLines(desk.book, "accountamount"))
+    if (line.count("BrokerID") != 0) accountShares[line.at("AccountID")] = std::atof(line.at("shar").c_str());
+  std::map<std::string, std::set<std::string>> bookGroups;
+  for (const BookLine& line : BookLines(desk.book, "accountgroup"))
+    if (line.count("BrokerID") != 0) bookGroups[line.at("GroupName")].insert(line.at("InvestorID"));
+  ASSERT_EQ(bookGroups.size(), 4u);
+  std::map<std::string, double> bookShares;
+  for (const auto& [name, members] : bookGroups)
+    for (const std::string& id : members) bookShares[name] += accountShares.at(id);
+
+  CKelvoServerRiskControlApp* application = nullptr;
+  ShellMainFrame* shellFrame = nullptr;
+  CRealGroupView* pane = nullptr;
+  const auto amount = [](double value) {
+    std::string text;
+    return FormatAmount(value, text);
+  };
+  const auto text = [&](const RealGroup* group, int column) {
+    const ReportRow* row = CRealGroupView::RowOf(group);
+    const ReportCell* cell = row != nullptr && pane->GetSlot(column) != nullptr ? row->FindCell(pane->GetSlot(column)) : nullptr;
+    return cell != nullptr ? cell->GetText() : std::string("<none>");
+  };
+  // Every member of every group has its money and every group a push.
+  const auto loaded = [&] {
+    for (const auto& [name, group] : pane->GetGroups()) {
+      if (group->m_dTotalNetValue == 0) return false;
+      for (const RealAccount* member : group->m_vecMembers)
+        if (member->dinamicProfit == 0) return false;
+    }
+    return !pane->GetGroups().empty();
+  };
+  std::map<std::string, std::string> firstNet;
+
+  const std::vector<SessionStep> steps = {
+      {"the frame with the 产品 pane, logged in, every group pushed and its members' money in", nullptr,
+       [&] {
+         pane = ViewOf<CRealGroupView>(shellFrame, 13);
+         return pane != nullptr && application->m_pMonitorApi != nullptr &&
+                application->m_pMonitorApi->IsLoggedIn() && loaded();
+       }},
+      {"a row per book group, 动态权益 its members' sum, 份额 theirs, 单位净值 the pushed Net", nullptr,
+       [&] {
+         std::vector<std::string> rows;
+         ReportTable* table = pane->GetTable();
+         for (int i = 0; i < table->GetRowCount(); ++i)
+           rows.push_back(CRealGroupView::GroupOf(table->GetRow(i))->m_strGroupName.c_str());
+         std::vector<std::string> names;
+         for (const auto& [name, members] : bookGroups) names.push_back(name);
+         EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), std::set<std::string>(names.begin(), names.end()));
+         EXPECT_EQ(rows.size(), 4u);
+         // The members' money moves with the stream: looked at again until a
+         // moment where the rows caught up with the last money of each member.
+         bool caughtUp = true;
+         for (const auto& [name, group] : pane->GetGroups()) {
+           std::set<std::string> members;
+           double equity = 0;
+           for (const RealAccount* member : group->m_vecMembers) {
+             members.insert(member->accountId.c_str());
+             equity += member->dinamicProfit;
+           }
+           EXPECT_EQ(members, bookGroups[name]) << name;
+           caughtUp = caughtUp && text(group.get(), CRealGroupView::Equity) == amount(equity);
+           // The feed's Net is the pushed total net value over the members' shares.
+           EXPECT_EQ(group->m_dShares, bookShares[name]) << name;
+           EXPECT_EQ(text(group.get(), CRealGroupView::Shares), amount(bookShares[name])) << name;
+           EXPECT_EQ(text(group.get(), CRealGroupView::TotalNet), amount(group->m_dTotalNetValue)) << name;
+           char net[32];
+           std::snprintf(net, sizeof net, "%.4f", group->m_dTotalNetValue / bookShares[name]);
+           EXPECT_EQ(text(group.get(), CRealGroupView::UnitNet), net) << name;
+           firstNet[name] = net;
+         }
+         if (caughtUp)
+           std::printf("demo run: %zu product groups, %s at 单位净值 %s\n", rows.size(), rows.front().c_str(),
+                       firstNet[rows.front()].c_str());
+         return caughtUp;
+       }},
+      {"a later group push moves some group's 单位净值", nullptr,
+       [&] {
+         for (const auto& [name, group] : pane->GetGroups())
+           if (text(group.get(), CRealGroupView::UnitNet) != firstNet[name]) return true;
+         return false;
+       }},
+  };
+  RunSteps(desk, steps, application, shellFrame);
 }
 
 }  // namespace
