@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -88,7 +89,9 @@
 #include "CProfitRatioAlertDlg.h"
 #include "CommandRegistry.h"
 #include "CommonHelpers.h"
+#include "DemoBook.h"
 #include "DemoDeskBook.h"
+#include "DemoMoneyFeed.h"
 #include "DemoSettings.h"
 #include "DialogShellWindows.h"
 #include "ExportAllTracker.h"
@@ -2253,6 +2256,29 @@ TEST(DemoTerminal, TheProductPaneShowsTheFourGroupsWithTheirMembersEquityAndTheP
   std::map<std::string, double> bookShares;
   for (const auto& [name, members] : bookGroups)
     for (const std::string& id : members) bookShares[name] += accountShares.at(id);
+  // The money feed as the risk server runs it over the book: its group records step by step.
+  std::ifstream bookFile(desk.book);
+  const std::string bookText((std::istreambuf_iterator<char>(bookFile)), std::istreambuf_iterator<char>());
+  riskpeer::DemoBook served;
+  riskpeer::DemoMoneyFeed feed;
+  std::string error;
+  ASSERT_TRUE(served.Parse(bookText, &error)) << error;
+  ASSERT_TRUE(feed.Load(served, bookText, demodesk::kDemoSeed, &error)) << error;
+  std::vector<std::map<std::string, AccountGroupMoneyField>> pushedAt;
+  // The record of the group the feed pushes with this total net value at some step of the run.
+  const auto pushedWith = [&](const std::string& name, double totalNet) -> const AccountGroupMoneyField* {
+    for (size_t step = 0; step < 600; ++step) {
+      if (step == pushedAt.size()) {
+        std::map<std::string, AccountGroupMoneyField> byName;
+        for (const AccountGroupMoneyField& record : feed.GroupMoneyAt(step))
+          byName[std::string(record.GroupKey, strnlen(record.GroupKey, sizeof record.GroupKey))] = record;
+        pushedAt.push_back(byName);
+      }
+      const auto found = pushedAt[step].find(name);
+      if (found != pushedAt[step].end() && found->second.totalnet == totalNet) return &found->second;
+    }
+    return nullptr;
+  };
 
   CKelvoServerRiskControlApp* application = nullptr;
   ShellMainFrame* shellFrame = nullptr;
@@ -2306,12 +2332,16 @@ TEST(DemoTerminal, TheProductPaneShowsTheFourGroupsWithTheirMembersEquityAndTheP
            }
            EXPECT_EQ(members, bookGroups[name]) << name;
            caughtUp = caughtUp && text(group.get(), CRealGroupView::Equity) == amount(equity);
-           // The feed's Net is the pushed total net value over the members' shares.
            EXPECT_EQ(group->m_dShares, bookShares[name]) << name;
            EXPECT_EQ(text(group.get(), CRealGroupView::Shares), amount(bookShares[name])) << name;
-           EXPECT_EQ(text(group.get(), CRealGroupView::TotalNet), amount(group->m_dTotalNetValue)) << name;
+           // The row shows one record of the feed: its total, its Net and its position value.
+           const AccountGroupMoneyField* record = pushedWith(name, group->m_dTotalNetValue);
+           EXPECT_NE(record, nullptr) << name << ": a total net value the feed never pushed";
+           if (record == nullptr) continue;
+           EXPECT_EQ(text(group.get(), CRealGroupView::TotalNet), amount(record->totalnet)) << name;
+           EXPECT_EQ(text(group.get(), CRealGroupView::PositionValue), amount(record->totalVa)) << name;
            char net[32];
-           std::snprintf(net, sizeof net, "%.4f", group->m_dTotalNetValue / bookShares[name]);
+           std::snprintf(net, sizeof net, "%.4f", record->Net);
            EXPECT_EQ(text(group.get(), CRealGroupView::UnitNet), net) << name;
            firstNet[name] = net;
          }
