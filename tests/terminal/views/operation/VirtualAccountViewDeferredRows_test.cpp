@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DeferredRowReads.h"
 #include "OperationViewTestSupport.h"
 
 using namespace operationtest;
@@ -23,9 +23,8 @@ constexpr int kAccounts = 5000;
 class DeferredRowsTest : public OperationViewTest {
  protected:
   static InvestorMoneyField Money(int account, std::mt19937& random) {
-    char id[16];
-    std::snprintf(id, sizeof id, "v%05d", account);
-    InvestorMoneyField money = OperationViewTest::Money(id);
+    InvestorMoneyField money = OperationViewTest::Money("");
+    std::snprintf(money.AccountID, sizeof money.AccountID, "v%05d", account);
     std::uniform_int_distribution<int> cents(-500000, 500000);
     // Some figures stay put between pushes, so only some columns are marked.
     auto maybe = [&](double value) { return random() % 3 == 0 ? 0.0 : value; };
@@ -44,28 +43,13 @@ class DeferredRowsTest : public OperationViewTest {
     money.MarketValue = maybe(cents(random) / 100.0);
     return money;
   }
-  // The text and colours of every cell of the rows at display indexes
-  // [first, first + count), read as a paint reads them, and the total row.
-  // Not the sort keys: a column written on a marked change keeps the value
-  // of that change, a row written later the value at its write, and the two
-  // differ by less than the marking tolerance, never in the text.
+  // The rows at display indexes [first, first + count) and the total row.
   std::string Read(int first, int count) {
-    std::ostringstream out;
-    ReportTable* table = m_view->GetAccountTable();
-    for (int i = first; i < first + count && i < table->GetRowCount(); ++i) {
-      ReportRow* row = table->GetRow(i);
-      out << "row " << i << ":";
-      for (int column = 0; column < AccountGridColumns::Count; ++column) {
-        CKelvoReportColumn* bound = m_view->GetColumn(column);
-        const ReportCell* cell = bound != nullptr ? row->FindCell(bound) : nullptr;
-        if (cell != nullptr)
-          out << " [" << cell->GetText() << "|" << cell->GetForeColor() << "|" << cell->GetBackColor() << "]";
-      }
-      out << "\n";
-    }
-    out << "total:";
-    for (int column = 0; column < AccountGridColumns::Count; ++column) out << " " << Total(column);
-    return out.str();
+    std::vector<CKelvoReportColumn*> columns;
+    for (int column = 0; column < AccountGridColumns::Count; ++column) columns.push_back(m_view->GetColumn(column));
+    std::string read = ReadShownRows(*m_view->GetAccountTable(), first, count, columns) + "total:";
+    for (int column = 0; column < AccountGridColumns::Count; ++column) read.append(" ").append(Total(column));
+    return read;
   }
   // A fresh book and pane, then random pushes (of every account and of a
   // few), flash ends, answers, switches of flashing and reads of a screenful
@@ -90,8 +74,7 @@ class DeferredRowsTest : public OperationViewTest {
     if (!flick) FlashOff();
     m_view->SetDeferPushedRows(defer);
     std::mt19937 random(11);
-    std::vector<std::string> seen;
-    for (int step = 0; step < 40; ++step) {
+    auto step = [this](std::mt19937& random) {
       switch (random() % 11) {
         case 0:
         case 1:
@@ -103,7 +86,7 @@ class DeferredRowsTest : public OperationViewTest {
           std::vector<InvestorMoneyField> records;
           for (int n = 0; n < (every ? kAccounts : 100); ++n) records.push_back(Money((from + n) % kAccounts, random));
           Push(records);
-          break;
+          return true;
         }
         case 4:
         case 5: {
@@ -112,38 +95,27 @@ class DeferredRowsTest : public OperationViewTest {
           armed.swap(m_timers);
           for (const auto& timer : armed)
             if (timer.first == 200) Deliver(UM_AccountTimer, WndPayload(), timer.second);
-          break;
+          return true;
         }
         case 6:
           Answer(Money(static_cast<int>(random() % kAccounts), random));
-          break;
+          return true;
         case 7: {
           ListStyle style = m_view->GetAccountLayout().GetStyle();
           style.flick = !style.flick;
           m_view->ApplyStyle(style);
-          break;
+          return true;
         }
-        default: {
-          const int first = static_cast<int>(random() % kAccounts);
-          seen.push_back(Read(first, 30));
-          break;
-        }
+        default:
+          return false;
       }
-    }
-    seen.push_back(Read(0, kAccounts));
-    return seen;
+    };
+    return RunStepsAndReads(40, kAccounts, random, step, [this](int first, int count) { return Read(first, count); });
   }
 };
 
 TEST_F(DeferredRowsTest, RowsReadAfterPushesShowWhatRowsWrittenAtOnceShow) {
-  for (bool flick : {true, false}) {
-    SCOPED_TRACE(flick ? "flashing" : "not flashing");
-    const std::vector<std::string> written = Run(false, flick);
-    const std::vector<std::string> deferred = Run(true, flick);
-    ASSERT_EQ(deferred.size(), written.size());
-    ASSERT_GT(written.size(), 2u);
-    for (size_t i = 0; i < written.size(); ++i) EXPECT_EQ(deferred[i], written[i]) << "read " << i;
-  }
+  ExpectDeferredRowsReadAsWritten([this](bool defer, bool flick) { return Run(defer, flick); });
 }
 
 // A pushed row out of view is not written; reading it writes it once, and
