@@ -12,6 +12,7 @@
 
 #include "DeferredRowReads.h"
 #include "OperationViewTestSupport.h"
+#include "SystemConfigItem.h"
 
 using namespace operationtest;
 using C = AccountGridColumns::Column;
@@ -52,8 +53,8 @@ class DeferredRowsTest : public OperationViewTest {
     return read;
   }
   // A fresh book and pane, then random pushes (of every account and of a
-  // few), flash ends, answers, switches of flashing and reads of a screenful
-  // of rows; what each read saw.
+  // few), flash ends, answers, switches of flashing and of the money unit,
+  // and reads of a screenful of rows; what each read saw.
   std::vector<std::string> Run(bool defer, bool flick) {
     m_view.reset();
     m_risks.raised.clear();
@@ -75,7 +76,7 @@ class DeferredRowsTest : public OperationViewTest {
     m_view->SetDeferPushedRows(defer);
     std::mt19937 random(11);
     auto step = [this](std::mt19937& random) {
-      switch (random() % 11) {
+      switch (random() % 12) {
         case 0:
         case 1:
         case 2:
@@ -104,6 +105,20 @@ class DeferredRowsTest : public OperationViewTest {
           ListStyle style = m_view->GetAccountLayout().GetStyle();
           style.flick = !style.flick;
           m_view->ApplyStyle(style);
+          return true;
+        }
+        case 8: {
+          // The next money unit, and the rows written again in it.
+          SystemConfigItem* unit = m_system->GetConfig(7);
+          if (unit == nullptr) {
+            unit = new SystemConfigItem();
+            unit->id = 7;
+            unit->value = 0;
+            m_system->InsertConfig(unit);
+          }
+          unit->value = (unit->value + 1) % 3;
+          m_view->LoadMoneyUnit();
+          m_view->ReloadRows();
           return true;
         }
         default:
