@@ -10,8 +10,12 @@
 // repaint of the visible rows, reported apart and as a share of the 500 ms
 // between pushes. The first push moves every account from R 0.5 to 0.85 and
 // raises kind 1 for each; the steady push moves 0.85 to 0.86, raising nothing
-// new. Then the flash ends of a push (every row flashed). Baseline in the same run:
-// rebuilding every row (clear the table, add a row per account, repopulate).
+// new; a push of 100 accounts, the first hundred (all on screen) and a hundred
+// spread over the book. A push leaves its rows' cells to be written when a row
+// is read (the rows on screen at the repaint). Then the flash ends of a push
+// (every row flashed). Baselines in the same run: the steady push writing every
+// pushed row at once; rebuilding every row (clear the table, add a row per
+// account, repopulate).
 //
 // The batch-group grid: 5,000 accounts in 200 batch groups of 25, the grid
 // shown (check box 3 ticked), per push of every account's record: all groups
@@ -144,11 +148,12 @@ struct World : BenchInstallation {
     message.record = WndPayload(std::move(list));
     view->OnWndMessage(message);
   }
-  // The records of the first `count` accounts (all of them by default).
-  std::unique_ptr<InvestorMoneyList> Batch(double ratio, size_t count = SIZE_MAX) const {
+  // The records of `count` accounts (all of them by default), every `step`th
+  // from the first.
+  std::unique_ptr<InvestorMoneyList> Batch(double ratio, size_t count = SIZE_MAX, size_t step = 1) const {
     auto list = std::make_unique<InvestorMoneyList>();
     InvestorMoneyField money;
-    for (size_t i = 0; i < count && i < ids.size(); ++i) {
+    for (size_t n = 0, i = 0; n < count && i < ids.size(); ++n, i += step) {
       const std::string& id = ids[i];
       std::memset(&money, 0, sizeof money);
       std::snprintf(money.AccountID, sizeof money.AccountID, "%s", id.c_str());
@@ -230,15 +235,15 @@ void TimedPush(World& w, std::unique_ptr<InvestorMoneyList> batch, double& handl
 }
 
 // The timed push at R after an untimed one at `from`; the batch (of `count`
-// accounts) is built untimed.
-void RunPush(benchmark::State& state, double from, double to, size_t count = SIZE_MAX) {
+// accounts, every `step`th) is built untimed.
+void RunPush(benchmark::State& state, double from, double to, size_t count = SIZE_MAX, size_t step = 1) {
   World& w = WorldOf(state);
   double handler = 0, repaint = 0;
   for (auto _ : state) {
     state.PauseTiming();
     w.Push(from);
     w.FlashEnds();
-    auto batch = w.Batch(to, count);
+    auto batch = w.Batch(to, count, step);
     state.ResumeTiming();
     TimedPush(w, std::move(batch), handler, repaint);
     state.PauseTiming();
@@ -254,6 +259,18 @@ void BM_FirstPush_RaisesEveryAccount(benchmark::State& state) { RunPush(state, 0
 void BM_SteadyPush_ChangesEveryAccount(benchmark::State& state) { RunPush(state, 0.85, 0.86); }
 
 void BM_SteadyPush_Changes100Accounts(benchmark::State& state) { RunPush(state, 0.85, 0.86, 100); }
+
+// The same hundred spread over the book: few of them on screen.
+void BM_SteadyPush_Changes100AccountsSpread(benchmark::State& state) {
+  RunPush(state, 0.85, 0.86, 100, static_cast<size_t>(state.range(0)) / 100);
+}
+
+// Baseline: the steady push with every pushed row written at once.
+void BM_Baseline_SteadyPush_RowsWrittenAtOnce(benchmark::State& state) {
+  WorldOf(state).view->SetDeferPushedRows(false);
+  RunPush(state, 0.85, 0.86);
+  WorldOf(state).view->SetDeferPushedRows(true);
+}
 
 void BM_FlashEndsOfAPush(benchmark::State& state) {
   World& w = WorldOf(state);
@@ -510,6 +527,9 @@ void Register(int count) {
   for (auto [name, run] : {std::pair{"BM_FirstPush_RaisesEveryAccount", &BM_FirstPush_RaisesEveryAccount},
                            std::pair{"BM_SteadyPush_ChangesEveryAccount", &BM_SteadyPush_ChangesEveryAccount},
                            std::pair{"BM_SteadyPush_Changes100Accounts", &BM_SteadyPush_Changes100Accounts},
+                           std::pair{"BM_SteadyPush_Changes100AccountsSpread", &BM_SteadyPush_Changes100AccountsSpread},
+                           std::pair{"BM_Baseline_SteadyPush_RowsWrittenAtOnce",
+                                     &BM_Baseline_SteadyPush_RowsWrittenAtOnce},
                            std::pair{"BM_FlashEndsOfAPush", &BM_FlashEndsOfAPush},
                            std::pair{"BM_Baseline_RebuildEveryRow", &BM_Baseline_RebuildEveryRow}})
     benchmark::RegisterBenchmark((name + size).c_str(), run)->Arg(count)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,6 +1,7 @@
 #include "AccountPaneParts.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportControl.h"
@@ -9,10 +10,12 @@
 #include "CKelvoReportRecordItem.h"
 #include "CKelvoReportRecords.h"
 #include "CKelvoReportRow.h"
+#include "CKelvoReportRows.h"
 #include "MainFrameServices.h"
 #include "PostWndMessage.h"
 #include "RealAccount.h"
 #include "ReportCell.h"
+#include "ReportControlView.h"
 #include "ReportPaneGrid.h"
 #include "ReportPaneLayout.h"
 #include "ReportNotify.h"
@@ -150,6 +153,22 @@ void DropDraggedRow(ReportPaneGrid& pane, CKelvoReportControl& grid, ReportRow*&
   pane.GetTable()->MoveRow(hit->GetIndex(), dragged);
   pane.Refresh();
   dragged = nullptr;
+}
+
+void RedrawPushedRows(CKelvoReportControl& grid, const ReportTable& table, const std::vector<const ReportRow*>& pushed) {
+  ReportControlView* view = grid.GetView();
+  int first = 0;
+  int count = 0;
+  if (view == nullptr || !view->GetShownRows(first, count)) {
+    grid.RedrawControl();
+    return;
+  }
+  view->RedrawFooter();
+  if (count <= 0) return;
+  std::unordered_set<const ReportRow*> changed(pushed.begin(), pushed.end());
+  CKelvoReportRows* rows = grid.GetRows();
+  for (int i = first; i < first + count && i < rows->GetCount(); ++i)
+    if (changed.count(table.GetRow(i)) != 0) view->RedrawRow(rows->GetAt(i));
 }
 
 }  // namespace AccountPaneParts

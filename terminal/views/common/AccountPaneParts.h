@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CancelTimesInfo.h"
 
@@ -23,6 +24,7 @@ class ReportCell;
 class ReportPaneGrid;
 class ReportPaneLayout;
 class ReportRow;
+class ReportTable;
 class VirtualAccount;
 struct ReportNotify;
 
@@ -121,5 +123,11 @@ CancelTimesInfo* StoreCancelTimes(Account& account, const char* accountId, const
 // keeps it.
 void DropDraggedRow(ReportPaneGrid& pane, CKelvoReportControl& grid, ReportRow*& dragged, int startY,
                     const ReportNotify& notify);
+
+// ---- repaints after a money push ----
+// Repaints the total row and those of the pushed rows that are on screen
+// (table holds the grid's rows in display order); the whole grid when its
+// widget cannot tell which rows are on screen.
+void RedrawPushedRows(CKelvoReportControl& grid, const ReportTable& table, const std::vector<const ReportRow*>& pushed);
 
 }  // namespace AccountPaneParts

@@ -15,10 +15,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "AccountPaneParts.h"
+#include "DeferredRowFlashes.h"
 #include "CKelvoReportControl.h"
 #include "FundGridColumns.h"
 #include "FundPositionInstruments.h"
@@ -433,9 +433,6 @@ class CRealAccountView : public ReportPaneView,
   // The stale account row written as the pushes since it was last written
   // would have written it, flash ends between them included.
   void RefreshAccountRow(ReportRow& row);
-  // Repaints the total row and the pushed rows on screen (all rows when the
-  // grid cannot tell which are on screen).
-  void RedrawPushedRows(const std::vector<const ReportRow*>& pushed);
   void Acknowledge(uint32_t message);
   void OnRtnInvestorMoney(const InvestorMoneyList& list);
   void OnRspQryInvestorMoney(const InvestorMoneyField& money);
@@ -515,11 +512,7 @@ class CRealAccountView : public ReportPaneView,
   // The flash of a stale account row, by row number: the money marks that
   // flash, and whether a flash ended since the row was last written.
   static constexpr int kMoneyMarks = 9;  // RealAccount::MoneyColumnCount
-  struct DeferredFlash {
-    uint8_t marks[kMoneyMarks] = {};
-    bool ended = false;
-  };
-  std::unordered_map<uint32_t, DeferredFlash> m_deferredFlash;
+  DeferredRowFlashes<kMoneyMarks> m_deferredFlash;
   bool m_bDeferPushedRows = true;
   bool m_bAnswerTotalsDue = false;
   bool m_bFirstRefreshDone = false;

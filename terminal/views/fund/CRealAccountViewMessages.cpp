@@ -2,7 +2,6 @@
 // colour of accounts below their margin, connection and status records, and
 // the view's timers (first refresh, market values, flash ends).
 #include <cstring>
-#include <unordered_set>
 
 #include "AccountRiskBatch.h"
 #include "AccountRiskEvent.h"
@@ -12,7 +11,6 @@
 #include "BatchAccountGroup.h"
 #include "CKelvoReportColumn.h"
 #include "CKelvoReportColumns.h"
-#include "CKelvoReportRows.h"
 #include "CRealAccountView.h"
 #include "PositionSnapshot.h"
 #include "RemarkEditBuffer.h"
@@ -29,7 +27,6 @@
 #include "RealAccount.h"
 #include "RealAccountManager.h"
 #include "RecordText.h"
-#include "ReportControlView.h"
 #include "ReportCell.h"
 #include "WndMessage.h"
 #include "WndMessageIds.h"
@@ -195,26 +192,23 @@ void CRealAccountView::PostMoneyChanged(RealAccount* account) {
 
 void CRealAccountView::DeferMoneyCells(PaneRow* row, const uint8_t* pushMarks) {
   static_assert(kMoneyMarks == RealAccount::MoneyColumnCount);
-  DeferredFlash& deferred = m_deferredFlash[row->GetId()];
   if (IsFlick())
-    for (int mark = 0; mark < RealAccount::MoneyColumnCount; ++mark) deferred.marks[mark] |= pushMarks[mark];
+    m_deferredFlash.Push(row->GetId(), pushMarks, true);
+  else
+    m_deferredFlash.Of(row->GetId(), false);
   row->MarkStale();
 }
 
 void CRealAccountView::RefreshAccountRow(ReportRow& row) {
   auto& paneRow = static_cast<PaneRow&>(row);
-  DeferredFlash deferred;
-  if (auto it = m_deferredFlash.find(paneRow.GetId()); it != m_deferredFlash.end()) {
-    deferred = it->second;
-    m_deferredFlash.erase(it);
-  }
+  const auto deferred = m_deferredFlash.Take(paneRow.GetId());
   RealAccount* account = KindOf(&row) == AccountRow ? AccountOf(&row) : nullptr;
   if (account == nullptr || account->viewRow != &row) return;
   // The texts of every change since the row was last written, then the
   // colours: resting where a flash ended, the flash where one still runs.
   UpdateMoneyCells(account, false);
   if (deferred.ended) RestFlashColors(&row, m_slots);
-  if (IsFlick()) FlashMarkedCells(&row, deferred.marks);
+  if (IsFlick()) FlashMarkedCells(&row, deferred.after);
   UpdateSingleSideRiskCell(account);
 }
 
@@ -272,28 +266,11 @@ void CRealAccountView::OnRtnInvestorMoney(const InvestorMoneyList& list) {
   // The rows of one batch share one flash end.
   GetFlashEnds().Arm();
   UpdateAccountTotals();
-  RedrawPushedRows(pushedRows);
+  AccountPaneParts::RedrawPushedRows(m_accountGrid, *GetAccountTable(), pushedRows);
   RefreshBatchGrid();
   UpdateBatchTotals();
   m_batchGrid.RedrawControl();
   RefreshGroupDialogs();
-}
-
-void CRealAccountView::RedrawPushedRows(const std::vector<const ReportRow*>& pushed) {
-  ReportControlView* view = m_accountGrid.GetView();
-  int first = 0;
-  int count = 0;
-  if (view == nullptr || !view->GetShownRows(first, count)) {
-    m_accountGrid.RedrawControl();
-    return;
-  }
-  view->RedrawFooter();
-  if (count <= 0) return;
-  std::unordered_set<const ReportRow*> changed(pushed.begin(), pushed.end());
-  ReportTable* table = GetAccountTable();
-  CKelvoReportRows* rows = m_accountGrid.GetRows();
-  for (int i = first; i < first + count && i < rows->GetCount(); ++i)
-    if (changed.count(table->GetRow(i)) != 0) view->RedrawRow(rows->GetAt(i));
 }
 
 void CRealAccountView::OnRspQryInvestorMoney(const InvestorMoneyField& money) {
@@ -373,9 +350,7 @@ void CRealAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
     (inAccount ? accountRows : batchRows) = true;
     if (inAccount && row->IsStale()) {
       // Its flash is over before its cells were written: they are written resting.
-      DeferredFlash& deferred = m_deferredFlash[row->GetId()];
-      deferred.ended = true;
-      std::memset(deferred.marks, 0, sizeof deferred.marks);
+      m_deferredFlash.End(row->GetId(), IsFlick());
       continue;
     }
     RestFlashColors(row, inAccount ? m_slots : m_batchSlots);

@@ -47,6 +47,7 @@ CVirtualAccountView::CVirtualAccountView(const VirtualAccountViewContext& contex
     return ArmTimer(ms, owner);
   });
   GetFlashEnds().SetEndRows([this](const std::vector<PaneRow*>& rows) { EndFlash(rows); });
+  m_accountPane.GetTable()->SetRowRefresher([this](ReportRow& row) { RefreshAccountRow(row); });
   SetAccountFind({FindSlot::OperationAccounts, context.findPopup, context.hideFindPopup, &m_wndAccountGrid,
                   m_accountPane.GetTable(), &BookmarkedAccountId<VirtualAccount>});
 }
@@ -137,6 +138,8 @@ void CVirtualAccountView::UpdateRiskDegreeTooltips() {
 }
 
 void CVirtualAccountView::LoadMoneyUnit() {
+  // A stale row's cells are written in the unit of the pushes that changed them.
+  WriteStaleRows();
   SystemConfigItem* item = m_ctx.systemConfig != nullptr ? m_ctx.systemConfig->GetConfig(kSettingMoneyUnit) : nullptr;
   if (item == nullptr || item->value == 0) {
     m_fMoneyUnit = 1.0f;

@@ -19,6 +19,7 @@
 #include "BatchGroupPaneInput.h"
 #include "BatchGroupPicker.h"
 #include "CKelvoReportControl.h"
+#include "DeferredRowFlashes.h"
 #include "KelvoDBParam.h"
 #include "LogFont.h"
 #include "Kelvo_Timer.h"
@@ -425,6 +426,10 @@ class CVirtualAccountView : public ReportPaneView,
   void LoadGroupPageMode() override;
   void LoadMoneyUnit() override;
   void ReloadRows() override;
+  // A money push leaves the cells of its accounts' rows to be written when a
+  // row is next read (a paint of the rows in view, a sort, an export); off,
+  // every pushed row is written at once.
+  void SetDeferPushedRows(bool defer) { m_bDeferPushedRows = defer; }
   void SetRiskConfig(int32_t productVolume, int32_t productMargin, int32_t cancelTimes, int32_t totalVolume,
                      int32_t totalMargin, int32_t addMarginRisk, int32_t forceCloseRisk) override;
   int32_t GetProductVolumeTip() const override { return m_tips[0]; }
@@ -513,6 +518,13 @@ class CVirtualAccountView : public ReportPaneView,
   void FillRow(ReportRow* row, VirtualAccount* account);
   // The cells of a row of either grid (the batch grid's for a row of its table).
   void WriteAccountCells(ReportRow* row, VirtualAccount* account, bool batch);
+  // The same with the flash colour on the marked cells or not.
+  void WriteAccountCells(ReportRow* row, VirtualAccount* account, bool batch, bool flick);
+  // The stale account row written as the pushes since it was last written
+  // would have written it, flash ends between them included.
+  void RefreshAccountRow(ReportRow& row);
+  // Every stale account row written now.
+  void WriteStaleRows();
   ReportCell* CellOf(ReportRow* row, int column);
   bool IsBatchRow(const ReportRow* row);
   void SetRowTextColor(ReportRow* row, int32_t color);
@@ -520,6 +532,10 @@ class CVirtualAccountView : public ReportPaneView,
   // The row flashes until the end armed after the message (or call) that changed it.
   void Flash(ReportRow* row);
   void EndFlash(const std::vector<PaneRow*>& rows);
+  // A grid's columns that a flash end colours again.
+  struct FlashedColumns;
+  // The resting colours of a row's flashed cells.
+  void RestFlashColors(ReportRow* row, const VirtualAccount& account, const FlashedColumns& flashed);
   void Acknowledge(uint32_t message);
   int ReadSetting(int id, bool* found = nullptr) const;
 
@@ -581,6 +597,14 @@ class CVirtualAccountView : public ReportPaneView,
   int32_t m_tips[7] = {0, 0, 0, 0, 0, 0, 0};
   bool m_bFrozenNotInRisk = false;
   bool m_bAnswerTotalsDue = false;  // a run of money answers changed the total row
+  // The flashes of stale account rows, by row number, with the figures whose
+  // cells take their colour from a flash end alone, as they were at the last.
+  struct RestedFigures {
+    double premium = 0;
+    double marketValue = 0;
+  };
+  DeferredRowFlashes<MarkCount, RestedFigures> m_deferredFlash;
+  bool m_bDeferPushedRows = true;
   float m_fMoneyUnit = 1.0f;
   bool m_bShowBatch = false;
   bool m_bBatchEnabled = false;

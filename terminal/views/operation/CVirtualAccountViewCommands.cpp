@@ -180,6 +180,8 @@ void CVirtualAccountView::ExportAll(const std::string& folder) {
 }
 
 void CVirtualAccountView::ApplyStyle(const ListStyle& style) {
+  // A stale row's cells are written in the colours of the pushes that changed them.
+  WriteStaleRows();
   m_accountPane.GetLayout().ApplyStyle(style);
   m_wndAccountGrid.RedrawControl();
   CKelvoReportColumn* oneSide = m_columns[OneSideRisk];

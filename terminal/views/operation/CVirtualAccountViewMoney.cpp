@@ -12,6 +12,7 @@
 #include "PublicData.h"
 #include "RecordText.h"
 #include "ReportCell.h"
+#include "PaneRow.h"
 #include "ReportRow.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
@@ -45,7 +46,9 @@ std::unique_ptr<AccountRiskEvent> MakeRiskEvent(int kind, const char* instrument
 
 void CVirtualAccountView::RaiseRisk(int kind, const char* instrumentId, VirtualAccount* account) {
   if (auto* row = account != nullptr ? static_cast<ReportRow*>(account->viewRow) : nullptr) {
-    ReportCell* key = CellOf(row, AccountGridColumns::AccountId);
+    // The back colour is never left for a stale row's writes.
+    CKelvoReportColumn* column = GetColumn(AccountGridColumns::AccountId);
+    ReportCell* key = column != nullptr ? row->PeekCell(column) : nullptr;
     if (key == nullptr || key->GetBackColor() != GetRiskColor()) row->SetBackColor(GetRiskColor());
   }
   // Without the accounts-at-risk pane the event is freed here.
@@ -168,23 +171,43 @@ void CVirtualAccountView::ApplyMoneyPush(VirtualAccount* a, const InvestorMoneyF
     CheckMarginLimit(a);
   }
   CheckStopProfit(a);
-  UpdateAccountRow(a);
-  if (IsFlick()) Flash(static_cast<ReportRow*>(a->viewRow));
 }
 
 void CVirtualAccountView::OnReciveInvestorMoney(std::unique_ptr<InvestorMoneyList> list) {
   if (list == nullptr) return;
   const AccountRiskBatch riskBatch(m_ctx.frame);
+  std::vector<const ReportRow*> pushedRows;
+  pushedRows.reserve(list->MoneyCount());
   for (size_t i = 0; i < list->MoneyCount(); ++i) {
     const InvestorMoneyField& money = list->Money(i);
     VirtualAccount* account = m_ctx.accounts->GetVirtualAccount(RecordText(money.AccountID).c_str());
     if (account == nullptr) continue;
+    auto* row = static_cast<PaneRow*>(account->viewRow);
+    const bool defer = m_bDeferPushedRows && row != nullptr;
+    if (defer) {
+      // A record of a row written since (its cells deleted) is dropped; one
+      // kept with flashing switched since is written first.
+      if (!row->IsStale())
+        m_deferredFlash.Take(row->GetId());
+      else if (m_deferredFlash.Of(row->GetId(), IsFlick()).flick != IsFlick())
+        row->BringUpToDate();
+    }
     ApplyMoneyPush(account, money);
+    if (row != nullptr) pushedRows.push_back(row);
+    if (defer) {
+      // The marks the row's write would clear go with the row's record.
+      m_deferredFlash.Push(row->GetId(), account->changedColumns, IsFlick());
+      std::memset(account->changedColumns, 0, MarkCount);
+      row->MarkStale();
+    } else {
+      UpdateAccountRow(account);
+    }
+    if (IsFlick()) Flash(row);
   }
   const bool oneSide = GetColumn(AccountGridColumns::OneSideRisk) != nullptr &&
                        GetColumn(AccountGridColumns::OneSideRisk)->IsVisible();
   UpdateTotals();
-  m_wndAccountGrid.RedrawControl();
+  AccountPaneParts::RedrawPushedRows(m_wndAccountGrid, *m_accountPane.GetTable(), pushedRows);
   if (m_bShowBatch) {
     RefreshBatchRows();
     UpdateBatchFooter();
@@ -209,6 +232,8 @@ void CVirtualAccountView::OnReciveQryInvestorMoney(std::unique_ptr<InvestorMoney
     Log(1, "<Error> no find viracc. [%s]", id.c_str());
     return;
   }
+  // What earlier pushes left for the row is written before this answer's marks.
+  if (auto* stale = static_cast<ReportRow*>(a->viewRow)) stale->BringUpToDate();
   for (int mark = 0; mark < MarkCount; ++mark) MarkChanged(*a, mark);
   const InvestorMoneyField& m = *money;
   a->closeProfit = m.CloseProfit;

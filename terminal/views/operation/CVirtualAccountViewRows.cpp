@@ -2,6 +2,7 @@
 // account row at its first fill and at each update, the total row, and the
 // end of a flash.
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "ReportAlignment.h"
 #include "ReportCell.h"
 #include "ReportRow.h"
+#include "ReportTable.h"
 #include "SystemConfigManager.h"
 #include "VirtualAccount.h"
 #include "VirtualAccountManager.h"
@@ -265,12 +267,15 @@ void CVirtualAccountView::MarkChanged(VirtualAccount& account, int mark) {
 // risk lines and one-sided ratio, 入金/出金 whether visible or not, and no
 // 敞口市值 (the risk engine's answer writes it).
 void CVirtualAccountView::WriteAccountCells(ReportRow* row, VirtualAccount* a, bool batch) {
+  WriteAccountCells(row, a, batch, IsFlick());
+}
+
+void CVirtualAccountView::WriteAccountCells(ReportRow* row, VirtualAccount* a, bool batch, bool flick) {
   if (row == nullptr) return;
   uint8_t* const marks = batch ? a->batchChangedColumns : a->changedColumns;
   CKelvoReportColumn* const* const columns = batch ? m_batchColumns : m_columns;
   const float unit = m_fMoneyUnit;
   const std::string suffix = Suffix(unit);
-  const bool flick = IsFlick();
   const int32_t flickColor = GetFlickColor();
   std::string text;
   auto amountNoSuffix = [&](double value) {
@@ -464,7 +469,9 @@ constexpr int kFlashedColumns[] = {Margin,       Available,     FrozenMargin,  C
                                    TradeProfit,  CloseProfit,   ProfitRatio,   CloseByTrade, TotalProfit};
 constexpr int kFlashedCount = static_cast<int>(std::size(kFlashedColumns));
 
-struct FlashedColumns {
+}  // namespace
+
+struct CVirtualAccountView::FlashedColumns {
   const CKelvoReportColumn* columns[kFlashedCount];
   int ids[kFlashedCount];
   int count = 0;
@@ -482,6 +489,8 @@ struct FlashedColumns {
       }
   }
 };
+
+namespace {
 
 // The colour a column rests in once its flash ended.
 int32_t RestingColor(int column, const VirtualAccount& a) {
@@ -505,7 +514,6 @@ void CVirtualAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
   const FlashedColumns batchColumns(m_batchColumns);
   bool accountRows = false;
   bool batchRows = false;
-  ReportCell* cells[kFlashedCount];
   for (size_t i = 0; i < rows.size(); ++i) {
     PaneRow* row = rows[i];
     // The walk reaches rows scattered in memory: fetch the next ones ahead.
@@ -516,13 +524,57 @@ void CVirtualAccountView::EndFlash(const std::vector<PaneRow*>& rows) {
     const bool batch = IsBatchRow(row);
     if (a == nullptr || (batch && row->GetKind() != VirtualBatchRow::AccountLevel)) continue;
     (batch ? batchRows : accountRows) = true;
-    const FlashedColumns& flashed = batch ? batchColumns : accountColumns;
-    row->FindCells(flashed.columns, flashed.count, cells);
-    for (int i = 0; i < flashed.count; ++i) {
-      ReportCell* cell = cells[i] != nullptr ? cells[i] : CellOf(row, flashed.ids[i]);
-      if (cell != nullptr) cell->SetForeColor(RestingColor(flashed.ids[i], *a));
+    if (!batch && row->IsStale()) {
+      // Its flash is over before its cells were written: they are written resting.
+      RestedFigures& rested = m_deferredFlash.End(row->GetId(), IsFlick()).extra;
+      rested.premium = a->premium;
+      rested.marketValue = a->marketValueEquity;
+      continue;
     }
+    RestFlashColors(row, *a, batch ? batchColumns : accountColumns);
   }
   if (accountRows) m_wndAccountGrid.RedrawControl();
   if (batchRows) m_wndBatchGrid.RedrawControl();
+}
+
+void CVirtualAccountView::RestFlashColors(ReportRow* row, const VirtualAccount& a, const FlashedColumns& flashed) {
+  ReportCell* cells[kFlashedCount];
+  row->FindCells(flashed.columns, flashed.count, cells);
+  for (int i = 0; i < flashed.count; ++i) {
+    ReportCell* cell = cells[i] != nullptr ? cells[i] : CellOf(row, flashed.ids[i]);
+    if (cell != nullptr) cell->SetForeColor(RestingColor(flashed.ids[i], a));
+  }
+}
+
+// ---- rows written when read ----
+
+void CVirtualAccountView::RefreshAccountRow(ReportRow& row) {
+  const auto deferred = m_deferredFlash.Take(static_cast<PaneRow&>(row).GetId());
+  auto* a = static_cast<VirtualAccount*>(row.GetBookmark());
+  if (a == nullptr || a->viewRow != &row) return;
+  // The marks of whoever reads the row now stay theirs; the pushes' marks are
+  // written as they came: those before the last flash end, which then rest,
+  // and those after it.
+  uint8_t reader[MarkCount];
+  std::memcpy(reader, a->changedColumns, MarkCount);
+  bool after = false;
+  for (uint8_t mark : deferred.after) after = after || mark != 0;
+  if (deferred.ended) {
+    std::memcpy(a->changedColumns, deferred.before, MarkCount);
+    WriteAccountCells(&row, a, false, deferred.flick);
+    RestFlashColors(&row, *a, FlashedColumns(m_columns));
+    // Nothing but a flash end colours these: they keep the figures of the last.
+    if (ReportCell* cell = CellOf(&row, Premium)) cell->SetForeColor(SignColor(deferred.extra.premium, 0.1));
+    if (ReportCell* cell = CellOf(&row, MarketValue)) cell->SetForeColor(SignColor(deferred.extra.marketValue, 0.1));
+  }
+  if (!deferred.ended || after) {
+    std::memcpy(a->changedColumns, deferred.after, MarkCount);
+    WriteAccountCells(&row, a, false, deferred.flick);
+  }
+  std::memcpy(a->changedColumns, reader, MarkCount);
+}
+
+void CVirtualAccountView::WriteStaleRows() {
+  ReportTable* table = m_accountPane.GetTable();
+  for (int i = 0; i < table->GetRowCount(); ++i) table->GetRow(i)->BringUpToDate();
 }

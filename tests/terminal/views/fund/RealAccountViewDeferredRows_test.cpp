@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DeferredRowReads.h"
 #include "FundViewTestSupport.h"
 #include "InvestorMoneyList.h"
 #include "KVMonitorAccountRecords.h"
@@ -44,28 +44,14 @@ class DeferredRowsTest : public FundViewTest {
     money.FrozenCommission = maybe(std::abs(cents(random)) / 1000.0);
     return money;
   }
-  // The text and colours of every cell of the rows at display indexes
-  // [first, first + count), read as a paint reads them, and the total row.
-  // Not the sort keys: a column written on a marked change keeps the value
-  // of that change, a row written later the value at its write, and the two
-  // differ by less than the marking tolerance, never in the text.
+  // The rows at display indexes [first, first + count) and the total row.
   std::string Read(int first, int count) {
-    std::ostringstream out;
-    ReportTable* table = m_view->GetAccountTable();
-    for (int i = first; i < first + count && i < table->GetRowCount(); ++i) {
-      ReportRow* row = table->GetRow(i);
-      out << "row " << i << ":";
-      for (int column = 0; column < FundGridColumns::Count; ++column) {
-        const ReportCell* cell = row->FindCell(m_view->GetSlot(column));
-        if (cell != nullptr)
-          out << " [" << cell->GetText() << "|" << cell->GetForeColor() << "|" << cell->GetBackColor() << "]";
-      }
-      out << "\n";
-    }
-    out << "total:";
+    std::vector<CKelvoReportColumn*> columns;
+    for (int column = 0; column < FundGridColumns::Count; ++column) columns.push_back(m_view->GetSlot(column));
+    std::string read = ReadShownRows(*m_view->GetAccountTable(), first, count, columns) + "total:";
     for (int column = 0; column < FundGridColumns::Count; ++column)
-      out << " " << FooterText(m_view->GetAccountGrid(), m_view->GetSlot(column));
-    return out.str();
+      read.append(" ").append(FooterText(m_view->GetAccountGrid(), m_view->GetSlot(column)));
+    return read;
   }
   // A fresh book and pane, then random pushes (of every account and of a
   // few), flash ends, answers and reads of a screenful of rows; what each
@@ -84,8 +70,7 @@ class DeferredRowsTest : public FundViewTest {
     MakeView();
     m_view->SetDeferPushedRows(defer);
     std::mt19937 random(7);
-    std::vector<std::string> seen;
-    for (int step = 0; step < 40; ++step) {
+    auto step = [this](std::mt19937& random) {
       switch (random() % 5) {
         case 0:
         case 1: {
@@ -95,36 +80,25 @@ class DeferredRowsTest : public FundViewTest {
           auto list = std::make_unique<InvestorMoneyList>();
           for (int n = 0; n < (every ? kAccounts : 100); ++n) list->UpsertMoney(Money((from + n) % kAccounts, random));
           Deliver(UM_RtnInvestorMoney, WndPayload(std::move(list)));
-          break;
+          return true;
         }
         case 2:
           for (uint32_t owner : m_view->GetFlashOwners()) Deliver(UM_AccountTimer, WndPayload(), owner);
-          break;
+          return true;
         case 3:
           Deliver(UM_RspQryInvestorMoney, WndPayload(std::make_unique<InvestorMoneyField>(
                                               Money(static_cast<int>(random() % kAccounts), random))));
-          break;
-        default: {
-          const int first = static_cast<int>(random() % kAccounts);
-          seen.push_back(Read(first, 30));
-          break;
-        }
+          return true;
+        default:
+          return false;
       }
-    }
-    seen.push_back(Read(0, kAccounts));
-    return seen;
+    };
+    return RunStepsAndReads(40, kAccounts, random, step, [this](int first, int count) { return Read(first, count); });
   }
 };
 
 TEST_F(DeferredRowsTest, RowsReadAfterPushesShowWhatRowsWrittenAtOnceShow) {
-  for (bool flick : {true, false}) {
-    SCOPED_TRACE(flick ? "flashing" : "not flashing");
-    const std::vector<std::string> written = Run(false, flick);
-    const std::vector<std::string> deferred = Run(true, flick);
-    ASSERT_EQ(deferred.size(), written.size());
-    ASSERT_GT(written.size(), 2u);
-    for (size_t i = 0; i < written.size(); ++i) EXPECT_EQ(deferred[i], written[i]) << "read " << i;
-  }
+  ExpectDeferredRowsReadAsWritten([this](bool defer, bool flick) { return Run(defer, flick); });
 }
 
 // A pushed row out of view is not written; reading it writes it once.
