@@ -138,9 +138,9 @@ PaneViewParts OperationPane(CKelvoServerRiskControlApp& app, const PaneViewShell
   return ShowViewOverEngine<CVirtualAccountView, CVirtualAccountViewWidget, DataManagerAccountQueue>(app, context);
 }
 
-// Pane 2, "资金账户".
-PaneViewParts FundPane(CKelvoServerRiskControlApp& app, const PaneViewShell& shell, MainFrameServices& frame) {
-  RealAccountViewContext context;
+// What the fund-account and product-group panes take alike from the application.
+template <typename Context>
+void FillFundPaneContext(Context& context, CKelvoServerRiskControlApp& app, MainFrameServices& frame) {
   context.frame = &frame;
   context.accounts = app.m_pRealAccountManager;
   context.db = app.m_pConfigDB;
@@ -150,6 +150,12 @@ PaneViewParts FundPane(CKelvoServerRiskControlApp& app, const PaneViewShell& she
   context.monitorApi = app.m_pMonitorApi;
   context.instruments = app.m_pInstrumentManager;
   context.cacheCenter = GetAppCacheCenter();
+}
+
+// Pane 2, "资金账户".
+PaneViewParts FundPane(CKelvoServerRiskControlApp& app, const PaneViewShell& shell, MainFrameServices& frame) {
+  RealAccountViewContext context;
+  FillFundPaneContext(context, app, frame);
   context.toEngine = [&app](const RealAccount& account) {
     if (DataManager* dm = app.GetDataManager()) dm->RealAccToQueue(account);
   };
@@ -266,15 +272,7 @@ PaneViewParts MessagePane(CKelvoServerRiskControlApp& app, WndTimers& timers, Ma
 // Pane 13, "产品".
 PaneViewParts GroupPane(CKelvoServerRiskControlApp& app, MainFrameServices& frame) {
   RealGroupViewContext context;
-  context.frame = &frame;
-  context.accounts = app.m_pRealAccountManager;
-  context.db = app.m_pConfigDB;
-  context.systemConfig = app.m_pSystemConfig;
-  context.publicData = app.m_pPublicData;
-  context.log = app.m_pLog;
-  context.monitorApi = app.m_pMonitorApi;
-  context.instruments = app.m_pInstrumentManager;
-  context.cacheCenter = GetAppCacheCenter();
+  FillFundPaneContext(context, app, frame);
   context.config = app.m_pConfig;
   return ShowView<CRealGroupView, CRealGroupViewWidget>(std::make_unique<CRealGroupView>(context));
 }
